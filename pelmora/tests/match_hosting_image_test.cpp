@@ -1,9 +1,10 @@
 // The running match as the match host shows it in the immersive view: the fixture's hotseat match,
 // prepared by the preparation worker and installed as the desktop's running match, is driven frame
 // by frame through the match host until a fixed tick, with the captions of the comfort choices on
-// and one sound caption in the match's log. The last frame is drawn by the renderer at 1280 x 720
-// under Xvfb and compared with its committed picture in pelmora/tests/data (written to the build's
-// test-picture folder for a person to look at).
+// and one sound caption in the match's log; once as this desktop plays the turn, once as a network
+// match's member sees it while another machine plays it. The last frame is drawn by the renderer at
+// 1280 x 720 under Xvfb and compared with its committed picture in pelmora/tests/data (written to
+// the build's test-picture folder for a person to look at).
 //
 // After a change of what the host or the match presentation draws, look at the new picture and
 // write it as the reference with
@@ -26,6 +27,7 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/render/renderer.h"
 #include "zk/runtime/match_step.h"
+#include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
@@ -74,6 +76,16 @@ class MatchHostingImageTest : public pelmora_pictures::PictureTest {
     return harness_->frame();
   }
 
+  // The match driven to the pictured tick, with one sound caption in its log.
+  void reach_shown_tick() {
+    for (int f = 0; f < kFrameLimit && tick() < kShownTick; ++f)
+      pelmora_pictures::apply_frame_textures(*renderer_, frame());
+    ASSERT_EQ(tick(), kShownTick);
+    shell::CommittedSoundCaption caption;
+    caption.text = "World Sound explosion";
+    desktop_->match_fields().running_match->caption_log.add_sound(caption);
+  }
+
   [[nodiscard]] std::uint64_t tick() const {
     const auto& owner = dynamic_cast<const action_replay::ActionReplayOwner&>(*desktop_->match_runtime());
     return runtime::engine_next_tick(*owner.live().state().engine);
@@ -90,17 +102,30 @@ class MatchHostingImageTest : public pelmora_pictures::PictureTest {
 };
 
 TEST_F(MatchHostingImageTest, TheImmersiveViewAtAFixedTick) {
-  for (int f = 0; f < kFrameLimit && tick() < kShownTick; ++f)
-    pelmora_pictures::apply_frame_textures(*renderer_, frame());
-  ASSERT_EQ(tick(), kShownTick);
-  shell::CommittedSoundCaption caption;
-  caption.text = "World Sound explosion";
-  desktop_->match_fields().running_match->caption_log.add_sound(caption);
+  ASSERT_NO_FATAL_FAILURE(reach_shown_tick());
   // The drive is held for the pictured frame, so that it shows the tick it was taken at.
   const ui::FrameOutput& output = harness_->frame();
   const std::vector<std::uint8_t> pixels = draw_output(output);
   ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
   pelmora_pictures::check_picture("match_hosting_immersive.png", kWidth, kHeight, pixels);
+}
+
+// The same frame as a member of a network match whose turn it is not sees it: the record of the turn
+// says that another machine's player plays it, and the line saying whose turn it is stands centred
+// at the top, the captions below it.
+TEST_F(MatchHostingImageTest, TheImmersiveViewOfAMemberWaitingForItsTurn) {
+  ASSERT_NO_FATAL_FAILURE(reach_shown_tick());
+  std::shared_ptr<const runtime::TurnHud>& shown = desktop_->match_fields().running_match->last_hud_snapshot;
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(shown->turn_holder.has_value());
+  auto waiting = std::make_shared<runtime::TurnHud>(*shown);
+  waiting->turn_holder->local = false;
+  waiting->turn_holder->player = 2;
+  shown = waiting;
+  const ui::FrameOutput& output = harness_->frame();
+  const std::vector<std::uint8_t> pixels = draw_output(output);
+  ASSERT_EQ(pixels.size(), std::size_t{kWidth} * kHeight * 4);
+  pelmora_pictures::check_picture("match_hosting_immersive_waiting.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

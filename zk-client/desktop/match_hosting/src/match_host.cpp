@@ -47,6 +47,20 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
   return out;
 }
 
+// The captions' look, which the turn line shares: a translucent rounded box with the text inside.
+void paint_text_box(const ui::Painter& painter, const ui::Rect& rect,
+                    const std::shared_ptr<const ui::Galley>& galley) {
+  ui::RectShape fill;
+  fill.rect = rect;
+  fill.corner_radius = {kCaptionCornerRadius, kCaptionCornerRadius, kCaptionCornerRadius,
+                        kCaptionCornerRadius};
+  fill.fill = kCaptionFill;
+  fill.stroke = ui::Stroke{0.0F, ui::Color32{}};
+  static_cast<void>(ui::painter_add(painter, ui::Shape{fill}));
+  static_cast<void>(ui::painter_galley(
+      painter, {rect.min.x + kCaptionTextOffset.x, rect.min.y + kCaptionTextOffset.y}, galley, kCaptionText));
+}
+
 void store_immersive_byte(const ui::UiContext& context, bool immersive) {
   const ui::WidgetMemoryGuard guard(context);
   ui::widget_state_put_byte(guard.memory(), ui::widget_id_from_key(kImmersiveMatchKey), immersive ? 1 : 0);
@@ -92,15 +106,18 @@ void immersive_view(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& 
   const ui::Rect area = central.max_rect();
   if (replays.replay_panel(central, area)) return;
   gameplay_view(desktop, central);
+  const std::optional<presentation::ComfortChoice> comfort =
+      frontend_settings::comfort_choice(central.context());
+  const std::optional<float> turn_line =
+      turn_holder_line(central, area, copies.hud.get(), comfort ? &*comfort : nullptr);
   const std::span<const runtime::HudTeamRow> teams =
       copies.hud ? std::span<const runtime::HudTeamRow>(copies.hud->team_rows)
                  : std::span<const runtime::HudTeamRow>();
   pages.modern_match_menu(desktop, central, teams);
-  const std::optional<presentation::ComfortChoice> comfort =
-      frontend_settings::comfort_choice(central.context());
   const shell::MatchPageFields& fields = desktop.match_fields();
   if (!comfort || comfort->captions == 0 || !fields.running_match) return;
-  match_captions(central, area, caption_texts(fields.running_match->caption_log, pages), &*comfort);
+  match_captions(central, captions_area(area, turn_line),
+                 caption_texts(fields.running_match->caption_log, pages), &*comfort);
 }
 
 }  // namespace
@@ -138,6 +155,14 @@ std::vector<std::string> caption_texts(const shell::CaptionLog& log, const Match
   return texts;
 }
 
+ui::Rect captions_area(const ui::Rect& area, std::optional<float> turn_line_bottom) {
+  // The captions keep their place below the area's top unless the turn line reaches down to it.
+  ui::Rect out = area;
+  if (turn_line_bottom)
+    out.min.y = std::max(area.min.y, *turn_line_bottom + kTurnHolderGap - kCaptionOffset.y);
+  return out;
+}
+
 float caption_text_size(const presentation::ComfortChoice* comfort) {
   if (comfort == nullptr) return kCaptionBaseSize;
   const std::uint16_t percent = std::clamp(comfort->text_percent, kMinTextPercent, kMaxTextPercent);
@@ -163,17 +188,7 @@ void match_captions(ui::Ui& region, const ui::Rect& area, const std::vector<std:
       ui::layout_wrapped(joined(texts, "\n"), font, kCaptionText, wrap);
   const CaptionBox box = caption_box(area, galley->rect.height());
   const ui::Rect clip = region.clip_rect().intersect(area);
-  const ui::Painter painter = ui::make_painter(context, region.layer(), clip);
-  ui::RectShape fill;
-  fill.rect = box.rect;
-  fill.corner_radius = {kCaptionCornerRadius, kCaptionCornerRadius, kCaptionCornerRadius,
-                        kCaptionCornerRadius};
-  fill.fill = kCaptionFill;
-  fill.stroke = ui::Stroke{0.0F, ui::Color32{}};
-  static_cast<void>(ui::painter_add(painter, ui::Shape{fill}));
-  static_cast<void>(ui::painter_galley(
-      painter, {box.rect.min.x + kCaptionTextOffset.x, box.rect.min.y + kCaptionTextOffset.y}, galley,
-      kCaptionText));
+  paint_text_box(ui::make_painter(context, region.layer(), clip), box.rect, galley);
   const ui::Rect shown = ui::rect_never_inverted(box.rect.intersect(area));
   const ui::WidgetId id = ui::widget_id_from_key(kMatchCaptionsKey);
   static_cast<void>(ui::ui_interact(region, shown, id, ui::kSenseNone));
@@ -182,6 +197,30 @@ void match_captions(ui::Ui& region, const ui::Rect& area, const std::vector<std:
       ui::ControlInfo{.value_text = joined(texts, kCaptionValueSeparator), .kind = ui::kKindLabel});
   ui::update_widget_node(context, id,
                          [](ui::AccessNode& node) { node.label = std::string(kMatchCaptionsLabel); });
+}
+
+std::optional<float> turn_holder_line(ui::Ui& region, const ui::Rect& area, const runtime::TurnHud* hud,
+                                      const presentation::ComfortChoice* comfort) {
+  const std::optional<std::string> text = runtime::waiting_turn_text(hud);
+  if (!text) return std::nullopt;
+  const ui::UiContext& context = region.context();
+  // As wide as the text needs, at most as wide as the captions, and centred over the match.
+  const CaptionBox widest = caption_box(area, 0.0F);
+  const ui::FontId font{ui::FontFamily{}, caption_text_size(comfort)};
+  const std::shared_ptr<const ui::Galley> galley =
+      ui::layout_wrapped(*text, font, kCaptionText, widest.wrap_width);
+  const float width = std::clamp(galley->rect.width() + kCaptionWrapInset, 1.0F, widest.rect.width());
+  const float height =
+      std::max(std::min(galley->rect.height() + kCaptionPadding, area.height() - kCaptionHeightMargin), 1.0F);
+  const ui::Rect box =
+      ui::Rect::from_min_size({area.center().x - width / 2.0F, area.min.y + kTurnHolderTop}, {width, height});
+  paint_text_box(ui::make_painter(context, region.layer(), region.clip_rect().intersect(area)), box, galley);
+  const ui::Rect shown = ui::rect_never_inverted(box.intersect(area));
+  const ui::WidgetId id = ui::widget_id_from_key(kTurnHolderKey);
+  static_cast<void>(ui::ui_interact(region, shown, id, ui::kSenseNone));
+  ui::describe_widget_node(context, id, shown, ui::ControlInfo{.label = *text, .kind = ui::kKindLabel});
+  ui::update_widget_node(context, id, [](ui::AccessNode& node) { node.live = ui::LiveRegion::Polite; });
+  return box.max.y;
 }
 
 void host_match_frame(shell::DesktopState& desktop, ui::Ui& root, MatchHostPages& pages,

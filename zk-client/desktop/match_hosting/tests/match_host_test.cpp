@@ -84,6 +84,8 @@ TEST_F(HostedMatchTest, TheImmersiveViewFillsTheWindowWithTheGameplayArea) {
   ASSERT_EQ(pages_.menu_teams.size(), 2U);
   EXPECT_EQ(pages_.menu_teams[0].team, test::kFirstTeamId);
   EXPECT_TRUE(pages_.status_pages.empty());
+  // This desktop plays every turn of a local match: nothing says whose turn it waits for.
+  EXPECT_EQ(harness_->node(ui::widget_id_from_key(kTurnHolderKey)), nullptr);
   const auto& running = dynamic_cast<const view_assembly::RunningLocalMatch&>(owner().live());
   ASSERT_TRUE(running.last_frame().has_value());
   EXPECT_TRUE(running.last_frame()->has_value()) << running.last_frame()->error().message();
@@ -278,6 +280,78 @@ TEST_F(CaptionsTest, AVeryNarrowWindowShowsABoxOfOnePoint) {
   // The box lies outside the 10-point window, so what is shown of it is empty, never inverted.
   EXPECT_GE((*node->bounds)[2], (*node->bounds)[0]);
   EXPECT_GE((*node->bounds)[3], (*node->bounds)[1]);
+}
+
+// A HUD record whose turn another machine plays.
+runtime::TurnHud waiting_hud() {
+  runtime::TurnHud hud;
+  hud.turn_holder = runtime::HudTurnHolder{
+      .team_name = "Blue Moons", .team = 0x1001, .computer = false, .local = false, .player = 2};
+  return hud;
+}
+
+// While another machine plays the turn, the immersive view says whose it is in a box centred at the
+// top of the match, in the captions' colours and text size, and reads it out when it changes.
+TEST(TurnHolderLine, AWaitingDesktopSeesWhoseTurnItIsCentredAtTheTop) {
+  const runtime::TurnHud hud = waiting_hud();
+  std::optional<float> bottom;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) { bottom = turn_holder_line(root, root.max_rect(), &hud, nullptr); },
+      {640.0F, 480.0F});
+  const ui::FrameOutput& output = harness.frame();
+  const ui::AccessNode* node = harness.node(ui::widget_id_from_key(kTurnHolderKey));
+  ASSERT_NE(node, nullptr);
+  // A label as the UI library's labels are: the text is what a screen reader reads.
+  EXPECT_EQ(harness.find_node(ui::Role::Label, "Blue Moons's turn (Player 2)."), node);
+  EXPECT_EQ(node->live, ui::LiveRegion::Polite);
+  const std::vector<ui::Rect> boxes = filled_rects(output, kCaptionFill);
+  ASSERT_EQ(boxes.size(), 1U);
+  EXPECT_EQ(boxes[0].min.y, kTurnHolderTop);
+  EXPECT_FLOAT_EQ(boxes[0].center().x, 320.0F);
+  EXPECT_LT(boxes[0].width(), 640.0F - kCaptionSideMargin);
+  ASSERT_TRUE(bottom.has_value());
+  EXPECT_EQ(*bottom, boxes[0].max.y);
+  EXPECT_EQ(text_sizes(output, "Blue Moons's turn"), std::vector<float>{kCaptionBaseSize});
+  // At twice the text size the text is twice as large.
+  presentation::ComfortChoice large;
+  large.text_percent = 200;
+  harness.set_page([&](ui::Ui& root) { bottom = turn_holder_line(root, root.max_rect(), &hud, &large); });
+  EXPECT_EQ(text_sizes(harness.frame(), "Blue Moons's turn"), std::vector<float>{2.0F * kCaptionBaseSize});
+}
+
+TEST(TurnHolderLine, NothingWhileThisDesktopPlaysTheTurnOrNoTeamHoldsIt) {
+  runtime::TurnHud own = waiting_hud();
+  own.turn_holder->local = true;
+  const runtime::TurnHud none;
+  const runtime::TurnHud* const records[] = {&own, &none, nullptr};
+  for (const runtime::TurnHud* hud : records) {
+    std::optional<float> bottom = 0.0F;
+    ui_testkit::UiHarness harness(
+        [&](ui::Ui& root) { bottom = turn_holder_line(root, root.max_rect(), hud, nullptr); },
+        {640.0F, 480.0F});
+    const ui::FrameOutput& output = harness.frame();
+    EXPECT_EQ(bottom, std::nullopt);
+    EXPECT_EQ(harness.node(ui::widget_id_from_key(kTurnHolderKey)), nullptr);
+    EXPECT_TRUE(filled_rects(output, kCaptionFill).empty());
+  }
+}
+
+// The captions start below the turn line when it reaches down to their place, and keep their place
+// otherwise.
+TEST(CaptionsArea, TheCaptionsMoveBelowATurnLineThatReachesThem) {
+  const ui::Rect area{{0, 0}, {800, 600}};
+  struct Case {
+    std::optional<float> bottom;
+    float top;
+  };
+  const Case cases[] = {{std::nullopt, 0.0F}, {30.0F, 0.0F}, {36.0F, 0.0F}, {60.0F, 24.0F}};
+  for (const Case& c : cases) {
+    const ui::Rect placed = captions_area(area, c.bottom);
+    EXPECT_EQ(placed.min.y, c.top) << c.bottom.value_or(-1.0F);
+    EXPECT_EQ(placed.max, area.max);
+    EXPECT_EQ(placed.min.x, area.min.x);
+    if (c.bottom) EXPECT_GE(caption_box(placed, 20.0F).rect.min.y, *c.bottom);
+  }
 }
 
 }  // namespace

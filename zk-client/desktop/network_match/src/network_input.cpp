@@ -81,13 +81,19 @@ std::optional<std::string_view> reserved_input_refusal(const replay::RecordedInp
   return std::nullopt;
 }
 
+std::optional<net::PeerId> turn_player(const net::SessionConfig& config,
+                                       const std::optional<net::ActorRef>& actor) noexcept {
+  if (!actor || actor->team < 1 || actor->team > 6) return std::nullopt;
+  const std::size_t team = actor->team;
+  if (config.controllers.size() < team) return std::nullopt;
+  const net::TeamController& controller = config.controllers[team - 1];
+  if (controller.kind != net::TeamController::Kind::Player) return std::nullopt;
+  return controller.player;
+}
+
 bool local_turn(const net::SessionConfig& config, net::PeerId own, bool running,
                 const std::optional<net::ActorRef>& actor) noexcept {
-  if (!running || !actor || actor->team < 1 || actor->team > 6) return false;
-  const std::size_t team = actor->team;
-  if (config.controllers.size() < team) return false;
-  const net::TeamController& controller = config.controllers[team - 1];
-  return controller.kind == net::TeamController::Kind::Player && controller.player == own;
+  return running && turn_player(config, actor) == own;
 }
 
 std::vector<bool> team_mask(const net::SessionConfig& config, net::PeerId own) {

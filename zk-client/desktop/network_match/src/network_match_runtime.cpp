@@ -221,7 +221,16 @@ void NetworkMatchRuntime::resume_after_stall() {
 }
 
 std::shared_ptr<const runtime::TurnHud> NetworkMatchRuntime::hud_snapshot() const {
-  return running().hud_snapshot();
+  std::shared_ptr<const runtime::TurnHud> shown = running().hud_snapshot();
+  if (shown == nullptr || !shown->turn_holder) return shown;
+  // Every machine plays the same match, but only one plays the turn: the record tells this machine
+  // whether it is the one, and names the member whose team holds the turn.
+  auto marked = std::make_shared<runtime::TurnHud>(*shown);
+  runtime::HudTurnHolder& holder = *marked->turn_holder;
+  holder.local = local_turn();
+  const std::optional<net::PeerId> player = turn_player(configuration(), core().match->current_actor());
+  holder.player = player ? std::optional<std::uint32_t>(player->value) : std::nullopt;
+  return marked;
 }
 
 std::shared_ptr<const runtime::WeaponIcon> NetworkMatchRuntime::weapon_icon(std::size_t slot) const {

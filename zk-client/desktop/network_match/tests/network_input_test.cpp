@@ -184,6 +184,26 @@ TEST(NetworkInput, OnlyARunningTurnOfThisMachinesOwnPlayerTeamIsLocal) {
         << c.own.value << "/" << c.running << "/" << (c.actor ? int(c.actor->team) : -1);
 }
 
+TEST(NetworkInput, TheTurnsPlayerIsThePlayerOfTheTeamInTurn) {
+  using Kind = net::TeamController::Kind;
+  const net::PeerId host{1};
+  const net::PeerId member{2};
+  const net::SessionConfig config = config_of(
+      {{Kind::Player, host, 0}, {Kind::Player, member, 0}, {Kind::Computer, {}, 50}}, {host, member});
+  struct Case {
+    std::optional<std::uint8_t> team;
+    std::optional<net::PeerId> player;
+  };
+  // A computer team has no player, and neither has a team the configuration lacks.
+  const Case cases[] = {{1, host},         {2, member},       {3, std::nullopt},           {4, std::nullopt},
+                        {0, std::nullopt}, {7, std::nullopt}, {std::nullopt, std::nullopt}};
+  for (const Case& c : cases) {
+    const std::optional<net::ActorRef> actor =
+        c.team ? std::optional<net::ActorRef>{net::ActorRef{*c.team, 0, 7}} : std::nullopt;
+    EXPECT_EQ(turn_player(config, actor), c.player) << (c.team ? int(*c.team) : -1);
+  }
+}
+
 TEST(NetworkInput, TheTeamMaskHearsTheComputerAndOwnTeamsAndAWatcherEveryTeam) {
   using Kind = net::TeamController::Kind;
   const net::SessionConfig config = config_of(

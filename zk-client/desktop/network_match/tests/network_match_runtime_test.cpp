@@ -14,6 +14,7 @@
 #include "zk/network_session/session_operations.h"
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/runtime/round_outcome.h"
+#include "zk/runtime/turn_hud.h"
 
 namespace zk::network_match {
 namespace {
@@ -105,6 +106,39 @@ TEST_F(NetworkMatchRuntimeTest, OnAnotherMachinesTurnEveryInputWaitsForItsTurn) 
   EXPECT_EQ(runtime->classic_shortcut_state(), nullptr);
   EXPECT_EQ(runtime->ready_weapon_slot(), std::nullopt);
   EXPECT_FALSE(runtime->direction_prompt_due());
+}
+
+// Both machines see the same team in turn; the record names the member who plays it, and only that
+// member's machine is told the turn is its own. The waiting one is told whose turn it is.
+TEST_F(NetworkMatchRuntimeTest, TheHudNamesThePlayerInTurnAndTellsTheWaitingMachine) {
+  const std::size_t turn = rig->turn_machine();
+  const std::unique_ptr<NetworkMatchRuntime> playing = rig->take_runtime(turn);
+  const std::unique_ptr<NetworkMatchRuntime> waiting = rig->take_runtime(rig->waiting_machine());
+  const std::uint32_t player = playing->session().local_peer.value;
+  ASSERT_NE(player, waiting->session().local_peer.value);
+  const std::shared_ptr<const runtime::TurnHud> own = playing->hud_snapshot();
+  const std::shared_ptr<const runtime::TurnHud> other = waiting->hud_snapshot();
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(own->turn_holder.has_value());
+  ASSERT_TRUE(other->turn_holder.has_value());
+  ASSERT_TRUE(own->active_tumbet.has_value());
+  EXPECT_EQ(own->turn_holder->team, own->active_tumbet->team);
+  EXPECT_EQ(other->turn_holder->team, own->turn_holder->team);
+  EXPECT_EQ(other->turn_holder->team_name, own->turn_holder->team_name);
+  EXPECT_FALSE(own->turn_holder->team_name.empty());
+  EXPECT_EQ(own->turn_holder->player, player);
+  EXPECT_EQ(other->turn_holder->player, player);
+  EXPECT_TRUE(own->turn_holder->local);
+  EXPECT_FALSE(other->turn_holder->local);
+  EXPECT_FALSE(other->turn_holder->computer);
+  EXPECT_EQ(runtime::waiting_turn_text(own.get()), std::nullopt);
+  EXPECT_EQ(runtime::waiting_turn_text(other.get()),
+            own->turn_holder->team_name + "'s turn (Player " + std::to_string(player) + ").");
+  // Apart from who plays the turn, the machines' records agree.
+  runtime::TurnHud same = *other;
+  same.turn_holder->local = true;
+  EXPECT_EQ(same, *own);
 }
 
 TEST_F(NetworkMatchRuntimeTest, ReleasingInputOnItsOwnTurnQueuesOneReleaseOfEveryControl) {

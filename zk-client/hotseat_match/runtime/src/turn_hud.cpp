@@ -17,6 +17,7 @@
 #include "zk/engine/tick.h"
 #include "zk/runtime/gameplay_routing.h"
 #include "zk/runtime/match_runtime_state.h"
+#include "zk/sim/roster.h"
 #include "zk/weapons/configured_weapon.h"
 
 namespace zk::runtime {
@@ -461,6 +462,17 @@ std::vector<HudPaletteEntry> palette_entries(const MatchRuntimeState& state) {
   return entries;
 }
 
+std::string turn_holder_text(const HudTurnHolder& holder) {
+  if (holder.player) return fmt::format("{}'s turn (Player {}).", holder.team_name, *holder.player);
+  if (holder.computer) return fmt::format("{}'s turn (computer-controlled).", holder.team_name);
+  return fmt::format("{}'s turn.", holder.team_name);
+}
+
+std::optional<std::string> waiting_turn_text(const TurnHud* hud) {
+  if (hud == nullptr || !hud->turn_holder || hud->turn_holder->local) return std::nullopt;
+  return turn_holder_text(*hud->turn_holder);
+}
+
 TurnHud turn_hud_texts(const MatchRuntimeState& state) {
   const engine::MatchEngine& engine = *state.engine;
   TurnHud hud;
@@ -487,6 +499,17 @@ TurnHud turn_hud_texts(const MatchRuntimeState& state) {
           member < team->tumbet_names.size() ? th_text(team->tumbet_names[member]) : std::string{},
           team->app_id, t.actor->health.record.health};
     }
+  }
+
+  // The team keeps the turn through its retreat and the shots it leaves resolving; a complete
+  // match has no turn left to hold.
+  if (const configuration::ConfigTeam* team = th_turn_team(engine);
+      team != nullptr && engine_turn_phase(engine) != static_cast<std::uint8_t>(sim::TurnPhase::MatchOver)) {
+    hud.turn_holder = HudTurnHolder{.team_name = th_text(team->name),
+                                    .team = team->app_id,
+                                    .computer = computer_turn(engine),
+                                    .local = true,
+                                    .player = std::nullopt};
   }
 
   hud.weapon_palette = palette_entries(state);

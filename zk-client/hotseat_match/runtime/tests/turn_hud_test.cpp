@@ -475,6 +475,67 @@ TEST(TurnHud, AComputerTeamIsMarkedAndCannotPick) {
   for (const HudPaletteEntry& entry : hud.weapon_palette) EXPECT_FALSE(entry.usable);
 }
 
+// The team in turn holds it through its retreat and the shots it leaves resolving; the local
+// runtime plays every team's turn on this desktop, so nothing waits for another machine.
+TEST(TurnHud, TheTurnHolderIsTheTeamInTurnUntilTheMatchIsComplete) {
+  HudMatch m;
+  const TurnHud hud = m.hud();
+  ASSERT_TRUE(hud.turn_holder.has_value());
+  EXPECT_EQ(*hud.turn_holder, (HudTurnHolder{.team_name = m.team_name(),
+                                             .team = 0x7000u + m.engine().turn.owner_team - 1,
+                                             .computer = false,
+                                             .local = true,
+                                             .player = std::nullopt}));
+  EXPECT_EQ(waiting_turn_text(&hud), std::nullopt);
+  struct Case {
+    sim::TurnPhase phase;
+    bool owner;
+    bool held;
+  };
+  const Case cases[] = {
+      {sim::TurnPhase::NoTurn, true, true},     {sim::TurnPhase::Active, true, true},
+      {sim::TurnPhase::Retreat, true, true},    {sim::TurnPhase::TurnOver, true, true},
+      {sim::TurnPhase::MatchOver, true, false}, {sim::TurnPhase::Active, false, false},
+  };
+  for (const Case& c : cases) {
+    m.engine().turn.phase = c.phase;
+    m.engine().turn.owner_present = c.owner ? 1 : 0;
+    EXPECT_EQ(m.hud().turn_holder.has_value(), c.held) << static_cast<int>(c.phase) << "/" << c.owner;
+  }
+  m.engine().turn.phase = sim::TurnPhase::Active;
+  m.engine().turn.owner_present = 1;
+  auto cpu = std::make_shared<configuration::CpuSettings>();
+  cpu->teams[m.engine().turn.owner_team - 1u].is_computer = 1;
+  m.engine().configuration.cpu = std::shared_ptr<const configuration::CpuSettings>(cpu);
+  EXPECT_TRUE(m.hud().turn_holder->computer);
+}
+
+// A desktop that does not play the turn is told whose it is: the team with "'s turn", then the
+// player or the computer that plays it. One that plays it, or a record without a team in turn, is
+// told nothing.
+TEST(TurnHud, TheWaitingTextNamesTheTeamAndWhoPlaysIt) {
+  struct Case {
+    std::optional<HudTurnHolder> holder;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {HudTurnHolder{"Blue Moons", 7, false, false, 2}, "Blue Moons's turn (Player 2)."},
+      {HudTurnHolder{"Red Bots", 8, true, false, std::nullopt}, "Red Bots's turn (computer-controlled)."},
+      {HudTurnHolder{"Greens", 9, false, false, std::nullopt}, "Greens's turn."},
+      {HudTurnHolder{"Blue Moons", 7, false, true, 1}, std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TurnHud hud;
+    hud.turn_holder = c.holder;
+    EXPECT_EQ(waiting_turn_text(&hud), c.text);
+  }
+  EXPECT_EQ(waiting_turn_text(nullptr), std::nullopt);
+  // The text itself does not depend on who plays the turn from where.
+  EXPECT_EQ(turn_holder_text(HudTurnHolder{"Blue Moons", 7, false, true, 1}),
+            "Blue Moons's turn (Player 1).");
+}
+
 TEST(TurnHud, TheRuntimeSnapshotIsTheRecordAndShowsAPause) {
   HudMatch m;
   const std::shared_ptr<const TurnHud> snapshot = m.runtime->hud_snapshot();

@@ -214,6 +214,11 @@ void hotseat_panels(bool match_finished, shell::DesktopState& desktop, const run
     } else if (!menu_open) {
       if (desktop.page() == shell::ShellPage::Match && match->local_control_view()) {
         control_tumbet_section(desktop, region, services);
+      } else if (const std::optional<std::string> waiting = runtime::waiting_turn_text(hud)) {
+        // Another machine or the computer plays this turn: the line says whose it is, and is read
+        // out when the turn passes on.
+        keyed_child(region, kWaitingTurnKey,
+                    [&](ui::Ui& line) { make_polite(context, ui::ui_label(line, *waiting)); });
       } else {
         static_cast<void>(ui::ui_label(region, std::string(kNoGameplayControlsText)));
       }

@@ -88,6 +88,43 @@ TEST(HotseatPanels, WithoutAControlViewTheEngineTakesNoControls) {
   EXPECT_FALSE(rig.has(ui::Role::Button, kControlTumbetText));
 }
 
+// A member of a network match whose turn it is not has no control view: in place of the controls
+// it is told whose turn it is, naming the team and the player, and the line is read out when the
+// turn passes on. The sentence that the engine takes no controls is kept for when no team holds the
+// turn, and for a desktop that plays the turn but has no control view.
+TEST(HotseatPanels, AWaitingMemberIsToldWhoseTurnItIs) {
+  PanelsRig rig;
+  rig.match.runtime->view.reset();
+  rig.hud.turn_holder = runtime::HudTurnHolder{
+      .team_name = "Blue Caps", .team = 0x1001, .computer = false, .local = false, .player = 2};
+  rig.harness.frame();
+  const ui::AccessNode* line = rig.harness.find_node(ui::Role::Label, "Blue Caps's turn (Player 2).");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->live, ui::LiveRegion::Polite);
+  EXPECT_FALSE(rig.has(ui::Role::Label, kNoGameplayControlsText));
+  EXPECT_FALSE(rig.has(ui::Role::Button, kControlTumbetText));
+  // The computer's turn is no player's.
+  rig.hud.turn_holder->computer = true;
+  rig.hud.turn_holder->player.reset();
+  rig.harness.frame();
+  EXPECT_TRUE(rig.has(ui::Role::Label, "Blue Caps's turn (computer-controlled)."));
+
+  rig.hud.turn_holder->local = true;
+  rig.harness.frame();
+  EXPECT_TRUE(rig.has(ui::Role::Label, kNoGameplayControlsText));
+  rig.hud.turn_holder.reset();
+  rig.harness.frame();
+  EXPECT_TRUE(rig.has(ui::Role::Label, kNoGameplayControlsText));
+  EXPECT_FALSE(rig.has(ui::Role::Label, "Blue Caps's turn (computer-controlled)."));
+  // The turn coming back to this machine gives it its controls again.
+  rig.hud.turn_holder = runtime::HudTurnHolder{
+      .team_name = "Red Hats", .team = 0x1000, .computer = false, .local = true, .player = 1};
+  rig.match.runtime->view = runtime::LocalControlView{60, 4, 0};
+  rig.harness.frame();
+  EXPECT_TRUE(rig.has(ui::Role::Button, kControlTumbetText));
+  EXPECT_FALSE(rig.has(ui::Role::Label, "Red Hats's turn (Player 1)."));
+}
+
 TEST(HotseatPanels, TurnNoticeAndStatusLineAreLiveOnlyWhileTheyHoldText) {
   PanelsRig rig;
   EXPECT_FALSE(rig.has(ui::Role::Label, "Blue Caps"));

@@ -2,13 +2,20 @@
 // ready and start; the tick's match start installs each machine's network runtime as its desktop's
 // running match, the end reason it shares ends the game with its text, the shared replay it leaves
 // is kept, a start without the game-data folder leaves the game with its sentence, telling the
-// other machines, and a player who joins a starting or running match is caught up and watches.
+// other machines, the member whose turn it is not is told whose it is, and a player who joins a
+// starting or running match is caught up and watches.
 #include "zk/multiplayer_tick/desktop_network_match.h"
 
 #include <gtest/gtest.h>
 
 #include "network_desktops.h"
+#include "zk/hotseat/status_page.h"
+#include "zk/hotseat_panels/hotseat_panels.h"
+#include "zk/match_hosting/match_host.h"
+#include "zk/match_hosting/replay_hosting.h"
 #include "zk/network_replay/shared_replay_desktop.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/widget_id.h"
 
 namespace zk::multiplayer_tick {
 namespace {
@@ -200,6 +207,75 @@ void play_on(DesktopMachine& machine) {
     if (machine.runtime() != nullptr)
       match_hosting::drive_running_match(*machine.desktop, machine.harness->context(), machine.end);
   };
+}
+
+// A machine's match page as the front end draws it: the hotseat content with its in-match panels,
+// or the immersive view, as the desktop chooses.
+struct MatchPage {
+  explicit MatchPage(DesktopMachine& shown)
+      : machine(shown),
+        replays(*shown.desktop, std::nullopt),
+        harness(
+            [this](ui::Ui& root) { match_hosting::host_match_frame(*machine.desktop, root, pages, replays); },
+            ui::Vec2{800.0F, 600.0F}) {}
+  DesktopMachine& machine;
+  hotseat::HotseatMatchPages pages;
+  match_hosting::ReplayHosting replays;
+  ui_testkit::UiHarness harness;
+};
+
+// The member whose turn it is not is told whose it is, where the game controls would be and over
+// the match in the immersive view: the team in turn and the player who plays it. The sentence that
+// the match takes no controls is not shown to it. The machine whose turn it is has its controls and
+// no such line.
+TEST_F(DesktopNetworkMatchTest, TheMemberWhoseTurnItIsNotIsToldWhoseItIs) {
+  add_machines();
+  for (auto& machine : machines) play_on(*machine);
+  ASSERT_NO_FATAL_FAILURE(meet());
+  ASSERT_NO_FATAL_FAILURE(go());
+  // Both desktops hold a record of the turn, and one of them plays it.
+  const auto holder = [](DesktopMachine& machine) -> const runtime::HudTurnHolder* {
+    const auto& running = machine.desktop->match_fields().running_match;
+    if (!running || running->last_hud_snapshot == nullptr || !running->last_hud_snapshot->turn_holder)
+      return nullptr;
+    return &*running->last_hud_snapshot->turn_holder;
+  };
+  ASSERT_TRUE(frames_until([&] {
+    return all_running() && holder(host()) != nullptr && holder(member()) != nullptr &&
+           holder(host())->local != holder(member())->local;
+  })) << host().state().status_text
+      << " / " << member().state().status_text;
+  DesktopMachine& playing = holder(host())->local ? host() : member();
+  DesktopMachine& waiting = &playing == &host() ? member() : host();
+  ASSERT_TRUE(playing.runtime()->local_turn());
+  const std::string team = holder(waiting)->team_name;
+  EXPECT_TRUE(team == "Red Foxes" || team == "Blue Owls") << team;
+  EXPECT_EQ(holder(playing)->team_name, team);
+  const std::string line =
+      fmt::format("{}'s turn (Player {}).", team, playing.runtime()->session().local_peer.value);
+
+  MatchPage shown(waiting);
+  shown.harness.frame();
+  const ui::AccessNode* told = shown.harness.find_node(ui::Role::Label, line);
+  ASSERT_NE(told, nullptr) << line;
+  EXPECT_EQ(told->live, ui::LiveRegion::Polite);
+  EXPECT_EQ(shown.harness.find_node(ui::Role::Label, hotseat_panels::kNoGameplayControlsText), nullptr);
+  EXPECT_EQ(shown.harness.find_node(ui::Role::Button, hotseat_panels::kControlTumbetText), nullptr);
+  waiting.desktop->match_fields().immersive_view = true;
+  shown.harness.frame();
+  const ui::AccessNode* over = shown.harness.node(ui::widget_id_from_key(match_hosting::kTurnHolderKey));
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(shown.harness.find_node(ui::Role::Label, line), over);
+  EXPECT_EQ(over->live, ui::LiveRegion::Polite);
+
+  MatchPage own(playing);
+  own.harness.frame();
+  EXPECT_NE(own.harness.find_node(ui::Role::Button, hotseat_panels::kControlTumbetText), nullptr);
+  EXPECT_EQ(own.harness.find_node(ui::Role::Label, line), nullptr);
+  EXPECT_EQ(own.harness.find_node(ui::Role::Label, hotseat_panels::kNoGameplayControlsText), nullptr);
+  playing.desktop->match_fields().immersive_view = true;
+  own.harness.frame();
+  EXPECT_EQ(own.harness.node(ui::widget_id_from_key(match_hosting::kTurnHolderKey)), nullptr);
 }
 
 // A player who joins while the match runs watches it: the host's tick hands the newcomer to the

@@ -3,7 +3,8 @@
 // the two ways of showing the running match (the immersive view, in which the match fills the window
 // and the keyboard goes to the game, and the hotseat content, in which the hotseat status page frames
 // the match or shows the round's results) and adds over the immersive view the in-match menu, the
-// action replay panel and the optional match captions.
+// action replay panel, the line saying whose turn it is while another machine or the computer plays
+// it, and the optional match captions.
 //
 // The pages it hands over to belong to other groups; it reaches them through `MatchHostPages`, whose
 // base forms draw nothing, so that a desktop without those groups still shows the match.
@@ -41,6 +42,7 @@ inline constexpr std::string_view kHotseatMatchContentKey = "hotseat-match-conte
 inline constexpr std::string_view kHotseatResultsContentKey = "hotseat-results-content";
 inline constexpr std::string_view kGameplayWorldKey = "gameplay-world";
 inline constexpr std::string_view kMatchCaptionsKey = "comfort-match-captions";
+inline constexpr std::string_view kTurnHolderKey = "immersive-turn-holder";
 inline constexpr std::string_view kGameplayWorldLabel =
     "Match landscape; game controls active. Escape opens the match menu.";
 inline constexpr std::string_view kMatchCaptionsLabel = "Match captions";
@@ -62,6 +64,10 @@ inline constexpr ui::Vec2 kCaptionTextOffset{8.0F, 6.0F};
 inline constexpr float kCaptionPadding = 12.0F;
 inline constexpr float kCaptionHeightMargin = 80.0F;
 inline constexpr std::uint8_t kCaptionCornerRadius = 4;
+// The turn line's box: centred at the top of the gameplay area, in the captions' colours and text
+// size; the captions move below it while both show.
+inline constexpr float kTurnHolderTop = 8.0F;
+inline constexpr float kTurnHolderGap = 4.0F;
 
 // What the hotseat status page is handed each frame.
 struct StatusPageArgs {
@@ -125,6 +131,18 @@ void gameplay_view(shell::DesktopState& desktop, ui::Ui& region);
 // comfort choice is published); nothing without a text.
 void match_captions(ui::Ui& region, const ui::Rect& area, const std::vector<std::string>& texts,
                     const presentation::ComfortChoice* comfort);
+
+// While this desktop does not play the turn (another machine or the computer does), the line saying
+// whose turn it is, in a box centred at the top of the gameplay area `area`; an accessible label
+// that screen readers read out when it changes. Gives the box's bottom edge, or none when nothing
+// was drawn.
+[[nodiscard]] std::optional<float> turn_holder_line(ui::Ui& region, const ui::Rect& area,
+                                                    const runtime::TurnHud* hud,
+                                                    const presentation::ComfortChoice* comfort);
+
+// The area the captions are placed in: the gameplay area, its top moved down while the turn line
+// whose bottom edge is `turn_line_bottom` shows, so that the captions' box starts below it.
+[[nodiscard]] ui::Rect captions_area(const ui::Rect& area, std::optional<float> turn_line_bottom);
 
 // The captions' text size in points: 16 × the text percent ÷ 100, the percent held to 100..200.
 [[nodiscard]] float caption_text_size(const presentation::ComfortChoice* comfort);

@@ -67,6 +67,11 @@ inline constexpr std::uint8_t kControlActionKind = 17;
 [[nodiscard]] bool local_turn(const net::SessionConfig& config, net::PeerId own, bool running,
                               const std::optional<net::ActorRef>& actor) noexcept;
 
+// The player whose team is in turn: none while no team 1 to 6 is, when the configuration does not
+// hold that team, and when the computer plays it.
+[[nodiscard]] std::optional<net::PeerId> turn_player(const net::SessionConfig& config,
+                                                     const std::optional<net::ActorRef>& actor) noexcept;
+
 // One flag per configured team: every flag for a machine that only watches; otherwise the
 // computer teams and this machine's own.
 [[nodiscard]] std::vector<bool> team_mask(const net::SessionConfig& config, net::PeerId own);

@@ -49,6 +49,20 @@ struct HudActiveTumbet {
   friend bool operator==(const HudActiveTumbet&, const HudActiveTumbet&) = default;
 };
 
+// The team holding the turn and who plays it.
+struct HudTurnHolder {
+  std::string team_name{};
+  std::uint64_t team = 0;
+  bool computer = false;
+  // This desktop plays the turn: always in a local match; in a network match only on the turns of
+  // this machine's own player teams.
+  bool local = true;
+  // In a network match, the member number of the player whose team holds the turn, as the match's
+  // status texts name players ("Player 2"); none for a computer team and in a local match.
+  std::optional<std::uint32_t> player{};
+  friend bool operator==(const HudTurnHolder&, const HudTurnHolder&) = default;
+};
+
 struct HudPaletteEntry {
   std::string name{};
   std::int32_t ammunition = 0;  // negative: unlimited
@@ -62,6 +76,9 @@ struct TurnHud {
   HeadlineKind kind = HeadlineKind::kPreparing;
   std::vector<HudTeamRow> team_rows{};
   std::optional<HudActiveTumbet> active_tumbet{};
+  // Present while a team holds the turn (its turn, its retreat and the shots it leaves resolving),
+  // until the match is complete.
+  std::optional<HudTurnHolder> turn_holder{};
   std::vector<HudPaletteEntry> weapon_palette{};
   bool weapon_selected = false;
   std::uint8_t weapon_code = 0;
@@ -82,6 +99,17 @@ struct TurnHud {
 // The record of the runtime's match now. A present tumbet without a bound health is a broken
 // invariant.
 [[nodiscard]] TurnHud turn_hud_texts(const MatchRuntimeState& state);
+
+// Whose turn it is, for a desktop that does not play it: the turn team's name with "'s turn", as
+// the headline writes it, then the player of a network match in parentheses ("Blue Moons's turn
+// (Player 2).") or that the computer plays it ("Red Bots's turn (computer-controlled)."), and a
+// full stop.
+[[nodiscard]] std::string turn_holder_text(const HudTurnHolder& holder);
+
+// What a desktop that has no control of the match is told in place of the controls: whose turn it
+// is, while a team that this desktop does not play holds the turn. None otherwise, as when no team
+// holds the turn yet or the record is absent: then the match takes no gameplay controls at all.
+[[nodiscard]] std::optional<std::string> waiting_turn_text(const TurnHud* hud);
 
 // The turn team's weapon palette in menu order; empty when the team's inventory domain cannot be
 // built.

@@ -1,5 +1,6 @@
 // The in-match panels of a local match, stacked top to bottom each frame: the control-tumbet
-// section (or the line saying that the engine takes no gameplay controls), the live match picture,
+// section (or, while another machine or the computer plays the turn, the line saying whose turn it
+// is, or else the line saying that the engine takes no gameplay controls), the live match picture,
 // the captions, the in-match navigation menu, the heading with the team lines, the turn notice, the
 // committed bank audio notice, the action controls, two diagnostic lines, the status line of the
 // last action and the button that ends the match. The control-tumbet section hands the game
@@ -33,6 +34,7 @@ inline constexpr std::string_view kWorldKey = "hotseat-world";
 inline constexpr std::string_view kCaptionsKey = "hotseat-captions";
 inline constexpr std::string_view kNavigationKey = "hotseat-navigation";
 inline constexpr std::string_view kTurnNoticeKey = "hotseat-turn-notice";
+inline constexpr std::string_view kWaitingTurnKey = "hotseat-waiting-turn";
 inline constexpr std::string_view kBankAudioNoticeKey = "committed-bank-audio-notice";
 inline constexpr std::string_view kActionStatusKey = "hotseat-action-status";
 
