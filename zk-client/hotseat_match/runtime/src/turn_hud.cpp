@@ -505,10 +505,12 @@ TurnHud turn_hud_texts(const MatchRuntimeState& state) {
   // match has no turn left to hold.
   if (const configuration::ConfigTeam* team = th_turn_team(engine);
       team != nullptr && engine_turn_phase(engine) != static_cast<std::uint8_t>(sim::TurnPhase::MatchOver)) {
+    // A computer team's turn is played by no one at this desktop.
+    const bool computer = computer_turn(engine);
     hud.turn_holder = HudTurnHolder{.team_name = th_text(team->name),
                                     .team = team->app_id,
-                                    .computer = computer_turn(engine),
-                                    .local = true,
+                                    .computer = computer,
+                                    .local = !computer,
                                     .player = std::nullopt};
   }
 

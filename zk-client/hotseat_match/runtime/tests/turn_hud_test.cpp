@@ -476,7 +476,8 @@ TEST(TurnHud, AComputerTeamIsMarkedAndCannotPick) {
 }
 
 // The team in turn holds it through its retreat and the shots it leaves resolving; the local
-// runtime plays every team's turn on this desktop, so nothing waits for another machine.
+// runtime plays every player team's turn on this desktop, and a computer team's turn is nobody's
+// here: the desktop is told whose it is.
 TEST(TurnHud, TheTurnHolderIsTheTeamInTurnUntilTheMatchIsComplete) {
   HudMatch m;
   const TurnHud hud = m.hud();
@@ -507,7 +508,10 @@ TEST(TurnHud, TheTurnHolderIsTheTeamInTurnUntilTheMatchIsComplete) {
   auto cpu = std::make_shared<configuration::CpuSettings>();
   cpu->teams[m.engine().turn.owner_team - 1u].is_computer = 1;
   m.engine().configuration.cpu = std::shared_ptr<const configuration::CpuSettings>(cpu);
-  EXPECT_TRUE(m.hud().turn_holder->computer);
+  const TurnHud computer = m.hud();
+  EXPECT_TRUE(computer.turn_holder->computer);
+  EXPECT_FALSE(computer.turn_holder->local);
+  EXPECT_EQ(waiting_turn_text(&computer), m.team_name() + "'s turn (computer-controlled).");
 }
 
 // A desktop that does not play the turn is told whose it is: the team with "'s turn", then the

@@ -54,8 +54,8 @@ struct HudTurnHolder {
   std::string team_name{};
   std::uint64_t team = 0;
   bool computer = false;
-  // This desktop plays the turn: always in a local match; in a network match only on the turns of
-  // this machine's own player teams.
+  // This desktop plays the turn: in a local match on every player team's turn; in a network match
+  // only on the turns of this machine's own player teams. A computer team's turn is nobody's here.
   bool local = true;
   // In a network match, the member number of the player whose team holds the turn, as the match's
   // status texts name players ("Player 2"); none for a computer team and in a local match.
