@@ -383,6 +383,11 @@ TEST_P(WindowSizesImageTest, TheModernMenusPages) {
   ASSERT_TRUE(desktop_->match_runtime()->local_control_view().has_value());
   frames(2);
   picture("match");
+  // The in-match menu over the full window.
+  key(Key::Escape);
+  frames(kSettle);
+  ASSERT_NE(harness_->find_node(Role::Button, "Return to match"), nullptr) << "the in-match menu";
+  picture("match_menu");
 }
 
 TEST_P(WindowSizesImageTest, TheOriginalStylePages) {
