@@ -4,12 +4,12 @@
 // view is then presented by the production frame services with what the controls keep beside the
 // engine (the chosen targets and the girder variants, which the view reads as the controls' side
 // records), drawn by the renderer at 1280 x 720 under Xvfb and read back: the six teams' labels at
-// the turn's start, an Air Strike's target with the yellow target cursor, a Girder's target with the
-// preview of the girder it would place, and, in the network runtime's normal frame with its targeting
-// panel, the girder previewed under the pointer while the target is chosen on the map. Each picture is
-// written to the build's test-picture folder and compared with its committed picture in
-// pelmora/tests/data within the shared tolerance; a few pixels are also checked where the picture
-// must show what it claims.
+// the turn's start, with the tumbets standing apart and standing close together, an Air Strike's
+// target with the yellow target cursor, a Girder's target with the preview of the girder it would
+// place, and, in the network runtime's normal frame with its targeting panel, the girder previewed
+// under the pointer while the target is chosen on the map. Each picture is written to the build's
+// test-picture folder and compared with its committed picture in pelmora/tests/data within the
+// shared tolerance; a few pixels are also checked where the picture must show what it claims.
 //
 // After a change of the painters, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
@@ -188,6 +188,68 @@ TEST_F(MatchTargetingImageTest, TheLabelsOfSixTeams) {
                     [&](const auto& entry) { return ui_testkit::node_name(entry.second).starts_with(name); });
     EXPECT_TRUE(found) << name;
   }
+}
+
+// The six teams' tumbets stand close together, one every 60 pixels, so that each name label would
+// run into its neighbours' and none could be read. The labels are laid out apart: the acting
+// tumbet's label stands where it always does, 42 and 25 pixels above the tumbet, and the others
+// are moved up into rows of their own, each still over its own tumbet.
+TEST_F(MatchTargetingImageTest, TheLabelsOfSixTeamsStandingCloseTogether) {
+  play_to_first_turn(10);
+  ASSERT_FALSE(HasFatalFailure());
+  std::int32_t x = 810;
+  for (std::size_t slot = 0; slot < sim::kActorSlots; ++slot) {
+    if (!engine().actors[slot].occupied()) continue;
+    engine().actors.edit(slot).movement.x = x * kWorldPixel;
+    x += 60;
+  }
+  for (int k = 0; k < 3; ++k) advance();
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<std::uint8_t> pixels = picture();
+  ASSERT_FALSE(pixels.empty());
+  check_picture("match_six_team_labels_close.png", kMatchWidth, kMatchHeight, pixels);
+
+  // Each tumbet's two label lines are nodes of the same name; no line overlaps another tumbet's.
+  struct Line {
+    std::string name;
+    std::array<double, 4> bounds;
+  };
+  std::vector<Line> lines;
+  for (const auto& [id, node] : harness_->tree().nodes) {
+    const std::string name = ui_testkit::node_name(node);
+    if (node.role != ui::Role::Label || !name.starts_with("Team ") ||
+        name.find("; tumbet ") == std::string::npos || !node.bounds)
+      continue;
+    lines.push_back(Line{name, *node.bounds});
+  }
+  ASSERT_EQ(lines.size(), 2 * kTeams);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      if (lines[i].name == lines[j].name) continue;
+      const std::array<double, 4>& a = lines[i].bounds;
+      const std::array<double, 4>& b = lines[j].bounds;
+      EXPECT_FALSE(a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3])
+          << lines[i].name << " over " << lines[j].name;
+    }
+  }
+  // The acting tumbet's lines are centred on their places over it.
+  const sim::MovementRecord& acting = engine().actors[active_slot()].movement;
+  const std::vector<std::uint8_t>& team = engine().configuration.teams.at(acting.team - 1u).name;
+  const std::string prefix =
+      "Team " + std::to_string(acting.team) + ": " + std::string(team.begin(), team.end()) + ";";
+  std::vector<double> centres;
+  for (const Line& line : lines) {
+    if (!line.name.starts_with(prefix)) continue;
+    EXPECT_NEAR((line.bounds[0] + line.bounds[2]) / 2.0,
+                pelmora_pictures::centred_screen_point(acting.x, acting.y)[0], 1.0);
+    centres.push_back((line.bounds[1] + line.bounds[3]) / 2.0);
+  }
+  ASSERT_EQ(centres.size(), 2u);
+  std::sort(centres.begin(), centres.end());
+  EXPECT_NEAR(centres[0], pelmora_pictures::centred_screen_point(acting.x, acting.y - 42 * kWorldPixel)[1],
+              1.0);
+  EXPECT_NEAR(centres[1], pelmora_pictures::centred_screen_point(acting.x, acting.y - 25 * kWorldPixel)[1],
+              1.0);
 }
 
 // The active tumbet takes an Air Strike and its target is chosen 200 pixels to its right: the

@@ -63,14 +63,21 @@ double cl_linear(std::uint8_t channel) {
   return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
-// The palette glyph path: the two lines of the label in the team font. Gives the label rectangle,
-// or the status sentence that sends the label to the ordinary font.
-std::expected<ui::Rect, std::string> cl_palette_label(const ui::Ui& ui, const ui::Painter& world,
-                                                      const LabelTeamFont& team_font, std::uint8_t selector,
-                                                      std::span<const std::uint8_t> name, std::uint8_t mode,
-                                                      const std::string& health,
-                                                      std::optional<ui::Color32> team_colour,
-                                                      ui::Vec2 anchor) {
+// The palette glyph path laid out: the two lines of the label in the team font, their centres and
+// the bounds they take.
+struct ClPaletteLayout {
+  GlyphRun name_run;
+  GlyphRun health_run;
+  ui::Vec2 name_centre{};
+  ui::Vec2 health_centre{};
+  ui::Rect bounds{};
+};
+
+// Lays the two lines out without painting them; the status sentence that sends the label to the
+// ordinary font when they cannot be drawn.
+std::expected<ClPaletteLayout, std::string> cl_palette_layout(
+    const ui::Ui& ui, const LabelTeamFont& team_font, std::uint8_t selector,
+    std::span<const std::uint8_t> name, std::uint8_t mode, const std::string& health, ui::Vec2 anchor) {
   const formats::FontStyle& font = *team_font.font;
   const bool selector_known =
       (selector >= kFirstTeamSelector && selector <= 16) || (selector >= 24 && selector <= 27);
@@ -102,24 +109,47 @@ std::expected<ui::Rect, std::string> cl_palette_label(const ui::Ui& ui, const ui
   const std::int32_t height = font.font_height;
   if (height < 1 || height > kFontTextureBound) return std::unexpected(std::string(kLabelHeightUnsupported));
   const float h = static_cast<float>(height);
-  const ui::Vec2 name_centre{anchor.x, anchor.y - 1.5F * h};
-  const ui::Vec2 health_centre{anchor.x, anchor.y - 0.5F * h};
-  const ui::Rect bounds =
-      cl_union(glyph_run_bounds(*name_run, name_centre), glyph_run_bounds(*health_run, health_centre));
-  if (team_colour) cl_badge(world, bounds, *team_colour);
-  auto painted_name = paint_prepared_glyphs(font, world, selector, std::move(*name_run), name_centre, 1.0F,
-                                            font.source_palette);
-  if (!painted_name) return std::unexpected(painted_name.error().message());
-  auto painted_health = paint_prepared_glyphs(font, world, selector, std::move(*health_run), health_centre,
-                                              1.0F, font.source_palette);
-  if (!painted_health) return std::unexpected(painted_health.error().message());
-  return bounds;
+  ClPaletteLayout layout;
+  layout.name_centre = {anchor.x, anchor.y - 1.5F * h};
+  layout.health_centre = {anchor.x, anchor.y - 0.5F * h};
+  layout.bounds = cl_union(glyph_run_bounds(*name_run, layout.name_centre),
+                           glyph_run_bounds(*health_run, layout.health_centre));
+  layout.name_run = *std::move(name_run);
+  layout.health_run = *std::move(health_run);
+  return layout;
 }
 
-// The ordinary-font label on one line, centred on the anchor with its bottom on it, on the badge
-// when the team has a colour.
-ui::Rect cl_host_label(const ui::Ui& ui, const ui::Painter& world, std::string text,
-                       std::optional<ui::Color32> team_colour, ui::Vec2 anchor) {
+// The palette glyph path: the two lines of the label in the team font. Gives the label rectangle,
+// or the status sentence that sends the label to the ordinary font.
+std::expected<ui::Rect, std::string> cl_palette_label(const ui::Ui& ui, const ui::Painter& world,
+                                                      const LabelTeamFont& team_font, std::uint8_t selector,
+                                                      std::span<const std::uint8_t> name, std::uint8_t mode,
+                                                      const std::string& health,
+                                                      std::optional<ui::Color32> team_colour,
+                                                      ui::Vec2 anchor) {
+  auto layout = cl_palette_layout(ui, team_font, selector, name, mode, health, anchor);
+  if (!layout) return std::unexpected(std::move(layout).error());
+  const formats::FontStyle& font = *team_font.font;
+  if (team_colour) cl_badge(world, layout->bounds, *team_colour);
+  auto painted_name = paint_prepared_glyphs(font, world, selector, std::move(layout->name_run),
+                                            layout->name_centre, 1.0F, font.source_palette);
+  if (!painted_name) return std::unexpected(painted_name.error().message());
+  auto painted_health = paint_prepared_glyphs(font, world, selector, std::move(layout->health_run),
+                                              layout->health_centre, 1.0F, font.source_palette);
+  if (!painted_health) return std::unexpected(painted_health.error().message());
+  return layout->bounds;
+}
+
+// The ordinary-font label laid out on one line, centred on the anchor with its bottom on it, in the
+// team colour or the Ui's text colour.
+struct ClHostLayout {
+  std::shared_ptr<const ui::Galley> galley;
+  ui::Rect rect{};
+  ui::Color32 colour{};
+};
+
+ClHostLayout cl_host_layout(const ui::Ui& ui, std::string text, std::optional<ui::Color32> team_colour,
+                            ui::Vec2 anchor) {
   const ui::Style& style = ui.style();
   ui::FontId font{ui::FontFamily{}, kHostFontSize};
   if (style.override_font) {
@@ -127,26 +157,39 @@ ui::Rect cl_host_label(const ui::Ui& ui, const ui::Painter& world, std::string t
   } else if (const auto body = style.text_styles.find("body"); body != style.text_styles.end()) {
     font = body->second;
   }
-  const ui::Color32 colour = team_colour.value_or(style.override_text_color.value_or(style.block.text_color));
-  std::shared_ptr<const ui::Galley> galley =
-      ui::context_text_layout(ui.context())->layout_no_wrap(std::move(text), font, colour);
-  const ui::Vec2 size{galley->rect.width(), galley->rect.height()};
-  const ui::Rect rect = ui::Rect::from_min_size({anchor.x - size.x / 2.0F, anchor.y - size.y}, size);
-  if (team_colour) cl_badge(world, rect, *team_colour);
-  (void)ui::painter_galley(world, rect.min, std::move(galley), colour);
-  return rect;
+  ClHostLayout layout;
+  layout.colour = team_colour.value_or(style.override_text_color.value_or(style.block.text_color));
+  layout.galley = ui::context_text_layout(ui.context())->layout_no_wrap(std::move(text), font, layout.colour);
+  const ui::Vec2 size{layout.galley->rect.width(), layout.galley->rect.height()};
+  layout.rect = ui::Rect::from_min_size({anchor.x - size.x / 2.0F, anchor.y - size.y}, size);
+  return layout;
+}
+
+// The ordinary-font label, on the badge when the team has a colour.
+ui::Rect cl_host_label(const ui::Ui& ui, const ui::Painter& world, std::string text,
+                       std::optional<ui::Color32> team_colour, ui::Vec2 anchor) {
+  ClHostLayout layout = cl_host_layout(ui, std::move(text), team_colour, anchor);
+  if (team_colour) cl_badge(world, layout.rect, *team_colour);
+  (void)ui::painter_galley(world, layout.rect.min, std::move(layout.galley), layout.colour);
+  return layout.rect;
+}
+
+// The strip of ink swatches under an ordinary-font label.
+ui::Rect cl_swatch_strip(const ui::Rect& label) {
+  const float strip = std::clamp(label.width(), kSwatchStripMinimum, kSwatchStripMaximum);
+  const float top = label.max.y + kSwatchGap;
+  return ui::Rect{{label.min.x, top}, {label.min.x + strip, top + kSwatchHeight}};
 }
 
 // A strip of one swatch per ink colour under the ordinary-font label.
 void cl_ink_swatches(const ui::Painter& world, const ui::Rect& label,
                      std::span<const formats::FontColourUse> ink) {
-  const float strip = std::clamp(label.width(), kSwatchStripMinimum, kSwatchStripMaximum);
-  const float width = strip / static_cast<float>(ink.size());
-  const float top = label.max.y + kSwatchGap;
+  const ui::Rect strip = cl_swatch_strip(label);
+  const float width = strip.width() / static_cast<float>(ink.size());
   for (std::size_t i = 0; i < ink.size(); ++i) {
-    const float left = label.min.x + width * static_cast<float>(i);
+    const float left = strip.min.x + width * static_cast<float>(i);
     const formats::FontColour c = ink[i].colour;
-    (void)ui::painter_rect_filled(world, ui::Rect{{left, top}, {left + width, top + kSwatchHeight}},
+    (void)ui::painter_rect_filled(world, ui::Rect{{left, strip.min.y}, {left + width, strip.max.y}},
                                   ui::Color32::rgba(c.red, c.green, c.blue, 255));
   }
 }
@@ -160,6 +203,52 @@ std::string cl_palette_list(std::span<const formats::FontColourUse> ink) {
                         use.colour.blue, use.pixels);
   }
   return list;
+}
+
+// What a label shows and where, worked out before anything is painted; none when no label is drawn
+// (the mode hides labels, or the actor has no team, record, health or detail record).
+struct ClPlan {
+  std::uint8_t mode = kLabelNameAndHealth;
+  std::uint8_t selector = 0;
+  std::size_t font_slot = 0;
+  const std::optional<LabelTeamFont>* team_font = nullptr;
+  TumbetLabelDetail detail;
+  std::optional<ui::Color32> team_colour;
+  ui::Vec2 anchor{};
+  std::optional<std::vector<std::uint8_t>> raw;
+};
+
+std::optional<ClPlan> cl_plan(const ui::Ui& ui, const ClassicLabelResources& resources,
+                              const LabelActor& actor, const ui::Rect& actor_rect) {
+  ClPlan plan;
+  plan.mode = label_detail_mode(ui.context());
+  if (plan.mode >= kLabelHidden) return std::nullopt;
+  if (actor.team < 1 || actor.team > kLabelTeams || !actor.health) return std::nullopt;
+  const auto record = std::ranges::find(resources.teams, actor.team, &LabelTeamRecord::team_number);
+  if (record == resources.teams.end()) return std::nullopt;
+  plan.selector = static_cast<std::uint8_t>(actor.team + kTeamFontSelectorBase);
+  plan.font_slot = plan.selector - kFirstTeamSelector;
+  plan.team_font = &resources.fonts[plan.font_slot];
+  const std::optional<LabelTeamFont>& team_font = *plan.team_font;
+  std::optional<TumbetLabelDetail> detail =
+      tumbet_label_detail(actor.team, plan.selector, *record, actor.member, *actor.health,
+                          team_font ? team_font->path : std::nullopt);
+  if (!detail) return std::nullopt;
+  plan.detail = *std::move(detail);
+  if (team_font && team_font->ink.size() == 1) {
+    const formats::FontColour c = team_font->ink.front().colour;
+    plan.team_colour = ui::Color32::rgba(c.red, c.green, c.blue, 255);
+  }
+  plan.anchor = {actor_rect.center().x, actor_rect.min.y - kAnchorLift};
+  plan.raw = raw_member_label(*record, actor.member, resources.computer[actor.team - 1u]);
+  return plan;
+}
+
+// The ordinary-font label's text in the plan's mode.
+std::string cl_host_text(const ClPlan& plan) {
+  return plan.mode == kLabelNameAndHealth
+             ? fmt::format("{} \u00B7 Health: {}", plan.detail.display_text, plan.detail.health_text)
+             : fmt::format("Health: {}", plan.detail.health_text);
 }
 
 }  // namespace
@@ -226,34 +315,39 @@ ui::Color32 label_contrast_colour(ui::Color32 team) {
   return 1.05 / (luminance + 0.05) > (luminance + 0.05) / 0.05 ? kWhiteBadge : kBlackBadge;
 }
 
+std::optional<ui::Rect> classic_label_extent(const ui::Ui& ui, const ClassicLabelResources& resources,
+                                             const LabelActor& actor, const ui::Rect& actor_rect) {
+  const std::optional<ClPlan> plan = cl_plan(ui, resources, actor, actor_rect);
+  if (!plan) return std::nullopt;
+  const std::optional<LabelTeamFont>& team_font = *plan->team_font;
+  const auto badged = [&](const ui::Rect& label) {
+    return plan->team_colour ? cl_grow(label, kBadgeMargin) : label;
+  };
+  if (team_font && team_font->font != nullptr && plan->raw) {
+    auto layout = cl_palette_layout(ui, *team_font, plan->selector, *plan->raw, plan->mode,
+                                    plan->detail.health_text, plan->anchor);
+    if (layout) return badged(layout->bounds);
+  }
+  const ui::Rect label = cl_host_layout(ui, cl_host_text(*plan), plan->team_colour, plan->anchor).rect;
+  ui::Rect extent = badged(label);
+  if (team_font && team_font->ink.size() >= 2) extent = cl_union(extent, cl_swatch_strip(label));
+  return extent;
+}
+
 void draw_classic_label(ui::Ui& ui, const ui::Painter& world, const ClassicLabelResources& resources,
                         const LabelActor& actor, std::size_t label_index, const ui::Rect& actor_rect) {
-  const std::uint8_t mode = label_detail_mode(ui.context());
-  if (mode >= kLabelHidden) return;
-  if (actor.team < 1 || actor.team > kLabelTeams || !actor.health) return;
-  const auto record = std::ranges::find(resources.teams, actor.team, &LabelTeamRecord::team_number);
-  if (record == resources.teams.end()) return;
-  const std::uint8_t selector = static_cast<std::uint8_t>(actor.team + kTeamFontSelectorBase);
-  const std::size_t font_slot = selector - kFirstTeamSelector;
-  const std::optional<LabelTeamFont>& team_font = resources.fonts[font_slot];
-  const std::optional<TumbetLabelDetail> detail = tumbet_label_detail(
-      actor.team, selector, *record, actor.member, *actor.health, team_font ? team_font->path : std::nullopt);
-  if (!detail) return;
-
-  std::optional<ui::Color32> team_colour;
-  if (team_font && team_font->ink.size() == 1) {
-    const formats::FontColour c = team_font->ink.front().colour;
-    team_colour = ui::Color32::rgba(c.red, c.green, c.blue, 255);
-  }
-  const ui::Vec2 anchor{actor_rect.center().x, actor_rect.min.y - kAnchorLift};
-  const std::optional<std::vector<std::uint8_t>> raw =
-      raw_member_label(*record, actor.member, resources.computer[actor.team - 1u]);
+  const std::optional<ClPlan> plan = cl_plan(ui, resources, actor, actor_rect);
+  if (!plan) return;
+  const std::optional<LabelTeamFont>& team_font = *plan->team_font;
+  const TumbetLabelDetail* detail = &plan->detail;
+  const std::optional<ui::Color32>& team_colour = plan->team_colour;
+  const std::size_t font_slot = plan->font_slot;
 
   std::string status;
   std::optional<ui::Rect> label;
-  if (team_font && team_font->font != nullptr && raw) {
-    auto painted = cl_palette_label(ui, world, *team_font, selector, *raw, mode, detail->health_text,
-                                    team_colour, anchor);
+  if (team_font && team_font->font != nullptr && plan->raw) {
+    auto painted = cl_palette_label(ui, world, *team_font, plan->selector, *plan->raw, plan->mode,
+                                    detail->health_text, team_colour, plan->anchor);
     if (painted) {
       status = std::string(kLabelPrepared);
       label = *painted;
@@ -264,10 +358,7 @@ void draw_classic_label(ui::Ui& ui, const ui::Painter& world, const ClassicLabel
     status = std::string(kLabelSourceUnavailable);
   }
   if (!label) {
-    std::string text = mode == kLabelNameAndHealth
-                           ? fmt::format("{} \u00B7 Health: {}", detail->display_text, detail->health_text)
-                           : fmt::format("Health: {}", detail->health_text);
-    label = cl_host_label(ui, world, std::move(text), team_colour, anchor);
+    label = cl_host_label(ui, world, cl_host_text(*plan), team_colour, plan->anchor);
     if (team_font && team_font->ink.size() >= 2) cl_ink_swatches(world, *label, team_font->ink);
   }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -327,35 +328,80 @@ std::expected<ui::Rect, base::TextError> paint_prepared_glyphs(const formats::Fo
   return bounds;
 }
 
-std::expected<ui::Rect, base::TextError> render_original_font_text(
-    const formats::FontStyle& font, const ui::Painter& painter, std::uint8_t selector,
-    std::span<const std::uint8_t> label, ui::Vec2 centre, float scale, const TextCacheStyle& style) {
+namespace {
+
+// The text-cache box of a label: its checked glyph run, whether it has a border, the run's height,
+// the crop's size and the full box's size in font pixels, and the crop on the screen.
+struct PgTextBox {
+  std::optional<GlyphRun> run;
+  std::int32_t border = 0;
+  std::int32_t height = 0;
+  std::int32_t cw = 0;
+  std::int32_t ch = 0;
+  std::int32_t full_width = 0;
+  std::int32_t full_height = 0;
+  ui::Rect crop{};
+};
+
+std::expected<PgTextBox, base::TextError> pg_text_box(const formats::FontStyle& font,
+                                                      const ui::UiContext& context, std::uint8_t selector,
+                                                      std::span<const std::uint8_t> label, ui::Vec2 centre,
+                                                      float scale, const TextCacheStyle& style) {
   if (style.colours.size() != font.source_palette.size()) return pg_fail(kPgColourCount);
   const auto side_ok = [](std::int32_t side) { return side >= 1 && side <= kFontTextureBound; };
   if (!std::isfinite(scale) || scale <= 0.0F || !side_ok(style.cache_width) || !side_ok(style.cache_height))
     return pg_fail(kPgBadBounds);
   if (!pg_drawable_selector(selector)) return pg_fail(kPgBadSelector);
-  auto run = layout_font_label(font, painter.context, label);
+  auto run = layout_font_label(font, context, label);
   if (!run) return std::unexpected(std::move(run).error());
   if (auto checked = pg_check_colours(font, *run, style.colours.size()); !checked)
     return std::unexpected(std::move(checked).error());
 
-  const std::int32_t b = style.border ? 1 : 0;
-  const std::int32_t height = run->height;
-  const std::int64_t full_width = std::int64_t{run->advance} + 8 * b + 1;
-  const std::int64_t full_height = std::int64_t{height} + 1;
-  const auto cw = static_cast<std::int32_t>(std::min<std::int64_t>(style.cache_width, full_width));
-  const auto ch = static_cast<std::int32_t>(std::min<std::int64_t>(style.cache_height, full_height));
-  if (cw <= 0 || ch <= 0) return pg_fail(kPgEmptyCrop);
+  PgTextBox box;
+  box.border = style.border ? 1 : 0;
+  box.height = run->height;
+  const std::int64_t full_width = std::int64_t{run->advance} + 8 * box.border + 1;
+  const std::int64_t full_height = std::int64_t{box.height} + 1;
+  box.cw = static_cast<std::int32_t>(std::min<std::int64_t>(style.cache_width, full_width));
+  box.ch = static_cast<std::int32_t>(std::min<std::int64_t>(style.cache_height, full_height));
+  if (box.cw <= 0 || box.ch <= 0) return pg_fail(kPgEmptyCrop);
   // Both sides of the full box are below the cache bound plus nine here, so they fit 32 bits.
-  const auto W =
+  box.full_width =
       static_cast<std::int32_t>(std::min<std::int64_t>(full_width, std::numeric_limits<std::int32_t>::max()));
-  const auto H = static_cast<std::int32_t>(full_height);
+  box.full_height = static_cast<std::int32_t>(full_height);
+  const ui::Vec2 top_left{centre.x - static_cast<float>(box.cw / 2) * scale,
+                          centre.y - static_cast<float>(box.ch / 2) * scale};
+  box.crop = ui::Rect::from_min_size(
+      top_left, {static_cast<float>(box.cw) * scale, static_cast<float>(box.ch) * scale});
+  box.run = *std::move(run);
+  return box;
+}
 
-  const ui::Vec2 top_left{centre.x - static_cast<float>(cw / 2) * scale,
-                          centre.y - static_cast<float>(ch / 2) * scale};
-  const ui::Rect crop =
-      ui::Rect::from_min_size(top_left, {static_cast<float>(cw) * scale, static_cast<float>(ch) * scale});
+}  // namespace
+
+std::expected<ui::Rect, base::TextError> original_font_text_rect(
+    const formats::FontStyle& font, const ui::UiContext& context, std::uint8_t selector,
+    std::span<const std::uint8_t> label, ui::Vec2 centre, float scale, const TextCacheStyle& style) {
+  auto box = pg_text_box(font, context, selector, label, centre, scale, style);
+  if (!box) return std::unexpected(std::move(box).error());
+  return box->crop;
+}
+
+std::expected<ui::Rect, base::TextError> render_original_font_text(
+    const formats::FontStyle& font, const ui::Painter& painter, std::uint8_t selector,
+    std::span<const std::uint8_t> label, ui::Vec2 centre, float scale, const TextCacheStyle& style) {
+  auto laid_out = pg_text_box(font, painter.context, selector, label, centre, scale, style);
+  if (!laid_out) return std::unexpected(std::move(laid_out).error());
+  PgTextBox& box = *laid_out;
+  std::optional<GlyphRun>& run = box.run;
+  const std::int32_t b = box.border;
+  const std::int32_t height = box.height;
+  const std::int32_t cw = box.cw;
+  const std::int32_t ch = box.ch;
+  const std::int32_t W = box.full_width;
+  const std::int32_t H = box.full_height;
+  const ui::Vec2 top_left = box.crop.min;
+  const ui::Rect crop = box.crop;
   const ui::Painter clipped{painter.clip.intersect(crop), painter.context, painter.layer};
 
   ui::Mesh mesh;

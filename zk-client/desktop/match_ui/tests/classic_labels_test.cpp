@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ struct Labels {
     harness = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {
           if (font_size) ui::ui_style_mut(ui).override_font = ui::FontId{ui::FontFamily{}, *font_size};
+          extent = classic_label_extent(ui, resources, actor, actor_rect);
           draw_classic_label(ui, ui.painter(), resources, actor, 4, actor_rect);
         },
         ui::Vec2{640.0F, 480.0F});
@@ -101,8 +103,28 @@ struct Labels {
   LabelActor actor;
   ui::Rect actor_rect{{100.0F, 200.0F}, {120.0F, 220.0F}};
   std::optional<float> font_size;
+  std::optional<ui::Rect> extent;  // classic_label_extent in the last frame, before the drawing
   std::unique_ptr<ui_testkit::UiHarness> harness;
 };
+
+// The smallest rectangle holding every shape the last frame painted: rectangles, texts and meshes.
+std::optional<ui::Rect> painted_bounds(const ui_testkit::UiHarness& harness) {
+  std::optional<ui::Rect> bounds;
+  const auto add = [&](const ui::Rect& r) {
+    bounds = bounds ? ui::Rect{{std::min(bounds->min.x, r.min.x), std::min(bounds->min.y, r.min.y)},
+                               {std::max(bounds->max.x, r.max.x), std::max(bounds->max.y, r.max.y)}}
+                    : r;
+  };
+  for (const ui::ClippedShape& shape : harness.output().shapes) {
+    if (const auto* rect = std::get_if<ui::RectShape>(&shape.shape.value)) add(rect->rect);
+    if (const auto* text = std::get_if<ui::TextShape>(&shape.shape.value))
+      add(ui::Rect::from_min_size(text->pos, {text->galley->rect.width(), text->galley->rect.height()}));
+    if (const auto* mesh = std::get_if<ui::MeshShape>(&shape.shape.value)) {
+      for (const ui::Vertex& v : mesh->mesh->vertices) add(ui::Rect{v.pos, v.pos});
+    }
+  }
+  return bounds;
+}
 
 TEST(ClassicLabels, EachPressOfTheCyclingControlMovesThroughTheThreeModes) {
   Labels l;
@@ -165,6 +187,50 @@ TEST(ClassicLabels, SeveralInkColoursGiveSwatchesUnderTheHostLabel) {
     EXPECT_EQ(rects[0].fill, ui::Color32::rgba(255, 0, 0, 255));
     EXPECT_EQ(rects[2].fill, ui::Color32::rgba(0, 0, 255, 255));
   }
+}
+
+// The extent a frame lays its labels out from covers everything the label then paints: exactly the
+// badge, the host text or the text with its swatches, and for glyphs without a badge their line
+// boxes, which hold the glyphs. A hidden label has no extent.
+TEST(ClassicLabels, TheExtentCoversWhatTheLabelPaints) {
+  struct Case {
+    const char* name;
+    std::vector<formats::FontColourUse> ink;
+    bool with_font;
+    bool health_only;
+    bool exact;
+  };
+  const std::vector<Case> cases{
+      {"glyphs on a badge", {ink(250, 20, 20)}, true, false, true},
+      {"glyphs of several inks", {ink(250, 20, 20), ink(0, 0, 250)}, true, false, false},
+      {"host text on a badge", {ink(250, 20, 20)}, true, true, true},
+      {"host text with swatches", {ink(255, 0, 0), ink(0, 255, 0), ink(0, 0, 255)}, true, true, true},
+      {"host text without a font", {ink(250, 20, 20)}, false, false, true},
+      {"no team font", {}, false, false, true},
+  };
+  for (const Case& c : cases) {
+    Labels l;
+    if (!c.ink.empty() || c.with_font) l.team_font(c.ink, c.with_font);
+    if (c.health_only) cycle_label_detail_mode(l.harness->context());
+    l.harness->frame();
+    ASSERT_TRUE(l.extent.has_value()) << c.name;
+    const std::optional<ui::Rect> painted = painted_bounds(*l.harness);
+    ASSERT_TRUE(painted.has_value()) << c.name;
+    if (c.exact) {
+      EXPECT_EQ(*l.extent, *painted) << c.name;
+    } else {
+      EXPECT_LE(l.extent->min.x, painted->min.x) << c.name;
+      EXPECT_LE(l.extent->min.y, painted->min.y) << c.name;
+      EXPECT_GE(l.extent->max.x, painted->max.x) << c.name;
+      EXPECT_GE(l.extent->max.y, painted->max.y) << c.name;
+    }
+    EXPECT_LE(l.extent->max.y, l.actor_rect.min.y) << c.name << ": above the actor";
+  }
+  Labels hidden;
+  cycle_label_detail_mode(hidden.harness->context());
+  cycle_label_detail_mode(hidden.harness->context());
+  hidden.harness->frame();
+  EXPECT_EQ(hidden.extent, std::nullopt);
 }
 
 TEST(ClassicLabels, AComputerTeamsLabelEndsWithCpu) {

@@ -300,14 +300,26 @@ struct BoxRun {
   const ui::FrameOutput* output = nullptr;
 };
 
+// Draws the box, and checks on the way that the rectangle found without drawing it is the crop the
+// drawing gives, or the same refusal.
 void draw_box(BoxRun& box, const FontStyle& font = test_font()) {
+  std::optional<std::expected<ui::Rect, base::TextError>> measured;
   GlyphFrames frames([&](ui::Ui& ui) {
+    measured = original_font_text_rect(font, ui.context(), box.selector, bytes(box.label), {100.0F, 100.0F},
+                                       box.scale, box.style);
     box.crop = render_original_font_text(font, ui.painter(), box.selector, bytes(box.label), {100.0F, 100.0F},
                                          box.scale, box.style);
   });
   static ui::FrameOutput kept;
   kept = frames.frame();
   box.output = &kept;
+  ASSERT_TRUE(measured && box.crop);
+  ASSERT_EQ(measured->has_value(), box.crop->has_value());
+  if (measured->has_value()) {
+    EXPECT_EQ(**measured, **box.crop);
+  } else {
+    EXPECT_EQ(measured->error().message(), box.crop->error().message());
+  }
 }
 
 TextCacheStyle bordered(std::int32_t width, std::int32_t height) {
@@ -409,6 +421,19 @@ TEST(RenderOriginalFontText, RefusesWhatItCannotDraw) {
     EXPECT_TRUE(box_quads(*box.output).empty()) << c.name;
     EXPECT_TRUE(textured(*box.output).empty()) << c.name;
   }
+}
+
+TEST(RenderOriginalFontText, TheRectangleAloneDrawsNothing) {
+  std::optional<std::expected<ui::Rect, base::TextError>> measured;
+  GlyphFrames frames([&](ui::Ui& ui) {
+    measured = original_font_text_rect(test_font(), ui.context(), 17, bytes("AB"), {100.0F, 100.0F}, 1.0F,
+                                       bordered(64, 64));
+  });
+  const ui::FrameOutput output = frames.frame();
+  ASSERT_TRUE(measured && measured->has_value());
+  EXPECT_EQ(**measured, (ui::Rect{{92.0F, 93.0F}, {108.0F, 108.0F}}));
+  EXPECT_TRUE(output.shapes.empty());
+  EXPECT_TRUE(output.texture_changes.changes.empty()) << "no glyph texture is prepared";
 }
 
 TEST(RenderOriginalFontText, AnEmptyCropIsRefused) {

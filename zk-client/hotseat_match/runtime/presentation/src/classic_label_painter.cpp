@@ -55,21 +55,43 @@ std::array<bool, match_ui::kLabelTeams> engine_computer_teams(const engine::Matc
   return computer;
 }
 
-std::expected<void, base::TextError> ClassicLabelPainter::paint_classic_labels(const ui::Painter& painter,
-                                                                               std::size_t slot,
-                                                                               const EntityView& view) {
+// The box a tumbet's label stands over: kLabelledTumbetHalfSide world pixels on each side of its
+// projected position; none for a slot without a tumbet or an actor.
+std::expected<std::optional<LabelledTumbet>, base::TextError> ClassicLabelPainter::labelled(
+    std::size_t slot, const EntityView& view) const {
   const std::optional<match_ui::LabelActor> actor = actors_->label_actor(slot);
   const std::optional<TumbetSpriteFacts> tumbet = entities_->tumbet(slot);
-  if (!actor || !tumbet) return {};
+  if (!actor || !tumbet) return std::nullopt;
   const sim::FixedPair at = ZK_TRY(project_view_point(
       view.plane_flag, view.plane, sim::FixedPair{tumbet->position.x, tumbet->position.y}));
   const ui::Vec2 centre{view.screen_origin[0] + static_cast<float>(at.x / kClpFixedOne * view.zoom),
                         view.screen_origin[1] + static_cast<float>(at.y / kClpFixedOne * view.zoom)};
   const float half = kLabelledTumbetHalfSide * view.zoom;
-  match_ui::draw_classic_label(
-      *ui_, painter, *resources_, *actor, slot,
-      ui::Rect{{centre.x - half, centre.y - half}, {centre.x + half, centre.y + half}});
+  return LabelledTumbet{*actor,
+                        ui::Rect{{centre.x - half, centre.y - half}, {centre.x + half, centre.y + half}}};
+}
+
+std::expected<void, base::TextError> ClassicLabelPainter::paint_classic_labels(const ui::Painter& painter,
+                                                                               std::size_t slot,
+                                                                               const EntityView& view,
+                                                                               float shift) {
+  const std::optional<LabelledTumbet> labelled_tumbet = ZK_TRY(labelled(slot, view));
+  if (!labelled_tumbet) return {};
+  // The label stands over the box; moving the box moves the label by as much.
+  const ui::Rect& box = labelled_tumbet->box;
+  match_ui::draw_classic_label(*ui_, painter, *resources_, labelled_tumbet->actor, slot,
+                               ui::Rect{{box.min.x, box.min.y + shift}, {box.max.x, box.max.y + shift}});
   return {};
+}
+
+std::expected<std::optional<TumbetLabelPlace>, base::TextError> ClassicLabelPainter::place_classic_label(
+    std::size_t slot, const EntityView& view) {
+  const std::optional<LabelledTumbet> labelled_tumbet = ZK_TRY(labelled(slot, view));
+  if (!labelled_tumbet) return std::nullopt;
+  const std::optional<ui::Rect> extent =
+      match_ui::classic_label_extent(*ui_, *resources_, labelled_tumbet->actor, labelled_tumbet->box);
+  if (!extent) return std::nullopt;
+  return TumbetLabelPlace{*extent, labelled_tumbet->actor.team};
 }
 
 }  // namespace zk::presentation

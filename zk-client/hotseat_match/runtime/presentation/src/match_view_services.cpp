@@ -405,6 +405,16 @@ class MvTextEngine final : public WorldTextEngine {
   return static_cast<std::int32_t>(std::min<std::uint32_t>(side, match_ui::kFontTextureBound + 1));
 }
 
+[[nodiscard]] match_ui::TextCacheStyle mv_cache_style(const TextCacheStyle& style) {
+  match_ui::TextCacheStyle cache;
+  cache.cache_width = mv_cache_side(style.max_width);
+  cache.cache_height = mv_cache_side(style.max_height);
+  if (style.first_colour_on) cache.background = style.first_colour;
+  if (style.second_colour_on) cache.border = style.second_colour;
+  cache.colours = mv_colours(style.palette);
+  return cache;
+}
+
 // The HUD's palette-font renderer over the fonts the caller handed over: a font's selector is its
 // colour index 9 to 15.
 class MvPaletteTextRenderer final : public OriginalTextRenderer {
@@ -415,13 +425,15 @@ class MvPaletteTextRenderer final : public OriginalTextRenderer {
       const ui::Painter& painter, const PaletteFont& font, const TextCacheStyle& style, std::uint8_t colour,
       std::span<const std::uint8_t> text, ui::Vec2 point, float scale) override {
     if (font.style == nullptr) return std::unexpected(base::TextError(kLabelSelectorUnavailable));
-    match_ui::TextCacheStyle cache;
-    cache.cache_width = mv_cache_side(style.max_width);
-    cache.cache_height = mv_cache_side(style.max_height);
-    if (style.first_colour_on) cache.background = style.first_colour;
-    if (style.second_colour_on) cache.border = style.second_colour;
-    cache.colours = mv_colours(style.palette);
-    return match_ui::render_original_font_text(*font.style, painter, colour, text, point, scale, cache);
+    return match_ui::render_original_font_text(*font.style, painter, colour, text, point, scale,
+                                               mv_cache_style(style));
+  }
+  std::expected<ui::Rect, base::TextError> original_font_text_rect(
+      const ui::Painter& painter, const PaletteFont& font, const TextCacheStyle& style, std::uint8_t colour,
+      std::span<const std::uint8_t> text, ui::Vec2 point, float scale) override {
+    if (font.style == nullptr) return std::unexpected(base::TextError(kLabelSelectorUnavailable));
+    return match_ui::original_font_text_rect(*font.style, painter.context, colour, text, point, scale,
+                                             mv_cache_style(style));
   }
   std::expected<void, base::TextError> paint_font_glyphs(const ui::Painter& painter, const PaletteFont& font,
                                                          std::span<const std::uint8_t> palette,
@@ -565,21 +577,12 @@ class MvKindPainters final : public WorldKindPainters {
                                                           const WorldPacketSource& source,
                                                           const WorldEntityPacket& entity,
                                                           const EntityView& view) override {
-    const CameraView* camera = presentation_.camera ? &*presentation_.camera : nullptr;
-    const WorldEntityFrame entity_frame{*frame.inputs.painter,
-                                        presentation_.atlas,
-                                        {presentation_.phase_memory, presentation_.spin_memory},
-                                        entities_,
-                                        presentation_.motion.interpolated_positions,
-                                        presentation_.motion.point_list_table,
-                                        view,
-                                        frame.inputs.interpolation_fraction,
-                                        camera,
-                                        frame.preview,
-                                        frame.inputs.fire,
-                                        sources_.resources,
-                                        labels_};
-    return presentation::paint_world_entity(entity_frame, source, entity);
+    return presentation::paint_world_entity(entity_frame(frame, view), source, entity);
+  }
+  std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_entity_label(
+      const WorldPaintFrame& frame, const WorldPacketSource&, const WorldEntityPacket& entity,
+      const EntityView& view) override {
+    return place_tumbet_entity_label(entity_frame(frame, view), entity);
   }
   std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame& frame,
                                                         const WorldPacketSource& source,
@@ -610,6 +613,10 @@ class MvKindPainters final : public WorldKindPainters {
                                                           const EntityView& view) override {
     return presentation::paint_tumbet_label(frame, label, view, texts_);
   }
+  std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_tumbet_label(
+      const WorldPaintFrame& frame, const TumbetLabelPacket& label, const EntityView& view) override {
+    return presentation::place_tumbet_label(frame, label, view, texts_);
+  }
   std::expected<void, base::TextError> paint_moving_text(const WorldPaintFrame& frame,
                                                          const MovingTextPacket& text,
                                                          const EntityView& view) override {
@@ -629,6 +636,26 @@ class MvKindPainters final : public WorldKindPainters {
   }
 
  private:
+  // What a world entity packet of the pass is painted with; the classic labels move by the shifts
+  // the pass laid them out with.
+  [[nodiscard]] WorldEntityFrame entity_frame(const WorldPaintFrame& frame, const EntityView& view) const {
+    const CameraView* camera = presentation_.camera ? &*presentation_.camera : nullptr;
+    return WorldEntityFrame{*frame.inputs.painter,
+                            presentation_.atlas,
+                            {presentation_.phase_memory, presentation_.spin_memory},
+                            entities_,
+                            presentation_.motion.interpolated_positions,
+                            presentation_.motion.point_list_table,
+                            view,
+                            frame.inputs.interpolation_fraction,
+                            camera,
+                            frame.preview,
+                            frame.inputs.fire,
+                            sources_.resources,
+                            labels_,
+                            frame.label_shifts};
+  }
+
   MatchPresentation& presentation_;
   const WorldEntityEngine& entities_;
   const MatchViewSources& sources_;

@@ -214,9 +214,22 @@ std::expected<void, base::TextError> paint_tumbet_entity(const WorldEntityFrame&
                      frame.camera);
   }
 
-  if (frame.preview && frame.labels != nullptr)
-    ZK_TRY(frame.labels->paint_classic_labels(frame.painter, slot, view));
+  if (frame.preview && frame.labels != nullptr) {
+    const float shift = slot < frame.label_shifts.size() ? frame.label_shifts[slot] : 0.0F;
+    ZK_TRY(frame.labels->paint_classic_labels(frame.painter, slot, view, shift));
+  }
   return {};
+}
+
+std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_tumbet_entity_label(
+    const WorldEntityFrame& frame, const WorldEntityPacket& packet) {
+  if (!frame.preview || frame.labels == nullptr || packet.sub_kind != kTumbetEntity ||
+      packet.index >= kPacketActorSlots || !frame.engine.tumbet(packet.index)) {
+    return std::nullopt;
+  }
+  const auto slot = static_cast<std::uint8_t>(packet.index);
+  const EntityView view = ZK_TRY(went_anchor(frame, MotionKey::actor(slot)));
+  return frame.labels->place_classic_label(slot, view);
 }
 
 std::expected<ProjectileArt, base::TextError> choose_projectile_art(

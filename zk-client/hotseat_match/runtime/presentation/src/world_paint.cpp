@@ -6,10 +6,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "zk/base/crash.h"
+#include "zk/engine/match_engine.h"
+#include "zk/match_ui/label_layout.h"
 #include "zk/presentation/atlas_palette.h"
 #include "zk/presentation/environment_pass.h"
 #include "zk/ui/paint.h"
@@ -250,7 +254,86 @@ constexpr std::string_view kWpBorderSizeMismatch = "The replay border frame does
       packet.payload);
 }
 
+// The acting tumbet's slot and team, when a turn has an owner.
+struct WpActiveTumbet {
+  std::size_t slot = 0;
+  std::int32_t team = 0;
+};
+
+[[nodiscard]] std::optional<WpActiveTumbet> wp_active_tumbet(const engine::MatchEngine* engine) {
+  if (engine == nullptr) return std::nullopt;
+  const sim::TurnRecord& turn = engine->turn;
+  if ((turn.owner_present & 1u) == 0 || turn.owner_team < 1 || turn.owner_member < 1) return std::nullopt;
+  const std::size_t slot = (std::size_t{turn.owner_team} - 1u) * sim::kTeamMembers + (turn.owner_member - 1u);
+  return WpActiveTumbet{slot, turn.owner_team};
+}
+
+// One tumbet's label as the layout sees it: the union of its lines' rectangles.
+struct WpLabelGroup {
+  std::size_t slot = 0;
+  match_ui::LabelBox box{};
+};
+
+// Lays out the queue's name labels and writes each slot's shift; the slots without a label keep 0.
+void wp_lay_out_labels(const WorldPaintFrame& frame, const WorldQueue& queue,
+                       std::array<float, kPacketActorSlots>& shifts) {
+  const std::optional<WpActiveTumbet> active = wp_active_tumbet(frame.inputs.engine);
+  std::vector<WpLabelGroup> groups;
+  WorldKindPainters& painters = *frame.presentation.painters;
+  for (const WorldPacket& packet : queue) {
+    // The name label lines of the queue, and the classic labels that tumbet packets draw after
+    // their tumbets in a preview pass.
+    std::size_t slot = kPacketActorSlots;
+    std::expected<std::optional<TumbetLabelPlace>, base::TextError> place = std::nullopt;
+    if (const auto* label = std::get_if<TumbetLabelPacket>(&packet.payload)) {
+      auto anchored = wp_actor_view(frame, packet.source);
+      if (!anchored) continue;
+      slot = label->slot;
+      place = painters.place_tumbet_label(frame, *label, *anchored);
+    } else if (const auto* entity = std::get_if<WorldEntityPacket>(&packet.payload)) {
+      slot = entity->index;
+      place = painters.place_entity_label(frame, packet.source, *entity, frame.inputs.entity_view);
+    }
+    if (slot >= kPacketActorSlots || !place || !place->has_value()) continue;
+    const ui::Rect& rect = (*place)->rect;
+    const bool kept = active && (*place)->team == active->team;
+    const auto group = std::ranges::find(groups, slot, &WpLabelGroup::slot);
+    if (group == groups.end()) {
+      groups.push_back(WpLabelGroup{slot, match_ui::LabelBox{rect, kept}});
+    } else {
+      ui::Rect& joined = group->box.rect;
+      joined = ui::Rect{{std::min(joined.min.x, rect.min.x), std::min(joined.min.y, rect.min.y)},
+                        {std::max(joined.max.x, rect.max.x), std::max(joined.max.y, rect.max.y)}};
+      group->box.kept = group->box.kept || kept;
+    }
+  }
+  // The acting tumbet's label goes first, so that of the kept labels it is the one that never moves.
+  if (active) {
+    const auto acting = std::ranges::find(groups, active->slot, &WpLabelGroup::slot);
+    if (acting != groups.end()) std::rotate(groups.begin(), acting, acting + 1);
+  }
+  std::vector<match_ui::LabelBox> boxes;
+  boxes.reserve(groups.size());
+  for (const WpLabelGroup& group : groups) boxes.push_back(group.box);
+  const std::vector<float> moved = match_ui::separate_labels(boxes);
+  for (std::size_t k = 0; k < groups.size(); ++k) shifts[groups[k].slot] = moved[k];
+}
+
 }  // namespace
+
+std::expected<std::optional<TumbetLabelPlace>, base::TextError> WorldKindPainters::place_tumbet_label(
+    const WorldPaintFrame&, const TumbetLabelPacket&, const EntityView&) {
+  return std::nullopt;
+}
+
+std::expected<std::optional<TumbetLabelPlace>, base::TextError> WorldKindPainters::place_entity_label(
+    const WorldPaintFrame&, const WorldPacketSource&, const WorldEntityPacket&, const EntityView&) {
+  return std::nullopt;
+}
+
+float tumbet_label_shift(const WorldPaintFrame& frame, std::size_t slot) noexcept {
+  return slot < frame.label_shifts.size() ? frame.label_shifts[slot] : 0.0F;
+}
 
 std::uint8_t world_fade_channel(std::int32_t fade, std::uint8_t channel) noexcept {
   const std::int64_t d = -std::int64_t{wp_clamped_fade(fade)};
@@ -283,7 +366,10 @@ std::expected<void, base::TextError> paint_world_queue(WorldPaintPresentation& p
   ZK_CHECK(presentation.camera != nullptr, "initialized match camera");
   ZK_CHECK(inputs.painter != nullptr, "world layer painter of the world paint");
   ZK_CHECK(presentation.painters != nullptr && presentation.hud != nullptr, "world paint services");
-  const WorldPaintFrame frame = wp_frame(presentation, ui, inputs, preview);
+  WorldPaintFrame frame = wp_frame(presentation, ui, inputs, preview);
+  std::array<float, kPacketActorSlots> label_shifts{};
+  wp_lay_out_labels(frame, queue, label_shifts);
+  frame.label_shifts = label_shifts;
   for (const WorldPacket& packet : queue) {
     // The packets still waiting, heap payloads included, go with the queue when the walk stops.
     if (auto painted = wp_paint_packet(frame, packet); !painted) return painted;

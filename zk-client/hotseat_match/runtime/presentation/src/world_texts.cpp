@@ -82,6 +82,20 @@ constexpr std::array<std::string_view, 7> kWtFontFiles = {
   return engine.palette_font(colour);
 }
 
+[[nodiscard]] TextCacheStyle wt_cache_style(const WorldPaintFrame& frame, const PaletteFont& font,
+                                            std::uint32_t max_width, std::uint32_t max_height) {
+  TextCacheStyle style;
+  style.max_width = max_width;
+  style.max_height = max_height;
+  style.first_colour = kWtBlack;
+  style.second_colour =
+      world_fade_colour(frame.fade, ui::Color32::rgba(kTextCacheGrey, kTextCacheGrey, kTextCacheGrey, 255));
+  std::optional<std::vector<std::uint8_t>> faded = faded_palette_copy(frame.inputs.fade, font.palette, 3);
+  style.palette =
+      faded ? *std::move(faded) : std::vector<std::uint8_t>(font.palette.begin(), font.palette.end());
+  return style;
+}
+
 // The palette-font pass of a health notice, a name label or a moving text: the rectangle the
 // text-cache renderer drew, or none when the font is not usable or the renderer refused.
 [[nodiscard]] std::optional<ui::Rect> wt_palette_text(const WorldPaintFrame& frame,
@@ -91,19 +105,42 @@ constexpr std::array<std::string_view, 7> kWtFontFiles = {
                                                       std::uint32_t max_height) {
   const PaletteFont* font = wt_usable_font(services.engine, colour);
   if (font == nullptr) return std::nullopt;
-  TextCacheStyle style;
-  style.max_width = max_width;
-  style.max_height = max_height;
-  style.first_colour = kWtBlack;
-  style.second_colour =
-      world_fade_colour(frame.fade, ui::Color32::rgba(kTextCacheGrey, kTextCacheGrey, kTextCacheGrey, 255));
-  std::optional<std::vector<std::uint8_t>> faded = faded_palette_copy(frame.inputs.fade, font->palette, 3);
-  style.palette =
-      faded ? *std::move(faded) : std::vector<std::uint8_t>(font->palette.begin(), font->palette.end());
+  const TextCacheStyle style = wt_cache_style(frame, *font, max_width, max_height);
   auto drawn = services.renderer.render_original_font_text(*frame.inputs.painter, *font, style, colour, text,
                                                            point, scale);
   if (!drawn) return std::nullopt;
   return *drawn;
+}
+
+// Where the palette-font pass would draw the text, without drawing it; none when it would not.
+[[nodiscard]] std::optional<ui::Rect> wt_palette_text_rect(const WorldPaintFrame& frame,
+                                                           const WorldTextServices& services,
+                                                           std::uint8_t colour,
+                                                           std::span<const std::uint8_t> text, ui::Vec2 point,
+                                                           float scale, std::uint32_t max_width,
+                                                           std::uint32_t max_height) {
+  const PaletteFont* font = wt_usable_font(services.engine, colour);
+  if (font == nullptr) return std::nullopt;
+  const TextCacheStyle style = wt_cache_style(frame, *font, max_width, max_height);
+  auto rect = services.renderer.original_font_text_rect(*frame.inputs.painter, *font, style, colour, text,
+                                                        point, scale);
+  if (!rect) return std::nullopt;
+  return *rect;
+}
+
+// The body-font galley of the UI fallback; none when no text layout is installed.
+[[nodiscard]] std::shared_ptr<const ui::Galley> wt_fallback_galley(const ui::Ui& ui, std::string text,
+                                                                   ui::Color32 colour) {
+  const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(ui.context());
+  if (layout == nullptr) return nullptr;
+  return layout->layout_no_wrap(std::move(text), ui::resolve_font_id(ui.style(), "body"), colour);
+}
+
+[[nodiscard]] ui::Rect wt_centred(const ui::Galley* galley, ui::Vec2 point) {
+  if (galley == nullptr) return ui::Rect{point, point};
+  const ui::Vec2 size{galley->rect.width(), galley->rect.height()};
+  return ui::Rect{{point.x - size.x / 2.0F, point.y - size.y / 2.0F},
+                  {point.x + size.x / 2.0F, point.y + size.y / 2.0F}};
 }
 
 [[nodiscard]] std::string wt_decimal(std::int64_t value) {
@@ -132,6 +169,53 @@ constexpr std::array<std::string_view, 7> kWtFontFiles = {
   (void)paint_centred_text(painter, frame.ui, wt_lossy_text(wt_bytes(text)),
                            frame.ui.style().block.text_color, point);
   return {};
+}
+
+// A name label line checked against the engine: its texts, the tumbet's shown name, its team and
+// its point on the screen (before the labels' layout moves it).
+struct WtLabelLine {
+  TumbetLabelTexts texts;
+  std::vector<std::uint8_t> name;
+  std::int32_t team = 0;
+  bool health_line = false;
+  ui::Vec2 point{};
+
+  // What the palette font shows: the health for line 1, the name for line 0.
+  [[nodiscard]] std::span<const std::uint8_t> shown() const {
+    return health_line ? wt_bytes(texts.health_text) : std::span<const std::uint8_t>(name);
+  }
+  [[nodiscard]] std::uint32_t max_width() const { return health_line ? kLabelHealthWidth : kLabelNameWidth; }
+  // What the UI font shows instead.
+  [[nodiscard]] std::string fallback_text() const {
+    return health_line ? texts.health_text
+                       : fmt::format("{}{}Health: {}", texts.visible_label, kWtMiddleDot, texts.health_text);
+  }
+};
+
+[[nodiscard]] std::expected<WtLabelLine, base::TextError> wt_label_line(const TumbetLabelPacket& label,
+                                                                        const EntityView& view,
+                                                                        const WorldTextServices& services) {
+  const std::optional<TextActorFacts> actor =
+      label.slot < kWtActorSlots ? services.engine.actor(label.slot) : std::nullopt;
+  if (!actor) return std::unexpected(base::TextError(kWtLabelNoActor));
+  if (actor->team < 1 || actor->team > kWtTeams) return std::unexpected(base::TextError(kWtLabelNoTeam));
+  const std::optional<TumbetTeamRecord> record = services.engine.team_record(actor->team);
+  if (!record) return std::unexpected(base::TextError(kWtLabelNoRecord));
+  if (!actor->health) return std::unexpected(base::TextError(kWtLabelNoHealth));
+  const auto team_colour = static_cast<std::uint8_t>(actor->team + kTeamLabelColourBase);
+  std::optional<TumbetLabelTexts> texts =
+      tumbet_label_texts(actor->team, team_colour, *record, actor->member, *actor->health);
+  if (!texts) return std::unexpected(base::TextError(kWtLabelNoTumbet));
+  std::optional<std::vector<std::uint8_t>> name =
+      tumbet_display_name(*record, actor->member, services.engine.computer_team(actor->team));
+  if (!name) return std::unexpected(base::TextError(kWtLabelNoName));
+  WtLabelLine line;
+  line.texts = *std::move(texts);
+  line.name = *std::move(name);
+  line.team = actor->team;
+  line.health_line = label.line == 1;
+  line.point = ZK_TRY(wt_screen_point(view, label.point));
+  return line;
 }
 
 }  // namespace
@@ -175,15 +259,16 @@ std::uint32_t text_cache_height_bound(const WorldTextEngine& engine) {
 
 ui::Rect paint_centred_text(const ui::Painter& painter, const ui::Ui& ui, std::string text,
                             ui::Color32 colour, ui::Vec2 point) {
-  const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(ui.context());
-  if (layout == nullptr) return ui::Rect{point, point};
-  std::shared_ptr<const ui::Galley> galley =
-      layout->layout_no_wrap(std::move(text), ui::resolve_font_id(ui.style(), "body"), colour);
-  const ui::Vec2 size{galley->rect.width(), galley->rect.height()};
-  const ui::Rect rect{{point.x - size.x / 2.0F, point.y - size.y / 2.0F},
-                      {point.x + size.x / 2.0F, point.y + size.y / 2.0F}};
-  (void)ui::painter_galley(painter, rect.min, std::move(galley), colour);
+  std::shared_ptr<const ui::Galley> galley = wt_fallback_galley(ui, std::move(text), colour);
+  const ui::Rect rect = wt_centred(galley.get(), point);
+  if (galley != nullptr) (void)ui::painter_galley(painter, rect.min, std::move(galley), colour);
   return rect;
+}
+
+ui::Rect centred_text_rect(const ui::Ui& ui, std::string text, ui::Vec2 point) {
+  const std::shared_ptr<const ui::Galley> galley =
+      wt_fallback_galley(ui, std::move(text), ui.style().block.text_color);
+  return wt_centred(galley.get(), point);
 }
 
 std::expected<void, base::TextError> paint_health_notice(const WorldPaintFrame& frame,
@@ -205,44 +290,43 @@ std::expected<void, base::TextError> paint_health_notice(const WorldPaintFrame& 
   return {};
 }
 
+std::expected<TumbetLabelPlace, base::TextError> place_tumbet_label(const WorldPaintFrame& frame,
+                                                                    const TumbetLabelPacket& label,
+                                                                    const EntityView& view,
+                                                                    const WorldTextServices& services) {
+  WtLabelLine line = ZK_TRY(wt_label_line(label, view, services));
+  TumbetLabelPlace place;
+  place.team = line.team;
+  if (const std::optional<ui::Rect> rect =
+          wt_palette_text_rect(frame, services, label.colour, line.shown(), line.point, view.zoom,
+                               line.max_width(), text_cache_height_bound(services.engine))) {
+    place.rect = *rect;
+  } else {
+    place.rect = centred_text_rect(frame.ui, line.fallback_text(), line.point);
+  }
+  return place;
+}
+
 std::expected<TumbetLabelDrawn, base::TextError> paint_tumbet_label_line(const WorldPaintFrame& frame,
                                                                          const TumbetLabelPacket& label,
                                                                          const EntityView& view,
                                                                          const WorldTextServices& services) {
-  const std::optional<TextActorFacts> actor =
-      label.slot < kWtActorSlots ? services.engine.actor(label.slot) : std::nullopt;
-  if (!actor) return std::unexpected(base::TextError(kWtLabelNoActor));
-  if (actor->team < 1 || actor->team > kWtTeams) return std::unexpected(base::TextError(kWtLabelNoTeam));
-  const std::optional<TumbetTeamRecord> record = services.engine.team_record(actor->team);
-  if (!record) return std::unexpected(base::TextError(kWtLabelNoRecord));
-  if (!actor->health) return std::unexpected(base::TextError(kWtLabelNoHealth));
-  const auto team_colour = static_cast<std::uint8_t>(actor->team + kTeamLabelColourBase);
-  std::optional<TumbetLabelTexts> texts =
-      tumbet_label_texts(actor->team, team_colour, *record, actor->member, *actor->health);
-  if (!texts) return std::unexpected(base::TextError(kWtLabelNoTumbet));
-  const std::optional<std::vector<std::uint8_t>> name =
-      tumbet_display_name(*record, actor->member, services.engine.computer_team(actor->team));
-  if (!name) return std::unexpected(base::TextError(kWtLabelNoName));
-
-  const ui::Vec2 point = ZK_TRY(wt_screen_point(view, label.point));
-  const bool health_line = label.line == 1;
-  const std::span<const std::uint8_t> shown = health_line ? wt_bytes(texts->health_text) : std::span(*name);
+  WtLabelLine line = ZK_TRY(wt_label_line(label, view, services));
+  // The labels of tumbets that stand close together are laid out apart before the walk.
+  line.point.y += tumbet_label_shift(frame, label.slot);
   TumbetLabelDrawn drawn;
-  if (const std::optional<ui::Rect> rect = wt_palette_text(
-          frame, services, label.colour, shown, point, view.zoom,
-          health_line ? kLabelHealthWidth : kLabelNameWidth, text_cache_height_bound(services.engine))) {
+  if (const std::optional<ui::Rect> rect =
+          wt_palette_text(frame, services, label.colour, line.shown(), line.point, view.zoom,
+                          line.max_width(), text_cache_height_bound(services.engine))) {
     drawn.rect = *rect;
     drawn.description = kLabelDrawnInPaletteFont;
     drawn.palette_font = true;
   } else {
-    std::string text =
-        health_line ? texts->health_text
-                    : fmt::format("{}{}Health: {}", texts->visible_label, kWtMiddleDot, texts->health_text);
-    drawn.rect = paint_centred_text(*frame.inputs.painter, frame.ui, std::move(text),
-                                    frame.ui.style().block.text_color, point);
+    drawn.rect = paint_centred_text(*frame.inputs.painter, frame.ui, line.fallback_text(),
+                                    frame.ui.style().block.text_color, line.point);
     drawn.description = kLabelSelectorUnavailable;
   }
-  drawn.accessible_text = std::move(texts->accessible_text);
+  drawn.accessible_text = std::move(line.texts.accessible_text);
 
   // The label is a node of the accessibility tree; it takes no input. Its description says which
   // font drew it.

@@ -74,7 +74,7 @@ TEST(ClassicLabelPainter, TheLabelSitsAboveTheTumbetsBoxOnTheScreen) {
     view.zoom = 2.0F;
     painted.clear();
     for (const std::size_t slot : {std::size_t{3}, std::size_t{4}, std::size_t{5}})
-      painted.push_back(labels.paint_classic_labels(ui.painter(), slot, view).has_value());
+      painted.push_back(labels.paint_classic_labels(ui.painter(), slot, view, 0.0F).has_value());
   });
   ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
   harness.frame();
@@ -91,6 +91,47 @@ TEST(ClassicLabelPainter, TheLabelSitsAboveTheTumbetsBoxOnTheScreen) {
   for (const ui::ClippedShape& shape : harness.output().shapes)
     texts += std::holds_alternative<ui::TextShape>(shape.shape.value) ? 1 : 0;
   EXPECT_EQ(texts, 1u);
+}
+
+// The place the layout reads is the rectangle the label is then drawn in; a shift moves the drawn
+// label up by as much, and the slots without a tumbet have no place.
+TEST(ClassicLabelPainter, TheLabelIsPlacedWhereItIsDrawnAndMovedByItsShift) {
+  OneTumbet entities;
+  TumbetSpriteFacts facts;
+  facts.position = WorldPoint{100 * 65536, 50 * 65536};
+  entities.tumbets[3] = facts;
+  Actors actors;
+  actors.actors[3] = match_ui::LabelActor{1, 1, 80};
+  actors.actors[4] = match_ui::LabelActor{1, 1, 80};
+  match_ui::LabelTeamRecord reds;
+  reds.team_number = 1;
+  reds.name = bytes("Reds");
+  reds.members[0] = bytes("Alf");
+  const std::vector<match_ui::LabelTeamRecord> teams{reds};
+  match_ui::ClassicLabelResources resources;
+  resources.teams = teams;
+  std::vector<std::expected<std::optional<TumbetLabelPlace>, base::TextError>> places;
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) {
+    ClassicLabelPainter labels(ui, entities, actors, resources);
+    EntityView view;
+    view.screen_origin = {10.0F, 20.0F};
+    places.clear();
+    places.push_back(labels.place_classic_label(3, view));
+    places.push_back(labels.place_classic_label(4, view));
+    (void)labels.paint_classic_labels(ui.painter(), 3, view, -30.0F);
+  });
+  ui::set_text_layout(harness.context(), std::make_shared<ui_testkit::FixedAdvanceTextLayout>());
+  harness.frame();
+  ASSERT_EQ(places.size(), 2u);
+  ASSERT_TRUE(places[0].has_value() && places[0]->has_value());
+  EXPECT_EQ((*places[0])->team, 1);
+  EXPECT_EQ(places[1], std::nullopt);
+  const ui::AccessNode* node = harness.find_node(ui::Role::Label, "Team 1: Reds; tumbet 1: Alf; health 80");
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->bounds.has_value());
+  const ui::Rect& placed = (*places[0])->rect;
+  EXPECT_EQ(*node->bounds,
+            (std::array<double, 4>{placed.min.x, placed.min.y - 30.0, placed.max.x, placed.max.y - 30.0}));
 }
 
 // The engine's side of the labels: an occupied slot gives its team, member and bound health, a slot

@@ -92,10 +92,23 @@ class EngineDouble final : public WorldEntityEngine {
 class LabelsDouble final : public PreviewLabelPainter {
  public:
   std::vector<std::size_t> slots;
+  std::vector<float> shifts;
+  std::vector<EntityView> placed_views;
+  std::vector<EntityView> painted_views;
   std::expected<void, base::TextError> paint_classic_labels(const ui::Painter&, std::size_t slot,
-                                                            const EntityView&) override {
+                                                            const EntityView& view, float shift) override {
     slots.push_back(slot);
+    shifts.push_back(shift);
+    painted_views.push_back(view);
     return {};
+  }
+  // A label 30 points wide and 10 high whose bottom is at the view's screen origin.
+  std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_classic_label(
+      std::size_t slot, const EntityView& view) override {
+    placed_views.push_back(view);
+    const ui::Vec2 o{view.screen_origin[0], view.screen_origin[1]};
+    return TumbetLabelPlace{ui::Rect{{o.x, o.y - 10.0F}, {o.x + 30.0F, o.y}},
+                            static_cast<std::int32_t>(slot)};
   }
 };
 
@@ -134,18 +147,21 @@ struct Scene {
   EntityView view = test_view();
   bool preview = false;
   FirePresentationChoice fire{};
+  std::array<float, kPacketActorSlots> label_shifts{};
 
+  [[nodiscard]] WorldEntityFrame frame(const ui::Painter& painter) {
+    return WorldEntityFrame{painter, atlas,       {phase_cache, spin_cache},
+                            engine,  motion,      point_lists,
+                            view,    0.5,         nullptr,
+                            preview, fire,        {},
+                            &labels, label_shifts};
+  }
   // Paints one packet in its own frame; the result and the frame's paint list.
   std::pair<std::expected<void, base::TextError>, ui::FrameOutput> paint(const WorldPacketSource& source,
                                                                          const WorldEntityPacket& packet) {
     std::expected<void, base::TextError> result;
     ui::FrameOutput output = paint_frame(context, [&](const ui::Painter& painter) {
-      const WorldEntityFrame frame{painter, atlas,  {phase_cache, spin_cache},
-                                   engine,  motion, point_lists,
-                                   view,    0.5,    nullptr,
-                                   preview, fire,   {},
-                                   &labels};
-      result = paint_world_entity(frame, source, packet);
+      result = paint_world_entity(frame(painter), source, packet);
     });
     return {std::move(result), std::move(output)};
   }
@@ -270,6 +286,40 @@ TEST(WorldEntitySprites, PreviewDrawsTheRopeUnderTheTumbetAndItsLabelsAfter) {
   EXPECT_FALSE(path.closed);
   EXPECT_TRUE(std::holds_alternative<ui::MeshShape>(output.shapes[1].shape.value));
   EXPECT_EQ(scene.labels.slots, std::vector<std::size_t>{5});
+  EXPECT_EQ(scene.labels.shifts, std::vector<float>{0.0F});
+}
+
+// The classic label's place is found through the same anchored view the label is drawn through,
+// only in a preview pass and for a live tumbet; the label is then drawn moved by its slot's shift.
+TEST(WorldEntitySprites, AClassicLabelIsPlacedWhereItIsDrawnAndDrawnWhereTheLayoutMovedIt) {
+  Scene scene;
+  scene.preview = true;
+  scene.engine.tumbets[5] = tumbet_at(24, 40 * kPx, 20 * kPx, -1);
+  scene.motion.push_back(
+      {MotionKey::actor(5), {40 * kPx, 20 * kPx}, {40 * kPx, 20 * kPx}, {60 * kPx, 20 * kPx}});
+  std::vector<std::expected<std::optional<TumbetLabelPlace>, base::TextError>> places;
+  (void)paint_frame(scene.context, [&](const ui::Painter& painter) {
+    places.push_back(place_tumbet_entity_label(scene.frame(painter), tumbet_packet(5)));
+    places.push_back(place_tumbet_entity_label(scene.frame(painter), tumbet_packet(6)));
+    scene.preview = false;
+    places.push_back(place_tumbet_entity_label(scene.frame(painter), tumbet_packet(5)));
+  });
+  ASSERT_EQ(places.size(), 3u);
+  ASSERT_TRUE(places[0].has_value() && places[0]->has_value());
+  EXPECT_EQ((*places[0])->team, 5);
+  EXPECT_EQ(places[1], std::nullopt) << "no tumbet in slot 6";
+  EXPECT_EQ(places[2], std::nullopt) << "no classic labels outside a preview pass";
+
+  scene.preview = true;
+  scene.label_shifts[5] = -24.0F;
+  auto [result, output] = scene.paint(actor_source(5), tumbet_packet(5));
+  ASSERT_TRUE(result.has_value()) << result.error().message();
+  EXPECT_EQ(scene.labels.shifts, std::vector<float>{-24.0F});
+  ASSERT_EQ(scene.labels.placed_views.size(), 1u);
+  ASSERT_EQ(scene.labels.painted_views.size(), 1u);
+  EXPECT_EQ(scene.labels.placed_views[0], scene.labels.painted_views[0]);
+  EXPECT_NE(scene.labels.placed_views[0].anchor_shift, (std::array<float, 2>{}))
+      << "anchored to the tumbet's movement, as it is drawn";
 }
 
 TEST(WorldEntitySprites, TumbetSentences) {

@@ -125,6 +125,14 @@ class TextRendererDouble final : public OriginalTextRenderer {
     if (fail) return std::unexpected(base::TextError("Unproved original font selector."));
     return ui::Rect{{point.x - 10.0F, point.y - 4.0F}, {point.x + 10.0F, point.y + 4.0F}};
   }
+  // The rectangle the renderer would draw; not recorded as a call, since it draws nothing.
+  std::expected<ui::Rect, base::TextError> original_font_text_rect(const ui::Painter&, const PaletteFont&,
+                                                                   const TextCacheStyle&, std::uint8_t,
+                                                                   std::span<const std::uint8_t>,
+                                                                   ui::Vec2 point, float) override {
+    if (fail) return std::unexpected(base::TextError("Unproved original font selector."));
+    return ui::Rect{{point.x - 10.0F, point.y - 4.0F}, {point.x + 10.0F, point.y + 4.0F}};
+  }
   std::expected<void, base::TextError> paint_font_glyphs(const ui::Painter&, const PaletteFont&,
                                                          std::span<const std::uint8_t> palette,
                                                          std::span<const std::uint8_t> text, ui::Vec2 point,
@@ -172,10 +180,23 @@ class ForwardingPainters final : public WorldKindPainters {
       const WorldPaintFrame&, const BackdropLayerPacket&) override {
     return std::nullopt;
   }
-  std::expected<void, base::TextError> paint_world_entity(const WorldPaintFrame&, const WorldPacketSource&,
-                                                          const WorldEntityPacket&,
+  // The entities' own labels (the classic labels of a preview pass) stand where a test puts them;
+  // the shift each entity's label was given is recorded when the entity is painted.
+  std::map<std::uint32_t, TumbetLabelPlace> entity_labels;
+  std::vector<std::pair<std::uint32_t, float>> entity_shifts;
+  std::expected<void, base::TextError> paint_world_entity(const WorldPaintFrame& frame,
+                                                          const WorldPacketSource&,
+                                                          const WorldEntityPacket& entity,
                                                           const EntityView&) override {
+    entity_shifts.emplace_back(entity.index, tumbet_label_shift(frame, entity.index));
     return {};
+  }
+  std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_entity_label(
+      const WorldPaintFrame&, const WorldPacketSource&, const WorldEntityPacket& entity,
+      const EntityView&) override {
+    const auto found = entity_labels.find(entity.index);
+    if (found == entity_labels.end()) return std::nullopt;
+    return found->second;
   }
   std::expected<void, base::TextError> paint_point_list(const WorldPaintFrame& frame,
                                                         const WorldPacketSource& source,
@@ -206,6 +227,10 @@ class ForwardingPainters final : public WorldKindPainters {
     if (!drawn) return std::unexpected(std::move(drawn).error());
     labels.push_back(*std::move(drawn));
     return {};
+  }
+  std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_tumbet_label(
+      const WorldPaintFrame& frame, const TumbetLabelPacket& label, const EntityView& view) override {
+    return presentation::place_tumbet_label(frame, label, view, services());
   }
   std::expected<void, base::TextError> paint_moving_text(const WorldPaintFrame& frame,
                                                          const MovingTextPacket& text,

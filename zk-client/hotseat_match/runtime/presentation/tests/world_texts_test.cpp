@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "world_texts_doubles.h"
+#include "zk/engine/match_engine.h"
 #include "zk/formats/team_record.h"
+#include "zk/match_ui/label_layout.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/text.h"
 
@@ -192,6 +195,105 @@ TEST(WorldTexts, WithoutPaletteFontsANameLabelShowsTheVisibleLabelAndItsHealth) 
               std::optional<std::string>("The admitted original font selector is unavailable."));
   }
   EXPECT_TRUE(found);
+}
+
+// Three tumbets 20 pixels apart, two of team 1 and, between them, the acting tumbet of team 2, each
+// with both label lines 42 and 25 pixels above it, drawn in the UI font: their labels would run into
+// each other. The acting team's label stays where its packets put it, the others move up into rows
+// of their own, each tumbet's two lines together, and no label overlaps another tumbet's.
+TEST(WorldTexts, TheLabelsOfTumbetsStandingCloseTogetherAreDrawnApart) {
+  TextRun run;
+  ui::set_accessibility_active(run.h.paint.context);
+  test::TextTeam blues;
+  blues.name = bytes("Blues");
+  blues.tumbets[0] = bytes("Bo");
+  run.texts().teams[2] = blues;
+  run.texts().teams[1].tumbets[1] = bytes("Ann");
+  run.texts().actors[1] = TextActorFacts{1, 2, 80, 0};
+  run.texts().actors[8] = TextActorFacts{2, 1, 100, 0};
+  auto engine = std::make_unique<engine::MatchEngine>();
+  engine->turn.owner_present = 1;
+  engine->turn.owner_team = 2;
+  engine->turn.owner_member = 1;
+  run.h.paint.inputs.engine = engine.get();
+
+  const std::array<std::uint32_t, 3> slots{0, 8, 1};
+  WorldQueue queue;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const std::int32_t x = (200 + 20 * static_cast<std::int32_t>(k)) * kOne;
+    const auto colour = static_cast<std::uint8_t>(slots[k] == 8 ? 10 : 9);
+    queue.push_back(world_packet(TumbetLabelPacket{colour, 1, slots[k], {x, (300 - 25) * kOne}}));
+    queue.push_back(world_packet(TumbetLabelPacket{colour, 0, slots[k], {x, (300 - 42) * kOne}}));
+  }
+  const ui::FrameOutput output = run.h.run(std::move(queue));
+  ASSERT_TRUE(run.h.result().has_value()) << run.h.result().error().message();
+  const std::vector<TumbetLabelDrawn>& drawn = run.h.painters.labels;
+  ASSERT_EQ(drawn.size(), 6u);
+
+  // The acting tumbet's lines are centred on their points.
+  EXPECT_FLOAT_EQ(drawn[2].rect.center().x, 220.0F);
+  EXPECT_FLOAT_EQ(drawn[2].rect.center().y, 275.0F);
+  EXPECT_FLOAT_EQ(drawn[3].rect.center().y, 258.0F);
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const ui::Rect& health = drawn[2 * k].rect;
+    const ui::Rect& name = drawn[2 * k + 1].rect;
+    EXPECT_FLOAT_EQ(health.center().x, 200.0F + 20.0F * static_cast<float>(k)) << "only up, never aside";
+    EXPECT_LE(health.center().y, 275.0F) << "never down";
+    EXPECT_FLOAT_EQ(health.center().y - name.center().y, 17.0F) << "the lines of slot " << slots[k];
+    for (std::size_t j = k + 1; j < slots.size(); ++j) {
+      for (const std::size_t a : {2 * k, 2 * k + 1}) {
+        for (const std::size_t b : {2 * j, 2 * j + 1}) {
+          EXPECT_FALSE(match_ui::labels_overlap(drawn[a].rect, drawn[b].rect))
+              << "labels of slots " << slots[k] << " and " << slots[j];
+        }
+      }
+    }
+  }
+  EXPECT_LT(drawn[0].rect.center().y, 275.0F) << "team 1's first tumbet moved up";
+  EXPECT_LT(drawn[4].rect.center().y, drawn[0].rect.center().y) << "its second tumbet took the row above";
+
+  // Each label's node covers the rectangle it was drawn in, where it was moved to.
+  ASSERT_TRUE(output.accessibility_update.has_value());
+  for (const TumbetLabelDrawn& label : drawn) {
+    bool found = false;
+    for (const auto& [id, node] : output.accessibility_update->nodes) {
+      if (node.value != label.accessible_text ||
+          node.bounds !=
+              std::array<double, 4>{label.rect.min.x, label.rect.min.y, label.rect.max.x, label.rect.max.y}) {
+        continue;
+      }
+      found = true;
+    }
+    EXPECT_TRUE(found) << label.accessible_text;
+  }
+}
+
+// The labels that tumbet packets draw after their tumbets take part in the same layout as the
+// queue's label lines: one slot's label over another's is moved up, a slot's label and its lines
+// move as one, and a label apart from the others keeps its place. Without a turn no team is kept.
+TEST(WorldTexts, TheTumbetsOwnLabelsAreLaidOutWithTheLabelLines) {
+  TextRun run;
+  run.load_font(9);
+  // Slots 2 and 3 have labels of their own, 40 points wide and 10 high, over each other; slot 0's
+  // label line (20 x 8 in the palette font) stands over both; slot 5's label is far away.
+  auto& labels = run.h.painters.entity_labels;
+  labels[2] = TumbetLabelPlace{ui::Rect{{100.0F, 90.0F}, {140.0F, 100.0F}}, 1};
+  labels[3] = TumbetLabelPlace{ui::Rect{{120.0F, 90.0F}, {160.0F, 100.0F}}, 2};
+  labels[5] = TumbetLabelPlace{ui::Rect{{400.0F, 90.0F}, {440.0F, 100.0F}}, 2};
+  WorldQueue queue;
+  for (const std::uint32_t slot : {2u, 3u, 5u}) queue.push_back(world_packet(WorldEntityPacket{0, slot}));
+  queue.push_back(world_packet(TumbetLabelPacket{9, 1, 0, {130 * kOne, 96 * kOne}}));
+  (void)run.h.run(std::move(queue));
+  ASSERT_TRUE(run.h.result().has_value()) << run.h.result().error().message();
+  const std::vector<std::pair<std::uint32_t, float>>& shifts = run.h.painters.entity_shifts;
+  ASSERT_EQ(shifts.size(), 3u);
+  EXPECT_EQ(shifts[0], (std::pair<std::uint32_t, float>{2, 0.0F})) << "the first label stays";
+  EXPECT_EQ(shifts[1], (std::pair<std::uint32_t, float>{3, -12.0F})) << "2 points above slot 2's";
+  EXPECT_EQ(shifts[2], (std::pair<std::uint32_t, float>{5, 0.0F})) << "alone";
+  // Slot 0's line (120..140 by 92..100) overlaps slot 2's label and, one row up, slot 3's, so it
+  // ends a row above that.
+  ASSERT_EQ(run.h.painters.labels.size(), 1u);
+  EXPECT_EQ(run.h.painters.labels[0].rect, (ui::Rect{{120.0F, 68.0F}, {140.0F, 76.0F}}));
 }
 
 TEST(WorldTexts, NameLabelRefusalsEndThePass) {

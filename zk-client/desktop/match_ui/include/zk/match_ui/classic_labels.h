@@ -112,6 +112,15 @@ void cycle_label_detail_mode(const ui::UiContext& context);
 // White or black, whichever contrasts more with the team colour.
 [[nodiscard]] ui::Color32 label_contrast_colour(ui::Color32 team);
 
+// What the actor's label would cover above its screen rectangle if it were drawn now: the label
+// with its badge and ink swatches. Nothing is painted or registered; none when no label would be
+// drawn. A frame that draws several labels lays them out from these, and draws a label that must
+// move by handing draw_classic_label the actor's rectangle moved as far.
+[[nodiscard]] std::optional<ui::Rect> classic_label_extent(const ui::Ui& ui,
+                                                           const ClassicLabelResources& resources,
+                                                           const LabelActor& actor,
+                                                           const ui::Rect& actor_rect);
+
 // Draws the actor's label above its screen rectangle into the world painter and registers one
 // accessibility node keyed by the label index under the Ui's id.
 void draw_classic_label(ui::Ui& ui, const ui::Painter& world, const ClassicLabelResources& resources,

@@ -83,6 +83,12 @@ struct TextCacheStyle {
     const formats::FontStyle& font, const ui::Painter& painter, std::uint8_t selector, GlyphRun run,
     ui::Vec2 centre, float scale, std::span<const formats::FontColour> colours);
 
+// The crop rectangle that render_original_font_text would give for the same label, style and
+// point, without painting anything or preparing its textures; the same failures.
+[[nodiscard]] std::expected<ui::Rect, base::TextError> original_font_text_rect(
+    const formats::FontStyle& font, const ui::UiContext& context, std::uint8_t selector,
+    std::span<const std::uint8_t> label, ui::Vec2 centre, float scale, const TextCacheStyle& style);
+
 // Paints the label inside its text-cache box centred on the point; gives the crop rectangle.
 [[nodiscard]] std::expected<ui::Rect, base::TextError> render_original_font_text(
     const formats::FontStyle& font, const ui::Painter& painter, std::uint8_t selector,

@@ -56,6 +56,12 @@ class EngineLabelActors final : public LabelActorSource {
 [[nodiscard]] std::array<bool, match_ui::kLabelTeams> engine_computer_teams(
     const engine::MatchEngine& engine);
 
+// A tumbet with a label actor and the box its label stands over on the screen.
+struct LabelledTumbet {
+  match_ui::LabelActor actor;
+  ui::Rect box{};
+};
+
 class ClassicLabelPainter final : public PreviewLabelPainter {
  public:
   // Everything given must outlive the painter.
@@ -65,9 +71,15 @@ class ClassicLabelPainter final : public PreviewLabelPainter {
 
   [[nodiscard]] std::expected<void, base::TextError> paint_classic_labels(const ui::Painter& painter,
                                                                           std::size_t slot,
-                                                                          const EntityView& view) override;
+                                                                          const EntityView& view,
+                                                                          float shift) override;
+  [[nodiscard]] std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_classic_label(
+      std::size_t slot, const EntityView& view) override;
 
  private:
+  [[nodiscard]] std::expected<std::optional<LabelledTumbet>, base::TextError> labelled(
+      std::size_t slot, const EntityView& view) const;
+
   ui::Ui* ui_;
   const WorldEntityEngine* entities_;
   const LabelActorSource* actors_;

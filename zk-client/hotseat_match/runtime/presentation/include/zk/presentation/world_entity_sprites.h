@@ -179,9 +179,16 @@ class PreviewLabelPainter {
   PreviewLabelPainter(const PreviewLabelPainter&) = delete;
   PreviewLabelPainter& operator=(const PreviewLabelPainter&) = delete;
   virtual ~PreviewLabelPainter() = default;
+  // Draws the slot's label moved up by `shift` points (0 or negative), where the frame's layout of
+  // its labels put it.
   [[nodiscard]] virtual std::expected<void, base::TextError> paint_classic_labels(const ui::Painter& painter,
                                                                                   std::size_t slot,
-                                                                                  const EntityView& view) = 0;
+                                                                                  const EntityView& view,
+                                                                                  float shift) = 0;
+  // Where the slot's label would be drawn before any shift, without drawing it; none when it draws
+  // no label.
+  [[nodiscard]] virtual std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_classic_label(
+      std::size_t slot, const EntityView& view) = 0;
 };
 
 // What the world paint hands to every world entity packet of a pass.
@@ -199,6 +206,8 @@ struct WorldEntityFrame {
   FirePresentationChoice fire{};
   CommonResourceFacts resources{};
   PreviewLabelPainter* labels = nullptr;  // none: no classic labels
+  // By actor slot, how far the pass's layout moves the slot's classic label up; empty: not at all.
+  std::span<const float> label_shifts{};
 };
 
 // Paints one kind-4 packet (its source and payload), dispatching on the sub-kind.
@@ -208,6 +217,10 @@ struct WorldEntityFrame {
 
 [[nodiscard]] std::expected<void, base::TextError> paint_tumbet_entity(const WorldEntityFrame& frame,
                                                                        const WorldEntityPacket& packet);
+// Where the classic label that paint_tumbet_entity draws after the tumbet would stand, before the
+// layout moves it; none outside a preview pass, without classic labels, or for another sub-kind.
+[[nodiscard]] std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_tumbet_entity_label(
+    const WorldEntityFrame& frame, const WorldEntityPacket& packet);
 [[nodiscard]] std::expected<void, base::TextError> paint_projectile_entity(const WorldEntityFrame& frame,
                                                                            const WorldPacketSource& source,
                                                                            const WorldEntityPacket& packet);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "zk/base/text_error.h"
+#include "zk/ui/geometry.h"
 
 namespace zk::presentation {
 
@@ -150,6 +151,12 @@ struct TumbetLabelPacket {  // kind 9
   std::uint32_t slot = 0;
   WorldPoint point{};
   friend bool operator==(const TumbetLabelPacket&, const TumbetLabelPacket&) = default;
+};
+// Where a tumbet's name label is drawn on the screen, found without drawing it, and the team of its
+// tumbet: what the world paint lays the frame's labels out from.
+struct TumbetLabelPlace {
+  ui::Rect rect{};
+  std::int32_t team = 0;
 };
 struct MovingTextPacket {  // kind 10
   std::uint8_t colour = 0;

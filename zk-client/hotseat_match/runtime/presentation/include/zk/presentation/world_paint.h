@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -141,7 +142,13 @@ struct WorldPaintFrame {
   bool view_usable = false;
   // The outer fade clamped to 0..65536: the fade amount of every darkening in the pass.
   std::int32_t fade = 0;
+  // By actor slot, how far the slot's name label is moved up (in points, 0 or negative) so that it
+  // overlaps no other tumbet's label; empty when the labels were not laid out.
+  std::span<const float> label_shifts{};
 };
+
+// The shift of an actor slot's name label in this frame; 0 for a slot the layout has no entry for.
+[[nodiscard]] float tumbet_label_shift(const WorldPaintFrame& frame, std::size_t slot) noexcept;
 
 // The painters of the kinds that the pass dispatches, one entry point each. A world packet's painter
 // gets the entity view to draw it through (already anchored for health notices and name labels of a
@@ -177,6 +184,17 @@ class WorldKindPainters {
       const WorldPaintFrame& frame, const HealthNoticePacket& notice, const EntityView& view) = 0;
   [[nodiscard]] virtual std::expected<void, base::TextError> paint_tumbet_label(
       const WorldPaintFrame& frame, const TumbetLabelPacket& label, const EntityView& view) = 0;
+  // Where paint_tumbet_label would draw the label line before its shift, without drawing it or
+  // registering its node; none from a painter that takes no part in the labels' layout. A failure
+  // here is not reported: the walk meets the same packet and reports it in its place.
+  [[nodiscard]] virtual std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_tumbet_label(
+      const WorldPaintFrame& frame, const TumbetLabelPacket& label, const EntityView& view);
+  // Likewise for the label a tumbet's world entity packet draws after the tumbet (the classic label
+  // of a preview pass), laid out as the label of the actor slot the packet's index names; none for
+  // any other entity and for a tumbet without one.
+  [[nodiscard]] virtual std::expected<std::optional<TumbetLabelPlace>, base::TextError> place_entity_label(
+      const WorldPaintFrame& frame, const WorldPacketSource& source, const WorldEntityPacket& entity,
+      const EntityView& view);
   [[nodiscard]] virtual std::expected<void, base::TextError> paint_moving_text(const WorldPaintFrame& frame,
                                                                                const MovingTextPacket& text,
                                                                                const EntityView& view) = 0;
@@ -208,7 +226,10 @@ struct WorldPaintPresentation {
   const WorldPaintHud* hud = nullptr;
 };
 
-// Paints the queue in order and releases it. Succeeds when the walk reaches the end.
+// Paints the queue in order and releases it. Succeeds when the walk reaches the end. Before the
+// walk, the name labels of the queue are laid out together: the lines of one tumbet's label move
+// as one, labels that would overlap another tumbet's are moved up into free rows, and the labels of
+// the team whose turn it is, the acting tumbet's first, keep their places.
 [[nodiscard]] std::expected<void, base::TextError> paint_world_queue(WorldPaintPresentation& presentation,
                                                                      ui::Ui& ui, WorldQueue queue,
                                                                      const WorldFrameInputs& inputs,

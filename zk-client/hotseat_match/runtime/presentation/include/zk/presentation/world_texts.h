@@ -24,6 +24,7 @@
 #include "zk/presentation/effect_queue.h"
 #include "zk/presentation/view_plane.h"
 #include "zk/presentation/world_packets.h"
+#include "zk/presentation/world_paint.h"
 #include "zk/ui/geometry.h"
 
 namespace zk::ui {
@@ -36,8 +37,6 @@ struct FontStyle;
 }  // namespace zk::formats
 
 namespace zk::presentation {
-
-struct WorldPaintFrame;
 
 // The palette fonts are the colour indices 9 to 15: 8 + team for teams 1 to 6, and 15 the white one.
 inline constexpr std::uint8_t kFirstPaletteFontColour = 9;
@@ -134,6 +133,11 @@ class OriginalTextRenderer {
   [[nodiscard]] virtual std::expected<ui::Rect, base::TextError> render_original_font_text(
       const ui::Painter& painter, const PaletteFont& font, const TextCacheStyle& style, std::uint8_t colour,
       std::span<const std::uint8_t> text, ui::Vec2 point, float scale) = 0;
+  // The rectangle render_original_font_text would draw for the same arguments, with the same
+  // failures, without drawing anything.
+  [[nodiscard]] virtual std::expected<ui::Rect, base::TextError> original_font_text_rect(
+      const ui::Painter& painter, const PaletteFont& font, const TextCacheStyle& style, std::uint8_t colour,
+      std::span<const std::uint8_t> text, ui::Vec2 point, float scale) = 0;
   // Lays the bytes out as glyphs of the font and paints one textured quad per glyph at the point,
   // in the given palette.
   [[nodiscard]] virtual std::expected<void, base::TextError> paint_font_glyphs(
@@ -166,6 +170,10 @@ struct WorldTextServices {
 ui::Rect paint_centred_text(const ui::Painter& painter, const ui::Ui& ui, std::string text,
                             ui::Color32 colour, ui::Vec2 point);
 
+// The rectangle paint_centred_text would take for the text in the region's text colour, without
+// painting it.
+[[nodiscard]] ui::Rect centred_text_rect(const ui::Ui& ui, std::string text, ui::Vec2 point);
+
 // How a name label was drawn: its rectangle, the node's texts and whether a palette font drew it.
 struct TumbetLabelDrawn {
   ui::Rect rect{};
@@ -178,7 +186,13 @@ struct TumbetLabelDrawn {
                                                                        const HealthNoticePacket& notice,
                                                                        const EntityView& view,
                                                                        const WorldTextServices& services);
-// Draws the label line and registers its accessibility node.
+// Where the label line would be drawn before the labels' layout moves it, and its tumbet's team;
+// the same failures as drawing it. Nothing is painted or registered.
+[[nodiscard]] std::expected<TumbetLabelPlace, base::TextError> place_tumbet_label(
+    const WorldPaintFrame& frame, const TumbetLabelPacket& label, const EntityView& view,
+    const WorldTextServices& services);
+// Draws the label line, moved by its slot's shift in the frame, and registers its accessibility
+// node.
 [[nodiscard]] std::expected<TumbetLabelDrawn, base::TextError> paint_tumbet_label_line(
     const WorldPaintFrame& frame, const TumbetLabelPacket& label, const EntityView& view,
     const WorldTextServices& services);
