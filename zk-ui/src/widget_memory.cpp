@@ -77,6 +77,11 @@ std::optional<std::array<std::uint32_t, 4>> widget_state_get_pair16(const TypedW
 void widget_state_put_flag(TypedWidgetMemory& memory, WidgetId id, bool value) {
   memory.put(id, value);
 }
+std::optional<bool> widget_state_get_flag(const TypedWidgetMemory& memory, WidgetId id) {
+  if (const std::optional<bool> flag = memory.get<bool>(id)) return flag;
+  if (const std::optional<std::uint8_t> byte = memory.get<std::uint8_t>(id)) return *byte != 0;
+  return std::nullopt;
+}
 void widget_state_put_byte(TypedWidgetMemory& memory, WidgetId id, std::uint8_t value) {
   memory.put(id, value);
 }

@@ -73,6 +73,25 @@ TEST(WidgetMemory, TakeRemovesTheEntry) {
   EXPECT_EQ(widget_state_get_byte(memory, kId), 3);
 }
 
+// A flag reads the same whether its writer kept it as a bool or as a byte.
+TEST(WidgetMemory, AFlagIsReadFromABoolOrAByte) {
+  struct Case {
+    std::optional<bool> flag;
+    std::optional<std::uint8_t> byte;
+    std::optional<bool> read;
+  };
+  const Case cases[] = {
+      {true, std::nullopt, true},         {false, std::nullopt, false}, {std::nullopt, 1, true},
+      {std::nullopt, 0, false},           {std::nullopt, 2, true},      {std::nullopt, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TypedWidgetMemory memory;
+    if (c.flag) widget_state_put_flag(memory, kId, *c.flag);
+    if (c.byte) widget_state_put_byte(memory, kId, *c.byte);
+    EXPECT_EQ(widget_state_get_flag(memory, kId), c.read);
+  }
+}
+
 TEST(WidgetMemory, NamedKindsRoundTrip) {
   TypedWidgetMemory memory;
   widget_state_put_u16(memory, kId, 0xBEEF);

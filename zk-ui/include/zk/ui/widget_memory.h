@@ -173,6 +173,9 @@ void widget_state_put_pair16(TypedWidgetMemory& memory, WidgetId id, std::array<
 [[nodiscard]] std::optional<std::array<std::uint32_t, 4>> widget_state_get_pair16(
     const TypedWidgetMemory& memory, WidgetId id);
 void widget_state_put_flag(TypedWidgetMemory& memory, WidgetId id, bool value);
+// A flag that its writer keeps as a bool or as a byte (0 clear, anything else set); none when neither
+// is stored under the id.
+[[nodiscard]] std::optional<bool> widget_state_get_flag(const TypedWidgetMemory& memory, WidgetId id);
 void widget_state_put_byte(TypedWidgetMemory& memory, WidgetId id, std::uint8_t value);
 [[nodiscard]] std::optional<std::uint8_t> widget_state_get_byte(const TypedWidgetMemory& memory, WidgetId id);
 void widget_state_put_u16(TypedWidgetMemory& memory, WidgetId id, std::uint16_t value);

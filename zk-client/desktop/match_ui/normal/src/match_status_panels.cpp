@@ -23,7 +23,8 @@ using StoredChoice = std::array<std::uint8_t, 2>;
 
 bool sp_immersive(const ui::UiContext& context) {
   const ui::WidgetMemoryGuard guard(context);
-  return guard.memory().get<bool>(ui::widget_id_from_key(kImmersiveMatchFlagKey)).value_or(false);
+  // The match host keeps the flag as a byte.
+  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(kImmersiveMatchFlagKey)).value_or(false);
 }
 
 void sp_store_choice(const ui::UiContext& context, FirePresentation choice) {

@@ -58,7 +58,8 @@ void mf_notice(ui::Ui& ui, std::string text) {
 // A flag the desktop stores under the key; absent reads as false.
 [[nodiscard]] bool mf_stored_flag(const ui::UiContext& context, std::string_view key) {
   const ui::WidgetMemoryGuard guard(context);
-  return guard.memory().get<bool>(ui::widget_id_from_key(key)).value_or(false);
+  // The desktop keeps some of these flags as bytes.
+  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(key)).value_or(false);
 }
 
 // A choice of which nothing is stored counts as both flags clear.

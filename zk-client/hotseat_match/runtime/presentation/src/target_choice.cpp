@@ -26,7 +26,8 @@ constexpr std::int32_t kTcWorldPixel = 0x10000;
 
 [[nodiscard]] bool tc_stored_flag(const ui::UiContext& context, std::string_view key) {
   const ui::WidgetMemoryGuard guard(context);
-  return guard.memory().get<bool>(ui::widget_id_from_key(key)).value_or(false);
+  // The desktop keeps some of these flags as bytes.
+  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(key)).value_or(false);
 }
 
 // A whole pixel of a stored 16.16 coordinate as a target coordinate, kept inside the 16-bit range.

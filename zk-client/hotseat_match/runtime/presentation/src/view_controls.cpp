@@ -48,7 +48,8 @@ constexpr ui::Sense kVcViewportSense{ui::Sense::kClick | ui::Sense::kDrag | ui::
 
 [[nodiscard]] bool vc_stored_flag(const ui::UiContext& context, std::string_view key) {
   const ui::WidgetMemoryGuard guard(context);
-  return guard.memory().get<bool>(ui::widget_id_from_key(key)).value_or(false);
+  // The desktop keeps some of these flags as bytes.
+  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(key)).value_or(false);
 }
 
 void vc_notice(ui::Ui& ui, std::string text) {

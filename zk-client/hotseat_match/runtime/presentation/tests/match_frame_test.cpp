@@ -221,6 +221,11 @@ struct FrameRun {
     const ui::WidgetMemoryGuard guard(harness.context());
     ui::widget_state_put_flag(guard.memory(), ui::widget_id_from_key(key), value);
   }
+  // The desktop's match host and its controls keep their flags as bytes.
+  void store_byte(std::string_view key, std::uint8_t value) {
+    const ui::WidgetMemoryGuard guard(harness.context());
+    ui::widget_state_put_byte(guard.memory(), ui::widget_id_from_key(key), value);
+  }
 };
 
 std::unique_ptr<FrameRun> plain_run(std::uint16_t width = 64, std::uint16_t height = 32) {
@@ -285,6 +290,19 @@ TEST(MatchFrame, StoredImmersiveViewDropsThePageControls) {
   EXPECT_TRUE(run->called("target_choice"));
   EXPECT_FALSE(run->services.controls->page_controls);
   EXPECT_TRUE(run->services.controls->immersive);
+}
+
+// The match host stores the view as a byte, 1 while the match fills the window.
+TEST(MatchFrame, TheMatchHostsImmersiveByteDropsThePageControls) {
+  auto run = plain_run();
+  run->store_byte(kImmersiveMatchKey, 1);
+  ASSERT_TRUE(run->frame().has_value());
+  EXPECT_FALSE(run->services.controls->page_controls);
+  EXPECT_TRUE(run->services.controls->immersive);
+  run->store_byte(kImmersiveMatchKey, 0);
+  ASSERT_TRUE(run->frame().has_value());
+  EXPECT_TRUE(run->services.controls->page_controls);
+  EXPECT_FALSE(run->services.controls->immersive);
 }
 
 TEST(MatchFrame, ComfortFlagsChangeOnlyWithANewerRevisionOfTwoOrMore) {
