@@ -227,6 +227,15 @@ TEST_F(ProgramMatch, FromTheTitleQuickTwoPlayerStartsAReadyMatch) {
   EXPECT_TRUE(desktop_->immersive_match());
   EXPECT_EQ(desktop_->page(), ShellPage::Match);
   EXPECT_NE(desktop_->match_runtime(), nullptr);
+
+  // The skip key ends the turn: it passes to the other team's tumbet.
+  for (int i = 0; i < 3000 && !turn_owned(); ++i) frames(1);
+  ASSERT_TRUE(turn_owned()) << "the turn did not go on";
+  frames(30);
+  const std::uint64_t epoch = owner.live().state().epoch;
+  harness_.key(ui::Key::X);
+  for (int i = 0; i < 3000 && owner.live().state().epoch == epoch; ++i) frames(1);
+  EXPECT_NE(owner.live().state().epoch, epoch) << "the skip key did not end the turn";
 }
 
 }  // namespace
