@@ -22,6 +22,8 @@
 #include "zk/base/sha256.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/hotseat_panels/hotseat_panels.h"
+#include "zk/match_hosting/match_host.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
@@ -156,6 +158,25 @@ TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->completed, 1u);
   EXPECT_EQ(saved->next.value(), 2);
+}
+
+// A mission started with the view every user starts with fills the window, with the keys in the
+// game: no status page stands around it.
+TEST(MissionsEndToEnd, AMissionStartedWithTheDefaultViewFillsTheWindow) {
+  MissionsWalk w;
+  w.d.desktop->choose_full_window_matches(true);
+  auto& services = w.flow->services();
+  ASSERT_EQ(
+      services.open_missions_for_team(*w.d.desktop, mission_start::test::MissionDesktop::human_record()),
+      std::nullopt);
+  w.until_jobs_done();
+  w.click(ui::Role::Button, "Start mission 1");
+  w.until_jobs_done();
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+  for (int i = 0; i < 3; ++i) w.frame();
+  EXPECT_TRUE(w.d.desktop->immersive_match());
+  EXPECT_NE(w.find(ui::Role::Image, match_hosting::kGameplayWorldLabel), nullptr) << "the full-window view";
+  EXPECT_EQ(w.find(ui::Role::Label, hotseat_panels::kHeadingText), nullptr) << "the status page";
 }
 
 // The same mission through the modern menu: the Missions screen follows the shell's mission menu,
