@@ -554,6 +554,7 @@ class ReplaceBundle : public ::testing::Test {
     folder_.write("Pelmora.app/Contents/MacOS/zk-client", "old program", fs::perms(0755));
     target_ = install_target::AppBundle{folder_.path("Pelmora.app")};
   }
+  [[nodiscard]] std::string target_bundle() const { return folder_.path("Pelmora.app"); }
   TempFolder folder_;
   InstallTarget target_;
 };
@@ -574,6 +575,37 @@ TEST_F(ReplaceBundle, SwapsTheBundleWholeAndLeavesNothingBeside) {
     EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/MacOS/zk-client")), 0755U);
     EXPECT_EQ(mode_of(folder_.path("Pelmora.app/Contents/Info.plist")), 0644U);
   }
+}
+
+// A process number no process has now, for the folders a killed install left.
+std::uint32_t ended_process() {
+  std::uint32_t id = 4'000'000;
+  while (platform::process_is_running(id)) ++id;
+  return id;
+}
+
+// Where two names cannot be swapped in one step, a kill between the bundle's two renames leaves it
+// under its backup name: the next install puts it back before anything else, and removes what ended
+// installs left beside it.
+TEST_F(ReplaceBundle, TheNextInstallPutsAKilledSwapsBackupBackAndSweepsEndedInstalls) {
+  const std::string id = std::to_string(ended_process());
+  fs::rename(folder_.path("Pelmora.app"), folder_.path(".pelmora-old-" + id + ".app"));
+  folder_.write(".pelmora-update-" + id + ".app/Contents/MacOS/zk-client", "half");
+  folder_.write(".pelmora-notes.app", "the user's");
+  EXPECT_EQ(recover_interrupted_bundle(target_bundle()), InstallRecovery::PutBack);
+  const std::map<std::string, std::string> expected = {
+      {".pelmora-notes.app", "the user's"}, {"Pelmora.app", "/"},
+      {"Pelmora.app/Contents", "/"},        {"Pelmora.app/Contents/Info.plist", "old plist"},
+      {"Pelmora.app/Contents/MacOS", "/"},  {"Pelmora.app/Contents/MacOS/zk-client", "old program"}};
+  EXPECT_EQ(snapshot(folder_.path()), expected);
+  // Duplicate entries, in any case, are refused before anything is staged.
+  const auto applied = apply_update_files(
+      target_,
+      entries({{"Pelmora.app/Contents/MacOS/zk-client", "a"}, {"Pelmora.app/contents/macos/ZK-CLIENT", "b"}}),
+      77);
+  ASSERT_FALSE(applied);
+  EXPECT_EQ(applied.error().message(), kArchiveMismatch);
+  EXPECT_EQ(snapshot(folder_.path()), expected);
 }
 
 TEST_F(ReplaceBundle, RefusesABundleThatDoesNotFitAndRemovesItsStaging) {
