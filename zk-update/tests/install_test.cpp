@@ -352,7 +352,9 @@ TEST_F(ReplaceFiles, ACheckAndAnInstallLeaveTheUsersOwnFilesAlone) {
   for (const auto& [name, bytes] : before) {
     if (name == "pelmora" || name == "readme.txt") continue;
     EXPECT_EQ(after.count(name), 1U) << name;
-    if (after.count(name) == 1) EXPECT_EQ(after.at(name), bytes) << name;
+    if (after.count(name) == 1) {
+      EXPECT_EQ(after.at(name), bytes) << name;
+    }
   }
   EXPECT_EQ(after.size(), before.size()) << "left: " << ::testing::PrintToString(after);
   EXPECT_EQ(after.at("pelmora"), "new program");
@@ -479,12 +481,14 @@ TEST_P(KilledInstall, APortableCopyIsAlwaysWhollyOneVersionAfterTheNextStart) {
     const std::string now = version_of(read(exe));
     ASSERT_FALSE(now.empty()) << "round " << round;
     EXPECT_EQ(read(folder.path("readme.txt")), now) << "round " << round;
-    if (fs::exists(folder.path("data.pak")))
+    if (fs::exists(folder.path("data.pak"))) {
       EXPECT_EQ(read(folder.path("data.pak")), now) << "round " << round;
+    }
     // What stays beside it: the user's files unchanged, and only the updater's own names besides.
     const auto left = snapshot(folder.path());
-    for (const auto& [name, text] : users)
+    for (const auto& [name, text] : users) {
       EXPECT_EQ(left.count(name) == 1 ? left.at(name) : "", text) << name;
+    }
     for (const auto& [name, bytes] : left) {
       const bool ours = name == "pelmora" || name == "readme.txt" || name == "data.pak" ||
                         name == "pelmora.old" || name == ".readme.txt.old" || name == ".data.pak.old" ||
@@ -493,8 +497,9 @@ TEST_P(KilledInstall, APortableCopyIsAlwaysWhollyOneVersionAfterTheNextStart) {
       EXPECT_TRUE(ours || users.contains(name)) << "round " << round << ": " << name;
     }
     // A kept executable is a whole program too.
-    if (left.contains("pelmora.old"))
+    if (left.contains("pelmora.old")) {
       EXPECT_FALSE(version_of(left.at("pelmora.old")).empty()) << "round " << round;
+    }
   });
   for (const auto& [what, count] : found) std::cout << "  " << what << ": " << count << "\n";
   EXPECT_EQ(found["other"], 0);
@@ -543,8 +548,8 @@ TEST_P(KilledInstall, ABundleIsAlwaysWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HardLinks, KilledInstall, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("WithoutHardLinks") : std::string("WithHardLinks");
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? std::string("WithoutHardLinks") : std::string("WithHardLinks");
                          });
 
 class ReplaceBundle : public ::testing::Test {
