@@ -48,6 +48,12 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
       digest + "  pelmora-0.2.4-linux-x86_64.zip\r\n",
       digest + " *pelmora-0.2.4-linux-x86_64.zip\n",
       "\xFF\xFE",
+      // Checksum lines naming files Windows would store as another name or as a device.
+      digest + "  CON\n",
+      digest + "  aux.txt\n",
+      digest + "  pelmora-0.2.4-linux-x86_64.zip.\n",
+      digest + "  PELMORA-0.2.4-LINUX-X86_64.ZIP\n",
+      digest + "  pelmora-0.2.4-linux\n-x86_64.zip\n",
   };
   std::vector<std::vector<std::uint8_t>> seeds;
   for (const std::string& text : texts) seeds.emplace_back(text.begin(), text.end());

@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       total += entry.data.size();
     }
     require(total <= kMaxArchiveFileBytes);
+    // No two files read share a name in the form without case.
+    require(check_archive_names(*read).has_value());
   } else {
     const std::string message = read.error().message();
     require(message == "The downloaded archive is malformed: " +
@@ -57,6 +59,14 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   seeds.push_back(
       ZipWriter().add({.name = "a", .data = {1, 2, 3}, .method = kZipDeflate, .declared_size = 2}).bytes());
   seeds.push_back(ZipWriter().add({.name = "a", .data = {1}, .flags = 1}).bytes());
+  // Names another system would store as another name or as a device, and names repeated in
+  // another case: each is refused.
+  for (const char* name : {"CON", "NUL", "COM1", "aux.txt", "x.", "zk-client.", "a\nb", "docs/LPT1.log"}) {
+    seeds.push_back(ZipWriter().add_file("zk-client", "program").add_file(name, "x").bytes());
+  }
+  seeds.push_back(ZipWriter().add_file("zk-client", "program").add_file("ZK-CLIENT", "x").bytes());
+  seeds.push_back(
+      ZipWriter().add_file("Pelmora.app/Contents/a", "1").add_file("Pelmora.app/contents/A", "2").bytes());
   {
     std::vector<std::uint8_t> stream = {0x00, 0x01};
     const auto deflated = raw_deflate(std::vector<std::uint8_t>(256, 'q'));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 #include "zk/platform/process.h"
@@ -143,6 +144,11 @@ ErrnoResult<std::string> running_program_path() {
 
 std::uint32_t current_process_id() noexcept {
   return static_cast<std::uint32_t>(::getpid());
+}
+
+bool process_is_running(std::uint32_t id) noexcept {
+  if (id == 0 || id > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+  return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace zk::platform

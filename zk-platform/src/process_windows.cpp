@@ -209,4 +209,13 @@ std::uint32_t current_process_id() noexcept {
   return static_cast<std::uint32_t>(GetCurrentProcessId());
 }
 
+bool process_is_running(std::uint32_t id) noexcept {
+  if (id == 0) return false;
+  const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
 }  // namespace zk::platform

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "hard_link_call.h"
 #include "zk/platform/record_file.h"
 
 namespace zk::platform {
@@ -139,8 +141,27 @@ ErrnoResult<void> set_file_permissions(const FileHandle& file, std::uint32_t mod
 }
 
 ErrnoResult<void> create_hard_link(const std::string& existing, const std::string& new_name) {
+  if (const HardLinkCall call = hard_link_call_for_tests()) return call(existing, new_name);
   if (::link(existing.c_str(), new_name.c_str()) != 0) return std::unexpected(errno);
   return {};
+}
+
+ErrnoResult<void> exchange_paths(const std::string& first, const std::string& second) {
+#if defined(__linux__)
+  if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) != 0)
+    return std::unexpected(errno);
+  const std::string folder = std::filesystem::path(second).parent_path().string();
+  if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
+    static_cast<void>(::fsync(dir));
+    ::close(dir);
+  }
+  return {};
+#else
+  (void)first;
+  (void)second;
+  return std::unexpected(ENOSYS);
+#endif
 }
 
 ErrnoResult<void> create_named_pipe(const std::string& path) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "hard_link_call.h"
 #include "windows_errors.h"
 #include "zk/base/secure_random.h"
 #include "zk/platform/record_file.h"
@@ -311,12 +312,20 @@ ErrnoResult<void> set_file_permissions(const FileHandle& file, std::uint32_t mod
 }
 
 ErrnoResult<void> create_hard_link(const std::string& existing, const std::string& new_name) {
+  if (const HardLinkCall call = hard_link_call_for_tests()) return call(existing, new_name);
   const auto wide_existing = record_wide_path(existing);
   if (!wide_existing) return std::unexpected(wide_existing.error());
   const auto wide_new = record_wide_path(new_name);
   if (!wide_new) return std::unexpected(wide_new.error());
   if (!CreateHardLinkW(wide_new->c_str(), wide_existing->c_str(), nullptr)) return record_last_error();
   return {};
+}
+
+ErrnoResult<void> exchange_paths(const std::string& first, const std::string& second) {
+  // Windows swaps no two names in one step.
+  (void)first;
+  (void)second;
+  return std::unexpected(ENOSYS);
 }
 
 ErrnoResult<void> create_named_pipe(const std::string& path) {

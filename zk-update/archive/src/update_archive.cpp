@@ -12,6 +12,7 @@
 
 #include "zk/base/checked.h"
 #include "zk/base/try.h"
+#include "zk/base/unicode_case.h"
 #include "zk/base/utf8.h"
 
 namespace zk::update_archive {
@@ -29,6 +30,53 @@ constexpr std::uint8_t kMadeOnUnix = 3;
 
 std::unexpected<ArchiveFault> fail(ArchiveFault fault) {
   return std::unexpected(fault);
+}
+
+// The device names Windows gives every folder, whatever the extension after them ("aux.txt" is the
+// device too) and in any case; the superscript digits count as digits there.
+constexpr std::array<std::string_view, 6> kReservedStems = {"con", "prn", "aux", "nul", "conin$", "conout$"};
+constexpr std::array<std::string_view, 12> kNumberedDigits = {
+    "1", "2", "3", "4", "5", "6", "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
+
+char lower_ascii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_ascii_without_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower_ascii(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool is_reserved_device_name(std::string_view part) {
+  // Windows reads the name before the first dot, less its trailing spaces, as the device.
+  std::string_view stem = part.substr(0, part.find('.'));
+  while (stem.ends_with(' ')) stem.remove_suffix(1);
+  for (const std::string_view reserved : kReservedStems) {
+    if (same_ascii_without_case(stem, reserved)) return true;
+  }
+  if (stem.size() < 4) return false;
+  const std::string_view head = stem.substr(0, 3);
+  if (!same_ascii_without_case(head, "com") && !same_ascii_without_case(head, "lpt")) return false;
+  for (const std::string_view digit : kNumberedDigits) {
+    if (stem.substr(3) == digit) return true;
+  }
+  return false;
+}
+
+// A name that every system the program runs on stores as written and as no other name: no control
+// character, none of the characters Windows refuses in a name, no trailing dot or space (which
+// Windows drops, so that "zk-client." would be "zk-client"), and no device name.
+bool is_portable_name(std::string_view part) {
+  for (const char c : part) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (std::string_view("<>\"|?*").find(c) != std::string_view::npos) return false;
+  }
+  if (part.ends_with('.') || part.ends_with(' ')) return false;
+  return !is_reserved_device_name(part);
 }
 
 std::expected<std::string_view, ArchiveFault> read_text(base::Bytes bytes, std::uint64_t position,
@@ -103,6 +151,7 @@ std::expected<std::vector<ArchiveEntry>, ArchiveFault> read_entries(base::Bytes 
 
   std::vector<ArchiveEntry> files;
   files.reserve(count);
+  ArchiveNames names;
   std::uint64_t total = 0;
   std::uint64_t at = directory;
   for (std::uint16_t i = 0; i < count; ++i) {
@@ -113,9 +162,11 @@ std::expected<std::vector<ArchiveEntry>, ArchiveFault> read_entries(base::Bytes 
     at += kDirectoryEntryBytes + entry.name_length + entry.extra_length + entry.comment_length;
     if (name.ends_with('/')) {
       ZK_TRY(check_archive_path(name.substr(0, name.size() - 1)));
+      ZK_TRY(names.take(name.substr(0, name.size() - 1), true));
       continue;
     }
     ZK_TRY(check_archive_path(name));
+    ZK_TRY(names.take(name, false));
     const base::Bytes data = ZK_TRY(entry_data(bytes, entry));
     total += entry.uncompressed;
     if (total > kMaxArchiveFileBytes) return fail(ArchiveFault::TooLarge);
@@ -165,6 +216,8 @@ std::string_view archive_fault_reason(ArchiveFault fault) noexcept {
       return "a file of the wrong size";
     case ArchiveFault::BadCompression:
       return "bad compression";
+    case ArchiveFault::RepeatedName:
+      return "a repeated name";
   }
   return "a bad zip directory";
 }
@@ -191,9 +244,36 @@ std::expected<void, ArchiveFault> check_archive_path(std::string_view name) {
     const std::string_view part =
         name.substr(start, slash == std::string_view::npos ? name.npos : slash - start);
     if (part.empty() || part == "." || part == "..") return fail(ArchiveFault::UnsafePath);
+    if (!is_portable_name(part)) return fail(ArchiveFault::UnsafePath);
     if (slash == std::string_view::npos) return {};
     start = slash + 1;
   }
+}
+
+std::string archive_name_key(std::string_view name) {
+  return base::unicode_lower_case(name);
+}
+
+std::expected<void, ArchiveFault> ArchiveNames::take(std::string_view name, bool folder) {
+  const std::string key = archive_name_key(name);
+  if (files_.contains(key) || (!folder && folders_.contains(key))) return fail(ArchiveFault::RepeatedName);
+  for (std::size_t slash = key.find('/'); slash != std::string::npos; slash = key.find('/', slash + 1)) {
+    const std::string above = key.substr(0, slash);
+    if (files_.contains(above)) return fail(ArchiveFault::RepeatedName);
+    folders_.insert(above);
+  }
+  // A folder named twice makes no difference; a file named twice would overwrite itself.
+  (folder ? folders_ : files_).insert(key);
+  return {};
+}
+
+std::expected<void, ArchiveFault> check_archive_names(std::span<const ArchiveEntry> entries) {
+  ArchiveNames names;
+  for (const ArchiveEntry& entry : entries) {
+    ZK_TRY(check_archive_path(entry.name));
+    ZK_TRY(names.take(entry.name, false));
+  }
+  return {};
 }
 
 std::expected<std::uint16_t, ArchiveFault> read_archive_u16(base::Bytes bytes, std::uint64_t position) {

@@ -112,12 +112,89 @@ TEST(UpdateArchive, RefusesUnsafePathsOfFilesAndFolders) {
   EXPECT_EQ((*read)[0].name, "a/b.txt");
 }
 
+// Names Windows would store as another name or as a device: each is refused, in a file's name and
+// in a folder's, and their harmless neighbours read.
+TEST(UpdateArchive, RefusesNamesWindowsWouldAlias) {
+  for (const std::string name : {"CON",
+                                 "NUL",
+                                 "COM1",
+                                 "aux.txt",
+                                 "x.",
+                                 "zk-client.",
+                                 "zk-client ",
+                                 "a\nb",
+                                 "a\tb",
+                                 "a\x7F",
+                                 "prn",
+                                 "Nul.tar.gz",
+                                 "con .txt",
+                                 "LPT9",
+                                 "com\xC2\xB9",
+                                 "CONOUT$",
+                                 "docs/CON/readme.txt",
+                                 "docs./a",
+                                 "a<b",
+                                 "a>b",
+                                 "a\"b",
+                                 "a|b",
+                                 "a?b",
+                                 "a*b"}) {
+    EXPECT_EQ(message_of(ZipWriter().add_file(name, "1").bytes()), malformed("an unsafe path")) << name;
+    EXPECT_EQ(message_of(ZipWriter().add_directory(name + "/").bytes()), malformed("an unsafe path")) << name;
+  }
+  for (const std::string name :
+       {"CONSOLE", "com10", "lpt", "auxiliary.txt", "con-x", "a.b", ".hidden", "nul1"}) {
+    EXPECT_EQ(message_of(ZipWriter().add_file(name, "1").bytes()), "read") << name;
+  }
+}
+
+// Two entries that a file system without case keeps under one name would overwrite each other: the
+// second is refused, as is a file where another entry needs a folder.
+TEST(UpdateArchive, RefusesRepeatedNamesInAnyCase) {
+  const std::vector<std::vector<std::string>> refused = {{"zk-client", "ZK-CLIENT"},
+                                                         {"a", "a"},
+                                                         {"dir/x", "DIR/X"},
+                                                         {"README.txt", "readme.TXT"},
+                                                         {"a", "A/b"},
+                                                         {"a/b", "a"},
+                                                         {"Pelmora.app/Contents/x", "pelmora.app/contents/X"},
+                                                         {"a/", "A"},
+                                                         {"\xC3\x84", "\xC3\xA4"}};
+  for (const auto& names : refused) {
+    ZipWriter writer;
+    for (const std::string& name : names) {
+      if (name.ends_with('/')) {
+        writer.add_directory(name);
+      } else {
+        writer.add_file(name, "1");
+      }
+    }
+    EXPECT_EQ(message_of(writer.bytes()), malformed("a repeated name")) << names[0] << " " << names[1];
+  }
+  // A folder may be named again, and one file's folder may hold another.
+  const auto read = read_update_archive(ZipWriter()
+                                            .add_directory("docs/")
+                                            .add_file("docs/a", "1")
+                                            .add_directory("DOCS/")
+                                            .add_file("docs/b", "2")
+                                            .bytes());
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), 2U);
+  // The install steps check entries no reader read by the same rules.
+  const std::vector<ArchiveEntry> twice = {{.name = "a/b", .data = {}}, {.name = "A/B", .data = {}}};
+  EXPECT_EQ(check_archive_names(twice).error(), ArchiveFault::RepeatedName);
+  const std::vector<ArchiveEntry> device = {{.name = "a/aux.txt", .data = {}}};
+  EXPECT_EQ(check_archive_names(device).error(), ArchiveFault::UnsafePath);
+  const std::vector<ArchiveEntry> plain = {{.name = "a/b", .data = {}}, {.name = "a/c", .data = {}}};
+  EXPECT_TRUE(check_archive_names(plain));
+}
+
 TEST(UpdateArchive, CheckArchivePathAcceptsOnlyPlainRelativePaths) {
   struct Case {
     std::string_view name;
     bool safe;
   };
-  for (const Case c : {Case{"a/b.txt", true}, Case{"a", true}, Case{"...", true}, Case{"a b/.c", true},
+  for (const Case c : {Case{"a/b.txt", true}, Case{"a", true}, Case{"...", false}, Case{"a b/.c", true},
                        Case{"a/", false}, Case{"a/../b", false}, Case{"./a", false}, Case{"a//b", false},
                        Case{"/a", false}, Case{"a\\b", false}, Case{"C:x", false}, Case{"", false}}) {
     const auto checked = check_archive_path(c.name);

@@ -80,4 +80,8 @@ class ChildProcess {
 // This process's number.
 [[nodiscard]] std::uint32_t current_process_id() noexcept;
 
+// Whether a process with the number `id` runs now (one this user may not signal counts as running,
+// and so does a number the system gave to another program since).
+[[nodiscard]] bool process_is_running(std::uint32_t id) noexcept;
+
 }  // namespace zk::platform

@@ -70,6 +70,17 @@ using ErrnoResult = std::expected<T, int>;
 // Makes `new_name` a second name of the file at `existing` (a hard link); EEXIST when it is taken.
 [[nodiscard]] ErrnoResult<void> create_hard_link(const std::string& existing, const std::string& new_name);
 
+// The call `create_hard_link` makes instead of the system's while one is set, so that a test can
+// stand for a file system without hard links (some removable and network ones); nullptr gives the
+// system's call back. Only tests set it; a copy of the process made after it was set keeps it.
+using HardLinkCall = ErrnoResult<void> (*)(const std::string& existing, const std::string& new_name);
+void replace_hard_link_call_for_tests(HardLinkCall call) noexcept;
+
+// Swaps the entries at `first` and `second` in one step (files or folders, both must exist), then
+// forces the folder's entries to the storage device. ENOSYS where the system has no such call (it
+// has one on Linux; the file system may still refuse it, EINVAL), so the caller keeps another way.
+[[nodiscard]] ErrnoResult<void> exchange_paths(const std::string& first, const std::string& second);
+
 // Makes a named pipe that only this user may use at `path`, for the tests of readers that must
 // refuse one; EEXIST when the name is taken. Windows has no named pipe in a folder: there it is
 // ENOTSUP.

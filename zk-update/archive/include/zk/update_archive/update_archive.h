@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,7 @@ enum class ArchiveFault : std::uint8_t {
   UnsupportedCompression,
   WrongSize,
   BadCompression,
+  RepeatedName,
 };
 
 // The cause's fixed phrase ("no zip directory", "an unsafe path", ...).
@@ -63,8 +66,32 @@ struct ArchiveEntry {
 // The files of the archive in the order of its central directory, folders left out.
 [[nodiscard]] std::expected<std::vector<ArchiveEntry>, ArchiveError> read_update_archive(base::Bytes archive);
 
-// Accepts a relative path of non-empty components without ".", "..", backslashes or colons.
+// Accepts a relative path of non-empty components without ".", "..", backslashes or colons, whose
+// every component is stored as written by every system the program runs on: no control character
+// (a line feed included) or character Windows refuses (<>"|?*), no trailing dot or space, and no
+// device name of Windows (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, CONIN$, CONOUT$) in any
+// case, with or without an extension ("aux.txt").
 [[nodiscard]] std::expected<void, ArchiveFault> check_archive_path(std::string_view name);
+
+// The form of an entry name in which names that a file system without case holds as one are equal
+// (full Unicode lower case).
+[[nodiscard]] std::string archive_name_key(std::string_view name);
+
+// The names of an archive's entries, taken one at a time: a name that another entry already holds
+// in the form without case is RepeatedName, and so is a file where another entry needs a folder
+// ("a" beside "A/b"). A folder may be named more than once.
+class ArchiveNames {
+ public:
+  [[nodiscard]] std::expected<void, ArchiveFault> take(std::string_view name, bool folder);
+
+ private:
+  std::set<std::string> files_;
+  std::set<std::string> folders_;
+};
+
+// Every entry's path accepted by check_archive_path and no name repeated (ArchiveNames), for the
+// install steps, which may be given entries that no reader read.
+[[nodiscard]] std::expected<void, ArchiveFault> check_archive_names(std::span<const ArchiveEntry> entries);
 
 // Little-endian values at `position`; Truncated when they lie beyond the end.
 [[nodiscard]] std::expected<std::uint16_t, ArchiveFault> read_archive_u16(base::Bytes bytes,
