@@ -286,6 +286,34 @@ std::optional<AwardLeader> award_leader(std::span<const RoundReportRow> rows, st
   return leader;
 }
 
+std::optional<AwardLeader> tumbet_award_leader(std::span<const RoundReportRow> rows, std::size_t column,
+                                               std::span<const TeamId> teams) {
+  if (column >= app::kStatColumns || teams.empty()) return std::nullopt;
+  const RoundReportRow* best = nullptr;
+  std::size_t holders = 0;
+  for (const TeamId team : teams) {
+    const auto members = team_member_rows(rows, team);
+    if (!members) return std::nullopt;
+    for (const RoundReportRow* row : *members) {
+      if (!known(row->columns[column])) return std::nullopt;
+      const std::int32_t value = row->columns[column].value;
+      if (best == nullptr || value > best->columns[column].value) {
+        best = row;
+        holders = 1;
+      } else if (value == best->columns[column].value) {
+        ++holders;
+      }
+    }
+  }
+  if (best == nullptr || best->columns[column].value < 0) return std::nullopt;
+  const std::int32_t value = best->columns[column].value;
+  return AwardLeader{.team_id = best->team_id,
+                     .value = value,
+                     .member_award = 1,
+                     .member = best->member,
+                     .unique = holders == 1 && value > 0 ? std::uint8_t{1} : std::uint8_t{0}};
+}
+
 std::string format_hms(std::int32_t seconds) {
   const std::int32_t hours = seconds / 3600;
   const std::int32_t minutes = seconds / 60 - hours * 60;

@@ -321,6 +321,63 @@ TEST(AwardLeader, RefusedQueries) {
   EXPECT_EQ(award_leader(unknown_rows, 5, false, teams), std::nullopt);
 }
 
+// Every tumbet of the listed teams competes: a tie at the top gives no unique leader whether the
+// tied tumbets share a team or not, and a clear leader wins whichever team it plays for.
+TEST(TumbetAwardLeader, TiesWithinATeamOrAcrossTeamsAreNotUnique) {
+  struct Case {
+    const char* name;
+    std::vector<RoundReportRow> rows;
+    std::optional<std::pair<TeamId, std::uint8_t>> leader;
+    std::int32_t value;
+    std::uint8_t unique;
+  };
+  const Case cases[] = {
+      {"a clear leader",
+       {row_of(kA, 1, {{4, 1}}), row_of(kA, 2, {{4, 0}}), row_of(kB, 1, {{4, 3}})},
+       std::pair{kB, std::uint8_t{1}},
+       3,
+       1},
+      {"tied within a team",
+       {row_of(kA, 1, {{4, 2}}), row_of(kA, 2, {{4, 2}}), row_of(kB, 1, {{4, 1}})},
+       std::pair{kA, std::uint8_t{1}},
+       2,
+       0},
+      {"tied across teams",
+       {row_of(kA, 1, {{4, 2}}), row_of(kA, 2, {{4, 0}}), row_of(kB, 1, {{4, 2}})},
+       std::pair{kA, std::uint8_t{1}},
+       2,
+       0},
+      {"a leader below a tie is still tied",
+       {row_of(kA, 1, {{4, 5}}), row_of(kB, 1, {{4, 5}}), row_of(kB, 2, {{4, 4}})},
+       std::pair{kA, std::uint8_t{1}},
+       5,
+       0},
+      {"nothing above 0", {row_of(kA, 1), row_of(kB, 1)}, std::pair{kA, std::uint8_t{1}}, 0, 0},
+      {"every value below 0", {row_of(kA, 1, {{4, -1}}), row_of(kB, 1, {{4, -2}})}, std::nullopt, 0, 0},
+      {"a team without rows", {row_of(kA, 1, {{4, 3}})}, std::nullopt, 0, 0},
+  };
+  const TeamId teams[] = {kA, kB};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto leader = tumbet_award_leader(c.rows, 4, teams);
+    ASSERT_EQ(leader.has_value(), c.leader.has_value());
+    if (!leader) continue;
+    EXPECT_EQ(leader->team_id, c.leader->first);
+    EXPECT_EQ(leader->member, c.leader->second);
+    EXPECT_EQ(leader->value, c.value);
+    EXPECT_EQ(leader->unique, c.unique);
+    EXPECT_EQ(leader->member_award, 1);
+  }
+  // Unknown columns and queries outside the columns or without teams give nothing.
+  RoundReportRow unknown = row_of(kB, 1, {{4, 1}});
+  unknown.columns[4].known = 0;
+  const RoundReportRow with_unknown[] = {row_of(kA, 1, {{4, 3}}), unknown};
+  EXPECT_EQ(tumbet_award_leader(with_unknown, 4, teams), std::nullopt);
+  const RoundReportRow one[] = {row_of(kA, 1, {{4, 3}})};
+  EXPECT_EQ(tumbet_award_leader(one, 28, std::span(teams, 1)), std::nullopt);
+  EXPECT_EQ(tumbet_award_leader(one, 4, {}), std::nullopt);
+}
+
 TEST(FormatHms, HoursAreNeverCut) {
   struct Case {
     std::int32_t seconds;

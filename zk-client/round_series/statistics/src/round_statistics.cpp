@@ -106,49 +106,29 @@ void credit_checked(engine::Statistics& s, const StatisticsNotice& notice, std::
   if (killed) add(summary.kills, 1);
 }
 
-// Walks the notices with their owners as apply_statistics_notices orders them; `visit` sees each
-// notice with the owner it belongs to and may refuse it. The owner the walk ends with is returned.
-template <typename Visit>
-std::expected<std::uint64_t, TextError> walk_notices(const engine::Statistics& s,
-                                                     std::span<const StatisticsNotice> notices,
-                                                     std::span<const OwnerBoundary> boundaries,
-                                                     std::optional<std::uint64_t> final_position,
-                                                     Visit&& visit) {
-  std::uint64_t owner = s.turn_actor;
-  std::size_t c = 0;
-  const auto move_to = [&](std::uint64_t position, std::uint64_t identity) -> std::expected<void, TextError> {
-    if (position < c || position > notices.size()) return std::unexpected(TextError(kOwnerBoundaryText));
-    for (; c < position; ++c) ZK_TRY(visit(notices[c], owner));
-    if (identity != 0) ZK_TRY(check_named(s, split(identity)));
-    owner = identity;
-    return {};
-  };
-  for (const OwnerBoundary& b : boundaries) ZK_TRY(move_to(b.position, b.identity));
-  if (final_position) ZK_TRY(move_to(*final_position, 0));
-  for (; c < notices.size(); ++c) ZK_TRY(visit(notices[c], owner));
-  return owner;
-}
-
 }  // namespace
 
 std::expected<void, TextError> apply_statistics_notices(engine::Statistics& statistics,
                                                         std::span<const StatisticsNotice> notices,
                                                         std::span<const OwnerBoundary> boundaries,
                                                         std::optional<std::uint64_t> final_position) {
-  // First every check, then the crediting: the checks read only the owners and the member counts,
-  // which crediting never changes, so the second walk cannot fail.
-  ZK_TRY(walk_notices(statistics, notices, boundaries, final_position,
-                      [&](const StatisticsNotice& n, std::uint64_t owner) {
-                        return check_notice(statistics, n, split(owner));
-                      }));
-  const std::expected<std::uint64_t, TextError> owner = walk_notices(
-      statistics, notices, boundaries, final_position,
-      [&](const StatisticsNotice& n, std::uint64_t notice_owner) -> std::expected<void, TextError> {
-        credit_checked(statistics, n, notice_owner);
-        return {};
-      });
-  statistics.turn_actor = *owner;
-  return {};
+  // One walk that checks and credits each notice in turn: the first refusal stops it with its
+  // message, and what was credited (and the owner reached) before it stays.
+  std::size_t c = 0;
+  const auto credit_to = [&](std::size_t end) -> std::expected<void, TextError> {
+    for (; c < end; ++c) ZK_TRY(credit_damage_notice(statistics, notices[c]));
+    return {};
+  };
+  const auto move_to = [&](std::uint64_t position, std::uint64_t identity) -> std::expected<void, TextError> {
+    if (position < c || position > notices.size()) return std::unexpected(TextError(kOwnerBoundaryText));
+    ZK_TRY(credit_to(static_cast<std::size_t>(position)));
+    if (identity != 0) ZK_TRY(check_named(statistics, split(identity)));
+    statistics.turn_actor = identity;
+    return {};
+  };
+  for (const OwnerBoundary& b : boundaries) ZK_TRY(move_to(b.position, b.identity));
+  if (final_position) ZK_TRY(move_to(*final_position, 0));
+  return credit_to(notices.size());
 }
 
 std::expected<void, TextError> credit_damage_notice(engine::Statistics& statistics,

@@ -180,42 +180,89 @@ TEST(ApplyStatisticsNotices, ABoundaryAtZeroSetsTheOwnerOfAnEmptyList) {
   EXPECT_EQ(s.turn_actor, id(2, 2));
 }
 
-// A refused list leaves the whole block as it was: boundaries out of order or beyond the notices,
-// a boundary naming a tumbet outside the roster, and a notice after a good one naming team 7.
-TEST(ApplyStatisticsNotices, ARefusedListCreditsNothing) {
+// The first refusal stops the walk with its message and keeps what was credited before it:
+// boundaries out of order or beyond the notices, a boundary naming a tumbet outside the roster, and a
+// notice in the middle naming team 7, whose later notice is not credited.
+TEST(ApplyStatisticsNotices, TheFirstRefusalStopsAndKeepsTheEarlierCredits) {
   struct Case {
     const char* name;
     std::vector<StatisticsNotice> notices;
     std::vector<OwnerBoundary> boundaries;
     std::optional<std::uint64_t> final_position;
     std::string_view text;
+    std::int32_t received_2_1;  // the damage credited before the refusal, by victim
+    std::int32_t received_2_2;
+    std::uint64_t owner;  // the owner the walk reached
   };
   const std::vector<StatisticsNotice> three{hit(id(2, 1), 10), hit(id(2, 2), 20), hit(id(2, 1), 30)};
   const std::vector<Case> cases{
-      {"backward boundary", three, {{2, id(1, 2)}, {1, id(1, 3)}}, std::nullopt, kOwnerBoundaryText},
-      {"boundary beyond the notices", three, {{4, id(1, 2)}}, std::nullopt, kOwnerBoundaryText},
+      {"backward boundary",
+       three,
+       {{2, id(1, 2)}, {1, id(1, 3)}},
+       std::nullopt,
+       kOwnerBoundaryText,
+       10,
+       20,
+       id(1, 2)},
+      {"boundary beyond the notices",
+       three,
+       {{4, id(1, 2)}},
+       std::nullopt,
+       kOwnerBoundaryText,
+       0,
+       0,
+       id(1, 1)},
       {"final position before the last boundary",
        three,
        {{2, id(1, 2)}},
        std::uint64_t{1},
-       kOwnerBoundaryText},
-      {"final position beyond the notices", three, {}, std::uint64_t{4}, kOwnerBoundaryText},
-      {"boundary to team 7", three, {{1, id(7, 1)}}, std::nullopt, kTeamText},
-      {"boundary to tumbet 3 of 2", three, {{1, id(2, 3)}}, std::nullopt, kTumbetText},
-      {"second notice names team 7",
-       {hit(id(2, 1), 10), hit(id(7, 1), 20)},
-       {{0, id(1, 1)}},
+       kOwnerBoundaryText,
+       10,
+       20,
+       id(1, 2)},
+      {"final position beyond the notices", three, {}, std::uint64_t{4}, kOwnerBoundaryText, 0, 0, id(1, 1)},
+      {"boundary to team 7", three, {{1, id(7, 1)}}, std::nullopt, kTeamText, 10, 0, id(1, 1)},
+      {"boundary to tumbet 3 of 2", three, {{1, id(2, 3)}}, std::nullopt, kTumbetText, 10, 0, id(1, 1)},
+      {"a notice in the middle names team 7",
+       {hit(id(2, 1), 10), hit(id(7, 1), 20), hit(id(2, 2), 40)},
+       {{0, id(1, 2)}},
        std::nullopt,
-       kTeamText},
+       kTeamText,
+       10,
+       0,
+       id(1, 2)},
+      {"a notice in the middle names tumbet 3 of 2",
+       {hit(id(2, 1), 10, true), hit(id(2, 3), 20), hit(id(2, 2), 40)},
+       {},
+       std::nullopt,
+       kTumbetText,
+       10,
+       0,
+       id(1, 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine::Statistics s = two_teams();
     s.turn_actor = id(1, 1);
-    const engine::Statistics before = s;
     EXPECT_EQ(message(apply_statistics_notices(s, c.notices, c.boundaries, c.final_position)), c.text);
-    EXPECT_EQ(s, before);
+    EXPECT_EQ(s.counters[kDamageReceivedCounter][slot(2, 1)], c.received_2_1);
+    EXPECT_EQ(s.counters[kDamageReceivedCounter][slot(2, 2)], c.received_2_2);
+    EXPECT_EQ(s.summary.damage, c.received_2_1 + c.received_2_2);
+    EXPECT_EQ(s.turn_actor, c.owner);
   }
+}
+
+// A kill credited before a refused notice stays: its counters and the turn's summary keep it.
+TEST(ApplyStatisticsNotices, AKillBeforeARefusedNoticeStaysCredited) {
+  engine::Statistics s = two_teams();
+  s.turn_actor = id(1, 3);
+  const std::vector<StatisticsNotice> notices{hit(id(2, 2), 25, true), hit(id(7, 1), 5)};
+  EXPECT_EQ(message(apply_statistics_notices(s, notices, {}, std::nullopt)), kTeamText);
+  EXPECT_EQ(s.counters[kKillsCounter][slot(1, 3)], 1);
+  EXPECT_EQ(s.counters[kDamageDealtCounter][slot(1, 3)], 25);
+  EXPECT_EQ(s.opposing_kills_since_read[slot(1, 3)], 1);
+  EXPECT_EQ(s.summary.kills, 1);
+  EXPECT_EQ(s.summary.damage, 25);
 }
 
 TEST(TeamReceivedDamage, SumsTheTeamsTumbets) {
@@ -421,7 +468,8 @@ TEST_F(CloseTurn, TheFirstRuleThatAppliesSpeaks) {
     std::uint32_t sample;
   };
   const std::vector<Case> cases{
-      {"team-mate harm", [](engine::Statistics& stats, auto&) { stats.summary.team_mate_harm_team = 2; }, 2, 49},
+      {"team-mate harm", [](engine::Statistics& stats, auto&) { stats.summary.team_mate_harm_team = 2; }, 2,
+       49},
       {"team-mate harm of a team that is out gives way to the compliment",
        [](engine::Statistics& stats, auto& team_totals) {
          stats.summary.team_mate_harm_team = 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "zk/base/windows_1252.h"
 #include "zk/formats/team_record.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
@@ -38,15 +39,20 @@ class RosterServices final : public setup_roster::SetupTeamServices {
 
 }  // namespace
 
+PoolTeamEntry pool_team_entry(formats::TeamRecordView record, std::uint64_t index) {
+  formats::DecodedTeamRecord decoded = formats::decode_team_record(record);
+  // The decoded form takes a window without a terminator whole; the page shows no such bytes.
+  const std::expected<base::Bytes, formats::TeamPoolError> bank = formats::team_speech_bank_text(record);
+  std::string speech_bank = bank ? base::escape_legacy_text(*bank) : std::string();
+  return {std::move(decoded.name), std::move(speech_bank), index, decoded.control_word};
+}
+
 std::vector<PoolTeamEntry> pool_team_entries(const formats::TeamPool* pool) {
   std::vector<PoolTeamEntry> entries;
   if (pool == nullptr) return entries;
   const std::vector<formats::TeamRecordView> records = formats::team_pool_records(pool->bytes());
   entries.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    formats::DecodedTeamRecord decoded = formats::decode_team_record(records[i]);
-    entries.push_back({std::move(decoded.name), std::move(decoded.speech_bank), i, decoded.control_word});
-  }
+  for (std::size_t i = 0; i < records.size(); ++i) entries.push_back(pool_team_entry(records[i], i));
   return entries;
 }
 
@@ -66,11 +72,8 @@ std::vector<PlayTeamRow> selected_play_teams(const PlaySetup& setup) {
     if (slot < 0) continue;
     auto record = formats::team_pool_record(pool, static_cast<std::size_t>(slot));
     if (!record) continue;
-    formats::DecodedTeamRecord decoded = formats::decode_team_record(*record);
     const std::size_t position = rows.size();
-    rows.push_back({{std::move(decoded.name), std::move(decoded.speech_bank),
-                     static_cast<std::uint64_t>(slot), decoded.control_word},
-                    setup.tumbets[position]});
+    rows.push_back({pool_team_entry(*record, static_cast<std::uint64_t>(slot)), setup.tumbets[position]});
   }
   return rows;
 }
@@ -202,7 +205,8 @@ void make_play_terrain(PlayContext& play, menu::MenuFrame& frame) {
 }
 
 std::string theme_label(const menu::MenuState& state, std::string_view theme_folder) {
-  if (std::optional<std::string> title = menu::menu_theme_title(state, theme_folder)) return *std::move(title);
+  if (std::optional<std::string> title = menu::menu_theme_title(state, theme_folder))
+    return *std::move(title);
   return play_terrain::folder_display_name(play_terrain::last_path_component(theme_folder));
 }
 

@@ -49,8 +49,7 @@ std::vector<PoolTeamEntry> picker_entries(const PlayTeamPicker& picker) {
   for (std::size_t i = 0; i < picker.records.size(); ++i) {
     const std::vector<formats::TeamRecordView> one =
         formats::team_pool_records(base::Bytes(picker.records[i]));
-    formats::DecodedTeamRecord decoded = formats::decode_team_record(one.front());
-    entries.push_back({std::move(decoded.name), std::move(decoded.speech_bank), i, decoded.control_word});
+    entries.push_back(pool_team_entry(one.front(), i));
   }
   return entries;
 }

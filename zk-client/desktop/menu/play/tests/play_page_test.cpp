@@ -199,6 +199,44 @@ TEST(PlayPage, TheFooterPromptsFollowTheFocus) {
   EXPECT_EQ(rig.prompts[2].label, "Missions");
 }
 
+// The speech bank a team lists is the text before its window's terminator, escaped for display; a
+// malformed record whose window holds no terminator lists an empty text instead of the window's bytes.
+TEST(PlayPage, APoolTeamListsItsSpeechBankOrNothingForAMalformedOne) {
+  struct Case {
+    const char* name;
+    std::string speech_bank;  // as the writer puts it into the 36-byte window
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"a terminated name", "English", "English"},
+      {"a backslash and an undefined byte", std::string("A\\\x81", 3), "A\\\\\\x81"},
+      {"no terminator in the window", std::string(formats::kTeamSpeechBankBytes, 'Q'), ""},
+      {"an empty name", "", ""},
+  };
+  std::vector<testkit::TeamRecordContent> records;
+  for (const Case& c : cases) {
+    testkit::TeamRecordContent team;
+    team.name = c.name;
+    team.speech_bank = c.speech_bank;
+    team.control_word = 2;
+    records.push_back(std::move(team));
+  }
+  const formats::TeamPool pool = *formats::retain_team_pool(testkit::write_team_pool(records));
+  const std::vector<PoolTeamEntry> entries = pool_team_entries(&pool);
+  ASSERT_EQ(entries.size(), std::size(cases));
+  PlaySetup setup;
+  setup.team_pool = &pool;
+  setup.slots = {0, 1, 2, 3, -1, -1};
+  setup.tumbets = {4, 4, 4, 4, 0, 0};
+  const std::vector<PlayTeamRow> selected = selected_play_teams(setup);
+  ASSERT_EQ(selected.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(entries[i], (PoolTeamEntry{cases[i].name, cases[i].listed, i, 2}));
+    EXPECT_EQ(selected[i].team, entries[i]);
+  }
+}
+
 TEST(PlayPage, ThePickerListsTheTeamsNotInTheBattle) {
   PlayRig rig(3);
   rig.choose({0, 1, 2});

@@ -1,6 +1,7 @@
 // The round report and the tumbet statistics of a finished match.
 #include "zk/round_statistics_results/round_collectors.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -46,8 +47,36 @@ app::StatColumn known(std::int64_t value) {
   return app::StatColumn{1, static_cast<std::int32_t>(value)};
 }
 
+// Adds as the 32-bit counters of the statistics block do: wrapping, never undefined.
+std::int32_t wrapping_add(std::int32_t counter, std::int32_t amount) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(amount));
+}
+
+// The slot's turn record as the report shows it. A turn is credited when the settlement closes it
+// before the next turn; the turn that ends the match is never closed, so the shot that killed the
+// last enemy would be missing from the shooter's Shots, Best kills and Best damage. When the match
+// ended with a turn that fired an attack still open (its attack flag is cleared by every closing),
+// its summary is credited here to the tumbet that owned it, as the closing would have done. The
+// engine's block is left as it is: the report reads it only.
+engine::StatisticsTurnRecord settled_turn_record(const engine::MatchEngine& engine, const Tumbet& t) {
+  const engine::Statistics& s = engine.statistics;
+  engine::StatisticsTurnRecord record = s.turn_records[t.slot];
+  const sim::TurnRecord& turn = engine.turn;
+  const bool open_attack =
+      engine.turn_control.attack_commentary != 0 && turn.owner_team >= 1 && turn.owner_member >= 1 &&
+      t.slot == std::size_t{turn.owner_team - 1u} * kMembersPerTeam + (turn.owner_member - 1u);
+  if (!open_attack) return record;
+  const engine::StatisticsTurnSummary& summary = s.summary;
+  record.turns = wrapping_add(record.turns, 1);
+  if (summary.damage == 0) record.turns_without_damage = wrapping_add(record.turns_without_damage, 1);
+  record.most_kills = std::max(record.most_kills, summary.kills);
+  record.most_damage = std::max(record.most_damage, summary.damage);
+  return record;
+}
+
 app::RoundReportRow report_row(const engine::MatchEngine& engine, const Tumbet& t) {
   const engine::Statistics& s = engine.statistics;
+  const engine::StatisticsTurnRecord turns = settled_turn_record(engine, t);
   const sim::MatchActorSlot& slot = engine.actors[t.slot];
   app::RoundReportRow row;
   row.name = base::escape_legacy_text(t.team->tumbet_names[t.member - 1u]);
@@ -67,18 +96,18 @@ app::RoundReportRow report_row(const engine::MatchEngine& engine, const Tumbet& 
   // The engine counts no rope contacts, tool actions or tool uses of its own yet: they are known to
   // be none.
   set(ReportColumn::RopeContacts, 0);
-  set(ReportColumn::Shots, s.turn_records[t.slot].turns);
-  set(ReportColumn::Missed, s.turn_records[t.slot].turns_without_damage);
+  set(ReportColumn::Shots, turns.turns);
+  set(ReportColumn::Missed, turns.turns_without_damage);
   set(ReportColumn::Pickups, engine.crates.collected[t.slot]);
   set(ReportColumn::ToolActions, 0);
   set(ReportColumn::ToolUses, 0);
   set(ReportColumn::Time, engine.actor_statistics.survival_seconds[t.slot]);
-  set(ReportColumn::BestKills, s.turn_records[t.slot].most_kills);
-  set(ReportColumn::BestDamage, s.turn_records[t.slot].most_damage);
+  set(ReportColumn::BestKills, turns.most_kills);
+  set(ReportColumn::BestDamage, turns.most_damage);
   // Columns 17 on follow from these.
   row.columns = series_results::derive_report_columns(
       std::span<const app::StatColumn, series_results::kRecordedColumns>(row.columns.data(),
-                                                                        series_results::kRecordedColumns));
+                                                                         series_results::kRecordedColumns));
   row.team_id = app::TeamId{t.team->app_id};
   row.member = t.member;
   return row;

@@ -88,12 +88,60 @@ TEST(RoundCollectors, TheReportHasOneRowPerTumbetInTeamOrder) {
   }
   // The rest follow from those as the series results derive them.
   const series_results::StatColumns derived = series_results::derive_report_columns(
-      std::span<const app::StatColumn, series_results::kRecordedColumns>(row.columns.data(), kCollectedColumns));
+      std::span<const app::StatColumn, series_results::kRecordedColumns>(row.columns.data(),
+                                                                         kCollectedColumns));
   EXPECT_EQ(row.columns, derived);
   // Four shots: Performance 4 × (2 × (128 / 4)), Best shot 90 × 2 × 2, Damage / shot 140 / 4.
   EXPECT_EQ(row.columns[17], (app::StatColumn{1, 256}));
   EXPECT_EQ(row.columns[18], (app::StatColumn{1, 360}));
   EXPECT_EQ(row.columns[24], (app::StatColumn{1, 35}));
+}
+
+// The turn that ends the match is never closed by the settlement: when it fired an attack, the report
+// credits its summary to the tumbet that owned it, and only to that tumbet.
+TEST(RoundCollectors, TheOpenTurnThatEndedTheMatchIsCreditedToItsOwner) {
+  struct Case {
+    const char* name;
+    std::uint8_t attack;
+    std::uint8_t owner_team;
+    std::uint8_t owner_member;
+    engine::StatisticsTurnSummary summary;
+    engine::StatisticsTurnRecord expected;  // slot 9's Shots, Missed, Best kills, Best damage
+  };
+  // Slot 9 (team 2, tumbet 2) had three credited turns before: one without damage, best 1 kill and 30.
+  const engine::StatisticsTurnRecord before{3, 1, 1, 30};
+  const Case cases[] = {
+      {"a killing shot", 1, 2, 2, {.kills = 2, .damage = 45}, {4, 1, 2, 45}},
+      {"a smaller turn keeps the best", 1, 2, 2, {.kills = 1, .damage = 10}, {4, 1, 1, 30}},
+      {"a shot without damage is missed", 1, 2, 2, {}, {4, 2, 1, 30}},
+      {"no attack fired", 0, 2, 2, {.kills = 2, .damage = 45}, before},
+      {"another tumbet's turn", 1, 2, 1, {.kills = 2, .damage = 45}, before},
+      {"no owner", 1, 0, 0, {.kills = 2, .damage = 45}, before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::unique_ptr<engine::MatchEngine> engine = finished_match();
+    engine::MatchEngine& e = *engine;
+    e.statistics.turn_records[9] = before;
+    e.statistics.summary = c.summary;
+    e.turn_control.attack_commentary = c.attack;
+    e.turn.owner_team = c.owner_team;
+    e.turn.owner_member = c.owner_member;
+    const engine::Statistics statistics = e.statistics;
+    const std::optional<app::RoundReport> report = collect_round_report(e, false);
+    ASSERT_TRUE(report.has_value());
+    const app::RoundReportRow& row = report->rows[4];
+    const auto value = [&](ReportColumn column) {
+      return row.columns[static_cast<std::size_t>(column)].value;
+    };
+    EXPECT_EQ((engine::StatisticsTurnRecord{value(ReportColumn::Shots), value(ReportColumn::Missed),
+                                            value(ReportColumn::BestKills), value(ReportColumn::BestDamage)}),
+              c.expected);
+    // The owner's team mate is never credited with it, and the engine's block is only read.
+    EXPECT_EQ(report->rows[3].columns[static_cast<std::size_t>(ReportColumn::Shots)].value,
+              c.owner_member == 1 && c.attack != 0 ? 1 : 0);
+    EXPECT_EQ(e.statistics, statistics);
+  }
 }
 
 TEST(RoundCollectors, AVacantSlotShowsNoHealth) {

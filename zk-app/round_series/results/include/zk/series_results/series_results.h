@@ -107,6 +107,15 @@ void add_report_columns(StatColumns& total, const StatColumns& row);
                                                       std::size_t column, bool per_team,
                                                       std::span<const app::TeamId> teams);
 
+// The tumbet that leads the column among every tumbet of the teams (teams in the given order,
+// members in report order): the largest value leads, uniquely when exactly one tumbet holds it and it
+// is above 0, so that two tumbets tied at the top give no unique leader whether they belong to one
+// team or to two. Of tied tumbets the first leads. None for a column above 27, no teams, a team
+// without valid member rows, a tumbet whose column is unknown, or no value of at least 0.
+[[nodiscard]] std::optional<AwardLeader> tumbet_award_leader(std::span<const app::RoundReportRow> rows,
+                                                             std::size_t column,
+                                                             std::span<const app::TeamId> teams);
+
 // Hours right-aligned in two characters, minutes and seconds in two digits: " 1:02:05".
 [[nodiscard]] std::string format_hms(std::int32_t seconds);
 

@@ -9,6 +9,7 @@
 #include "series_statistics_double.h"
 #include "zk/menu_results_report/report_cells.h"
 #include "zk/menu_results_report/report_tables.h"
+#include "zk/results_views/series_results_statistics.h"
 
 namespace zk::menu_results_report {
 namespace {
@@ -159,8 +160,10 @@ TEST(RankingTable, SteppingTheGroupsShowsTheirColumnsAndALargeIndexIsScores) {
   EXPECT_EQ(column_group(9).name, "Scores");
 }
 
+// With the double and with the series results the results screen uses: the table compares each
+// team's first best tumbet, so a tie inside one team gives the award to the first of them.
 TEST(AwardsTable, TiesThresholdsAndTheirWinners) {
-  const SeriesStatisticsDouble statistics;
+  const SeriesStatisticsDouble double_statistics;
   struct Case {
     std::string_view what;
     std::vector<app::RoundReportRow> rows;
@@ -181,15 +184,19 @@ TEST(AwardsTable, TiesThresholdsAndTheirWinners) {
        {full_row("Ann", 1, 1, {{5, 100}}), full_row("Bo", 2, 1, {{5, 301}})},
        {"Damage", "Bo  \u00B7  Blues", "301"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const ReportRows rows{c.rows, {}};
-    const ReportTable table = build_awards_table(&rows, kTwo, statistics);
-    Cells damage;
-    for (const ReportRow& row : table.rows) {
-      if (row.cells[0] == "Damage") damage = row.cells;
+  for (const results_views::SeriesStatistics* statistics :
+       {static_cast<const results_views::SeriesStatistics*>(&double_statistics),
+        &results_views::series_results_statistics()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const ReportRows rows{c.rows, {}};
+      const ReportTable table = build_awards_table(&rows, kTwo, *statistics);
+      Cells damage;
+      for (const ReportRow& row : table.rows) {
+        if (row.cells[0] == "Damage") damage = row.cells;
+      }
+      EXPECT_EQ(damage, c.damage_row);
     }
-    EXPECT_EQ(damage, c.damage_row);
   }
 }
 

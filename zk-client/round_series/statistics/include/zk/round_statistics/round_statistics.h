@@ -85,9 +85,9 @@ struct OwnerBoundary {
 };
 
 // Credits every notice once, in order, each to the owner of its position: the boundaries in order
-// move the owner, then the final position (when given) clears it. The operation is whole or
-// nothing: every boundary and every notice is checked before the first is credited, so a refused
-// list leaves the block as it was.
+// move the owner, then the final position (when given) clears it. The first refused boundary or
+// notice stops the operation with its message; the notices credited before it stay credited, and
+// the owner stays the one its walk had reached.
 [[nodiscard]] std::expected<void, base::TextError> apply_statistics_notices(
     engine::Statistics& statistics, std::span<const StatisticsNotice> notices,
     std::span<const OwnerBoundary> boundaries, std::optional<std::uint64_t> final_position);

@@ -58,7 +58,11 @@ class SeriesResultsStatistics final : public SeriesStatistics {
   [[nodiscard]] AwardLeader award_leader(std::span<const app::RoundReportRow> rows, std::size_t column,
                                          bool team_mode,
                                          std::span<const std::uint64_t> teams) const override {
-    const auto leader = series_results::award_leader(rows, column, team_mode, team_ids(teams));
+    // Team mode compares the teams' totals; tumbet mode every tumbet of the teams, so that two
+    // tumbets tied at the top give no unique leader even when they belong to one team.
+    const std::vector<app::TeamId> ids = team_ids(teams);
+    const auto leader = team_mode ? series_results::award_leader(rows, column, true, ids)
+                                  : series_results::tumbet_award_leader(rows, column, ids);
     if (!leader) return {};
     return AwardLeader{.team_id = leader->team_id.value,
                        .value = leader->value,

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "series_statistics_double.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/results_views/series_results_statistics.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -89,6 +91,34 @@ TEST(Awards, TiesAreSkippedWithinATeamOrAcrossTeams) {
   EXPECT_FALSE(has_line_starting(lines(f, false), "Pickups:"));
   f.rows[3].columns[kPickups].value = 8;
   EXPECT_TRUE(has_line_starting(lines(f, false), "Pickups: Blues (Dee) \u00B7 8"));
+}
+
+// The same rule through the statistics the results screen uses: every tumbet of the teams competes,
+// so a tie inside one team gives no award either, and a clear leader gets it.
+TEST(Awards, TheSeriesResultsSkipTiesWithinATeamOrAcrossTeams) {
+  struct Case {
+    const char* name;
+    std::array<std::int32_t, 4> pickups;  // Ann, Bob (Reds), Cid, Dee (Blues)
+    const char* line;                     // the Pickups line, or null for none
+  };
+  const Case cases[] = {
+      {"tied within a team", {7, 7, 0, 6}, nullptr},
+      {"tied across teams", {7, 0, 0, 7}, nullptr},
+      {"a clear leader", {7, 6, 0, 8}, "Pickups: Blues (Dee) \u00B7 8"},
+      {"a clear leader beside a team mate", {9, 8, 0, 8}, "Pickups: Reds (Ann) \u00B7 9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.context.statistics = &series_results_statistics();
+    for (std::size_t i = 0; i < c.pickups.size(); ++i) f.rows[i].columns[kPickups].value = c.pickups[i];
+    const std::vector<std::string> shown = lines(f, false);
+    if (c.line == nullptr) {
+      EXPECT_FALSE(has_line_starting(shown, "Pickups:"));
+    } else {
+      EXPECT_TRUE(has_line_starting(shown, c.line));
+    }
+  }
 }
 
 TEST(Awards, TimeReadsAsHoursMinutesAndSecondsForAnyUniqueLeader) {

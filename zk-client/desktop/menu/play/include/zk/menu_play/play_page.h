@@ -25,7 +25,8 @@
 
 namespace zk::formats {
 class TeamPool;
-}
+class TeamRecordView;
+}  // namespace zk::formats
 
 namespace zk::menu {
 struct MenuFrame;
@@ -85,6 +86,9 @@ struct PlayTeamRow {
   friend bool operator==(const PlayTeamRow&, const PlayTeamRow&) = default;
 };
 
+// One record as the page lists it, with its index as the id. The speech bank is the text before the
+// terminator of its window, and an empty text when the window holds none (a malformed record).
+[[nodiscard]] PoolTeamEntry pool_team_entry(formats::TeamRecordView record, std::uint64_t index);
 // The pool's records as entries, in pool order; empty without a pool.
 [[nodiscard]] std::vector<PoolTeamEntry> pool_team_entries(const formats::TeamPool* pool);
 
