@@ -171,6 +171,19 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   return true;
 }
 
+void OriginalSchemeEditor::draw_back_choices(shell::DesktopState& desktop, const ui::UiContext& context) {
+  shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
+  if (!leave.option_choice_open && !leave.weapon_choice_open) return;
+  ses::SchemeStorageDesk storage = desktop.scheme_storage_desk();
+  storage.busy = !storage.slot.empty();
+  scheme_frontend::BackChoiceDesk weapon_back{storage, leave.weapon_choice_first_frame,
+                                              leave.weapon_choice_return_focus};
+  scheme_frontend::weapon_back_choice_modal(weapon_back, context);
+  scheme_frontend::BackChoiceDesk option_back{storage, leave.option_choice_first_frame};
+  scheme_frontend::option_back_choice_modal(option_back, context);
+  desktop.sync_scheme_request();
+}
+
 void OriginalSchemeEditor::follow_continuation(shell::DesktopState& desktop, const ui::UiContext& context,
                                                frontend_ui::SchemeHostMode mode, bool match_preparing) {
   const ui::WidgetId continuation_id = ui::widget_id_from_key(frontend_ui::kSchemeContinuationKey);
