@@ -13,7 +13,10 @@ namespace zk::shell {
 void ShellPageServices::scheme_editor_page(DesktopState& desktop, ui::Ui& ui, bool weapons) {
   scheme_editor_storage::SchemeStorageDesk storage = desktop.scheme_storage_desk();
   scheme_editor_modern::SchemePageDesk desk{
-      .storage = storage, .game_data = desktop.asset_store(), .supplied = &desktop.setup_schemes().supplied};
+      .storage = storage,
+      .game_data = desktop.asset_store(),
+      .supplied = &desktop.setup_schemes().supplied,
+      .draft_source = {desktop.data().data_folder, desktop.asset_store(), desktop.inspection_generation()}};
   scheme_editor_modern::scheme_editor_page(
       desk, ui, weapons ? scheme_library::SchemeKind::Weapons : scheme_library::SchemeKind::Options);
   // The page-leave guard reads what the editor now waits for.

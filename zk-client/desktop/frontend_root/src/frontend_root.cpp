@@ -731,14 +731,18 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   }
   // The pages without an original-style form fill the window; the others sit over the menu
   // backdrop when it can be placed.
+  bool framed = false;
   if (page != ShellPage::SetupPreview && page != ShellPage::LibraryViewer) {
     if (std::optional<ui::Ui> panel = frontend_ui::bitmap_central_panel(records_->bitmaps, root)) {
       framed_page(desktop, *panel);
-      return;
+      framed = true;
     }
   }
-  static_cast<void>(frontend_ui::plain_central_panel(std::nullopt, root,
-                                                     [&](ui::Ui& panel) { framed_page(desktop, panel); }));
+  if (!framed)
+    static_cast<void>(frontend_ui::plain_central_panel(std::nullopt, root,
+                                                       [&](ui::Ui& panel) { framed_page(desktop, panel); }));
+  // The shell's scheme editor page asks its unapplied-changes questions here, above the page.
+  OriginalSchemeEditor::draw_back_choices(desktop, root.context());
 }
 
 void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {

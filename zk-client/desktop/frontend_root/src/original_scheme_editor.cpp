@@ -13,6 +13,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/scheme_host.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_editor_storage/scheme_storage_drafts.h"
 #include "zk/scheme_frontend/back_choice_modals.h"
 #include "zk/scheme_frontend/scheme_editor_frame.h"
 #include "zk/scheme_frontend_files/scheme_files_page.h"
@@ -65,14 +66,7 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
                                                   .asset_store = desktop.asset_store(),
                                                   .source_generation = desktop.inspection_generation(),
                                                   .request_frontend_sound = sound};
-  if (storage.slot.empty() && state.pending_save) {
-    workshop_schemes::SchemeSaveDraft parked = *std::exchange(state.pending_save, std::nullopt);
-    if (state.scheme_library_loaded) {
-      scheme_frontend_save::StorageDraftDesktop drafts(save);
-      if (auto resumed = workshop_schemes::check_scheme_draft(drafts, std::move(parked)); !resumed)
-        storage.status = std::move(resumed).error();
-    }
-  }
+  ses::resume_parked_scheme_save(storage, scheme_frontend_save::draft_source(save));
   // The library is read once without being asked, so that the preset row can name the working copy.
   if (!state.scheme_library_loaded && !state.automatic_load_started && storage.slot.empty() && storage.user_folder) {
     state.automatic_load_started = true;
@@ -175,6 +169,19 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   if (context.leave_requested || context.requested_tab >= 0) desktop.request_leave_page();
   follow_continuation(desktop, root.context(), mode, match_preparing);
   return true;
+}
+
+void OriginalSchemeEditor::draw_back_choices(shell::DesktopState& desktop, const ui::UiContext& context) {
+  shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
+  if (!leave.option_choice_open && !leave.weapon_choice_open) return;
+  ses::SchemeStorageDesk storage = desktop.scheme_storage_desk();
+  storage.busy = !storage.slot.empty();
+  scheme_frontend::BackChoiceDesk weapon_back{storage, leave.weapon_choice_first_frame,
+                                              leave.weapon_choice_return_focus};
+  scheme_frontend::weapon_back_choice_modal(weapon_back, context);
+  scheme_frontend::BackChoiceDesk option_back{storage, leave.option_choice_first_frame};
+  scheme_frontend::option_back_choice_modal(option_back, context);
+  desktop.sync_scheme_request();
 }
 
 void OriginalSchemeEditor::follow_continuation(shell::DesktopState& desktop, const ui::UiContext& context,

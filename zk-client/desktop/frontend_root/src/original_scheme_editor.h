@@ -17,7 +17,7 @@ class DesktopState;
 namespace zk::ui {
 class Ui;
 class UiContext;
-}
+}  // namespace zk::ui
 
 namespace zk::frontend_root {
 
@@ -29,6 +29,11 @@ class OriginalSchemeEditor {
   // editor opened from the Setup page needs to know.
   bool draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
             const dialog_geometry::FrontendBitmaps& bitmaps, bool match_preparing);
+
+  // The unapplied-changes questions over a page the shell drew (the scheme editor page without the
+  // backdrop): the leave guard opens them on any scheme editor page, so the frame that drew the page
+  // draws them after it, the weapon question first; each draws nothing while closed.
+  static void draw_back_choices(shell::DesktopState& desktop, const ui::UiContext& context);
 
  private:
   // The stored request of a tab for another editor after the frame: dropped for another editor

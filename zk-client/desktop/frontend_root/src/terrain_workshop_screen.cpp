@@ -347,6 +347,16 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
            desktop_.shell().sub_page == static_cast<std::uint8_t>(app::EditorKind::Terrain);
   }
   void leave_current_page() override { leave_tool(); }
+  // Edits of a terrain that was saved, loaded or used are dropped: the document goes back to that
+  // terrain, its histories emptied, and the request draft and the name follow it. A terrain that
+  // was never committed has no saved form to go back to and stays as it is, so nothing made is lost.
+  void discard_terrain_edits() override {
+    if (!t_.committed || !terrain_page_snapshot().unsaved) return;
+    terrain_document::replace_terrain_document(e_.document, t_.committed);
+    e_.request_draft = t_.committed->request;
+    e_.shape_code_text.clear();
+    if (t_.selected) t_.name = *t_.selected;
+  }
   // The menu chose the terrain screen for the shell page of this frame's start; a job that ended
   // since may have left that page.
   bool terrain_page_shown() const override {

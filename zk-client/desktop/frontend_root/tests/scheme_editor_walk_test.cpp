@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,8 @@
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_library/scheme_library.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"
@@ -47,6 +51,13 @@ struct SchemeEditorWalk {
     game.add_required_files();
     game.add_file("options/a.opt", testkit::write_default_option_scheme());
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    start_desktop();
+  }
+  // A new desktop over the same folders, as a restart of the program makes it.
+  void start_desktop() {
+    harness.set_app(nullptr);
+    steps.reset();
+    desktop.reset();
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
@@ -64,7 +75,9 @@ struct SchemeEditorWalk {
   }
 
   void until_jobs_done() { ASSERT_TRUE(steps->until_jobs_done()) << "the data job did not answer"; }
-  void click(Role role, std::string_view name) { ASSERT_TRUE(steps->click(role, name)) << name << steps->buttons(); }
+  void click(Role role, std::string_view name) {
+    ASSERT_TRUE(steps->click(role, name)) << name << steps->buttons();
+  }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
   // The last frame's node whose label starts with `prefix`.
   [[nodiscard]] std::optional<ui::WidgetId> node_starting(std::string_view prefix) const {
@@ -128,6 +141,148 @@ TEST(SchemeEditorSetupWalk, FromTheTitleTheOptionEditorOfTheSetupPutsTheEditedBy
   // The document was committed with the bytes the draft took.
   ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
   EXPECT_EQ(w.desktop->scheme_documents().options->original, edited);
+  EXPECT_TRUE(w.steps->jobs_idle_within());
+}
+
+// The option editor with the classic menus: a changed value, then Cancel (Back) asks; "Continue
+// editing" keeps the page and the edit, Cancel asks again, "Discard and return" leaves for the
+// Library with the edit dropped; Escape after a new edit asks the same, and "Apply and return"
+// leaves too.
+TEST(SchemeEditorSetupWalk, BackFromAChangedOptionSchemeAsksAndEachAnswerLeavesOrStays) {
+  SchemeEditorWalk w;
+  ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
+  w.click(Role::Button, "Option editor");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  w.until_jobs_done();
+  w.click(Role::Button, "New frontend default options");
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  const std::optional<ui::WidgetId> round_time = w.node_starting("OPT word 0 ");
+  ASSERT_TRUE(round_time) << w.steps->buttons();
+  w.type_into(*round_time, "12");
+  ASSERT_NE(w.desktop->scheme_documents().options->working, w.desktop->scheme_documents().options->original);
+
+  w.click(Role::Button, "Cancel");
+  ASSERT_NE(w.harness.find_node(Role::Label, "Unapplied option changes"), nullptr) << w.steps->buttons();
+  ASSERT_NE(w.harness.find_node(Role::Button, "Continue editing"), nullptr) << w.steps->buttons();
+  w.click(Role::Button, "Continue editing");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  EXPECT_EQ(w.harness.find_node(Role::Label, "Unapplied option changes"), nullptr);
+  EXPECT_EQ(base::read_i32_le(w.desktop->scheme_documents().options->working, 7), 12);
+
+  w.click(Role::Button, "Cancel");
+  ASSERT_NE(w.harness.find_node(Role::Button, "Discard and return"), nullptr) << w.steps->buttons();
+  w.click(Role::Button, "Discard and return");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  EXPECT_FALSE(w.desktop->leave_fields().scheme.option_choice_open);
+
+  // Again, by Escape, and applied this time.
+  w.click(Role::Button, "Option editor");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  if (!w.desktop->scheme_documents().options) w.click(Role::Button, "New frontend default options");
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
+  EXPECT_NE(base::read_i32_le(w.desktop->scheme_documents().options->working, 7), 12);
+  const std::optional<ui::WidgetId> again = w.node_starting("OPT word 0 ");
+  ASSERT_TRUE(again) << w.steps->buttons();
+  w.type_into(*again, "13");
+  const std::vector<std::uint8_t> edited = w.desktop->scheme_documents().options->working;
+  w.steps->key(Key::Escape);
+  ASSERT_NE(w.harness.find_node(Role::Button, "Apply and return"), nullptr) << w.steps->buttons();
+  w.click(Role::Button, "Apply and return");
+  w.harness.frames(2);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  ASSERT_TRUE(w.desktop->shell().options_file.has_value());
+  EXPECT_EQ(*w.desktop->shell().options_file, edited);
+  EXPECT_TRUE(w.steps->jobs_idle_within());
+}
+
+// The saved library's option record of that name, read from the user folder's file.
+std::optional<std::vector<std::uint8_t>> saved_options(const testkit::GameFolder& user,
+                                                       std::string_view name) {
+  std::ifstream file(user.path(std::string(scheme_library::kSchemeLibraryFileName)), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto library = scheme_library::decode_scheme_library(bytes);
+  if (!library) return std::nullopt;
+  for (const scheme_library::SchemeRecord& record : *library)
+    if (!record.is_weapons && record.name == name) return record.payload;
+  return std::nullopt;
+}
+
+// Library › Options schemes with the classic menus: a scheme saved as "Mine", then saved again with
+// another round time under the same name. The second save asks before it replaces; "Keep it" leaves
+// the file as it was, "Replace" writes the new bytes, and after a restart the saved "Mine" loads
+// with them.
+TEST(SchemeEditorLibraryWalk, SavingUnderATakenNameAsksAndOnlyReplaceOverwritesTheSavedScheme) {
+  SchemeEditorWalk w;
+  const auto to_options_schemes = [&w] {
+    if (w.desktop->menu().modern) {
+      ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
+      w.click(Role::Button, "Back");
+      if (w.desktop->page() != shell::ShellPage::Home) w.click(Role::Button, "Back");
+    }
+    ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+    w.click(Role::Button, "Library");
+    w.click(Role::Button, "Options schemes");
+    ASSERT_EQ(w.desktop->page(), shell::ShellPage::LibraryEditor);
+    w.until_jobs_done();
+  };
+  const auto round_time = [&w](std::string text) {
+    const std::optional<ui::WidgetId> field = w.node_starting("OPT word 0 ");
+    ASSERT_TRUE(field) << w.steps->buttons();
+    w.type_into(*field, std::move(text));
+  };
+  const auto save = [&w] {
+    ASSERT_TRUE(w.harness.act_on_node(Role::Button, "Save user scheme copy", ui::kActionClick));
+    w.harness.frames(2);
+    w.until_jobs_done();
+    w.harness.frames(2);
+  };
+  ASSERT_NO_FATAL_FAILURE(to_options_schemes());
+  w.click(Role::Button, "New frontend default options");
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  ASSERT_NO_FATAL_FAILURE(round_time("12"));
+  const std::optional<ui::WidgetId> name = w.field_captioned("Scheme user-copy name");
+  ASSERT_TRUE(name) << w.steps->buttons();
+  w.type_into(*name, "Mine");
+  ASSERT_NO_FATAL_FAILURE(save());
+  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  const std::vector<std::uint8_t> first = w.desktop->scheme_documents().options->working;
+  ASSERT_EQ(saved_options(w.user, "Mine"), first);
+  EXPECT_EQ(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr);
+
+  // The same name again, with another round time: asked, and kept.
+  ASSERT_NO_FATAL_FAILURE(round_time("20"));
+  const std::vector<std::uint8_t> second = w.desktop->scheme_documents().options->working;
+  ASSERT_NE(second, first);
+  ASSERT_NO_FATAL_FAILURE(save());
+  ASSERT_NE(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr) << w.steps->buttons();
+  EXPECT_NE(w.harness.find_node(Role::Label, "A saved scheme is already called Mine."), nullptr);
+  EXPECT_EQ(w.steps->focused(), "Keep it");
+  EXPECT_TRUE(w.steps->node(Role::Button, "Save user scheme copy")->disabled);
+  w.click(Role::Button, "Keep it");
+  w.until_jobs_done();
+  EXPECT_EQ(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr);
+  EXPECT_EQ(saved_options(w.user, "Mine"), first) << w.desktop->data().status_line;
+
+  // Asked again, and replaced.
+  ASSERT_NO_FATAL_FAILURE(save());
+  ASSERT_NE(w.harness.find_node(Role::Button, "Replace"), nullptr) << w.steps->buttons();
+  w.click(Role::Button, "Replace");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  EXPECT_EQ(saved_options(w.user, "Mine"), second);
+
+  // A restart over the same user folder finds the replaced scheme; the classic menus were kept.
+  w.start_desktop();
+  w.harness.frames(2);
+  ASSERT_NO_FATAL_FAILURE(to_options_schemes());
+  w.click(Role::Button, "Reload saved scheme library");
+  w.until_jobs_done();
+  w.click(Role::Button, "Saved user presets");
+  w.click(Role::Button, "Use preset Mine");
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  EXPECT_EQ(w.desktop->scheme_documents().options->working, second);
   EXPECT_TRUE(w.steps->jobs_idle_within());
 }
 

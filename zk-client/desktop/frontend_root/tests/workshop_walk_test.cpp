@@ -1198,6 +1198,65 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
   EXPECT_EQ(again.name, "Island 2");
 }
 
+// A saved terrain opened, drawn on and cancelled: the tool opened again shows the saved terrain,
+// not the cancelled stroke, and has nothing to undo; the library file is unchanged.
+TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain) {
+  WorkshopWalk w(true);
+  w.terrain->store = file_named_terrain_store({});
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  const ModernTerrain& terrain = *w.terrain;
+  w.click_id(terrain_control("code"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("load"));
+  w.until_jobs_done();
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  w.click_id(terrain_control("name"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Island 2"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("save"));
+  w.until_jobs_done();
+  ASSERT_EQ(w.notice(), "Terrain saved: Island 2");
+  const std::vector<std::uint8_t> saved_drawing = *terrain.block().document.current->drawing;
+  const terrain::SharedBytes saved_landscape = terrain.block().document.current->landscape;
+  std::ifstream before(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
+  const std::vector<std::uint8_t> file_bytes{std::istreambuf_iterator<char>(before),
+                                             std::istreambuf_iterator<char>()};
+
+  // A stroke across the canvas changes the drawing.
+  const ui::Rect canvas =
+      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+  const ui::Vec2 dab{canvas.min.x + canvas.width() * 0.5F, canvas.min.y + canvas.height() * 0.2F};
+  w.harness.move_to(dab);
+  w.harness.frame();
+  w.harness.press();
+  w.harness.frame();
+  w.harness.move_to({dab.x + 60.0F, dab.y + 20.0F});
+  w.harness.frame();
+  w.harness.release();
+  w.harness.frames(2);
+  ASSERT_EQ(terrain.block().document.undo_history.size(), 1U);
+  ASSERT_NE(*terrain.block().document.current->drawing, saved_drawing);
+
+  w.click_id(terrain_control("cancel"));
+  w.until_jobs_done();
+  EXPECT_NE(w.desktop->page(), ShellPage::LibraryEditor);
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  EXPECT_EQ(*terrain.block().document.current->drawing, saved_drawing);
+  EXPECT_EQ(terrain.block().document.current->landscape, saved_landscape);
+  EXPECT_TRUE(terrain.block().document.undo_history.empty());
+  EXPECT_EQ(terrain.name, "Island 2");
+  std::ifstream after(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()),
+      file_bytes);
+}
+
 // Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status
 // line and the refusal cue, and the terrain being edited stays as it was.
 // A decoder whose thread cannot be started keeps that text as its result: the canvas shows the

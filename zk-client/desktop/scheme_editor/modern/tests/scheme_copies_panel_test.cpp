@@ -66,6 +66,10 @@ TEST(SchemeCopiesPanel, ASaveShowsCancelInTheFrameOfItsClick) {
   EXPECT_TRUE(page.enabled("Cancel scheme operation"));
   page.harness.frame();
   EXPECT_FALSE(page.enabled("Reload saved scheme library"));
+  // The first job reads the library to check the name; the save then goes on as its own job.
+  page.rig.finish_job();
+  page.harness.frame();
+  EXPECT_TRUE(page.enabled("Cancel scheme operation"));
   page.rig.finish_job();
   page.harness.frame();
   EXPECT_EQ(page.button("Cancel scheme operation"), nullptr);

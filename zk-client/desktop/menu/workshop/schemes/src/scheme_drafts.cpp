@@ -42,6 +42,12 @@ std::expected<std::string, std::string> check_workshop_scheme_name(
   return std::string(text);
 }
 
+std::string replace_scheme_message(const SchemeSaveDraft& draft) {
+  return std::string(draft.user_copy ? "A legacy user copy is already called "
+                                     : "A saved scheme is already called ") +
+         draft.name + ".";
+}
+
 bool scheme_draft_is_current(const SchemeDraftDesktop& desktop, const SchemeSaveDraft& draft) {
   if (desktop.asset_store() != draft.asset_store) return false;
   if (desktop.game_data_folder() != draft.game_data_folder) return false;

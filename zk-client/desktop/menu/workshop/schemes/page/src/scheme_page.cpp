@@ -33,7 +33,8 @@ constexpr Color32 kRed = Color32::rgba(208, 33, 60, 255);
 
 constexpr std::array<workshop::PromptButton, 3> kUnappliedButtons{
     {{"Apply", 0}, {"Discard", 2}, {"Keep editing", 2}}};
-constexpr std::array<workshop::PromptButton, 2> kReplaceButtons{{{"Replace", 0}, {"Keep it", 2}}};
+constexpr std::array<workshop::PromptButton, 2> kReplaceButtons{
+    {{workshop_schemes::kReplaceSchemeButton, 0}, {workshop_schemes::kKeepSchemeButton, 2}}};
 
 ui::WidgetId page_id(SchemeKind kind) {
   return ui::widget_id_with_index(ui::widget_id_from_key(kSchemePageKey),
@@ -578,10 +579,10 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
       choose_picker_entry(desktop, state, kind, entries[*chosen]);
     }
   } else if (desktop.replace_draft()) {
-    const std::string message =
-        fmt::format("A saved scheme is already called {}.", desktop.replace_draft()->name);
-    if (const auto chosen = workshop::menu_choice_prompt(frame, page_id(kind, "overwrite"), "Replace scheme?",
-                                                         message, kReplaceButtons, 1)) {
+    const std::string message = workshop_schemes::replace_scheme_message(*desktop.replace_draft());
+    if (const auto chosen = workshop::menu_choice_prompt(frame, page_id(kind, "overwrite"),
+                                                         workshop_schemes::kReplaceSchemeTitle, message,
+                                                         kReplaceButtons, 1)) {
       workshop_schemes::SchemeSaveDraft draft = *std::exchange(desktop.replace_draft(), std::nullopt);
       if (*chosen == 0) {
         if (auto committed = workshop_schemes::commit_scheme_draft(desktop, std::move(draft)); !committed)

@@ -553,6 +553,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
       }
       case TerrainWorkshopAction::Cancel:
         if (!back_cued) frame.cues.push_back(menu::kCueBack);
+        editor.discard_terrain_edits();
         editor.leave_current_page();
         break;
       case TerrainWorkshopAction::UseTerrain:

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_editor_storage/scheme_storage_drafts.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
 
 namespace zk::assets {
@@ -22,6 +23,8 @@ struct SchemePageDesk {
   std::shared_ptr<const assets::AssetStore> game_data{};
   // The desktop's lists of the game data's supplied schemes, listed on first use; none lists nothing.
   scheme_navigation::SchemeFileLists* supplied = nullptr;
+  // What a save draft records of the game-data source, so that a changed source refuses it.
+  scheme_editor_storage::SchemeDraftSource draft_source{};
 };
 
 // Whether no data job runs: every control that starts file work or changes a document waits for it.

@@ -30,6 +30,12 @@ inline constexpr std::string_view kDraftChangedRetained =
     "Scheme, name or source changed. Previous user scheme retained.";
 inline constexpr std::string_view kNameTakenStatus =
     "An existing user scheme has that name. Confirm Replace or keep it.";
+// The replace question, asked before a save overwrites a saved scheme (or a legacy copy file) of
+// the same name.
+inline constexpr std::string_view kReplaceSchemeTitle = "Replace scheme?";
+inline constexpr std::string_view kReplaceSchemeButton = "Replace";
+inline constexpr std::string_view kKeepSchemeButton = "Keep it";
+inline constexpr std::string_view kSchemeKept = "Saved scheme kept. Nothing was written.";
 inline constexpr std::string_view kSchemeNameLength = "Enter a scheme name of one to twenty characters.";
 inline constexpr std::string_view kReservedNameFallback =
     "Choose a different name for the saved user scheme.";
@@ -87,6 +93,10 @@ class SchemeDraftDesktop {
   virtual std::optional<SchemeSaveDraft>& queued_draft() = 0;
   virtual std::optional<SchemeSaveDraft>& replace_draft() = 0;
 };
+
+// The replace question's message for the held draft: "A saved scheme is already called {name}.", or
+// for a legacy copy "A legacy user copy is already called {name}.".
+[[nodiscard]] std::string replace_scheme_message(const SchemeSaveDraft& draft);
 
 [[nodiscard]] bool scheme_draft_is_current(const SchemeDraftDesktop& desktop, const SchemeSaveDraft& draft);
 [[nodiscard]] std::expected<void, std::string> save_workshop_scheme_draft(SchemeDraftDesktop& desktop,

@@ -219,6 +219,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   void request_frontend_sound(std::uint8_t sound) override { sounds.push_back(sound); }
   bool stacked_on_setup() const override { return on_setup; }
   void leave_current_page() override { ++leaves; }
+  void discard_terrain_edits() override { ++discards; }
   bool terrain_page_shown() const override { return shown; }
 
   // The chooser's side: a family and a start library the test sets, a mission reader the test gives,
@@ -324,6 +325,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   int family_loads = 0;
   int start_library_loads = 0;
   int leaves = 0;
+  int discards = 0;
   int edits = 0;
   int codes_made = 0;
 

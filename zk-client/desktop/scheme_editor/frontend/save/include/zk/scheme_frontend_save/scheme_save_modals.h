@@ -17,6 +17,7 @@
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_editor_storage/scheme_storage_drafts.h"
 #include "zk/workshop_schemes/scheme_drafts.h"
 
 namespace zk::ui {
@@ -66,34 +67,14 @@ struct SchemeSaveModalsDesk {
   std::function<void(std::uint8_t)> request_frontend_sound;
 };
 
-// The scheme drafts' view of the storage desk: the draft waiting for the library is the editor's
-// pending save, the one waiting for Replace its replace confirmation; a library save upserts the
-// record and writes the library through the desk's one job.
-class StorageDraftDesktop final : public workshop_schemes::SchemeDraftDesktop {
+// The scheme drafts' view of the storage desk, with the context of the modals' desk.
+[[nodiscard]] inline scheme_editor_storage::SchemeDraftSource draft_source(const SchemeSaveModalsDesk& desk) {
+  return {desk.game_data_folder, desk.asset_store, desk.source_generation};
+}
+class StorageDraftDesktop final : public scheme_editor_storage::StorageSchemeDrafts {
  public:
-  explicit StorageDraftDesktop(SchemeSaveModalsDesk& desk) : desk_(desk) {}
-  bool data_job_running() const override;
-  std::optional<std::vector<std::uint8_t>> working_bytes(SchemeKind kind) const override;
-  std::string scheme_name_field() const override;
-  std::optional<std::string> game_data_folder() const override;
-  std::optional<std::string> user_storage_folder() const override;
-  std::shared_ptr<const void> asset_store() const override;
-  std::uint64_t source_generation() const override;
-  std::uint8_t shell_page() const override;
-  std::uint8_t shell_sub_page() const override;
-  bool library_loaded() const override;
-  const std::vector<workshop_schemes::SchemeRecord>& library() const override;
-  std::expected<bool, std::string> user_copy_exists(const workshop_schemes::SchemeSaveDraft& draft) const override;
-  void start_scheme_library_load() override;
-  void start_scheme_save_job(SchemeKind kind, bool user_copy) override;
-  std::string status_line() const override;
-  void set_status_line(std::string text) override;
-  void clear_pending_save_mark() override {}
-  std::optional<workshop_schemes::SchemeSaveDraft>& queued_draft() override;
-  std::optional<workshop_schemes::SchemeSaveDraft>& replace_draft() override;
-
- private:
-  SchemeSaveModalsDesk& desk_;
+  explicit StorageDraftDesktop(SchemeSaveModalsDesk& desk)
+      : StorageSchemeDrafts(desk.storage, draft_source(desk)) {}
 };
 
 inline constexpr std::string_view kDeleteChoiceKey = "original-scheme-delete-choice";

@@ -122,6 +122,9 @@ class TerrainEditorPages {
   // Whether the page is stacked on the battle setup rather than opened from the workshop.
   [[nodiscard]] virtual bool stacked_on_setup() const = 0;
   virtual void leave_current_page() = 0;
+  // Cancel: the edits since the terrain was last saved, loaded or used are dropped, so that the
+  // editor opens again on that terrain and a later save or use under its name never takes them.
+  virtual void discard_terrain_edits() = 0;
   // Whether the terrain workshop is still the shell's screen; a job that ended in this frame may have
   // left the page, which then draws nothing more.
   [[nodiscard]] virtual bool terrain_page_shown() const { return true; }

@@ -1,0 +1,122 @@
+// The scheme drafts over the storage desk: what a draft reads of the editor, and the jobs it starts.
+#include "zk/scheme_editor_storage/scheme_storage_drafts.h"
+
+#include <utility>
+
+#include "zk/profile_content/profile_content.h"
+
+namespace zk::scheme_editor_storage {
+
+bool StorageSchemeDrafts::data_job_running() const {
+  return !storage_.slot.empty();
+}
+
+std::optional<std::vector<std::uint8_t>> StorageSchemeDrafts::working_bytes(SchemeKind kind) const {
+  const scheme_editor::SchemeEditorDocuments& documents = storage_.documents;
+  if (kind == SchemeKind::Options && documents.options) return documents.options->working;
+  if (kind == SchemeKind::Weapons && documents.weapons)
+    return std::vector<std::uint8_t>(documents.weapons->working.begin(), documents.weapons->working.end());
+  return std::nullopt;
+}
+std::string StorageSchemeDrafts::scheme_name_field() const {
+  return storage_.state.user_copy_name;
+}
+std::optional<std::string> StorageSchemeDrafts::game_data_folder() const {
+  return source_.game_data_folder;
+}
+std::optional<std::string> StorageSchemeDrafts::user_storage_folder() const {
+  return storage_.user_folder;
+}
+std::shared_ptr<const void> StorageSchemeDrafts::asset_store() const {
+  return source_.asset_store;
+}
+std::uint64_t StorageSchemeDrafts::source_generation() const {
+  return source_.source_generation;
+}
+std::uint8_t StorageSchemeDrafts::shell_page() const {
+  return storage_.shell_page;
+}
+std::uint8_t StorageSchemeDrafts::shell_sub_page() const {
+  return storage_.sub_page;
+}
+bool StorageSchemeDrafts::library_loaded() const {
+  return storage_.state.scheme_library_loaded;
+}
+const std::vector<workshop_schemes::SchemeRecord>& StorageSchemeDrafts::library() const {
+  return storage_.state.user_scheme_entries;
+}
+
+std::expected<bool, std::string> StorageSchemeDrafts::user_copy_exists(
+    const workshop_schemes::SchemeSaveDraft& draft) const {
+  auto folder = profile_content::resolve_user_storage(storage_.user_folder, storage_.game_data_roots,
+                                                      kSchemeStorageUnavailable);
+  if (!folder) return std::unexpected(std::move(folder).error());
+  auto file = legacy_user_copy_file(*folder, {draft.name, draft.payload, draft.kind == SchemeKind::Weapons});
+  if (!file) return std::unexpected(std::move(file).error());
+  return profile_content::check_content_destination(file->path());
+}
+
+void StorageSchemeDrafts::start_scheme_library_load() {
+  scheme_editor_storage::start_scheme_library_load(storage_);
+}
+
+void StorageSchemeDrafts::start_scheme_save_job(SchemeKind kind, bool user_copy) {
+  if (user_copy) {
+    save_current_scheme(storage_, kind, true);
+    return;
+  }
+  std::optional<std::vector<std::uint8_t>> bytes = working_bytes(kind);
+  if (!bytes) {
+    storage_.status = std::string(workshop_schemes::kLoadSchemeFirst);
+    return;
+  }
+  if (auto saved = save_scheme_record(
+          storage_, {storage_.state.user_copy_name, *std::move(bytes), kind == SchemeKind::Weapons});
+      !saved) {
+    storage_.status = std::move(saved).error();
+  }
+}
+std::string StorageSchemeDrafts::status_line() const {
+  return storage_.status;
+}
+void StorageSchemeDrafts::set_status_line(std::string text) {
+  storage_.status = std::move(text);
+}
+std::optional<workshop_schemes::SchemeSaveDraft>& StorageSchemeDrafts::queued_draft() {
+  return storage_.state.pending_save;
+}
+std::optional<workshop_schemes::SchemeSaveDraft>& StorageSchemeDrafts::replace_draft() {
+  return storage_.state.replace_confirmation;
+}
+
+void request_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSource& source, SchemeKind kind,
+                         bool user_copy) {
+  StorageSchemeDrafts drafts(storage, source);
+  if (auto saved = workshop_schemes::save_workshop_scheme_draft(drafts, kind, user_copy); !saved)
+    storage.status = std::move(saved).error();
+}
+
+void resume_parked_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSource& source) {
+  SchemeEditorState& state = storage.state;
+  if (!storage.slot.empty() || !state.pending_save) return;
+  workshop_schemes::SchemeSaveDraft parked = *std::exchange(state.pending_save, std::nullopt);
+  if (!state.scheme_library_loaded) return;
+  StorageSchemeDrafts drafts(storage, source);
+  if (auto resumed = workshop_schemes::check_scheme_draft(drafts, std::move(parked)); !resumed)
+    storage.status = std::move(resumed).error();
+}
+
+void answer_scheme_replace(SchemeStorageDesk& storage, const SchemeDraftSource& source, bool replace) {
+  std::optional<workshop_schemes::SchemeSaveDraft> held =
+      std::exchange(storage.state.replace_confirmation, std::nullopt);
+  if (!held) return;
+  if (!replace) {
+    storage.status = std::string(workshop_schemes::kSchemeKept);
+    return;
+  }
+  StorageSchemeDrafts drafts(storage, source);
+  if (auto replaced = workshop_schemes::commit_scheme_draft(drafts, *std::move(held)); !replaced)
+    storage.status = std::move(replaced).error();
+}
+
+}  // namespace zk::scheme_editor_storage
