@@ -166,6 +166,8 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
     terrain.drawing = std::make_shared<const std::vector<std::uint8_t>>(std::move(drawing));
     document.current = terrain;
   }
+  // The pictures never cancel an edit.
+  void discard_terrain_edits() override {}
   workshop_terrain_page::TerrainPageSnapshot terrain_page_snapshot() const override {
     workshop_terrain_page::TerrainPageSnapshot s;
     s.theme = "Data/Level/Forest";
