@@ -146,6 +146,7 @@ class DesktopLeaveServices final : public LeavePageServices {
   void cancel_match_preparation() override {
     desktop_.request_preparation_cancel();
     desktop_.end_match_preparation();
+    if (desktop_.match_runtime() != nullptr) desktop_.page_services().end_running_match(desktop_);
   }
   [[nodiscard]] bool preparation_running() const override { return desktop_.match_preparation().has_value(); }
   void request_preparation_cancel() override { desktop_.request_preparation_cancel(); }
@@ -637,6 +638,8 @@ void DesktopState::store_connection(std::uint8_t connection) {
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
   remember_battle_setup(battle_setup_, applied, protected_folders());
 }
+
+void ShellPageServices::end_running_match(DesktopState& desktop) { desktop.end_match(); }
 
 void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
   page_services_ = services ? std::move(services) : std::make_unique<ShellPageServices>();

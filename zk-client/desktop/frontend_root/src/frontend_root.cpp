@@ -70,7 +70,6 @@
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
-#include "zk/setup_modern/setup_escape.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/terrain_desktop.h"
@@ -644,16 +643,9 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
   if (page == ShellPage::Setup) {
     // The setup page's own layers: the options window is already the window's, so Escape here
     // leaves the page, past the play page it was reached through.
-    setup_modern::SetupEscapeFields fields;
-    const setup_modern::SetupEscapeDesktop escape{
-        .fields = &fields,
-        .shell = &desktop.shell(),
-        .unsaved_terrain_edits = false,
-        .original_setup_page = dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr,
-        .discard_terrain_edits = {},
-        .leave_current_page = [&desktop] { desktop.leave_current_page(); },
-    };
-    if (setup_modern::setup_page_escape(escape)) {
+    // Back on the page runs the same routine.
+    if (records_->setup.leave_page(desktop,
+                                   dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr)) {
       consume_escape(context);
       return;
     }

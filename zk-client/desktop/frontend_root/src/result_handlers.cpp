@@ -31,6 +31,7 @@
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/match_hosting/running_match.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/missions/mission_desk.h"
@@ -124,6 +125,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
   // The setup's team step: a waiting setup team edit, two human teams for an empty setup and the
   // sides of a quick game.
   void start_computer_quick_game(shell::DesktopState& desktop) override { step_setup_teams(desktop, *flow_); }
+  void end_running_match(shell::DesktopState& desktop) override { match_hosting::cancel_running_match(desktop); }
   void poll_default_match(shell::DesktopState& desktop) override {
     quick_start::poll_default_match(default_match_desktop(desktop, *flow_, teams_));
   }

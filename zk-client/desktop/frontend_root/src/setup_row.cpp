@@ -38,6 +38,7 @@
 #include "zk/setup_memory/setup_upkeep.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_modern/editor_opening.h"
+#include "zk/setup_modern/setup_escape.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -86,6 +87,12 @@ class UnbuiltEditorStates final : public setup_modern::SetupEditorServices {
 void remember_setup_before_missions(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
                                     SetupRow::Fields& fields);
 
+// The setup page's Back and its Escape, one routine over the row's fields: the pending fresh
+// landscape is dropped; with the original page's artwork the options window closes first (the
+// focus going back to the control that opened it), else the page is left past the Play page it
+// was reached through, so that one press returns to the main menu. True when it acted.
+bool leave_setup_page(shell::DesktopState& desktop, SetupRow::Fields& fields, bool original_setup_page);
+
 class DesktopSetupServices final : public setup_roster::SetupTeamServices,
                                    public setup_roster::SetupCueQueue,
                                    public setup_selectors::TerrainBoxServices,
@@ -94,13 +101,14 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
  public:
   DesktopSetupServices(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, FrontendAudio& audio,
                        const setup_roster::TumbetCounts& tumbets, const std::uint8_t& victories,
-                       SetupRow::Fields& fields)
+                       SetupRow::Fields& fields, bool original_setup_page)
       : desktop_(desktop),
         flow_(flow),
         audio_(audio),
         tumbets_(tumbets),
         victories_(victories),
-        fields_(fields) {}
+        fields_(fields),
+        original_setup_page_(original_setup_page) {}
 
   // Teams.
   [[nodiscard]] std::expected<void, std::string> apply_team_slots(
@@ -167,7 +175,9 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
                 : tab == 2 ? app::EditorKind::Weapons
                            : app::EditorKind::Terrain);
   }
-  void setup_page_back() override { desktop_.request_leave_page(); }
+  void setup_page_back() override {
+    if (!leave_setup_page(desktop_, fields_, original_setup_page_)) desktop_.request_leave_page();
+  }
 
  private:
   [[nodiscard]] terrain_editor_jobs::TerrainDesktop terrain_view() {
@@ -185,6 +195,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   const setup_roster::TumbetCounts& tumbets_;
   const std::uint8_t& victories_;
   SetupRow::Fields& fields_;
+  bool original_setup_page_ = false;
   SetupPoolTeams teams_;
 };
 
@@ -512,6 +523,33 @@ void remember_setup_before_missions(shell::DesktopState& desktop, hotseat::Local
   DesktopSetupUpkeep(desktop, flow, fields, nullptr, nullptr).remember_before_missions();
 }
 
+bool leave_setup_page(shell::DesktopState& desktop, SetupRow::Fields& f, bool original_setup_page) {
+  setup_modern::SetupEscapeFields fields{
+      .fresh_landscape_requested = f.upkeep.fresh_landscape_requested,
+      .more_options_open = f.more_options_open != 0,
+      .more_options_opener = f.more_options_from_tab,
+      .opener_focus_requests = {f.focus_more_options_request != 0, f.focus_controls_tab_request != 0},
+      .notice_from_status = f.upkeep.notice_from_status,
+      .pending_team_request = f.upkeep.pending_team_request.has_value(),
+  };
+  const setup_modern::SetupEscapeDesktop escape{
+      .fields = &fields,
+      .shell = &desktop.shell(),
+      .unsaved_terrain_edits = false,
+      .original_setup_page = original_setup_page,
+      .discard_terrain_edits = {},
+      .leave_current_page = [&desktop] { desktop.leave_current_page(); },
+  };
+  const bool handled = setup_modern::setup_page_escape(escape);
+  f.upkeep.fresh_landscape_requested = fields.fresh_landscape_requested;
+  f.more_options_open = fields.more_options_open ? 1 : 0;
+  f.focus_more_options_request = fields.opener_focus_requests[0] ? 1 : 0;
+  f.focus_controls_tab_request = fields.opener_focus_requests[1] ? 1 : 0;
+  f.upkeep.notice_from_status = fields.notice_from_status;
+  if (!fields.pending_team_request) f.upkeep.pending_team_request.reset();
+  return handled;
+}
+
 }  // namespace
 
 SetupRow::SetupRow() : fields_(std::make_unique<Fields>()) {}
@@ -521,6 +559,13 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                     FrontendAudio& audio, const dialog_geometry::FrontendBitmaps& bitmaps) {
   Fields& f = *fields_;
   if (setup_upkeep(desktop, flow, true) == setup_memory::kNotOnSetupPage) return false;
+  // A scheme load or a team editor opening that waited for the data operation ends, once the
+  // operation has ended, with the operation's final status in place of its "Loading…" line.
+  setup_selectors::settle_scheme_load_report(desktop.data(), true, f.teams.terrain_status);
+  if (f.teams.editor_load_report_pending && !desktop.data_job_running()) {
+    f.teams.editor_load_report_pending = false;
+    f.teams.terrain_status = desktop.data().status_line;
+  }
   // The ready-made match of a quick start is prepared once the restoration has run, so that it only
   // fills in what the last battle setup did not give.
   if (default_match_wanted_) desktop.page_services().poll_default_match(desktop);
@@ -555,7 +600,8 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                                  ? std::string_view(desktop.terrain_editor().setup_terrain_notice)
                                  : std::string_view();
 
-  DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories, f);
+  DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories, f,
+                                dialog_geometry::frontend_bitmap_248(bitmaps) != nullptr);
   setup_page::SetupFrameDesktop frame_desktop{
       .page = setup_page::SetupPageDesktop{.teams = f.teams,
                                            .draft_teams = draft.teams.size(),
@@ -671,6 +717,10 @@ strike_setup::StrikeSetupHost strike_host(shell::DesktopState& desktop, hotseat:
 }
 
 }  // namespace
+
+bool SetupRow::leave_page(shell::DesktopState& desktop, bool original_setup_page) {
+  return leave_setup_page(desktop, *fields_, original_setup_page);
+}
 
 bool SetupRow::window_open() const {
   return fields_->more_options_open != 0;

@@ -79,6 +79,11 @@ class SetupRow {
   // Once per frame: leaving the setup page ends the quick start's preparation.
   void note_page(const shell::DesktopState& desktop);
 
+  // The setup page's Back and Escape: the options window closes first, else the page is left past
+  // the Play page it was reached through (`original_setup_page`: the page is drawn in its original
+  // form). True when it acted; without the original page it leaves nothing and answers false.
+  bool leave_page(shell::DesktopState& desktop, bool original_setup_page);
+
   // The "More setup options" window is open over the page: Escape is the window's alone.
   [[nodiscard]] bool window_open() const;
 

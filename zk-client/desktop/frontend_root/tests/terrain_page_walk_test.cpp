@@ -32,9 +32,11 @@
 #include "preparation_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/match_menu/original_match_menu.h"
 #include "zk/menu/menu_root.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_runtime_state.h"
@@ -45,11 +47,13 @@
 #include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/import_results.h"
+#include "zk/terrain_editor_jobs/setup_adoption.h"
 #include "zk/terrain_editor_library/named_library.h"
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/menu_bundle_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
@@ -72,8 +76,15 @@ struct TerrainPageWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   std::optional<shell::testing::DesktopWalk> steps;
 
-  explicit TerrainPageWalk(bool match_data = false, bool starting_terrains = false) {
+  // `frontend_import` puts the fixture front-end executable into the game folder, whose menu
+  // artwork the home page imports by itself, and an option scheme file beside the weapon scheme.
+  explicit TerrainPageWalk(bool match_data = false, bool starting_terrains = false,
+                           bool frontend_import = false) {
     game.add_required_files();
+    if (frontend_import) {
+      game.add_file("frontend.exe", testkit::write_full_frontend_exe());
+      game.add_file("Options/Default.opt", testkit::write_default_option_scheme());
+    }
     // The match data's theme and water, which the drawn landscape is prepared with, and the sprites
     // every match scene needs, for the walk that starts a match on it.
     if (match_data) {
@@ -82,6 +93,8 @@ struct TerrainPageWalk {
       data.water = preparation::test::preparation_data().water;
       data.level = preparation::test::preparation_data().level;
       game.add_match_data(data);
+      // The walk with the imported artwork plays its match on the Setup's own landscape.
+      if (frontend_import) game.add_file("Data/land.dat", preparation::test::preparation_data().landscape);
     }
     // The five starting terrains on their theme, the match data's own, which the Select landscape
     // tab loads.
@@ -541,6 +554,116 @@ TEST(TerrainPageWalk, TheThreeTabsChooseDrawImportAndPreviewALandscapeOnWhichAMa
   const std::uint64_t started = tick();
   w.until([&] { return tick() > started + 10; });
   EXPECT_GT(tick(), started + 10);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
+
+namespace zk::frontend_root {
+namespace {
+
+// Every text of the next frame's accessibility tree that says something is loading, with the pointer
+// off every control so that no hover hint stands in for the page's status.
+std::vector<std::string> loading_texts(ui_testkit::UiHarness& harness) {
+  harness.move_to({1279.0F, 799.0F});
+  harness.frames(2);
+  std::vector<std::string> found;
+  for (const auto& [id, node] : harness.tree().nodes) {
+    for (const std::optional<std::string>& text : {node.label, node.value, node.description})
+      if (text && text->find("Loading") != std::string::npos) found.push_back(*text);
+  }
+  return found;
+}
+
+// The classic road with the imported menu artwork of the fixture front-end executable: an option
+// scheme picked on the Setup loads and its status ends with the load; a match is played and quit
+// by the original in-match window; the Setup's terrain editor starts on the folder's own theme,
+// generates a landscape and uses it on the Setup; Back and Escape on the Setup both return to the
+// main menu, and no line still says something is loading once the loads have ended.
+TEST(TerrainPageWalk, WithTheImportedArtworkAMatchIsQuitAGeneratedLandscapeIsUsedAndSetupReturnsHome) {
+  TerrainPageWalk w(true, false, true);
+  // The classic menus, whose home page imports the artwork by itself; then Play opens the Setup.
+  ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
+  while (w.desktop->page() != shell::ShellPage::Home) w.desktop->leave_current_page();
+  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
+  w.until([&] { return artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId) && !artwork.upload; });
+  ASSERT_TRUE(artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId))
+      << w.desktop->data().menu_art_status;
+  w.click(Role::Button, "Play");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  w.until_jobs_done();
+
+  // The option scheme picked from its drop-down loads; once the load has ended the footer says
+  // what it ended with, not that it is still loading.
+  const std::optional<ui::WidgetId> options = w.harness.find_node_id(Role::ComboBox, "Option scheme");
+  ASSERT_TRUE(options.has_value()) << w.steps->buttons();
+  w.harness.push(ui::InputEvent::accessibility_action(*options, ui::kActionClick));
+  w.steps->frames(2);
+  w.act(Role::ListBoxOption, "Default");
+  w.until_jobs_done();
+  w.steps->frames(2);
+  EXPECT_TRUE(loading_texts(w.harness).empty()) << loading_texts(w.harness).front();
+  const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(testkit::playable_weapon_rows());
+  ASSERT_TRUE(shell::apply_weapons_file_to_setup(w.desktop->shell(), base::Bytes(weapons)));
+
+  // A match on the Setup, quit by the original in-match window.
+  w.until([&] { return w.desktop->data().slot.empty() && w.node(Role::Button, "Start match") != nullptr; });
+  w.click(Role::Button, "Start match");
+  w.until([&] { return w.desktop->match_runtime() != nullptr; });
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Match) << w.desktop->page_fields().status_line;
+  w.steps->key(Key::Escape);
+  ASSERT_TRUE(w.desktop->match_menu_open());
+  w.act(Role::Button, match_menu::kQuitGameText);
+  ASSERT_NE(w.node(Role::Button, match_menu::kYesText), nullptr) << w.steps->buttons();
+  w.act(Role::Button, match_menu::kYesText);
+  w.until([&] { return w.desktop->page() == shell::ShellPage::Setup; });
+  ASSERT_EQ(w.desktop->match_runtime(), nullptr);
+  w.until_jobs_done();
+  w.steps->frames(2);
+  EXPECT_TRUE(loading_texts(w.harness).empty()) << loading_texts(w.harness).front();
+
+  // The terrain editor starts on the folder's only theme and generates a landscape with it.
+  w.click(Role::Button, "Terrain editor");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  w.until_jobs_done();
+  terrain_editor::TerrainEditorState& editor = w.editor();
+  EXPECT_EQ(editor.request_draft.theme, "Data/Level/Fixture");
+  w.act(Role::Tab, "Preview");
+  w.act(Role::Button, "Generate landscape");
+  w.until([&] { return editor.terrain_job.none() && w.desktop->data().slot.empty(); });
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  ASSERT_NE(editor.document.current->landscape, nullptr) << editor.editor_status;
+  const ui::AccessNode* use = w.node(Role::Button, "Use landscape");
+  ASSERT_NE(use, nullptr);
+  EXPECT_FALSE(use->disabled);
+
+  // "Use landscape" makes it the Setup's terrain.
+  w.act(Role::Button, "Use landscape");
+  w.until([&] {
+    return w.desktop->data().slot.empty() && editor.terrain_job.none() &&
+           (w.desktop->data().user_terrain.landscape != nullptr ||
+            editor.editor_status == terrain_editor_jobs::kAdoptionPageText);
+  });
+  EXPECT_EQ(editor.editor_status, terrain_editor_jobs::kTerrainAppliedText);
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(w.flow->state().settings.landscape_path, terrain::kSelectedUserTerrain);
+
+  // Back on the Setup; its Back returns to the main menu in one press.
+  if (w.desktop->page() != shell::ShellPage::Setup) w.click(Role::Button, "Back");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  w.until_jobs_done();
+  w.click(Role::Button, "Back");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << "Back on the Setup";
+  EXPECT_TRUE(loading_texts(w.harness).empty()) << loading_texts(w.harness).front();
+
+  // And Escape does the same.
+  w.click(Role::Button, "Play");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  w.until_jobs_done();
+  w.steps->key(Key::Escape);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << "Escape on the Setup";
+  w.steps->frames(2);
+  EXPECT_TRUE(loading_texts(w.harness).empty()) << loading_texts(w.harness).front();
 }
 
 }  // namespace

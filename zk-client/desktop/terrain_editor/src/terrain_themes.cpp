@@ -53,4 +53,17 @@ std::vector<std::string> list_water_folders(const assets::AssetStore* store) {
   return list_folders_with_file(store, kWaterArchiveName);
 }
 
+bool start_on_listed_folder(std::string& folder, const std::vector<std::string>& listed) {
+  if (listed.empty()) return false;
+  const auto same = [&folder](const std::string& other) {
+    return std::ranges::equal(folder, other, [](char a, char b) {
+      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+      return lower(a) == lower(b);
+    });
+  };
+  if (std::ranges::any_of(listed, same)) return false;
+  folder = listed.front();
+  return true;
+}
+
 }  // namespace zk::terrain_editor

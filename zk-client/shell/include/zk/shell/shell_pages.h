@@ -150,6 +150,9 @@ class ShellPageServices {
   // Readies the editor of a section once the shell has opened its page: the first library team,
   // a reset terrain or bank editor, the scheme editor with the setup's file.
   virtual void prepare_editor(DesktopState& /*desktop*/, EditorKind /*kind*/) {}
+  // Leaving the match or results page ends the match that still runs there, so that nothing
+  // later reads it as running; the front end's match host releases its audio and replay too.
+  virtual void end_running_match(DesktopState& desktop);
   // The shell's own settings page unless a front end draws another.
   virtual void settings_page(DesktopState& desktop, ui::Ui& ui);
   virtual void team_editor_page(DesktopState& /*desktop*/, ui::Ui& /*ui*/) {}

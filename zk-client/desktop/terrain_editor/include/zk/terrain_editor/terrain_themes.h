@@ -38,4 +38,9 @@ inline constexpr std::uint32_t kMaxListedFolders = 64;
 // The water folders, every one of them.
 [[nodiscard]] std::vector<std::string> list_water_folders(const assets::AssetStore* store);
 
+// A starting folder choice that the game data does not hold becomes the first folder it does hold
+// (compared in any letter case), so that a page never starts on a theme or water the folder lacks;
+// with nothing listed the choice stays. True when it changed.
+bool start_on_listed_folder(std::string& folder, const std::vector<std::string>& listed);
+
 }  // namespace zk::terrain_editor
