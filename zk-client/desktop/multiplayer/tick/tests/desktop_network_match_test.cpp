@@ -254,6 +254,9 @@ TEST_F(DesktopNetworkMatchTest, TheMemberWhoseTurnItIsNotIsToldWhoseItIs) {
   const std::string line =
       fmt::format("{}'s turn (Player {}).", team, playing.runtime()->session().local_peer.value);
 
+  // The status page first, as each player may choose it.
+  waiting.desktop->choose_full_window_matches(false);
+  playing.desktop->choose_full_window_matches(false);
   MatchPage shown(waiting);
   shown.harness.frame();
   const ui::AccessNode* told = shown.harness.find_node(ui::Role::Label, line);
