@@ -76,7 +76,8 @@ std::string replacement_reason(const settings_file::ReplaceFailure& failure) {
 // Saves `bytes` as `path` through the record writer's temporary sibling: the bytes are written and
 // forced to the disk under a temporary name that is created without following a link, and only the
 // complete file is renamed over the old one, so a failed or killed save leaves the old replay whole.
-std::expected<void, std::string> write_replay_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::expected<void, std::string> write_replay_file(const std::string& path,
+                                                   std::span<const std::uint8_t> bytes) {
   if (auto target = check_replay_destination(path); !target) return target;
   auto temporary = settings_file::TemporarySibling::create(path);
   if (!temporary) return std::unexpected(replacement_reason(temporary.error()));

@@ -141,7 +141,8 @@ TEST_F(DesktopTest, SaveRefusalsLeaveNothingBehind) {
   root.add_folder("user/replays/x.zksr");
   desktop.replay_folder = replays();
   save_shared_replay(desktop, *source);
-  EXPECT_EQ(desktop.status_line, fmt::format("Could not save the shared replay: {}", kSaveDestinationRefusedText));
+  EXPECT_EQ(desktop.status_line,
+            fmt::format("Could not save the shared replay: {}", kSaveDestinationRefusedText));
   EXPECT_FALSE(fs::exists(replays() + "/x.zksr.part"));
   EXPECT_EQ(entries(replays()), std::vector<std::string>{replays() + "/x.zksr"});
   // A replay the decoder would refuse is not written.
