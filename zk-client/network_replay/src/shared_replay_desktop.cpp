@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "zk/platform/record_file.h"
+#include "zk/settings_file/temporary_sibling.h"
+
 namespace zk::network_replay {
 namespace {
 
@@ -23,6 +26,7 @@ using replay::SharedReplayError;
 
 constexpr std::string_view kSharedCheckThreadName = "zk-replay-check";
 constexpr std::size_t kSharedCheckStackBytes = std::size_t{8} << 20;
+// The suffix of the temporary name that earlier versions saved through.
 constexpr std::string_view kPartSuffix = ".part";
 
 std::string system_text(int code) {
@@ -51,29 +55,47 @@ bool within(const std::filesystem::path& folder, const std::filesystem::path& in
   return true;
 }
 
-// Writes every byte and flushes them, refusing to write through a link.
-std::expected<void, std::string> write_whole_file(const std::string& path,
-                                                  std::span<const std::uint8_t> bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return std::unexpected(system_text(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int code = n < 0 ? errno : EIO;
-      ::close(fd);
-      return std::unexpected(system_text(code));
-    }
-    done += static_cast<std::size_t>(n);
+// Whether the name may take a new file: absent, or a plain file that the save replaces. A link is
+// never written through nor replaced, and a folder or a device is left where it is.
+std::expected<void, std::string> check_replay_destination(const std::string& path) {
+  const auto entry = platform::file_entry_without_links(path);
+  if (!entry) {
+    if (entry.error() == ENOENT) return {};
+    return std::unexpected(system_text(entry.error()));
   }
-  if (::fsync(fd) != 0) {
-    const int code = errno;
-    ::close(fd);
-    return std::unexpected(system_text(code));
-  }
-  if (::close(fd) != 0) return std::unexpected(system_text(errno));
+  if (entry->link || !entry->regular) return std::unexpected(std::string(kSaveDestinationRefusedText));
   return {};
+}
+
+// The reason of a failed step of the record writer, as the save's sentence carries it.
+std::string replacement_reason(const settings_file::ReplaceFailure& failure) {
+  if (failure.step == settings_file::ReplaceStep::NoFreeSlot) return std::string(kSaveNoSlotText);
+  return system_text(failure.error_number);
+}
+
+// Saves `bytes` as `path` through the record writer's temporary sibling: the bytes are written and
+// forced to the disk under a temporary name that is created without following a link, and only the
+// complete file is renamed over the old one, so a failed or killed save leaves the old replay whole.
+std::expected<void, std::string> write_replay_file(const std::string& path,
+                                                   std::span<const std::uint8_t> bytes) {
+  if (auto target = check_replay_destination(path); !target) return target;
+  auto temporary = settings_file::TemporarySibling::create(path);
+  if (!temporary) return std::unexpected(replacement_reason(temporary.error()));
+  if (auto written = temporary->write_and_sync(bytes); !written)
+    return std::unexpected(replacement_reason(written.error()));
+  // Something else may have been put at the name while the bytes were written.
+  if (auto target = check_replay_destination(path); !target) return target;
+  if (auto committed = temporary->commit(path); !committed)
+    return std::unexpected(replacement_reason(committed.error()));
+  return {};
+}
+
+// The part file that earlier versions wrote beside the replay is a leftover of an interrupted save
+// once the replay itself is in place; only a plain file of that name goes, never a link.
+void remove_part_leftover(const std::string& final_path) {
+  const std::string part_path = final_path + std::string(kPartSuffix);
+  const auto entry = platform::file_entry_without_links(part_path);
+  if (entry && entry->regular && !entry->link) static_cast<void>(platform::remove_file(part_path));
 }
 
 }  // namespace
@@ -234,15 +256,11 @@ void save_shared_replay(SharedReplayDesktop& desktop, const SharedReplaySetupSou
   const std::string stem = shared_replay_file_stem(desktop.kept->label);
   const std::string final_path =
       (std::filesystem::path(folder) / (stem + std::string(kSharedReplayExtension))).string();
-  const std::string part_path = final_path + std::string(kPartSuffix);
-  std::expected<void, std::string> written = write_whole_file(part_path, *bytes);
-  if (written && ::rename(part_path.c_str(), final_path.c_str()) != 0)
-    written = std::unexpected(system_text(errno));
-  if (!written) {
-    ::unlink(part_path.c_str());
+  if (auto written = write_replay_file(final_path, *bytes); !written) {
     desktop.status_line = fmt::format("Could not save the shared replay: {}", written.error());
     return;
   }
+  remove_part_leftover(final_path);
   desktop.status_line = fmt::format("Saved the shared replay to {}.", final_path);
 }
 

@@ -1,4 +1,4 @@
-// The desktop's shared replay actions: file names from labels, saving through a part file, every
+// The desktop's shared replay actions: file names from labels, saving through the record writer, every
 // refusal of loading with its status sentence (and nothing written anywhere), and the background
 // proof of a saved replay with its progress, its answer and its cancellation.
 #include "zk/network_replay/shared_replay_desktop.h"
@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "shared_replay_fixture.h"
+#include "zk/settings_file/temporary_sibling.h"
 
 namespace zk::network_replay {
 namespace {
@@ -108,7 +109,8 @@ TEST_F(DesktopTest, SavesUnderTheLabelThroughAPartFileAndOverwrites) {
   const fs::path saved = fs::path(replays()) / "Nightmatch2.zksr";
   EXPECT_EQ(desktop.status_line, fmt::format("Saved the shared replay to {}.", saved.string()));
   EXPECT_EQ(read_all(saved), file_bytes(small_share()));
-  // A part file left by an earlier failed save is replaced, and the second save overwrites the first.
+  // The part file that an earlier version's interrupted save left goes, and the second save
+  // overwrites the first.
   write_all(fs::path(replays()) / "Nightmatch2.zksr.part", std::vector<std::uint8_t>{1, 2, 3});
   desktop.kept->shared.result_digest.fill(0xCD);
   save_shared_replay(desktop, *source);
@@ -139,8 +141,10 @@ TEST_F(DesktopTest, SaveRefusalsLeaveNothingBehind) {
   root.add_folder("user/replays/x.zksr");
   desktop.replay_folder = replays();
   save_shared_replay(desktop, *source);
-  EXPECT_TRUE(desktop.status_line.starts_with("Could not save the shared replay: ")) << desktop.status_line;
+  EXPECT_EQ(desktop.status_line,
+            fmt::format("Could not save the shared replay: {}", kSaveDestinationRefusedText));
   EXPECT_FALSE(fs::exists(replays() + "/x.zksr.part"));
+  EXPECT_EQ(entries(replays()), std::vector<std::string>{replays() + "/x.zksr"});
   // A replay the decoder would refuse is not written.
   desktop.kept->shared.result_tick = 1'000'001;
   desktop.kept->label = "y";
@@ -148,6 +152,55 @@ TEST_F(DesktopTest, SaveRefusalsLeaveNothingBehind) {
   EXPECT_EQ(desktop.status_line, "this replay is too large to load");
   EXPECT_FALSE(fs::exists(replays() + "/y.zksr"));
   EXPECT_TRUE(entries(root.root() + "/game").empty());
+}
+
+// The saved file holds exactly the encoder's bytes, as the earlier writer laid them out (nothing
+// before or after them), and a save that cannot finish leaves the replay saved before it whole.
+TEST_F(DesktopTest, TheSavedFileKeepsItsBytesAndAFailedSaveKeepsTheOldFile) {
+  desktop.kept = KeptSharedReplay{small_share(), "keep"};
+  save_shared_replay(desktop, *source);
+  const fs::path saved = fs::path(replays()) / "keep.zksr";
+  const std::vector<std::uint8_t> first = read_all(saved);
+  EXPECT_EQ(first, file_bytes(small_share()));
+  ASSERT_GE(first.size(), 4U);
+
+  // Every temporary name beside the file is held by another save: this save fails and the replay
+  // saved before stays whole, with no temporary of this save left behind.
+  std::vector<settings_file::TemporarySibling> held;
+  for (std::uint32_t slot = 0; slot < settings_file::kTemporarySlots; ++slot)
+    held.push_back(settings_file::TemporarySibling::create(saved.string()).value());
+  desktop.kept->shared.result_digest.fill(0xCD);
+  save_shared_replay(desktop, *source);
+  EXPECT_EQ(desktop.status_line, fmt::format("Could not save the shared replay: {}", kSaveNoSlotText));
+  EXPECT_EQ(read_all(saved), first);
+  held.clear();
+  EXPECT_EQ(entries(replays()), std::vector<std::string>{saved.string()});
+  // Once the names are free again the save goes through.
+  save_shared_replay(desktop, *source);
+  EXPECT_EQ(read_all(saved), file_bytes(desktop.kept->shared));
+}
+
+// A link at the replay's name is neither written through nor replaced: the save is refused and the
+// linked file keeps its bytes.
+TEST_F(DesktopTest, ALinkAtTheReplaysNameIsRefused) {
+  const fs::path outside = fs::path(root.root()) / "user" / "outside.bin";
+  write_all(outside, std::vector<std::uint8_t>{7, 7, 7});
+  fs::create_directories(replays());
+  const fs::path link = fs::path(replays()) / "linked.zksr";
+  fs::create_symlink(outside, link);
+  desktop.kept = KeptSharedReplay{small_share(), "linked"};
+  save_shared_replay(desktop, *source);
+  EXPECT_EQ(desktop.status_line,
+            fmt::format("Could not save the shared replay: {}", kSaveDestinationRefusedText));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(read_all(outside), (std::vector<std::uint8_t>{7, 7, 7}));
+  EXPECT_EQ(entries(replays()), std::vector<std::string>{link.string()});
+  // A dangling link is refused alike, and nothing is created where it points.
+  fs::remove(outside);
+  save_shared_replay(desktop, *source);
+  EXPECT_EQ(desktop.status_line,
+            fmt::format("Could not save the shared replay: {}", kSaveDestinationRefusedText));
+  EXPECT_FALSE(fs::exists(outside));
 }
 
 TEST_F(DesktopTest, LoadRefusalsAreSentencesAndWriteNothing) {

@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zk::update_net {
 namespace {
@@ -143,7 +146,32 @@ struct CurlFree {
   void operator()(CURL* curl) const noexcept { curl_easy_cleanup(curl); }
 };
 
+// Sets options on one handle and keeps the first that the library refused; the options after a
+// refusal are not set, as the transfer will not start.
+struct OptionSetter {
+  CURL* handle = nullptr;
+  std::optional<std::string_view> refused;
+  CURLcode code = CURLE_OK;
+
+  template <typename Value>
+  void set(CURLoption option, std::string_view name, Value value) {
+    if (refused) return;
+    const CURLcode result = curl_easy_setopt(handle, option, value);
+    if (result == CURLE_OK) return;
+    refused = name;
+    code = result;
+  }
+};
+
 }  // namespace
+
+std::string refused_option_text(std::string_view option, int code) {
+  // The library's own codes for a value it cannot take and for a feature it was built without.
+  const std::string_view reason =
+      code == CURLE_UNKNOWN_OPTION || code == CURLE_NOT_BUILT_IN ? "it does not support" : "it refused";
+  return "the network library could not be set up: " + std::string(reason) + " the " + std::string(option) +
+         " option";
+}
 
 std::expected<HttpAnswer, std::string> http_get(const HttpRequest& request) {
   static std::once_flag global_init;
@@ -158,29 +186,35 @@ std::expected<HttpAnswer, std::string> http_get(const HttpRequest& request) {
   transfer.curl = handle;
   char error_text[CURL_ERROR_SIZE] = {};
 
-  curl_easy_setopt(handle, CURLOPT_URL, request.address.c_str());
-  curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.redirect_limit > 0 ? 1L : 0L);
-  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, static_cast<long>(request.redirect_limit));
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, source.user_agent.c_str());
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!source.ca_file.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, source.ca_file.c_str());
+  // Every option is checked: a transfer with one of them refused (a value past the library's
+  // bounds, or a feature this build of the library lacks) would run without the protection it
+  // stands for, so it does not start.
+  OptionSetter options{handle};
+  options.set(CURLOPT_URL, "address", request.address.c_str());
+  options.set(CURLOPT_HTTPGET, "request method", 1L);
+  options.set(CURLOPT_PROTOCOLS_STR, "protocols", "https");
+  options.set(CURLOPT_REDIR_PROTOCOLS_STR, "redirect protocols", "https");
+  options.set(CURLOPT_FOLLOWLOCATION, "redirect following", request.redirect_limit > 0 ? 1L : 0L);
+  options.set(CURLOPT_MAXREDIRS, "redirect limit", static_cast<long>(request.redirect_limit));
+  options.set(CURLOPT_USERAGENT, "user agent", source.user_agent.c_str());
+  options.set(CURLOPT_SSL_VERIFYPEER, "peer verification", 1L);
+  options.set(CURLOPT_SSL_VERIFYHOST, "host verification", 2L);
+  if (!source.ca_file.empty()) options.set(CURLOPT_CAINFO, "CA file", source.ca_file.c_str());
   // The loopback address never goes through a proxy.
-  curl_easy_setopt(handle, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(source.timeouts.connect.count()));
-  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kChunkBytes);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
-  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+  options.set(CURLOPT_NOPROXY, "proxy exceptions", "localhost,127.0.0.1,::1");
+  options.set(CURLOPT_NOSIGNAL, "signal handling", 1L);
+  options.set(CURLOPT_CONNECTTIMEOUT_MS, "connect time-out",
+              static_cast<long>(source.timeouts.connect.count()));
+  options.set(CURLOPT_BUFFERSIZE, "buffer size", kChunkBytes);
+  options.set(CURLOPT_ERRORBUFFER, "error buffer", static_cast<char*>(error_text));
+  options.set(CURLOPT_HEADERFUNCTION, "header callback", on_header);
+  options.set(CURLOPT_HEADERDATA, "header data", static_cast<void*>(&transfer));
+  options.set(CURLOPT_WRITEFUNCTION, "body callback", on_body);
+  options.set(CURLOPT_WRITEDATA, "body data", static_cast<void*>(&transfer));
+  options.set(CURLOPT_NOPROGRESS, "progress reports", 0L);
+  options.set(CURLOPT_XFERINFOFUNCTION, "progress callback", on_progress);
+  options.set(CURLOPT_XFERINFODATA, "progress data", static_cast<void*>(&transfer));
+  if (options.refused) return std::unexpected(refused_option_text(*options.refused, options.code));
 
   const CURLcode code = curl_easy_perform(handle);
   if (transfer.stopped_at_head) {

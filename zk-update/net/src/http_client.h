@@ -6,6 +6,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zk/update_net/download.h"
@@ -34,6 +35,12 @@ struct HttpAnswer {
 // The answer, or the reason a request failed (the client's description or one of the fixed
 // phrases), to be put into `reach_error` by the caller.
 [[nodiscard]] std::expected<HttpAnswer, std::string> http_get(const HttpRequest& request);
+
+// The reason of a request whose `option` (a fixed name: "CA file", "protocols", ...) the network
+// library refused with `code` (a CURLcode): "the network library could not be set up: it does not
+// support the {option} option" for an option or feature this build lacks, "... it refused the
+// {option} option" for any other refusal.
+[[nodiscard]] std::string refused_option_text(std::string_view option, int code);
 
 inline constexpr std::string_view kLargerThanExpected = "the file is larger than expected";
 inline constexpr std::string_view kEndedEarly = "the download ended early";

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <curl/curl.h>
+
+#include "http_client.h"
 #include "zk/https_testkit/https_server.h"
 #include "zk/update_net/download.h"
 
@@ -144,6 +147,45 @@ TEST_F(Download, RefusesAServerItCannotVerify) {
   ASSERT_FALSE(got);
   EXPECT_TRUE(got.error().message().starts_with(reach(""))) << got.error().message();
   EXPECT_TRUE(server_.requested_paths().empty());
+}
+
+// An option that the network library refuses stops the request before anything is sent: here the
+// CA file's path is longer than the library takes any text option (8,000,000 bytes), so it is refused
+// as it is set, and the transfer does not start without the CA it was told to trust.
+TEST_F(Download, AnOptionTheLibraryRefusesEndsTheRequestUnsent) {
+  UpdateSource refused = source_;
+  refused.ca_file = std::string(8'000'001, 'c');
+  server_.answer("/file", text_answer("body"));
+  const auto got = download_release_file(refused, address("/file"), kAssetLimit, ignore_progress);
+  ASSERT_FALSE(got);
+  EXPECT_EQ(got.error().message(),
+            reach("the network library could not be set up: it refused the CA file option"));
+  EXPECT_TRUE(server_.requested_paths().empty());
+  // The same source with a CA file the library takes goes through.
+  EXPECT_EQ(download_message("/file", kAssetLimit), "downloaded 4");
+}
+
+// The reason names the option and tells a feature this build of the library lacks from a value it
+// would not take.
+TEST(RefusedOption, TheReasonNamesTheOption) {
+  struct Case {
+    std::string_view option;
+    CURLcode code;
+    std::string_view reason;
+  };
+  const Case cases[] = {
+      {"CA file", CURLE_BAD_FUNCTION_ARGUMENT,
+       "the network library could not be set up: it refused the CA file option"},
+      {"address", CURLE_OUT_OF_MEMORY,
+       "the network library could not be set up: it refused the address option"},
+      {"protocols", CURLE_UNSUPPORTED_PROTOCOL,
+       "the network library could not be set up: it refused the protocols option"},
+      {"redirect protocols", CURLE_UNKNOWN_OPTION,
+       "the network library could not be set up: it does not support the redirect protocols option"},
+      {"peer verification", CURLE_NOT_BUILT_IN,
+       "the network library could not be set up: it does not support the peer verification option"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refused_option_text(c.option, c.code), c.reason) << c.option;
 }
 
 TEST_F(Download, EndsAStalledAnswerWithItsSentence) {

@@ -5,7 +5,6 @@
 // adopted as the user's selected terrain on the data worker.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -23,7 +22,10 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_seed_record.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/platform/record_file.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/settings_file/record_storage.h"
+#include "zk/settings_file/temporary_file.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/home_destinations.h"
@@ -42,6 +44,15 @@ constexpr std::string_view kSeedNotRestored = "the stored next-match seed could 
 // The demonstration's landscape is the user's selected terrain file that the network setup shares.
 static_assert(terrain::kSelectedUserTerrain == terrain::kSelectedUserTerrain);
 
+// What the name of the seed record held at the launch.
+struct ParkedSeedFile {
+  // Something the demonstration leaves alone: a link (never followed, replaced or removed), a
+  // folder, a device, or a file that could not be read.
+  bool foreign = false;
+  // The record's bytes; none when there was no record.
+  std::optional<std::vector<std::uint8_t>> bytes;
+};
+
 // What the user had when the demonstration began, with the game data it began on.
 struct ParkedState {
   shell::ShellState shell;
@@ -53,8 +64,8 @@ struct ParkedState {
   bool background_preparation = false;
   bool demonstration_marker = false;
   std::optional<std::uint32_t> next_match_seed;
-  // The seed record's bytes, none when there was no record.
-  std::optional<std::vector<std::uint8_t>> seed_file;
+  // The seed record as it stood.
+  ParkedSeedFile seed_file;
   bool seed_stored_back = false;
   std::optional<std::string> data_folder;
   std::shared_ptr<const assets::AssetStore> store;
@@ -68,38 +79,47 @@ std::optional<std::filesystem::path> seed_file_path(const hotseat::SeedStore& st
   return std::filesystem::path(*store.user_folder) / hotseat::kSeedRecordFileName;
 }
 
-std::optional<std::vector<std::uint8_t>> read_seed_file(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> bytes(kSeedFileBound + 1);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return bytes;
+// Reads the record through the record reader's calls: the name is looked at without following a
+// link, and no more than the bound plus one byte is taken.
+ParkedSeedFile read_seed_file(const std::filesystem::path& path) {
+  const auto entry = settings_file::inspect_storage_entry(path.string(), false);
+  if (!entry || *entry == settings_file::StorageEntry::Refused)
+    return {.foreign = true, .bytes = std::nullopt};
+  if (*entry == settings_file::StorageEntry::Missing) return {};
+  const auto file = platform::open_file_without_links(path.string());
+  if (!file) return {.foreign = true, .bytes = std::nullopt};
+  const auto info = platform::open_file_entry(*file);
+  if (!info || !info->regular) return {.foreign = true, .bytes = std::nullopt};
+  auto bytes = settings_file::read_file_to_vec(*file, kSeedFileBound);
+  if (!bytes) return {.foreign = true, .bytes = std::nullopt};
+  return {.foreign = false, .bytes = std::move(*bytes)};
 }
 
-// Puts the parked record back through a temporary sibling that replaces the file only when whole;
-// a record that did not exist is removed again.
-bool restore_seed_file(const std::filesystem::path& path,
-                       const std::optional<std::vector<std::uint8_t>>& bytes) {
-  std::error_code error;
-  if (!bytes) {
-    std::filesystem::remove(path, error);
-    return !error;
+// Refuses a name that holds anything but a plain file, so that a link put there is never written
+// through nor replaced.
+std::expected<void, std::string> plain_file_or_nothing(const std::string& path) {
+  const auto entry = settings_file::inspect_storage_entry(path, false);
+  if (!entry) return std::unexpected(entry.error());
+  if (*entry == settings_file::StorageEntry::Refused) return std::unexpected(std::string(kSeedNotRestored));
+  return {};
+}
+
+// Puts the parked record back through the record writer: the bytes go into a temporary sibling that
+// is forced to the disk and replaces the file only when whole, so a failed write leaves the file
+// that was there. A record that did not exist is removed again (only a plain file: the one that the
+// demonstration's match stored); a name that held something else is left alone.
+bool restore_seed_file(const std::filesystem::path& path, const ParkedSeedFile& parked) {
+  if (parked.foreign) return true;
+  const std::string name = path.string();
+  const auto entry = settings_file::inspect_storage_entry(name, false);
+  if (!entry) return false;
+  if (!parked.bytes) {
+    if (*entry != settings_file::StorageEntry::Present) return true;
+    return platform::remove_file(name).has_value();
   }
-  std::filesystem::path temporary = path;
-  temporary += ".demonstration-tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-    if (!out.flush()) {
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
+  if (*entry == settings_file::StorageEntry::Refused) return false;
+  const settings_file::PreReplaceChecks checks{.destination = [&] { return plain_file_or_nothing(name); }};
+  return settings_file::save_via_temporary_file(name, *parked.bytes, {}, checks).has_value();
 }
 
 class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
@@ -206,7 +226,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
         .background_preparation = hotseat.background_preparation,
         .demonstration_marker = hotseat.demonstration_marker,
         .next_match_seed = hotseat.seed.next_match_seed,
-        .seed_file = std::nullopt,
+        .seed_file = {},
         .seed_stored_back = false,
         .data_folder = desktop_.data().data_folder,
         .store = desktop_.asset_store(),

@@ -9,13 +9,13 @@
 
 #include <array>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <utility>
 
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
 #include "zk/platform/thread.h"
+#include "zk/settings_file/record_storage.h"
 #include "zk/ui/context.h"
 #include "zk/update/handoff.h"
 #include "zk/update/install.h"
@@ -27,6 +27,11 @@ namespace s = menu_hub::update_state;
 using update_net::ReleaseVersion;
 
 constexpr std::string_view kWorkerName = "zk-update";
+
+// The user's update settings as the record reader sees them. The file has no tag or version line of
+// its own: its lines are "name=value" in any order, read by `parse_update_settings`.
+constexpr settings_file::RecordKind kUpdateSettingsRecord{kUpdateSettingsFile, "", "Update", "settings",
+                                                          kUpdateSettingsLimit};
 
 std::array<std::uint32_t, 3> shown(const ReleaseVersion& version) {
   return {version.major, version.minor, version.patch};
@@ -145,20 +150,15 @@ UpdateSettings parse_update_settings(std::string_view text) {
 
 UpdateSettings read_update_settings(const std::optional<std::string>& user_folder) {
   if (!user_folder) return {};
-  const std::string path = *user_folder + "/" + std::string(kUpdateSettingsFile);
-  const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (file < 0) return {};
-  std::string text(kUpdateSettingsLimit + 1, '\0');
-  std::size_t size = 0;
-  ssize_t got = 0;
-  while (size < text.size() && (got = ::read(file, text.data() + size, text.size() - size)) > 0) {
-    size += static_cast<std::size_t>(got);
-  }
-  ::close(file);
-  // A file past its limit is not the user's settings; the build's values stand.
-  if (got < 0 || size > kUpdateSettingsLimit) return {};
-  text.resize(size);
-  return parse_update_settings(text);
+  // The record reader never follows a link at the name, never blocks on a pipe or a device and
+  // reads no more than the limit plus one byte. Any refusal, a missing file and a file past its
+  // limit alike, leaves the build's values standing.
+  const auto storage = settings_file::open_record_storage(*user_folder, kUpdateSettingsRecord);
+  if (!storage) return {};
+  const auto bytes = settings_file::read_record_file(*storage);
+  if (!bytes || !*bytes || (*bytes)->size() > kUpdateSettingsLimit) return {};
+  const std::vector<std::uint8_t>& text = **bytes;
+  return parse_update_settings(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
 ReleaseVersion running_version() {

@@ -413,5 +413,28 @@ TEST(UpdateSettings, ReadsTheKnownLinesOfTheUserFile) {
   EXPECT_EQ(running_version(), (update_net::ReleaseVersion{0, 2, 3}));
 }
 
+// The settings go through the record reader: a link at the file's name is never followed (the
+// linked settings would otherwise choose the update host and key), a named pipe is refused without
+// blocking, and a file of exactly the limit is still read.
+TEST(UpdateSettings, TheReaderFollowsNoLinkAndNeverBlocks) {
+  const Folder folder;
+  folder.write("elsewhere", "update-signing-key=linked\n");
+  fs::create_symlink(folder.path("elsewhere"), folder.path("update-settings"));
+  EXPECT_EQ(read_update_settings(folder.path()), UpdateSettings{});
+  EXPECT_EQ(contents(folder.path("elsewhere")), "update-signing-key=linked\n");
+  fs::remove(folder.path("update-settings"));
+
+  ASSERT_EQ(::mkfifo(folder.path("update-settings").c_str(), 0600), 0);
+  EXPECT_EQ(read_update_settings(folder.path()), UpdateSettings{});
+  fs::remove(folder.path("update-settings"));
+
+  std::string full = "update-signing-key=k\n";
+  full.append(kUpdateSettingsLimit - full.size(), '#');
+  folder.write("update-settings", full);
+  EXPECT_EQ(read_update_settings(folder.path()).signing_key, "k");
+  // A folder given as a relative path is not the user's folder.
+  EXPECT_EQ(read_update_settings(std::string("relative/folder")), UpdateSettings{});
+}
+
 }  // namespace
 }  // namespace zk::update_status

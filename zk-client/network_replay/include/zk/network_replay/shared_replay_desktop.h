@@ -26,6 +26,10 @@ inline constexpr std::string_view kNoUserDataText = "The user data folder is una
 inline constexpr std::string_view kTooLargeText = "This replay is too large to load.";
 inline constexpr std::string_view kOutsideGameDataText =
     "User settings must be outside the original game-data folder";
+// Why a save failed, after "Could not save the shared replay: ".
+inline constexpr std::string_view kSaveDestinationRefusedText =
+    "its name is taken by a link or by something other than a file";
+inline constexpr std::string_view kSaveNoSlotText = "every temporary name beside it is in use";
 // The background proof's own sentences.
 inline constexpr std::string_view kCheckingText = "Checking the shared replay…";
 inline constexpr std::string_view kStillCheckingText = "A shared replay is still being checked.";
