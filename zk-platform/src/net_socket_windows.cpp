@@ -317,8 +317,8 @@ std::expected<void, SocketError> bind_udp(const SocketAddress& address, bool sha
   if (handle == kNoSocket) return std::unexpected(SocketError::last());
   BOOL report_unreachable = FALSE;
   DWORD returned = 0;
-  (void)WSAIoctl(win_socket(handle), SIO_UDP_CONNRESET, &report_unreachable, sizeof report_unreachable, nullptr, 0,
-                 &returned, nullptr, nullptr);
+  (void)WSAIoctl(win_socket(handle), SIO_UDP_CONNRESET, &report_unreachable, sizeof report_unreachable,
+                 nullptr, 0, &returned, nullptr, nullptr);
   if (address.ip.is_v6()) (void)set_flag(handle, IPPROTO_IPV6, IPV6_V6ONLY, 1);
   // Windows shares a datagram port, broadcasts included, between sockets that ask for SO_REUSEADDR.
   // A socket that holds the port with SO_EXCLUSIVEADDRUSE keeps it to itself.

@@ -83,8 +83,10 @@ std::optional<std::string> send_to_all(platform::UdpSocket& socket,
 
 enum class PortUse : std::uint8_t { Own, Shared };
 
-std::expected<platform::UdpSocket, std::string> open_socket(const platform::SocketAddress& bind, PortUse use) {
-  auto socket = use == PortUse::Shared ? platform::UdpSocket::bind_shared(bind) : platform::UdpSocket::bind(bind);
+std::expected<platform::UdpSocket, std::string> open_socket(const platform::SocketAddress& bind,
+                                                            PortUse use) {
+  auto socket =
+      use == PortUse::Shared ? platform::UdpSocket::bind_shared(bind) : platform::UdpSocket::bind(bind);
   if (!socket) return std::unexpected(lan_bind_failure_text(bind, socket.error()));
   if (auto set = socket->set_non_blocking(true); !set)
     return std::unexpected(failure_text(bind, set.error().text));
@@ -98,8 +100,8 @@ std::expected<platform::UdpSocket, std::string> open_socket(const platform::Sock
 bool loopback_address(const platform::IpAddress& address) noexcept {
   const std::array<std::uint8_t, 16>& b = address.bytes;
   if (!address.is_v6()) return b[0] == 127;
-  const bool mapped =
-      std::all_of(b.begin(), b.begin() + 10, [](std::uint8_t x) { return x == 0; }) && b[10] == 0xFF && b[11] == 0xFF;
+  const bool mapped = std::all_of(b.begin(), b.begin() + 10, [](std::uint8_t x) { return x == 0; }) &&
+                      b[10] == 0xFF && b[11] == 0xFF;
   if (mapped) return b[12] == 127;
   return std::all_of(b.begin(), b.begin() + 15, [](std::uint8_t x) { return x == 0; }) && b[15] == 1;
 }
@@ -282,7 +284,8 @@ std::vector<platform::SocketAddress> lan_search_targets(const platform::SocketAd
   return targets;
 }
 
-std::optional<std::string> send_lan_search_query(LanSearch& search, const platform::SocketAddress& search_address,
+std::optional<std::string> send_lan_search_query(LanSearch& search,
+                                                 const platform::SocketAddress& search_address,
                                                  const std::optional<platform::SocketAddress>& loopback,
                                                  LanInstant now) {
   std::optional<std::string> failed = send_lan_query(search, std::span(&search_address, 1), now);
@@ -316,7 +319,8 @@ bool poll_lan_presence(LanSearch& search, LanInstant now) {
         });
         if (row != search.games.end()) {
           // The same game answering the loopback query as well as the network one.
-          if (loopback_address(game.sender.ip) && !loopback_address(row->sender.ip)) game.sender = row->sender;
+          if (loopback_address(game.sender.ip) && !loopback_address(row->sender.ip))
+            game.sender = row->sender;
           const bool same = row->name == game.name && row->game_port == game.game_port &&
                             row->rules_revision == game.rules_revision && row->players == game.players &&
                             row->capacity == game.capacity && row->open == game.open &&

@@ -107,7 +107,8 @@ std::expected<MultiplayerServers, base::TextError> parse_multiplayer_servers(std
 std::expected<std::string, base::TextError> parse_lan_search_text(std::string_view typed) {
   const std::string_view text = trimmed(typed);
   if (text.size() > multiplayer::kLanSearchTextLimit || !multiplayer::lan_search_address(text))
-    return servers_refused(fmt::format("Search address: {} is not an address to search.", quoted_endpoint(text)));
+    return servers_refused(
+        fmt::format("Search address: {} is not an address to search.", quoted_endpoint(text)));
   return std::string(text);
 }
 
@@ -201,7 +202,8 @@ bool save_multiplayer_servers(MultiplayerServersState& state,
     // would refuse such a record at the next start and put the defaults in force.
     if (record.size() > kMultiplayerServersRecord.byte_limit)
       return servers_refused(fmt::format("{} {} exceed {} bytes.", kMultiplayerServersRecord.label,
-                                         kMultiplayerServersRecord.noun, kMultiplayerServersRecord.byte_limit));
+                                         kMultiplayerServersRecord.noun,
+                                         kMultiplayerServersRecord.byte_limit));
     return settings_file::write_settings_atomically(*state.storage, record);
   }();
   state.status = written ? std::string("Multiplayer servers saved.")

@@ -1,6 +1,6 @@
 // The multiplayer servers record: the canonical endpoint of a typed text, the four-line record (five
-// with a search address other than the default) with each refusal in its sentence, the start-up load that keeps the default servers on a refusal, and
-// "Save servers" with and without a user folder.
+// with a search address other than the default) with each refusal in its sentence, the start-up load that
+// keeps the default servers on a refusal, and "Save servers" with and without a user folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -259,8 +259,10 @@ TEST(MultiplayerServersRecord, ASearchLineIsReadOnlyInItsPlaceAndWithAnAddress) 
       // writer gives.
       {head + "lobby=l:1\nrelay=\nsearch=255.255.255.255\n",
        "Multiplayer servers have a noncanonical record layout."},
-      {head + "lobby=l:1\nrelay=\nsearch= 127.0.0.1\n", "Multiplayer servers have a noncanonical record layout."},
-      {head + "lobby=l:1\nrelay=\nsearch=127.0.0.1", "Multiplayer servers have a noncanonical record layout."},
+      {head + "lobby=l:1\nrelay=\nsearch= 127.0.0.1\n",
+       "Multiplayer servers have a noncanonical record layout."},
+      {head + "lobby=l:1\nrelay=\nsearch=127.0.0.1",
+       "Multiplayer servers have a noncanonical record layout."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -282,7 +284,8 @@ TEST(MultiplayerServersSave, TheSearchAddressIsSavedWithTheServers) {
   EXPECT_EQ(state.status, "Multiplayer servers saved.");
   EXPECT_EQ(state.servers.search, "127.0.0.1:4000");
   EXPECT_EQ(state.draft->search, "127.0.0.1:4000");
-  const std::string saved = std::string(kServersHead) + "lobby=lobby.test:9000\nrelay=\nsearch=127.0.0.1:4000\n";
+  const std::string saved =
+      std::string(kServersHead) + "lobby=lobby.test:9000\nrelay=\nsearch=127.0.0.1:4000\n";
   EXPECT_EQ(servers_file_text(user.path("multiplayer-servers-v1.conf")), saved);
 
   // Only the search address changed: the lobby service's listing stays.

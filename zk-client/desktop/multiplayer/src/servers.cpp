@@ -17,7 +17,8 @@ DefaultServers default_relay_servers() {
 std::optional<platform::SocketAddress> lan_search_address(std::string_view typed) {
   const std::string_view text = base::trim_unicode_white_space(typed);
   if (auto address = platform::parse_socket_address(text)) return address;
-  if (auto ip = platform::parse_ip_address(text)) return platform::SocketAddress{*ip, network_lan::kLanQueryPort};
+  if (auto ip = platform::parse_ip_address(text))
+    return platform::SocketAddress{*ip, network_lan::kLanQueryPort};
   return std::nullopt;
 }
 

@@ -121,16 +121,16 @@ struct BeaconEvent {
 // family on the same port, so that a game hosted on this computer answers even where a broadcast
 // never comes back to the computer that sent it. Nothing when the search address is that loopback
 // address already.
-[[nodiscard]] std::optional<platform::SocketAddress> lan_loopback_target(const platform::SocketAddress& search);
+[[nodiscard]] std::optional<platform::SocketAddress> lan_loopback_target(
+    const platform::SocketAddress& search);
 // The search address followed by its loopback target, each once.
 [[nodiscard]] std::vector<platform::SocketAddress> lan_search_targets(const platform::SocketAddress& search);
 // One query (one new nonce) to the search address and, when given, the same query to `loopback`.
 // The failure text of the search address, or nothing: a loopback send that fails (a browser bound
 // to an interface that cannot reach it) changes nothing the player set, so it is not reported.
-[[nodiscard]] std::optional<std::string> send_lan_search_query(LanSearch& search,
-                                                               const platform::SocketAddress& search_address,
-                                                               const std::optional<platform::SocketAddress>& loopback,
-                                                               LanInstant now);
+[[nodiscard]] std::optional<std::string> send_lan_search_query(
+    LanSearch& search, const platform::SocketAddress& search_address,
+    const std::optional<platform::SocketAddress>& loopback, LanInstant now);
 // Whether the table changed. A game is one row, however many of the queries it answered: a row
 // heard from a network address keeps that address when the same game also answers through the
 // loopback address, so that the row neither flickers nor changes its address with every answer.

@@ -1,7 +1,8 @@
 // The servers a player reaches for network play, kept in "multiplayer-servers-v1.conf": the lobby
 // service, where games and rooms are listed, the relay, through which a game is hosted when it is
-// set, and the address the local-network search asks. Read once at start (a refused record leaves the default servers and says why on the
-// multiplayer status line) and written again by the servers dialog's "Save servers".
+// set, and the address the local-network search asks. Read once at start (a refused record leaves
+// the default servers and says why on the multiplayer status line) and written again by the servers
+// dialog's "Save servers".
 #pragma once
 
 #include <cstdint>

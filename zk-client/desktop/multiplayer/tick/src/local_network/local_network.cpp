@@ -90,11 +90,12 @@ void run_game_browser(multiplayer::MultiplayerState& state, network_lan::LanInst
   }
   network_lan::LanSearch& browser = *state.lan_browser;
   if (due(browser.last_query, now)) {
-    const std::optional<platform::SocketAddress> target = multiplayer::lan_search_address(state.lan_search_text);
+    const std::optional<platform::SocketAddress> target =
+        multiplayer::lan_search_address(state.lan_search_text);
     if (!target) {
       state.lan_browse_error = fmt::format("\"{}\" is not an address to search.", state.lan_search_text);
-    } else if (auto failed = network_lan::send_lan_search_query(browser, *target,
-                                                                  network_lan::lan_loopback_target(*target), now)) {
+    } else if (auto failed = network_lan::send_lan_search_query(
+                   browser, *target, network_lan::lan_loopback_target(*target), now)) {
       state.lan_browse_error = fmt::format("LAN browsing is unavailable: {}", *failed);
     } else {
       state.lan_browse_error.reset();
