@@ -1,6 +1,7 @@
 // The multiplayer servers record and the endpoint reader on arbitrary bytes: an accepted record is
 // exactly the text its writer gives for the endpoints it read, every endpoint read is its own
-// canonical form, and a refusal is one of the sentences of the record or of an endpoint.
+// canonical form, and a refusal is one of the sentences of the record, of an endpoint or of the
+// search address.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(why.starts_with("Multiplayer servers ") ||
             why == "Lobby service: enter a host name, such as lobby.example.org." ||
             (why.starts_with("Lobby service: ") && endpoint_refusal(why.substr(15))) ||
-            (why.starts_with("Relay: ") && endpoint_refusal(why.substr(7))));
+            (why.starts_with("Relay: ") && endpoint_refusal(why.substr(7))) ||
+            (why.starts_with("Search address: \"") && why.ends_with("\" is not an address to search.")));
   }
   // The same bytes as a typed endpoint: an accepted one reads back unchanged.
   const auto endpoint = zk::shell::parse_endpoint(text, 9980);
@@ -47,7 +49,8 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   std::vector<std::string> texts;
   for (const zk::shell::MultiplayerServers& servers :
        {zk::shell::default_multiplayer_servers(), zk::shell::MultiplayerServers{"lobby.test:9980", ""},
-        zk::shell::MultiplayerServers{"A-b_c.d:1", "relay.test:65535"}}) {
+        zk::shell::MultiplayerServers{"A-b_c.d:1", "relay.test:65535"},
+        zk::shell::MultiplayerServers{"lobby.test:9980", "", "[::1]:27216"}}) {
     texts.push_back(zk::shell::encode_multiplayer_servers(servers));
   }
   texts.emplace_back("zk-multiplayer-servers\nversion=1\nlobby=a:+9980\nrelay=\n");

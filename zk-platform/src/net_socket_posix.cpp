@@ -181,6 +181,9 @@ bool SocketError::timed_out() const noexcept {
 bool SocketError::connection_reset() const noexcept {
   return code == ECONNRESET || code == ECONNREFUSED;
 }
+bool SocketError::address_in_use() const noexcept {
+  return code == EADDRINUSE;
+}
 SocketError SocketError::last() {
   return of_code(errno);
 }
@@ -257,19 +260,43 @@ UdpSocket::~UdpSocket() {
   close();
 }
 
-std::expected<UdpSocket, SocketError> UdpSocket::bind(const SocketAddress& address) {
-  UdpSocket socket;
-  socket.handle_ = ::socket(family_of(address), SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (socket.handle_ < 0) {
-    socket.handle_ = kNoSocket;
+namespace {
+
+std::expected<void, SocketError> bind_udp(const SocketAddress& address, bool shared, NativeSocket& handle) {
+  handle = ::socket(family_of(address), SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (handle < 0) {
+    handle = kNoSocket;
     return std::unexpected(SocketError::last());
   }
-  socket.owned_ = true;
-  if (address.ip.is_v6()) (void)set_flag(socket.handle_, IPPROTO_IPV6, IPV6_V6ONLY, 1);
+  if (address.ip.is_v6()) (void)set_flag(handle, IPPROTO_IPV6, IPV6_V6ONLY, 1);
+  if (shared) {
+    // Linux shares a datagram port between sockets that all ask for SO_REUSEADDR and hands each of
+    // them the broadcasts; the BSDs and macOS share it for broadcasts only with SO_REUSEPORT.
+    if (auto set = set_flag(handle, SOL_SOCKET, SO_REUSEADDR, 1); !set) return std::unexpected(set.error());
+#if defined(SO_REUSEPORT) && !defined(__linux__)
+    if (auto set = set_flag(handle, SOL_SOCKET, SO_REUSEPORT, 1); !set) return std::unexpected(set.error());
+#endif
+  }
   sockaddr_storage storage{};
   const socklen_t length = to_native(address, storage);
-  if (::bind(socket.handle_, reinterpret_cast<const sockaddr*>(&storage), length) != 0)
+  if (::bind(handle, reinterpret_cast<const sockaddr*>(&storage), length) != 0)
     return std::unexpected(SocketError::last());
+  return {};
+}
+
+}  // namespace
+
+std::expected<UdpSocket, SocketError> UdpSocket::bind(const SocketAddress& address) {
+  UdpSocket socket;
+  socket.owned_ = true;
+  if (auto bound = bind_udp(address, false, socket.handle_); !bound) return std::unexpected(bound.error());
+  return socket;
+}
+
+std::expected<UdpSocket, SocketError> UdpSocket::bind_shared(const SocketAddress& address) {
+  UdpSocket socket;
+  socket.owned_ = true;
+  if (auto bound = bind_udp(address, true, socket.handle_); !bound) return std::unexpected(bound.error());
   return socket;
 }
 

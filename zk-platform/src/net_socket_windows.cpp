@@ -220,6 +220,9 @@ bool SocketError::timed_out() const noexcept {
 bool SocketError::connection_reset() const noexcept {
   return code == WSAECONNRESET || code == WSAECONNREFUSED;
 }
+bool SocketError::address_in_use() const noexcept {
+  return code == WSAEADDRINUSE;
+}
 SocketError SocketError::last() {
   return of_code(WSAGetLastError());
 }
@@ -307,20 +310,40 @@ UdpSocket::~UdpSocket() {
   close();
 }
 
-std::expected<UdpSocket, SocketError> UdpSocket::bind(const SocketAddress& address) {
-  UdpSocket socket;
-  socket.handle_ = open_socket(family_of(address), SOCK_DGRAM, IPPROTO_UDP, false);
-  if (socket.handle_ == kNoSocket) return std::unexpected(SocketError::last());
-  socket.owned_ = true;
+namespace {
+
+std::expected<void, SocketError> bind_udp(const SocketAddress& address, bool shared, NativeSocket& handle) {
+  handle = open_socket(family_of(address), SOCK_DGRAM, IPPROTO_UDP, false);
+  if (handle == kNoSocket) return std::unexpected(SocketError::last());
   BOOL report_unreachable = FALSE;
   DWORD returned = 0;
-  (void)WSAIoctl(win_socket(socket.handle_), SIO_UDP_CONNRESET, &report_unreachable, sizeof report_unreachable, nullptr,
-                 0, &returned, nullptr, nullptr);
-  if (address.ip.is_v6()) (void)set_flag(socket.handle_, IPPROTO_IPV6, IPV6_V6ONLY, 1);
+  (void)WSAIoctl(win_socket(handle), SIO_UDP_CONNRESET, &report_unreachable, sizeof report_unreachable,
+                 nullptr, 0, &returned, nullptr, nullptr);
+  if (address.ip.is_v6()) (void)set_flag(handle, IPPROTO_IPV6, IPV6_V6ONLY, 1);
+  // Windows shares a datagram port, broadcasts included, between sockets that ask for SO_REUSEADDR.
+  // A socket that holds the port with SO_EXCLUSIVEADDRUSE keeps it to itself.
+  if (shared)
+    if (auto set = set_flag(handle, SOL_SOCKET, SO_REUSEADDR, 1); !set) return std::unexpected(set.error());
   sockaddr_storage storage{};
   const socklen_t length = to_native(address, storage);
-  if (::bind(win_socket(socket.handle_), reinterpret_cast<const sockaddr*>(&storage), length) != 0)
+  if (::bind(win_socket(handle), reinterpret_cast<const sockaddr*>(&storage), length) != 0)
     return std::unexpected(SocketError::last());
+  return {};
+}
+
+}  // namespace
+
+std::expected<UdpSocket, SocketError> UdpSocket::bind(const SocketAddress& address) {
+  UdpSocket socket;
+  socket.owned_ = true;
+  if (auto bound = bind_udp(address, false, socket.handle_); !bound) return std::unexpected(bound.error());
+  return socket;
+}
+
+std::expected<UdpSocket, SocketError> UdpSocket::bind_shared(const SocketAddress& address) {
+  UdpSocket socket;
+  socket.owned_ = true;
+  if (auto bound = bind_udp(address, true, socket.handle_); !bound) return std::unexpected(bound.error());
   return socket;
 }
 

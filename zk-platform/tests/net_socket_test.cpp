@@ -148,6 +148,42 @@ TEST(UdpSocket, AWaitOnSeveralSocketsEndsWhenAnyHasADatagram) {
   EXPECT_EQ(wait_until_readable(both, 0ms), false);
 }
 
+// Address reuse: sockets that all ask for it share the port the first one got, and a datagram sent
+// to it reaches one of them; a socket bound without it keeps its port to itself, and a shared bind
+// to the port of such a socket is refused as in use.
+TEST(UdpSocket, SharedBindsShareAPortThatAnOwnedBindKeeps) {
+  auto first = UdpSocket::bind_shared(kLoopbackAnyPort);
+  ASSERT_TRUE(first.has_value()) << first.error().text;
+  const SocketAddress port = *first->local_address();
+  auto second = UdpSocket::bind_shared(port);
+  ASSERT_TRUE(second.has_value()) << second.error().text;
+  EXPECT_EQ(*second->local_address(), port);
+  const auto owned = UdpSocket::bind(port);
+  ASSERT_FALSE(owned.has_value());
+  EXPECT_TRUE(owned.error().address_in_use()) << owned.error().text;
+
+  auto sender = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(sender.has_value());
+  const std::array<std::uint8_t, 1> payload{'x'};
+  ASSERT_EQ(sender->send_to(port, payload), 1U);
+  const NativeSocket both[] = {first->native(), second->native()};
+  bool arrived = false;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!arrived && std::chrono::steady_clock::now() < deadline) {
+    const auto readable = wait_until_readable(both, 100ms);
+    ASSERT_TRUE(readable.has_value());
+    arrived = *readable;
+  }
+  EXPECT_TRUE(arrived) << "the datagram reached one of the sharing sockets";
+
+  auto keeper = UdpSocket::bind(kLoopbackAnyPort);
+  ASSERT_TRUE(keeper.has_value());
+  const auto refused = UdpSocket::bind_shared(*keeper->local_address());
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_TRUE(refused.error().address_in_use()) << refused.error().text;
+  EXPECT_FALSE(SocketError::of_code(0).address_in_use());
+}
+
 TEST(UdpSocket, ABorrowedSocketStaysOpenForItsOwner) {
   auto owner = UdpSocket::bind(kLoopbackAnyPort);
   ASSERT_TRUE(owner);

@@ -81,9 +81,13 @@ std::optional<std::string> send_to_all(platform::UdpSocket& socket,
   return last;
 }
 
-std::expected<platform::UdpSocket, std::string> open_socket(const platform::SocketAddress& bind) {
-  auto socket = platform::UdpSocket::bind(bind);
-  if (!socket) return std::unexpected(failure_text(bind, socket.error().text));
+enum class PortUse : std::uint8_t { Own, Shared };
+
+std::expected<platform::UdpSocket, std::string> open_socket(const platform::SocketAddress& bind,
+                                                            PortUse use) {
+  auto socket =
+      use == PortUse::Shared ? platform::UdpSocket::bind_shared(bind) : platform::UdpSocket::bind(bind);
+  if (!socket) return std::unexpected(lan_bind_failure_text(bind, socket.error()));
   if (auto set = socket->set_non_blocking(true); !set)
     return std::unexpected(failure_text(bind, set.error().text));
   if (auto set = socket->set_broadcast(true); !set)
@@ -93,6 +97,15 @@ std::expected<platform::UdpSocket, std::string> open_socket(const platform::Sock
 
 // The presence name: control characters removed, then whole characters removed from the end while
 // the text is longer than 48 bytes.
+bool loopback_address(const platform::IpAddress& address) noexcept {
+  const std::array<std::uint8_t, 16>& b = address.bytes;
+  if (!address.is_v6()) return b[0] == 127;
+  const bool mapped = std::all_of(b.begin(), b.begin() + 10, [](std::uint8_t x) { return x == 0; }) &&
+                      b[10] == 0xFF && b[11] == 0xFF;
+  if (mapped) return b[12] == 127;
+  return std::all_of(b.begin(), b.begin() + 15, [](std::uint8_t x) { return x == 0; }) && b[15] == 1;
+}
+
 std::string presence_name(std::string_view name) {
   std::string out;
   std::vector<std::size_t> starts;
@@ -236,7 +249,8 @@ std::optional<LanPresence> read_lan_presence(base::Bytes datagram) {
 
 std::expected<LanSearch, std::string> open_lan_search(const platform::IpAddress& local,
                                                       std::uint16_t protocol_version) {
-  auto socket = open_socket(platform::SocketAddress{local, 0});
+  // The system chooses the port, so no other socket can hold it.
+  auto socket = open_socket(platform::SocketAddress{local, 0}, PortUse::Own);
   if (!socket) return std::unexpected(std::move(socket.error()));
   LanSearch search;
   search.socket = std::move(*socket);
@@ -251,6 +265,35 @@ std::optional<std::string> send_lan_query(LanSearch& search, std::span<const pla
   search.last_query = now;
   const std::vector<std::uint8_t> query = write_lan_query(search.protocol_version, search.nonce);
   return send_to_all(search.socket, targets, as_bytes(query));
+}
+
+std::optional<platform::SocketAddress> lan_loopback_target(const platform::SocketAddress& search) {
+  platform::SocketAddress loopback{.ip = platform::IpAddress::loopback_v4(), .port = search.port};
+  if (search.ip.is_v6()) {
+    loopback.ip = platform::IpAddress::unspecified(platform::IpAddress::Family::V6);
+    loopback.ip.bytes[15] = 1;
+  }
+  if (loopback == search) return std::nullopt;
+  return loopback;
+}
+
+std::vector<platform::SocketAddress> lan_search_targets(const platform::SocketAddress& search) {
+  std::vector<platform::SocketAddress> targets{search};
+  if (const std::optional<platform::SocketAddress> loopback = lan_loopback_target(search))
+    targets.push_back(*loopback);
+  return targets;
+}
+
+std::optional<std::string> send_lan_search_query(LanSearch& search,
+                                                 const platform::SocketAddress& search_address,
+                                                 const std::optional<platform::SocketAddress>& loopback,
+                                                 LanInstant now) {
+  std::optional<std::string> failed = send_lan_query(search, std::span(&search_address, 1), now);
+  if (loopback && *loopback != search_address) {
+    const std::vector<std::uint8_t> query = write_lan_query(search.protocol_version, search.nonce);
+    (void)search.socket.send_to(*loopback, as_bytes(query));
+  }
+  return failed;
 }
 
 bool poll_lan_presence(LanSearch& search, LanInstant now) {
@@ -275,6 +318,9 @@ bool poll_lan_presence(LanSearch& search, LanInstant now) {
           return same_id(g.instance_id, game.instance_id);
         });
         if (row != search.games.end()) {
+          // The same game answering the loopback query as well as the network one.
+          if (loopback_address(game.sender.ip) && !loopback_address(row->sender.ip))
+            game.sender = row->sender;
           const bool same = row->name == game.name && row->game_port == game.game_port &&
                             row->rules_revision == game.rules_revision && row->players == game.players &&
                             row->capacity == game.capacity && row->open == game.open &&
@@ -360,8 +406,14 @@ std::size_t answer_lan_queries(platform::UdpSocket& socket, const LanInstanceId&
   return platform::send_datagrams(socket, std::span(outgoing).first(count));
 }
 
+std::string lan_bind_failure_text(const platform::SocketAddress& bind, const platform::SocketError& error) {
+  if (error.address_in_use())
+    return "another Pelmora on this computer already answers on port " + std::to_string(bind.port);
+  return failure_text(bind, error.text);
+}
+
 std::expected<PlayerBeacons, std::string> open_player_beacons(const platform::SocketAddress& bind) {
-  auto socket = open_socket(bind);
+  auto socket = open_socket(bind, PortUse::Shared);
   if (!socket) return std::unexpected(std::move(socket.error()));
   PlayerBeacons beacons;
   beacons.socket = std::move(*socket);

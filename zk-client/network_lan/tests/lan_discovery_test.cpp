@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace zk::network_lan {
@@ -170,6 +172,73 @@ TEST(LanPresence, AnAnswerRefreshesItsRowAndReportsOnlyRealChanges) {
   EXPECT_FALSE(poll_lan_presence(*search, t0 + 6s));
 }
 
+TEST(LanSearchTargets, TheLoopbackAddressIsAskedOnTheSamePortOnce) {
+  struct Case {
+    std::string_view search;
+    std::vector<std::string_view> targets;
+  };
+  const Case cases[] = {
+      {"255.255.255.255:27216", {"255.255.255.255:27216", "127.0.0.1:27216"}},
+      {"192.168.1.255:4000", {"192.168.1.255:4000", "127.0.0.1:4000"}},
+      {"127.0.0.1:5000", {"127.0.0.1:5000"}},
+      {"[ff02::1]:27216", {"[ff02::1]:27216", "[::1]:27216"}},
+      {"[::1]:9", {"[::1]:9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    const std::vector<SocketAddress> targets = lan_search_targets(*platform::parse_socket_address(c.search));
+    std::vector<std::string> texts;
+    for (const SocketAddress& target : targets) texts.push_back(platform::socket_address_text(target));
+    EXPECT_EQ(texts, std::vector<std::string>(c.targets.begin(), c.targets.end()));
+    EXPECT_EQ(lan_loopback_target(targets.front()).has_value(), c.targets.size() == 2);
+  }
+}
+
+// The search address and the loopback target are two sockets of the test, both on 127.0.0.1: each
+// gets the same query, and the one game answering both is one row.
+TEST(LanPresence, TheQueryGoesToBothTargetsAndTheGameAnsweringBothIsOneRow) {
+  auto search = open_lan_search(IpAddress::loopback_v4(), kLanProtocolVersion);
+  ASSERT_TRUE(search.has_value()) << search.error();
+  UdpSocket configured = loopback_socket();
+  UdpSocket loopback = loopback_socket();
+  const LanInstant t0 = LanClock::now();
+  ASSERT_EQ(send_lan_search_query(*search, local_of(configured), local_of(loopback), t0), std::nullopt);
+  const auto at_configured = receive_query(configured);
+  const auto at_loopback = receive_query(loopback);
+  ASSERT_TRUE(at_configured.has_value());
+  ASSERT_TRUE(at_loopback.has_value());
+  EXPECT_EQ(at_configured->first, search->nonce);
+  EXPECT_EQ(at_loopback->first, search->nonce) << "one query, one nonce";
+  const SocketAddress browser = at_configured->second;
+
+  // The same game answers through both sockets; the marker is a second game after both answers.
+  send(configured, browser, write_lan_presence(11, search->nonce, id_of(1), fields("Same", 4100)));
+  send(loopback, browser, write_lan_presence(11, search->nonce, id_of(1), fields("Same", 4100)));
+  send(loopback, browser, write_lan_presence(11, search->nonce, id_of(2), fields("Marker", 4101)));
+  ASSERT_TRUE(poll_until_listed(*search, 4101, t0));
+  ASSERT_EQ(search->games.size(), 2u);
+  EXPECT_EQ(search->games.front().instance_id, id_of(1));
+  EXPECT_EQ(search->games.front().sender, local_of(loopback)) << "both senders are loopback: the latest";
+
+  // A row heard from a network address keeps it when the game answers through loopback too. The
+  // network address is only written into the row; nothing is sent to it.
+  const SocketAddress network{IpAddress::v4(192, 0, 2, 7), 27216};
+  search->games.front().sender = network;
+  const LanInstant t1 = t0 + 1s;
+  ASSERT_EQ(send_lan_search_query(*search, local_of(configured), std::nullopt, t1), std::nullopt);
+  ASSERT_TRUE(receive_query(configured).has_value());
+  send(loopback, browser, write_lan_presence(11, search->nonce, id_of(1), fields("Same", 4100)));
+  bool changed = false;
+  const auto deadline = std::chrono::steady_clock::now() + kBound;
+  while (search->games.front().last_heard != t1 && std::chrono::steady_clock::now() < deadline) {
+    changed = poll_lan_presence(*search, t1) || changed;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(search->games.front().last_heard, t1);
+  EXPECT_EQ(search->games.front().sender, network);
+  EXPECT_FALSE(changed);
+}
+
 TEST(WriteLanPresence, CutsTheNameByWholeCharactersAndDropsControls) {
   const std::string name = std::string(47, 'a') + "\xC3\xA9";
   const std::vector<std::uint8_t> bytes = write_lan_presence(11, 7, id_of(1), fields(name));
@@ -245,6 +314,27 @@ TEST(PlayerBeacons, AnnouncesOthersNeverItselfAndKeeps64) {
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(joined, (std::vector<BeaconEvent>{{BeaconEvent::Kind::Joined, "P65"}}));
+}
+
+// Two copies of the program on one computer: the second beacon socket shares the port the first
+// one got; a port held by a socket that keeps it to itself is refused in words.
+TEST(PlayerBeacons, TwoCopiesOnOneComputerShareTheBeaconPort) {
+  auto first = open_player_beacons(SocketAddress{IpAddress::loopback_v4(), 0});
+  ASSERT_TRUE(first.has_value()) << first.error();
+  const SocketAddress shared = local_of(first->socket);
+  auto second = open_player_beacons(shared);
+  ASSERT_TRUE(second.has_value()) << second.error();
+  EXPECT_EQ(local_of(second->socket), shared);
+
+  UdpSocket owner = loopback_socket();
+  const SocketAddress held = local_of(owner);
+  const auto refused = open_player_beacons(held);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(),
+            "another Pelmora on this computer already answers on port " + std::to_string(held.port));
+  EXPECT_EQ(lan_bind_failure_text(held, platform::SocketError::of_code(EACCES)),
+            "127.0.0.1:" + std::to_string(held.port) + ": " + platform::system_error_text(EACCES))
+      << "any other failure keeps the address and the system's text";
 }
 
 TEST(LanDiscovery, TwoMachinesFindEachOthersGameAndPlayers) {

@@ -104,8 +104,19 @@ std::expected<MultiplayerServers, base::TextError> parse_multiplayer_servers(std
   return servers;
 }
 
+std::expected<std::string, base::TextError> parse_lan_search_text(std::string_view typed) {
+  const std::string_view text = trimmed(typed);
+  if (text.size() > multiplayer::kLanSearchTextLimit || !multiplayer::lan_search_address(text))
+    return servers_refused(
+        fmt::format("Search address: {} is not an address to search.", quoted_endpoint(text)));
+  return std::string(text);
+}
+
 std::string encode_multiplayer_servers(const MultiplayerServers& servers) {
-  return fmt::format("{}lobby={}\nrelay={}\n", kServersHead, servers.lobby, servers.relay);
+  if (servers.search == multiplayer::kDefaultLanSearchText)
+    return fmt::format("{}lobby={}\nrelay={}\n", kServersHead, servers.lobby, servers.relay);
+  return fmt::format("{}lobby={}\nrelay={}\nsearch={}\n", kServersHead, servers.lobby, servers.relay,
+                     servers.search);
 }
 
 std::expected<MultiplayerServers, base::TextError> read_multiplayer_servers(
@@ -119,19 +130,21 @@ std::expected<MultiplayerServers, base::TextError> read_multiplayer_servers(
   const auto layout = [] { return servers_refused("Multiplayer servers have an invalid record layout."); };
   if (!text.starts_with(kServersHead)) return layout();
   std::string_view rest = text.substr(kServersHead.size());
-  // Two lines; a last line without its line feed still counts, and the canonical comparison below
-  // refuses it.
-  std::string_view lines[2];
-  for (std::string_view& line : lines) {
-    if (rest.empty()) return layout();
+  // Two lines and an optional search line; a last line without its line feed still counts, and the
+  // canonical comparison below refuses it.
+  std::string_view lines[3];
+  std::size_t count = 0;
+  while (!rest.empty()) {
+    if (count == std::size(lines)) return layout();
     const std::size_t end = rest.find('\n');
-    line = rest.substr(0, end);
+    lines[count++] = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
-  if (!rest.empty()) return layout();
+  if (count < 2) return layout();
   if (!lines[0].starts_with("lobby=") || !lines[1].starts_with("relay=")) return layout();
-  const MultiplayerServers servers =
-      ZK_TRY(parse_multiplayer_servers(lines[0].substr(6), lines[1].substr(6)));
+  if (count == 3 && !lines[2].starts_with("search=")) return layout();
+  MultiplayerServers servers = ZK_TRY(parse_multiplayer_servers(lines[0].substr(6), lines[1].substr(6)));
+  if (count == 3) servers.search = ZK_TRY(parse_lan_search_text(lines[2].substr(7)));
   if (encode_multiplayer_servers(servers) != text)
     return servers_refused("Multiplayer servers have a noncanonical record layout.");
   return servers;
@@ -169,7 +182,13 @@ bool save_multiplayer_servers(MultiplayerServersState& state,
     state.status = parsed.error().message();
     return false;
   }
-  const bool changed = *parsed != state.servers;
+  auto search = parse_lan_search_text(state.draft->search);
+  if (!search) {
+    state.status = search.error().message();
+    return false;
+  }
+  parsed->search = *std::move(search);
+  const bool changed = parsed->lobby != state.servers.lobby || parsed->relay != state.servers.relay;
   state.servers = *parsed;
   state.draft = *std::move(parsed);
   if (!state.storage) {
@@ -178,8 +197,14 @@ bool save_multiplayer_servers(MultiplayerServersState& state,
   }
   auto written = [&]() -> std::expected<void, base::TextError> {
     ZK_TRY(settings_file::resolve_user_settings_path(protected_folders, state.storage->directory));
-    return settings_file::write_settings_atomically(*state.storage,
-                                                    encode_multiplayer_servers(state.servers));
+    const std::string record = encode_multiplayer_servers(state.servers);
+    // Two endpoints near their limit and a long search address pass the record's size; the reader
+    // would refuse such a record at the next start and put the defaults in force.
+    if (record.size() > kMultiplayerServersRecord.byte_limit)
+      return servers_refused(fmt::format("{} {} exceed {} bytes.", kMultiplayerServersRecord.label,
+                                         kMultiplayerServersRecord.noun,
+                                         kMultiplayerServersRecord.byte_limit));
+    return settings_file::write_settings_atomically(*state.storage, record);
   }();
   state.status = written ? std::string("Multiplayer servers saved.")
                          : fmt::format("Multiplayer servers not saved: {}", written.error().message());

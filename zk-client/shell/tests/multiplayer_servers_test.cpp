@@ -1,6 +1,6 @@
-// The multiplayer servers record: the canonical endpoint of a typed text, the four-line record with
-// each refusal in its sentence, the start-up load that keeps the default servers on a refusal, and
-// "Save servers" with and without a user folder.
+// The multiplayer servers record: the canonical endpoint of a typed text, the four-line record (five
+// with a search address other than the default) with each refusal in its sentence, the start-up load that
+// keeps the default servers on a refusal, and "Save servers" with and without a user folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -217,6 +217,98 @@ TEST(MultiplayerServersSave, SavingWritesTheCanonicalTextsAndTellsAChange) {
             std::string(kServersHead) + "lobby=lobby.test:9000\nrelay=relay.test:8890\n");
 }
 
+TEST(MultiplayerServersRecord, TheSearchAddressIsAFifthLineOnlyWhenItIsNotTheDefault) {
+  struct Case {
+    std::string_view search;
+    std::string_view text;
+  };
+  const std::string head(kServersHead);
+  const Case cases[] = {
+      {"255.255.255.255", "lobby=l:1\nrelay=\n"},
+      {"127.0.0.1", "lobby=l:1\nrelay=\nsearch=127.0.0.1\n"},
+      {"192.168.1.255:4000", "lobby=l:1\nrelay=\nsearch=192.168.1.255:4000\n"},
+      {"[::1]:27216", "lobby=l:1\nrelay=\nsearch=[::1]:27216\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    const MultiplayerServers servers{.lobby = "l:1", .relay = "", .search = std::string(c.search)};
+    EXPECT_EQ(encode_multiplayer_servers(servers), head + std::string(c.text));
+    const auto read = read_multiplayer_servers(servers_bytes(head + std::string(c.text)));
+    ASSERT_TRUE(read.has_value()) << read.error().message();
+    EXPECT_EQ(*read, servers);
+  }
+  // A record without the line holds the default search address.
+  EXPECT_EQ(read_multiplayer_servers(servers_bytes(head + "lobby=l:1\nrelay=\n"))->search, "255.255.255.255");
+}
+
+TEST(MultiplayerServersRecord, ASearchLineIsReadOnlyInItsPlaceAndWithAnAddress) {
+  struct Case {
+    std::string text;
+    std::string_view message;
+  };
+  const std::string head(kServersHead);
+  const Case cases[] = {
+      {head + "lobby=l:1\nsearch=127.0.0.1\nrelay=\n", "Multiplayer servers have an invalid record layout."},
+      {head + "search=127.0.0.1\nlobby=l:1\nrelay=\n", "Multiplayer servers have an invalid record layout."},
+      {head + "lobby=l:1\nrelay=\nsearch=127.0.0.1\nmore=1\n",
+       "Multiplayer servers have an invalid record layout."},
+      {head + "lobby=l:1\nrelay=\nsearch=\n", "Search address: \"\" is not an address to search."},
+      {head + "lobby=l:1\nrelay=\nsearch=lan.test\n",
+       "Search address: \"lan.test\" is not an address to search."},
+      // The default written out, blanks around the address and a missing line feed are not what the
+      // writer gives.
+      {head + "lobby=l:1\nrelay=\nsearch=255.255.255.255\n",
+       "Multiplayer servers have a noncanonical record layout."},
+      {head + "lobby=l:1\nrelay=\nsearch= 127.0.0.1\n",
+       "Multiplayer servers have a noncanonical record layout."},
+      {head + "lobby=l:1\nrelay=\nsearch=127.0.0.1",
+       "Multiplayer servers have a noncanonical record layout."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto read = read_multiplayer_servers(servers_bytes(c.text));
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().message(), c.message);
+  }
+  EXPECT_EQ(parse_lan_search_text(" 10.0.0.255 ").value(), "10.0.0.255");
+  EXPECT_EQ(parse_lan_search_text(std::string(65, '1')).error().message(),
+            "Search address: \"" + std::string(65, '1') + "\" is not an address to search.");
+}
+
+TEST(MultiplayerServersSave, TheSearchAddressIsSavedWithTheServers) {
+  testkit::GameFolder user;
+  MultiplayerServersState state;
+  load_multiplayer_servers(state, servers_storage_in(user), {});
+  state.draft = MultiplayerServers{.lobby = "lobby.test:9000", .relay = "", .search = " 127.0.0.1:4000 "};
+  EXPECT_TRUE(save_multiplayer_servers(state, {}));
+  EXPECT_EQ(state.status, "Multiplayer servers saved.");
+  EXPECT_EQ(state.servers.search, "127.0.0.1:4000");
+  EXPECT_EQ(state.draft->search, "127.0.0.1:4000");
+  const std::string saved =
+      std::string(kServersHead) + "lobby=lobby.test:9000\nrelay=\nsearch=127.0.0.1:4000\n";
+  EXPECT_EQ(servers_file_text(user.path("multiplayer-servers-v1.conf")), saved);
+
+  // Only the search address changed: the lobby service's listing stays.
+  state.draft->search = "10.0.0.255";
+  EXPECT_FALSE(save_multiplayer_servers(state, {}));
+  EXPECT_EQ(state.status, "Multiplayer servers saved.");
+
+  // A refused search address is the status and changes nothing else.
+  state.draft->search = "everyone";
+  EXPECT_FALSE(save_multiplayer_servers(state, {}));
+  EXPECT_EQ(state.status, "Search address: \"everyone\" is not an address to search.");
+  EXPECT_EQ(state.servers.search, "10.0.0.255");
+
+  // A record that its own reader would refuse for its size is not written.
+  state.draft = MultiplayerServers{.lobby = std::string(91, 'l') + ":9980",
+                                   .relay = std::string(91, 'r') + ":8890",
+                                   .search = "[::ffff:192.168.100.255]:27216"};
+  EXPECT_TRUE(save_multiplayer_servers(state, {}));
+  EXPECT_EQ(state.status, "Multiplayer servers not saved: Multiplayer servers settings exceed 256 bytes.");
+  EXPECT_EQ(servers_file_text(user.path("multiplayer-servers-v1.conf")),
+            std::string(kServersHead) + "lobby=lobby.test:9000\nrelay=\nsearch=10.0.0.255\n");
+}
+
 TEST(MultiplayerServersSave, WithoutAUserFolderTheServersHoldForTheRun) {
   MultiplayerServersState state;
   load_multiplayer_servers(state, std::unexpected(base::TextError("no folder here")), {});
@@ -259,7 +351,22 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
     EXPECT_EQ(state.servers_draft, (std::pair<std::string, std::string>("lobby.test:9980", "relay.test:1")));
     EXPECT_TRUE(state.lobby_listing.empty());
   }
+  {
+    // The search address is typed in place and saved with the servers.
+    const auto desktop = desktop_on();
+    multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+    EXPECT_EQ(state.lan_search_text, "255.255.255.255");
+    state.lan_search_text = "nowhere";
+    EXPECT_FALSE(desktop->save_servers());
+    EXPECT_EQ(state.status_text, "Search address: \"nowhere\" is not an address to search.");
+    EXPECT_EQ(state.lan_search_text, "nowhere") << "the typed text stays to be corrected";
+    state.lan_search_text = " 192.168.1.255 ";
+    EXPECT_FALSE(desktop->save_servers());
+    EXPECT_EQ(state.status_text, "Multiplayer servers saved.");
+    EXPECT_EQ(state.lan_search_text, "192.168.1.255");
+  }
   const auto again = desktop_on();
+  EXPECT_EQ(again->multiplayer_state().lan_search_text, "192.168.1.255");
   EXPECT_EQ(again->multiplayer_state().lobby_service_text, "lobby.test:9980");
   EXPECT_EQ(again->multiplayer_state().relay_server_text, "relay.test:1");
   EXPECT_TRUE(again->multiplayer_state().status_text.empty());
@@ -268,6 +375,7 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
   user.add_file("multiplayer-servers-v1.conf", "zk-multiplayer-servers\nversion=2\n");
   const auto refused = desktop_on();
   EXPECT_EQ(refused->multiplayer_state().lobby_service_text, "pelmora.invalid:9980");
+  EXPECT_EQ(refused->multiplayer_state().lan_search_text, "255.255.255.255");
   EXPECT_EQ(refused->multiplayer_state().status_text,
             "Multiplayer servers have an invalid record layout. The default multiplayer servers are used.");
 }

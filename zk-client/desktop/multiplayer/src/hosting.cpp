@@ -17,6 +17,7 @@
 #include "zk/multiplayer/session_texts.h"
 #include "zk/net/chat.h"
 #include "zk/network_host/join_request.h"
+#include "zk/network_lan/lan_discovery.h"
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_transport/endpoint.h"
 #include "zk/platform/clock.h"
@@ -347,8 +348,10 @@ std::optional<std::string> set_room_door(MultiplayerState& state, bool open) {
 
 std::expected<LocalPresence, std::string> open_local_presence_socket(const platform::SocketAddress& bind) {
   const std::string where = platform::socket_address_text(bind);
-  auto socket = platform::UdpSocket::bind(bind);
-  if (!socket) return std::unexpected(fmt::format("{}: {}", where, socket.error().text));
+  // Shared, so that a second copy of the program on this computer hosting as well hears the
+  // broadcast queries too.
+  auto socket = platform::UdpSocket::bind_shared(bind);
+  if (!socket) return std::unexpected(network_lan::lan_bind_failure_text(bind, socket.error()));
   if (auto blocking = socket->set_non_blocking(true); !blocking)
     return std::unexpected(fmt::format("{}: {}", where, blocking.error().text));
   auto id = random_instance_id();

@@ -24,7 +24,7 @@ MultiplayerState new_multiplayer_state() {
   state.lobby_service_text = std::move(servers.lobby);
   state.relay_server_text = std::move(servers.relay);
   state.lan_interface_text = "0.0.0.0";
-  state.lan_search_text = "255.255.255.255";
+  state.lan_search_text = std::string(kDefaultLanSearchText);
   state.lan_presence_targets = {platform::SocketAddress{.ip = platform::IpAddress::v4(255, 255, 255, 255),
                                                         .port = network_lan::kPlayerBeaconPort}};
   state.lan_responder_bind = any_address(network_lan::kLanQueryPort);

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/decimal_seed.h"
+#include "zk/network_lan/lan_discovery.h"
 #include "zk/platform/net_route.h"
 
 namespace zk::multiplayer {
@@ -10,6 +12,14 @@ namespace zk::multiplayer {
 DefaultServers default_relay_servers() {
   return {.lobby = fmt::format("{}:{}", kDefaultServerHost, kLobbyServicePort),
           .relay = fmt::format("{}:{}", kDefaultServerHost, kRelayPort)};
+}
+
+std::optional<platform::SocketAddress> lan_search_address(std::string_view typed) {
+  const std::string_view text = base::trim_unicode_white_space(typed);
+  if (auto address = platform::parse_socket_address(text)) return address;
+  if (auto ip = platform::parse_ip_address(text))
+    return platform::SocketAddress{*ip, network_lan::kLanQueryPort};
+  return std::nullopt;
 }
 
 std::string local_ip_address_towards(const platform::SocketAddress& towards) {

@@ -427,11 +427,20 @@ TEST(OpenLocalPresenceSocket, OpensWithAFreshIdentityOrSaysWhereItFailed) {
   ASSERT_TRUE(first) << first.error();
   ASSERT_TRUE(second) << second.error();
   EXPECT_NE(first->instance_id, second->instance_id);
+  // A second copy hosting on this computer shares the port; one that keeps its port to itself is
+  // named in words.
   auto taken = first->socket.local_address();
   ASSERT_TRUE(taken);
-  auto refused = open_local_presence_socket(*taken);
+  auto sharing = open_local_presence_socket(*taken);
+  ASSERT_TRUE(sharing) << sharing.error();
+  EXPECT_EQ(sharing->socket.local_address().value(), *taken);
+  auto owner = platform::UdpSocket::bind(loopback(0));
+  ASSERT_TRUE(owner);
+  const platform::SocketAddress held = owner->local_address().value();
+  auto refused = open_local_presence_socket(held);
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().starts_with(platform::socket_address_text(*taken) + ": ")) << refused.error();
+  EXPECT_EQ(refused.error(),
+            "another Pelmora on this computer already answers on port " + std::to_string(held.port));
 }
 
 TEST(RoomTitle, TheCleanedTitleOrThePlayersGame) {

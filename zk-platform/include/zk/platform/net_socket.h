@@ -69,6 +69,8 @@ struct SocketError {
   [[nodiscard]] bool would_block() const noexcept;
   [[nodiscard]] bool timed_out() const noexcept;
   [[nodiscard]] bool connection_reset() const noexcept;
+  // Another socket on this computer already holds the address (EADDRINUSE, WSAEADDRINUSE).
+  [[nodiscard]] bool address_in_use() const noexcept;
   // The error of the last failed system call on this thread.
   [[nodiscard]] static SocketError last();
   [[nodiscard]] static SocketError of_code(int code);
@@ -110,6 +112,10 @@ class UdpSocket {
 
   // A socket of the address's family bound to it (port 0: a port the system chooses).
   [[nodiscard]] static std::expected<UdpSocket, SocketError> bind(const SocketAddress& address);
+  // The same, with address reuse: other programs on this computer that bind the same address with
+  // reuse as well share its port, and each of them receives the broadcasts sent to it. A socket
+  // bound without reuse still keeps the port to itself.
+  [[nodiscard]] static std::expected<UdpSocket, SocketError> bind_shared(const SocketAddress& address);
   // Works on a socket another owner keeps open (and closes); this object never closes it.
   [[nodiscard]] static UdpSocket borrow(NativeSocket handle) noexcept;
 

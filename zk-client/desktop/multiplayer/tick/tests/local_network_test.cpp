@@ -249,6 +249,34 @@ TEST(LocalNetworkAnswers, AtMostThirtyTwoQueriesAreAnsweredInAFrame) {
   EXPECT_EQ(first, 32u);
 }
 
+// Two copies hosting on one computer share the answering port; the second is listed too.
+TEST(LocalNetworkAnswers, ASecondHostOnThisComputerSharesTheAnsweringPort) {
+  HostedResponder first;
+  multiplayer::StillMatchDesktop desktop;
+  multiplayer::MultiplayerState second = multiplayer::loopback_state("Guest");
+  second.lan_responder_bind = first.target;
+  ASSERT_EQ(multiplayer::host_network_game(second, desktop, multiplayer::three_team_request()), std::nullopt);
+  ASSERT_TRUE(second.lan_presence.has_value()) << second.status_text;
+  EXPECT_EQ(second.lan_presence->socket.local_address().value(), first.target);
+  EXPECT_EQ(second.status_text.find("Not listed"), std::string::npos) << second.status_text;
+}
+
+// A beacon port that another socket keeps to itself is named in words, not as the system's text.
+TEST(LocalNetworkListing, ABeaconPortHeldElsewhereSaysAnotherCopyAnswersOnIt) {
+  platform::UdpSocket owner = query_socket();
+  const platform::SocketAddress held = owner.local_address().value();
+  multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
+  state.multiplayer_tab = multiplayer::kLocalNetworkTab;
+  state.lan_presence_bind = held;
+  ASSERT_TRUE(ticks_until({&state}, [&] { return state.lan_presence_error.has_value(); }));
+  EXPECT_EQ(local_network_player_names(state),
+            PlayersNearby{PlayersNearby::Message{fmt::format(
+                "Players on the local network are not listed: another Pelmora on this computer already "
+                "answers on port {}",
+                held.port)}});
+  EXPECT_FALSE(state.lan_players.has_value());
+}
+
 TEST(PlayersNearby, AnErrorShowsWhateverThePresenceHoldsThenTheNamesInOrder) {
   multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
   EXPECT_EQ(local_network_player_names(state), PlayersNearby{PlayersNearby::Names{}});

@@ -117,7 +117,23 @@ struct BeaconEvent {
 [[nodiscard]] std::optional<std::string> send_lan_query(LanSearch& search,
                                                         std::span<const platform::SocketAddress> targets,
                                                         LanInstant now);
-// Whether the table changed.
+// Where a search asks besides its search address: the loopback address of the search address's
+// family on the same port, so that a game hosted on this computer answers even where a broadcast
+// never comes back to the computer that sent it. Nothing when the search address is that loopback
+// address already.
+[[nodiscard]] std::optional<platform::SocketAddress> lan_loopback_target(
+    const platform::SocketAddress& search);
+// The search address followed by its loopback target, each once.
+[[nodiscard]] std::vector<platform::SocketAddress> lan_search_targets(const platform::SocketAddress& search);
+// One query (one new nonce) to the search address and, when given, the same query to `loopback`.
+// The failure text of the search address, or nothing: a loopback send that fails (a browser bound
+// to an interface that cannot reach it) changes nothing the player set, so it is not reported.
+[[nodiscard]] std::optional<std::string> send_lan_search_query(
+    LanSearch& search, const platform::SocketAddress& search_address,
+    const std::optional<platform::SocketAddress>& loopback, LanInstant now);
+// Whether the table changed. A game is one row, however many of the queries it answered: a row
+// heard from a network address keeps that address when the same game also answers through the
+// loopback address, so that the row neither flickers nor changes its address with every answer.
 [[nodiscard]] bool poll_lan_presence(LanSearch& search, LanInstant now);
 
 [[nodiscard]] std::vector<std::uint8_t> write_lan_query(std::uint16_t protocol_version, std::uint64_t nonce);
@@ -152,6 +168,15 @@ struct LanAnswerMemory {
 std::size_t answer_lan_queries(platform::UdpSocket& socket, const LanInstanceId& instance_id,
                                const LanPresenceFields& fields, LanAnswerMemory& memory, LanInstant now);
 
+// The error text of a local-network socket that could not be bound to `bind`: the address, a colon
+// and the system's text, except for a port another socket already holds, which bound sockets of
+// other copies of the program share (address reuse) and only a socket that keeps its port to itself
+// refuses: "another Pelmora on this computer already answers on port {port}".
+[[nodiscard]] std::string lan_bind_failure_text(const platform::SocketAddress& bind,
+                                                const platform::SocketError& error);
+
+// The beacon socket is bound with address reuse, so that two copies of the program on one computer
+// both hear the players on the network.
 [[nodiscard]] std::expected<PlayerBeacons, std::string> open_player_beacons(
     const platform::SocketAddress& bind);
 // Nothing when the trimmed name is empty, longer than 48 bytes or holds a control character.

@@ -2,7 +2,9 @@
 // computer's own address as the others would see it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,15 @@ struct DefaultServers {
 
 // The default lobby service and relay server, each the default host, a colon and its port.
 [[nodiscard]] DefaultServers default_relay_servers();
+
+// The local-network search address in force when none was saved: the broadcast address, asked on
+// the query port.
+inline constexpr std::string_view kDefaultLanSearchText = "255.255.255.255";
+// The longest search address the servers dialog takes and the record keeps, in bytes.
+inline constexpr std::size_t kLanSearchTextLimit = 64;
+// The typed search address: an address with its port, or an address literal asked on the query
+// port 27216; surrounding white space does not count. Nothing for any other text.
+[[nodiscard]] std::optional<platform::SocketAddress> lan_search_address(std::string_view typed);
 
 // What the address reads when this computer has no route to offer.
 inline constexpr std::string_view kUnavailableAddress = "Unavailable";

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "zk/base/decimal_seed.h"
+#include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/network_host/host_lobby.h"
 
@@ -71,14 +72,6 @@ void run_player_presence(multiplayer::MultiplayerState& state, network_lan::LanI
                                       : kLanPlayerLeftSound);
 }
 
-// The search address: an address with its port, or an address literal with the query port.
-[[nodiscard]] std::optional<platform::SocketAddress> search_address(std::string_view typed) {
-  const std::string_view text = base::trim_unicode_white_space(typed);
-  if (auto address = platform::parse_socket_address(text)) return address;
-  if (auto ip = platform::parse_ip_address(text)) return platform::SocketAddress{*ip, network_lan::kLanQueryPort};
-  return std::nullopt;
-}
-
 void run_game_browser(multiplayer::MultiplayerState& state, network_lan::LanInstant now) {
   if (!state.lan_browser) {
     const std::optional<platform::IpAddress> local =
@@ -97,10 +90,12 @@ void run_game_browser(multiplayer::MultiplayerState& state, network_lan::LanInst
   }
   network_lan::LanSearch& browser = *state.lan_browser;
   if (due(browser.last_query, now)) {
-    const std::optional<platform::SocketAddress> target = search_address(state.lan_search_text);
+    const std::optional<platform::SocketAddress> target =
+        multiplayer::lan_search_address(state.lan_search_text);
     if (!target) {
       state.lan_browse_error = fmt::format("\"{}\" is not an address to search.", state.lan_search_text);
-    } else if (auto failed = network_lan::send_lan_query(browser, std::span(&*target, 1), now)) {
+    } else if (auto failed = network_lan::send_lan_search_query(
+                   browser, *target, network_lan::lan_loopback_target(*target), now)) {
       state.lan_browse_error = fmt::format("LAN browsing is unavailable: {}", *failed);
     } else {
       state.lan_browse_error.reset();
