@@ -16,7 +16,8 @@ TEST(Sentence, AClauseGetsItsFullStopAndASentenceKeepsItsEnd) {
   const Case cases[] = {
       {"Missing asset \"Data/Level.dir\"; check the selected data folder",
        "Missing asset \"Data/Level.dir\"; check the selected data folder."},
-      {"Could not read asset path \"a\": Permission denied", "Could not read asset path \"a\": Permission denied."},
+      {"Could not read asset path \"a\": Permission denied",
+       "Could not read asset path \"a\": Permission denied."},
       {"The disk is full.", "The disk is full."},
       {"Retry?", "Retry?"},
       {"Stop!", "Stop!"},

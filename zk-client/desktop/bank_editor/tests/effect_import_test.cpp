@@ -195,8 +195,8 @@ TEST(BankEffectImport, AMissingEffectFileEndsTheImportWithTheWorkersMessage) {
   EXPECT_FALSE(failure.empty());
   (void)page.harness.frame();
   EXPECT_FALSE(page.state.running_import.has_value());
-  EXPECT_EQ(page.state.message,
-            base::end_sentence(failure) + " Previous banks, assignments, user data and valid playback retained.");
+  EXPECT_EQ(page.state.message, base::end_sentence(failure) +
+                                    " Previous banks, assignments, user data and valid playback retained.");
   EXPECT_EQ(page.library.banks[2].size(), 1u);
   EXPECT_FALSE(page.library.selected_bank.has_value());
 }
