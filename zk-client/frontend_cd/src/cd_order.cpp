@@ -96,7 +96,7 @@ void load_cd_order(CdOrderDesk& desk) {
     desk.status = std::string(kTitlesUnavailable);
     return;
   }
-  if (desk.applied) {
+  if (desk.applied && desk.applied_origin != CdOrderOrigin::Default) {
     auto order = build_cd_order(*desk.applied, desk.title_count);
     if (!order) {
       // The reason is a sentence of its own: its full stop is the one that ends it here.
@@ -106,7 +106,7 @@ void load_cd_order(CdOrderDesk& desk) {
       return;
     }
     desk.order = std::move(*order);
-    desk.status = std::string(kSavedLoaded);
+    desk.status = std::string(desk.applied_origin == CdOrderOrigin::Record ? kSavedLoaded : kAppliesForRun);
     return;
   }
   auto order = default_cd_order(desk.title_count);
@@ -117,6 +117,7 @@ void load_cd_order(CdOrderDesk& desk) {
   std::array<std::uint32_t, kCdOrderWords> words{};
   for (std::size_t i = 0; i < order->rows.size(); ++i) words[i] = order->rows[i].word | kCheckedBit;
   desk.applied = words;
+  desk.applied_origin = CdOrderOrigin::Default;
   desk.order = std::move(*order);
   desk.status = std::string(kEveryTrackPlays);
 }
@@ -174,6 +175,7 @@ void save_cd_order(CdOrderDesk& desk) {
   }
   if (!desk.storage) {
     desk.applied = words;
+    desk.applied_origin = CdOrderOrigin::ThisRun;
     desk.status = std::string(kAppliesForRun);
     return;
   }
@@ -189,6 +191,7 @@ void save_cd_order(CdOrderDesk& desk) {
     return;
   }
   desk.applied = words;
+  desk.applied_origin = CdOrderOrigin::Record;
   desk.status = std::string(kSaved);
 }
 

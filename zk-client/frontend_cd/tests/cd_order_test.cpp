@@ -166,5 +166,55 @@ TEST(CdOrderTest, SavingAppliesTheOrderAndWritesTheRecord) {
   std::filesystem::remove_all(folder);
 }
 
+// A reload (a new import's titles, a new data folder, Load) says "Saved CD order loaded." only for
+// words read from the record or written to it; the default filled in without a record is built again
+// for the titles of the reload, and an order applied for this run only says so again.
+TEST(CdOrderTest, AReloadCallsTheOrderSavedOnlyWhenTheRecordHoldsIt) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zk-cd-reload-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  struct Case {
+    std::string_view name;
+    // Before the reload: nothing, the record's words, an Apply without storage or an Apply saved.
+    enum class Before : std::uint8_t { Nothing, RecordRead, AppliedForRun, AppliedAndSaved } before;
+    std::uint8_t reload_titles;
+    std::string_view status;
+    std::size_t rows;
+  };
+  using B = Case::Before;
+  const Case cases[] = {
+      {"no record, the same titles", B::Nothing, 9, kEveryTrackPlays, 9},
+      {"no record, fewer titles", B::Nothing, 4, kEveryTrackPlays, 4},
+      {"the record's words", B::RecordRead, 9, kSavedLoaded, 9},
+      {"applied for this run", B::AppliedForRun, 9, kAppliesForRun, 9},
+      {"applied and saved", B::AppliedAndSaved, 9, kSavedLoaded, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::uint32_t random = 0;
+    CdOrderDesk desk{.title_count = 9, .random = &random};
+    if (c.before == B::RecordRead) {
+      desk.applied = Words{0x80000008U, 0x80000007U, 0x80000006U, 0x80000005U, 0x80000004U,
+                           0x80000003U, 0x80000002U, 0x80000001U, 0x80000000U};
+      desk.applied_origin = CdOrderOrigin::Record;
+    }
+    load_cd_order(desk);
+    ASSERT_TRUE(desk.order.has_value()) << desk.status;
+    if (c.before == B::AppliedForRun || c.before == B::AppliedAndSaved) {
+      if (c.before == B::AppliedAndSaved)
+        desk.storage = settings_file::open_record_storage(folder.string(), kCdOrderRecord).value();
+      cd_order_move_down(desk);
+      save_cd_order(desk);
+      ASSERT_EQ(desk.status, c.before == B::AppliedForRun ? kAppliesForRun : kSaved);
+    }
+    desk.title_count = c.reload_titles;
+    load_cd_order(desk);
+    EXPECT_EQ(desk.status, c.status);
+    ASSERT_TRUE(desk.order.has_value());
+    EXPECT_EQ(desk.order->rows.size(), c.rows);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace zk::frontend_cd

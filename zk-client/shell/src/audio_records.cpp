@@ -103,6 +103,7 @@ void load_cd_record(DesktopAudioRecords& records, const std::string& folder) {
       return;
     }
     cd.applied = *words;
+    cd.applied_origin = frontend_cd::CdOrderOrigin::Record;
   } else {
     cd.applied.reset();
   }

@@ -959,6 +959,11 @@ void DesktopState::choose_modern_menus(bool modern) {
   save_menu_preferences();
 }
 
+void DesktopState::choose_censor_chat(bool censor) {
+  menu_preferences_.censor = censor;
+  save_menu_preferences();
+}
+
 void DesktopState::choose_full_window_matches(bool full_window) {
   menu_preferences_.panels = !full_window;
   match_fields_.immersive_view = full_window;

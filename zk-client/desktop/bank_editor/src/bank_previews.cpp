@@ -19,6 +19,7 @@
 #include "zk/bank_editor_storage/bank_sound_read.h"
 #include "zk/bank_library/bank_operations.h"
 #include "zk/bank_wav/user_wav.h"
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
 
 namespace zk::bank_editor {
@@ -176,7 +177,7 @@ void start_user_wav_import(BankEditingState& state, BankSoundDesk& desk) {
 bool play_bank_preview(BankEditingState& state, audio::AudioHost& audio, std::uint8_t channel,
                        bank_library::SharedBytes bytes) {
   const auto refuse = [&](std::string_view why) {
-    state.status = std::string(why) + std::string(kPlaybackRetained);
+    state.status = base::end_sentence(why) + std::string(kPlaybackRetained);
     return false;
   };
   const base::Bytes view = bytes != nullptr ? base::Bytes(*bytes) : base::Bytes();

@@ -9,6 +9,7 @@
 
 #include "zk/bank_jobs/bank_sample_import.h"
 #include "zk/bank_library/bank_operations.h"
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -65,7 +66,7 @@ bool apply_bank_effect_result(BankEffectChoiceState& state, BankEffectTarget& ta
 void settle_bank_effect_import(BankEffectChoiceState& state, const data_source::DataSourceState& data) {
   if (!state.running_import || !data.slot.empty()) return;
   state.running_import.reset();
-  state.message = data.status_line + std::string(kNothingRetained);
+  state.message = base::end_sentence(data.status_line) + std::string(kNothingRetained);
 }
 
 std::expected<void, std::string> LibraryEffectTarget::import_bank_sound_file(

@@ -23,6 +23,7 @@
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_wav/user_wav.h"
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/wave_folder_job.h"
@@ -437,7 +438,7 @@ TEST_F(BankPreviews, APreviewWithoutAFallbackOrWithAFailedOneEndsOnceWithTheLast
   EXPECT_FALSE(state.sound_read->fallback);
   EXPECT_FALSE(answer());
   EXPECT_EQ(state.job, BankJob::None);
-  EXPECT_EQ(state.status, last_failure + retained);
+  EXPECT_EQ(state.status, base::end_sentence(last_failure) + retained);
   EXPECT_TRUE(jobs.slot.empty());
 
   // "Hello.wav" is missing in both banks: the second failure ends the job.
@@ -448,7 +449,7 @@ TEST_F(BankPreviews, APreviewWithoutAFallbackOrWithAFailedOneEndsOnceWithTheLast
   EXPECT_FALSE(answer());
   EXPECT_EQ(state.job, BankJob::None);
   EXPECT_FALSE(state.sound_read);
-  EXPECT_EQ(state.status, last_failure + retained);
+  EXPECT_EQ(state.status, base::end_sentence(last_failure) + retained);
   EXPECT_EQ(state.preview_channel, bank_editor_storage::kNoPreviewChannel);
   // A second settle does nothing.
   state.status = "Later.";

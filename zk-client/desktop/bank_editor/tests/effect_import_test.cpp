@@ -19,6 +19,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/bank_editor/effect_choice.h"
 #include "zk/bank_library/bank_operations.h"
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -194,8 +195,8 @@ TEST(BankEffectImport, AMissingEffectFileEndsTheImportWithTheWorkersMessage) {
   EXPECT_FALSE(failure.empty());
   (void)page.harness.frame();
   EXPECT_FALSE(page.state.running_import.has_value());
-  EXPECT_EQ(page.state.message,
-            failure + " Previous banks, assignments, user data and valid playback retained.");
+  EXPECT_EQ(page.state.message, base::end_sentence(failure) +
+                                    " Previous banks, assignments, user data and valid playback retained.");
   EXPECT_EQ(page.library.banks[2].size(), 1u);
   EXPECT_FALSE(page.library.selected_bank.has_value());
 }

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/ascii.h"
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
 
@@ -26,8 +27,8 @@ void sp_final(SpeechPreviewState& state, const SpeechPreviewRequest& request, st
               std::string& status_line) {
   status_line = request.first_failure
                     ? fmt::format("Selected bank: {} Default bank: {} Previous playback retained.",
-                                  *request.first_failure, failure)
-                    : fmt::format("{} Previous playback retained.", failure);
+                                  base::end_sentence(*request.first_failure), base::end_sentence(failure))
+                    : fmt::format("{} Previous playback retained.", base::end_sentence(failure));
   state.pending.reset();
 }
 

@@ -33,7 +33,9 @@
 #include "zk/frontend_ui/artwork_upkeep.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_state.h"
+#include "zk/menu/menu_root.h"
 #include "zk/menu_art_job/menu_art_job.h"
+#include "zk/network_host/network_game.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
@@ -44,6 +46,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::frontend_root {
@@ -450,6 +453,84 @@ TEST(ArtworkWalk, RetryAudioDeviceReopensAFailedOutputAndThePageConfirmsIt) {
   EXPECT_EQ(rig.data().audio_status, "Audio output ready.");
   EXPECT_EQ(rig.node(Role::Button, "Retry audio device"), nullptr);
   EXPECT_NE(rig.node(Role::Label, "Audio output ready."), nullptr);
+}
+
+// The classic Video options tab's "Censor Messages in multiplayer games." and the modern Display
+// tab's "Censor chat" are one choice, the menu record's: each page shows what the other set, a new
+// desktop over the same user folder shows the last choice on both, and the network session's chat
+// filter takes it.
+TEST(ArtworkWalk, BothCensorOptionsAreTheMenuRecordsOneChoice) {
+  ArtworkRig rig;
+  rig.import_artwork();
+  rig.open_settings();
+  ASSERT_NE(rig.node(Role::Tab, kVideoTab), nullptr);
+  // The fixture's string tables hold no string 442: the option reads its built-in text.
+  constexpr std::string_view kClassic = "Censor Messages in multiplayer games.";
+  const auto classic_shown = [&]() -> std::optional<bool> {
+    const ui::AccessNode* box = rig.node(Role::CheckBox, kClassic);
+    return box == nullptr ? std::nullopt : box->toggled;
+  };
+  const auto filter = [&] { return rig.desktop->multiplayer_desktop().censor_chat(); };
+  const auto record_says = [&](std::string_view line) {
+    return rig.user_file("menu-v1.conf").find(std::string(line) + "\n") != std::string::npos;
+  };
+  // First start: both show the record's starting value, censoring on.
+  EXPECT_EQ(classic_shown(), std::optional<bool>(true));
+  EXPECT_TRUE(rig.desktop->menu_preferences().censor);
+  EXPECT_TRUE(filter());
+
+  // Unchecked on the classic page: the record, the modern page's flag and the chat filter follow.
+  ASSERT_TRUE(rig.harness.click_node(Role::CheckBox, kClassic));
+  rig.harness.frame();
+  EXPECT_EQ(classic_shown(), std::optional<bool>(false));
+  EXPECT_FALSE(rig.desktop->menu_preferences().censor);
+  EXPECT_FALSE(filter());
+  EXPECT_TRUE(record_says("censor=0")) << rig.user_file("menu-v1.conf");
+
+  // The modern menus show it unchecked; checked there, the classic page shows it checked.
+  ASSERT_TRUE(rig.harness.click_node(Role::Button, "Data and controls"));
+  rig.harness.frame();
+  ASSERT_TRUE(rig.harness.click_node(Role::CheckBox, "Modern menus"));
+  rig.harness.frames(3);
+  ASSERT_TRUE(rig.desktop->menu().modern);
+  // From the title to the hub by Enter: the title, then the first run's controls choice takes its
+  // first card.
+  shell::testing::DesktopWalk walk(rig.harness, *rig.desktop);
+  const auto on_hub = [&] {
+    return menu::menu_top(rig.desktop->menu()) == menu::MenuScreen::Home &&
+           walk.button_starting("Modern controls.") == nullptr;
+  };
+  for (int i = 0; i < 6 && !on_hub(); ++i) walk.key(ui::Key::Enter);
+  ASSERT_TRUE(on_hub()) << walk.buttons();
+  ASSERT_TRUE(walk.click(ui::widget_id_from_key_pair("menu-hub-card", "Settings"))) << walk.buttons();
+  rig.harness.frames(30);
+  ASSERT_EQ(menu::menu_top(rig.desktop->menu()), menu::MenuScreen::Settings);
+  walk.key(ui::Key::E);
+  const ui::AccessNode* modern = rig.node(Role::CheckBox, "Censor chat");
+  ASSERT_NE(modern, nullptr) << "the Display tab";
+  EXPECT_EQ(modern->toggled, std::optional<bool>(false));
+  ASSERT_TRUE(rig.harness.click_node(Role::CheckBox, "Censor chat"));
+  rig.harness.frame();
+  EXPECT_TRUE(rig.desktop->menu_preferences().censor);
+  EXPECT_TRUE(filter());
+  EXPECT_TRUE(record_says("censor=1")) << rig.user_file("menu-v1.conf");
+
+  // A new desktop over the same user folder: the classic page shows the modern page's choice.
+  rig.start();
+  rig.import_artwork();
+  rig.open_settings();
+  EXPECT_TRUE(rig.desktop->menu_preferences().censor);
+  EXPECT_TRUE(filter());
+  EXPECT_EQ(classic_shown(), std::optional<bool>(true));
+  // Unchecked again and restarted once more: both pages' flag and the filter stay off.
+  ASSERT_TRUE(rig.harness.click_node(Role::CheckBox, kClassic));
+  rig.harness.frame();
+  rig.start();
+  EXPECT_FALSE(rig.desktop->menu_preferences().censor);
+  EXPECT_FALSE(filter());
+  rig.import_artwork();
+  rig.open_settings();
+  EXPECT_EQ(classic_shown(), std::optional<bool>(false));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "zk/audio_store/playback_source.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_wav/user_wav.h"
+#include "zk/base/sentence.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/cue_user_banks/user_banks.h"
 #include "zk/playlist/playlist.h"
@@ -70,7 +71,7 @@ std::expected<void, std::string> user_bank_speaks(const bank_editor_storage::Ban
     if (speaks) return {};
     last = std::move(speaks.error());
   }
-  if (!game_files) return std::unexpected(last + std::string(kTeamAssignmentRetained));
+  if (!game_files) return std::unexpected(base::end_sentence(last) + std::string(kTeamAssignmentRetained));
   if (game_data == nullptr) return std::unexpected(std::string(kNeedsOriginalData));
   if (state.shared_library == nullptr) return std::unexpected(std::string(kNeedsSharedLibrary));
   // As a match's cue would: from the shared copy of the saved library and the game data. The bank is
@@ -87,7 +88,7 @@ std::expected<void, std::string> user_bank_speaks(const bank_editor_storage::Ban
       return {};
     }
   }
-  return std::unexpected(last + std::string(kTeamAssignmentRetained));
+  return std::unexpected(base::end_sentence(last) + std::string(kTeamAssignmentRetained));
 }
 
 std::expected<void, std::string> original_bank_speaks(const assets::AssetStore& game_data,
@@ -112,7 +113,7 @@ std::expected<void, std::string> original_bank_speaks(const assets::AssetStore& 
     if (speaks) return {};
     last = std::move(speaks.error());
   }
-  return std::unexpected(last + std::string(kBankAssignmentsRetained));
+  return std::unexpected(base::end_sentence(last) + std::string(kBankAssignmentsRetained));
 }
 
 }  // namespace

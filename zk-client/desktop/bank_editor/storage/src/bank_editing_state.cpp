@@ -10,6 +10,7 @@
 #include "zk/assets/asset_path.h"
 #include "zk/bank_editor_storage/bank_sound_read.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
 
 namespace zk::bank_editor_storage {
@@ -207,7 +208,7 @@ void settle_bank_job(BankEditingState& state, data_source::DataJobSlot& slot, st
     state.wav_candidate = std::move(before->file);
   }
   end_bank_job(state);
-  state.status = std::string(data_status) + std::string(kPreviousRetained);
+  state.status = base::end_sentence(data_status) + std::string(kPreviousRetained);
 }
 
 void cancel_bank_operation(BankEditingState& state, data_source::DataJobSlot& slot,

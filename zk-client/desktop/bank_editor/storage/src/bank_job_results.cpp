@@ -1,5 +1,6 @@
 // The bank library's loads and saves applied to the editor's state.
 #include "zk/bank_editor_storage/bank_job_results.h"
+#include "zk/base/sentence.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +60,7 @@ void finish_bank_library_load(BankEditingState& state,
   state.library_loaded = true;
   state.library_settled = true;
   if (!result) {
-    state.status = std::move(result.error()) + " Previous valid banks and assignments retained.";
+    state.status = base::end_sentence(result.error()) + " Previous valid banks and assignments retained.";
     return;
   }
   // The selected phrase is found again by its kind and file name, wherever the loaded bank has it.
@@ -97,7 +98,7 @@ void finish_bank_library_save(BankEditingState& state,
   if (!result) {
     state.return_after_save = false;
     state.chosen_bank_for_team.reset();
-    state.status = std::move(result.error()) + std::string(kPreviousRetained);
+    state.status = base::end_sentence(result.error()) + std::string(kPreviousRetained);
     return;
   }
   // Once saved, the earlier lists are no longer kept.

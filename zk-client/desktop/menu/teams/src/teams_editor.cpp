@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "zk/assets/asset_path.h"
+#include "zk/base/sentence.h"
 #include "zk/base/windows_1252.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_starters/starter_teams.h"
@@ -181,7 +182,7 @@ TeamSaveNotice finish_team_save(TeamsEditorState& state, std::string_view pendin
     team_library::note_library_saved(state.library, *result);
     state.status = std::string(kTeamLibrarySavedText);
   } else {
-    state.status = result.error() + std::string(kRetainedSuffix);
+    state.status = base::end_sentence(result.error()) + std::string(kRetainedSuffix);
   }
   if (!team_library::has_unsaved_team_changes(state.library)) return {pending_title, {}, false};
   return {kNotSaved, state.status, true};

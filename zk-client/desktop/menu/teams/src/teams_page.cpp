@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "zk/base/sentence.h"
 #include "zk/base/windows_1252.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
@@ -535,7 +536,7 @@ void delete_confirmation(PageFrame& p) {
           state.status = std::string(kSavingTeamLibraryText);
           p.page.pending_notice = "Team deleted";
         } else {
-          state.status = started.error() + std::string(kRetainedSuffix);
+          state.status = base::end_sentence(started.error()) + std::string(kRetainedSuffix);
           refuse(p.frame, "Not deleted", state.status);
         }
       }

@@ -2,6 +2,7 @@
 // runs on the main thread; the worker gets its own copies of the content file and of the bytes.
 #include "zk/team_editor_storage/team_editor_state.h"
 
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/profile_content_workers/content_workers.h"
@@ -163,7 +164,7 @@ void note_lost_team_library_job(const TeamPagesDesk& desk, TeamEditorState& stat
   if (!storage_pending(state) || !desk.slot.empty()) return;
   state.pending_storage = NoStorage{};
   state.save_follow_up = false;
-  state.team_status = std::string(desktop_status) + std::string(kExistingTeamsRetained);
+  state.team_status = base::end_sentence(desktop_status) + std::string(kExistingTeamsRetained);
 }
 
 bool team_pages_back_request(const TeamPagesDesk& desk, TeamEditorState& state) {

@@ -10,6 +10,7 @@
 #include <span>
 #include <utility>
 
+#include "zk/base/sentence.h"
 #include "zk/base/text_error.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
@@ -69,7 +70,7 @@ void save_terrain_family(TerrainDesktop& desktop, const FamilyStorage& storage) 
   if (terrain_editor_jobs::data_operation_running(desktop) || !editor.terrain_job.none()) return;
   const auto refuse = [&editor](std::string_view message) {
     editor.family_save_disabled = true;
-    editor.editor_status = fmt::format("{}{}", message, kChoicesRemainSuffix);
+    editor.editor_status = fmt::format("{}{}", base::end_sentence(message), kChoicesRemainSuffix);
   };
   if (!editor.terrain_family) return refuse(kNoLandscapeChoicesText);
   const terrain_editor::TerrainFamily& family = *editor.terrain_family;

@@ -7,6 +7,7 @@
 // not saved over in the run; a restore for another folder is dropped.
 
 #include "zk/terrain_editor_family/family_file_jobs.h"
+#include "zk/base/sentence.h"
 #include "zk/terrain_editor_family/family_restore_jobs.h"
 
 #include <gtest/gtest.h>
@@ -177,7 +178,8 @@ TEST(SaveTerrainFamily, LastingRefusalsTurnSavingOffWithTheirSentence) {
     SaveRig rig;
     test.arrange(rig);
     save_terrain_family(rig.desktop, rig.storage);
-    EXPECT_EQ(rig.editor.editor_status, test.reason + " Landscape choices remain available for this run.");
+    EXPECT_EQ(rig.editor.editor_status,
+              base::end_sentence(test.reason) + " Landscape choices remain available for this run.");
     EXPECT_TRUE(rig.editor.family_save_disabled);
     EXPECT_TRUE(rig.editor.terrain_job.none());
     EXPECT_TRUE(rig.data.slot.empty());

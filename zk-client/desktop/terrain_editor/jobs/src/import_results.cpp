@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "zk/base/sentence.h"
 #include "zk/base/text_error.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_source_state.h"
@@ -53,7 +54,7 @@ void end_regeneration(TerrainEditorState& editor) {
 // Ends it with `text` in the editor's status and the status line.
 void refuse_regeneration(TerrainDesktop& desktop, std::string_view text) {
   end_regeneration(desktop.editor);
-  desktop.editor.editor_status = std::string(text) + std::string(kRegenerationRefusedSuffix);
+  desktop.editor.editor_status = base::end_sentence(text) + std::string(kRegenerationRefusedSuffix);
   desktop.data.status_line = desktop.editor.editor_status;
 }
 

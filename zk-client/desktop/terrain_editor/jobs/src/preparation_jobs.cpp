@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zk/base/ascii.h"
+#include "zk/base/sentence.h"
 #include "zk/base/text_error.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job.h"
@@ -366,7 +367,7 @@ void finish_unanswered_terrain_job(TerrainDesktop& desktop) {
   editor.leave_after_save = false;
   editor.pending_terrain_family.reset();
   editor.setup_preview.reset();
-  editor.editor_status = desktop.data.status_line + std::string(kUnansweredSuffix);
+  editor.editor_status = base::end_sentence(desktop.data.status_line) + std::string(kUnansweredSuffix);
   if (family_load) load_original_start_library(desktop);
 }
 

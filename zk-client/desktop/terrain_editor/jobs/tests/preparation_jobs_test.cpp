@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/assets/asset_error.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -394,6 +395,32 @@ TEST(ConcludeSetupRegeneration, EndsARegenerationWhoseOperationEndedUnanswered) 
   EXPECT_FALSE(rig.editor.regeneration_pending);
   EXPECT_TRUE(rig.editor.terrain_job.none());
   EXPECT_EQ(rig.data.status_line, "The generator stopped. Previous terrain and saved data retained.");
+}
+
+// The desktop status line before the retained note is a sentence of its own: an asset error's
+// clause gets its full stop, and a line that already ends a sentence is not given a second one.
+TEST(ConcludeSetupRegeneration, TheUnansweredNoteFollowsAWholeSentence) {
+  struct Case {
+    std::string status;
+    std::string shown;
+  };
+  const std::string missing = assets::AssetError::missing("Data/LEVEL/CHEESE/Level.dir").message();
+  const Case cases[] = {
+      {missing,
+       "Missing asset \"Data/LEVEL/CHEESE/Level.dir\"; check the selected data folder. Previous terrain and "
+       "saved data retained."},
+      {"The disk is full.", "The disk is full. Previous terrain and saved data retained."},
+      {"Why did it stop?", "Why did it stop? Previous terrain and saved data retained."},
+  };
+  for (const Case& c : cases) {
+    JobRig rig;
+    ASSERT_TRUE(prepare_quick_game_landscape(rig.desktop, 3));
+    rig.data.slot.state = data_source::SlotEmpty{};
+    rig.data.status_line = c.status;
+    conclude_setup_regeneration(rig.desktop);
+    EXPECT_EQ(rig.data.status_line, c.shown);
+    EXPECT_EQ(rig.editor.editor_status, c.shown);
+  }
 }
 
 }  // namespace

@@ -81,11 +81,18 @@ struct CdOrder {
     std::span<const std::uint32_t, kCdOrderWords> words, std::uint8_t title_count);
 [[nodiscard]] std::expected<CdOrder, std::string> default_cd_order(std::uint8_t title_count);
 
+// Where the applied words came from: the user's record (read from it or written to it), an order
+// applied for this run only because it could not be saved, or the default order filled in while no
+// record exists. Only the first is reported as a saved order, and the default is built again for the
+// titles of every reload, so a later import with fewer titles still plays every track.
+enum class CdOrderOrigin : std::uint8_t { Record, ThisRun, Default };
+
 // What the desktop keeps of the CD order: the order being edited, the applied words and where they
 // are saved. Every operation returns its status sentence, if any.
 struct CdOrderDesk {
   std::optional<CdOrder> order;
   std::optional<std::array<std::uint32_t, kCdOrderWords>> applied;
+  CdOrderOrigin applied_origin = CdOrderOrigin::Record;
   std::uint8_t title_count = 0;
   std::optional<settings_file::RecordStorage> storage;
   // The opened game-data folder, which the record is never written into.

@@ -533,6 +533,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The settings page's "Modern menus": the choice takes effect at once and the menu record keeps it
   // (its classic flag is the opposite); a failed save says so in the menu preferences' status.
   void choose_modern_menus(bool modern);
+  // Both front ends' chat censoring choice ("Censor chat", "Censor Messages in multiplayer games."):
+  // the menu record's one flag, which the network session reads when a role begins; it is saved at
+  // once, and a failed save says so in the menu preferences' status.
+  void choose_censor_chat(bool censor);
 
   // The audio records loaded at start (levels, music file pattern, CD order) and the audio host the
   // settings page acts on: the program's once it is attached, before that a host on the null device.

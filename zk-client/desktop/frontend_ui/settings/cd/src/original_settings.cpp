@@ -197,10 +197,14 @@ void video_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
       dialog_geometry::template_control_rect(geometry, 1122, DialogUnitsRect{187, 181, 231, 10});
   ui::Ui censor_region = control_region(page, 1122, censor_rect);
   const std::vector<ui::WidgetId> earlier = ui::focus_candidates(page.context());
+  // The modern menus' "Censor chat" is the same choice: both pages show and change the menu record's
+  // flag, which the network session reads.
+  bool censor_messages = desktop.menu_preferences().censor;
   const ui::Response censor = ui::toggle_button(
       censor_region,
       ui::widget_text_from_string(original_text(services, 442, "Censor Messages in multiplayer games.")),
-      state.censor_messages);
+      censor_messages);
+  if (censor.changed) desktop.choose_censor_chat(censor_messages);
   if (frontend_controls::is_activated(censor_region, censor))
     services.request_frontend_sound(desktop, kSettingsSound);
   hints::describe_from_source(censor_region, censor, strings, 1122);

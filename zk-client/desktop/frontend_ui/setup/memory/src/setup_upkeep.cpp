@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "zk/base/sentence.h"
 #include "zk/data_source/result_pump.h"
 
 namespace zk::setup_memory {
@@ -21,7 +22,8 @@ void take_pending_team_request(SetupUpkeepFields& fields, SetupUpkeepServices& s
   const bool library_idle = fields.team_library_operation == TeamLibraryOperation::Idle;
   if (!library_idle) {
     fields.team_library_operation = TeamLibraryOperation::Idle;
-    fields.team_request_message = fields.status_line + std::string(kExistingTeamsRetained);
+    fields.team_request_message =
+        base::end_sentence(fields.status_line) + std::string(kExistingTeamsRetained);
   }
   const PendingTeamRequest request = *std::exchange(fields.pending_team_request, std::nullopt);
   if (!library_idle || !fields.team_request_ready) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "zk/base/sentence.h"
 #include "zk/base/text_error.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -63,7 +64,8 @@ std::string_view variation_selected_text() noexcept {
 
 void report_family_failure(TerrainDesktop& desktop, std::string_view message) {
   forget_pending_preparation(desktop.editor.document);
-  desktop.editor.editor_status = fmt::format("{} Previous terrain and variations retained.", message);
+  desktop.editor.editor_status =
+      fmt::format("{} Previous terrain and variations retained.", base::end_sentence(message));
 }
 
 bool exceeds_texture_limit(const ui::UiContext& context, std::span<const std::uint32_t> sizes) {

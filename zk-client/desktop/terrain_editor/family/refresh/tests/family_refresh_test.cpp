@@ -296,7 +296,7 @@ TEST(FamilyRefresh, EveryRefusalKeepsTheTerrainTheFamilyAndTheStream) {
            return std::unexpected(std::string("no threads"));
          };
        },
-       false, "Could not start data inspection: no threads" + retained},
+       false, "Could not start data inspection: no threads." + retained},
       {"a centre without a landscape", [](RefreshRig&, terrain::TerrainBuildResult& r) { r.encoded.reset(); },
        true, std::string(kNoCompleteCentreText)},
       {"a centre without geometry", [](RefreshRig&, terrain::TerrainBuildResult& r) { r.terrain.reset(); },

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/terrain/terrain_pipeline.h"
@@ -272,7 +273,7 @@ TEST(VariationSelection, EveryRefusalKeepsTheTerrainTheFamilyAndTheStream) {
       apply_variation_selection_result(rig.desktop, &rig.context, test.thumbnail(rig));
     }
     EXPECT_EQ(rig.editor.editor_status,
-              std::string(test.reason) + " Previous terrain and variations retained.");
+              base::end_sentence(test.reason) + " Previous terrain and variations retained.");
     EXPECT_TRUE(rig.editor.terrain_job.none());
     EXPECT_FALSE(rig.editor.document.outstanding_request.has_value());
     EXPECT_EQ(rig.editor.document.current->request.shape_seed, 10U);

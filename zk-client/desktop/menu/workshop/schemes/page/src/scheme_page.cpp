@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/sentence.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
@@ -483,7 +484,7 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
   // A scheme job that ended without its answer.
   if (desktop.scheme_job_recorded() && idle) {
     desktop.drop_scheme_job();
-    desktop.set_status_line(desktop.status_line() + std::string(kJobLostSuffix));
+    desktop.set_status_line(base::end_sentence(desktop.status_line()) + std::string(kJobLostSuffix));
   }
   // The save waiting for the library load.
   if (idle && desktop.queued_draft()) {

@@ -62,13 +62,13 @@ struct CdRowClick {
 };
 
 // What the page keeps between frames: the page shown (0 to 2 the tabs, 3 to 6 the additional
-// pages), the entry that gives the Video options tab its initial focus, the censor choice of the run,
-// the Music options tab's started double click and the Audio options tab's sample playback.
+// pages), the entry that gives the Video options tab its initial focus, the Music options tab's
+// started double click and the Audio options tab's sample playback. The censor option has no state
+// here: it shows the desktop's menu preferences.
 struct OriginalSettingsState {
   std::uint8_t page_choice = kVideoOptionsTab;
   bool page_entered = false;
   std::optional<std::uint64_t> last_frame;
-  bool censor_messages = false;
   std::optional<CdRowClick> cd_last_click;
   std::size_t next_sample_index = 0;
   bool loop_samples = false;
