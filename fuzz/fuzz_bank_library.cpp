@@ -1,5 +1,9 @@
 // The bank library file's reader on arbitrary bytes, as they are and with their checksum made good:
-// an accepted file holds a library within the model's bounds, which writes back to the same bytes.
+// an accepted file holds a library within the model's bounds, which writes back to the file's
+// canonical form and reads back as the same library. The reader normalises the sound paths it
+// accepts (a backslash becomes "/", nothing else changes), so the canonical form is the file with
+// every such backslash turned into "/" and its checksum recomputed; a file already in that form
+// writes back byte for byte.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -38,7 +42,19 @@ void check(const std::uint8_t* data, std::size_t size) {
     require(bank.sources.size() == bank.phrases.size() && bank.originals.size() == bank.phrases.size());
   }
   const auto again = bank_codec::serialize_bank_library(*decoded);
-  require(again.has_value() && again->size() == size && std::equal(again->begin(), again->end(), data));
+  require(again.has_value() && again->size() == size);
+  // Byte for byte, apart from backslashes written as "/" (and so the checksum); the library read
+  // back being equal pins those changes to the normalised paths, since every other text is kept.
+  const std::size_t body = size - 8;
+  bool normalised = false;
+  for (std::size_t i = 0; i < body; ++i) {
+    if ((*again)[i] == data[i]) continue;
+    require(data[i] == '\\' && (*again)[i] == '/');
+    normalised = true;
+  }
+  require(normalised || std::equal(again->begin() + body, again->end(), data + body));
+  const auto reread = bank_codec::decode_bank_library(*again);
+  require(reread.has_value() && *reread == *decoded);
 }
 
 }  // namespace
