@@ -176,6 +176,47 @@ TEST(BankLibraryFile, ALibraryOfEveryKindOfSoundRoundTripsAndReencodesToTheSameB
   EXPECT_EQ(serialize_bank_library(*decoded), bytes);
 }
 
+// A sound path is read in its normalised form, so a file whose original or game-file path holds
+// backslashes writes back with slashes there (and so a new checksum), every other byte as it was,
+// backslashes in other texts included; that form is read as the same library and writes itself back.
+TEST(BankLibraryFile, BackslashesInSoundPathsWriteBackAsSlashes) {
+  const auto file = [](std::string_view original, std::string_view game_file) {
+    return TestFile(2, 1)
+        .bank(1, "Voices", catalogue_of({"Hello.wav"}), 1)
+        .u8(0)
+        .text("Hello.wav")
+        .text("Hello")
+        .text("A greeting \\ with a backslash")
+        .text(original)
+        .u8(1)
+        .text(game_file)
+        .sealed();
+  };
+  const struct {
+    std::string label;
+    Bytes read;
+  } cases[] = {
+      {"a backslash before the file",
+       file("Data/Wav/Speech/Voices\\Hello.wav", "Data/Wav/Speech/Voices/Hello.wav")},
+      {"backslashes throughout",
+       file("Data\\Wav\\Speech\\Hello.wav", "Data\\Wav\\Speech\\Voices\\Hello.wav")},
+  };
+  const Bytes canonical = file("Data/Wav/Speech/Voices/Hello.wav", "Data/Wav/Speech/Voices/Hello.wav");
+  const Bytes canonical_top = file("Data/Wav/Speech/Hello.wav", "Data/Wav/Speech/Voices/Hello.wav");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto decoded = decode_bank_library(cases[i].read);
+    ASSERT_TRUE(decoded.has_value()) << cases[i].label << ": " << decoded.error();
+    EXPECT_EQ(decoded->banks[0].phrases[0].description, "A greeting \\ with a backslash") << cases[i].label;
+    const auto written = serialize_bank_library(*decoded);
+    ASSERT_TRUE(written.has_value()) << cases[i].label << ": " << written.error();
+    EXPECT_EQ(*written, i == 0 ? canonical : canonical_top) << cases[i].label;
+    const auto reread = decode_bank_library(*written);
+    ASSERT_TRUE(reread.has_value()) << cases[i].label << ": " << reread.error();
+    EXPECT_EQ(*reread, *decoded) << cases[i].label;
+    EXPECT_EQ(serialize_bank_library(*reread), written) << cases[i].label;
+  }
+}
+
 TEST(BankLibraryFile, SizesOutsideThirtyBytesToThirtyTwoMebibytesAreRefusedBeforeTheChecksum) {
   const std::string bounds = "Saved sound banks exceed their bounds or are truncated.";
   EXPECT_EQ(decode_error(Bytes(29, 0)), bounds);
