@@ -96,36 +96,26 @@ constexpr std::array<std::string_view, 7> kWtFontFiles = {
   return style;
 }
 
+// Whether the palette-font pass paints its text or only measures where it would.
+enum class WtPass : std::uint8_t { kPaint, kMeasure };
+
 // The palette-font pass of a health notice, a name label or a moving text: the rectangle the
-// text-cache renderer drew, or none when the font is not usable or the renderer refused.
+// text-cache renderer drew (or, measuring, would draw), or none when the font is not usable or the
+// renderer refused.
 [[nodiscard]] std::optional<ui::Rect> wt_palette_text(const WorldPaintFrame& frame,
                                                       const WorldTextServices& services, std::uint8_t colour,
                                                       std::span<const std::uint8_t> text, ui::Vec2 point,
                                                       float scale, std::uint32_t max_width,
-                                                      std::uint32_t max_height) {
+                                                      std::uint32_t max_height, WtPass pass = WtPass::kPaint) {
   const PaletteFont* font = wt_usable_font(services.engine, colour);
   if (font == nullptr) return std::nullopt;
   const TextCacheStyle style = wt_cache_style(frame, *font, max_width, max_height);
-  auto drawn = services.renderer.render_original_font_text(*frame.inputs.painter, *font, style, colour, text,
-                                                           point, scale);
+  const ui::Painter& painter = *frame.inputs.painter;
+  auto drawn = pass == WtPass::kPaint
+                   ? services.renderer.render_original_font_text(painter, *font, style, colour, text, point, scale)
+                   : services.renderer.original_font_text_rect(painter, *font, style, colour, text, point, scale);
   if (!drawn) return std::nullopt;
   return *drawn;
-}
-
-// Where the palette-font pass would draw the text, without drawing it; none when it would not.
-[[nodiscard]] std::optional<ui::Rect> wt_palette_text_rect(const WorldPaintFrame& frame,
-                                                           const WorldTextServices& services,
-                                                           std::uint8_t colour,
-                                                           std::span<const std::uint8_t> text, ui::Vec2 point,
-                                                           float scale, std::uint32_t max_width,
-                                                           std::uint32_t max_height) {
-  const PaletteFont* font = wt_usable_font(services.engine, colour);
-  if (font == nullptr) return std::nullopt;
-  const TextCacheStyle style = wt_cache_style(frame, *font, max_width, max_height);
-  auto rect = services.renderer.original_font_text_rect(*frame.inputs.painter, *font, style, colour, text,
-                                                        point, scale);
-  if (!rect) return std::nullopt;
-  return *rect;
 }
 
 // The body-font galley of the UI fallback; none when no text layout is installed.
@@ -298,8 +288,8 @@ std::expected<TumbetLabelPlace, base::TextError> place_tumbet_label(const WorldP
   TumbetLabelPlace place;
   place.team = line.team;
   if (const std::optional<ui::Rect> rect =
-          wt_palette_text_rect(frame, services, label.colour, line.shown(), line.point, view.zoom,
-                               line.max_width(), text_cache_height_bound(services.engine))) {
+          wt_palette_text(frame, services, label.colour, line.shown(), line.point, view.zoom, line.max_width(),
+                          text_cache_height_bound(services.engine), WtPass::kMeasure)) {
     place.rect = *rect;
   } else {
     place.rect = centred_text_rect(frame.ui, line.fallback_text(), line.point);

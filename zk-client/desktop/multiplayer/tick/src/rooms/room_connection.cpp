@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zk/base/decimal_seed.h"
+#include "zk/base/sentence.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/session_texts.h"
 #include "zk/net/chat.h"
@@ -269,7 +270,7 @@ void offer_local_listing(MultiplayerState& state, RoomConnection& room) {
 }  // namespace
 
 std::string room_closed_text(std::string_view text) {
-  return fmt::format("The room closed: {}{}", text, text.ends_with('.') ? "" : ".");
+  return fmt::format("The room closed: {}", base::end_sentence(text));
 }
 
 bool game_listings_equal(std::span<const net::MemberEntry> a, std::span<const net::MemberEntry> b) {

@@ -13,6 +13,7 @@
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
+#include "zk/base/sentence.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
@@ -80,8 +81,7 @@ BankSelectionKey current_key(const BankEditingState& editor) {
 
 std::string catalogue_failure_text(std::string_view reason) {
   if (reason.empty()) return std::string(kCatalogueNotLoaded);
-  const bool ended = reason.ends_with('.') || reason.ends_with('!') || reason.ends_with('?');
-  return fmt::format("{} {}{}", kCatalogueNotLoaded, reason, ended ? "" : ".");
+  return fmt::format("{} {}", kCatalogueNotLoaded, base::end_sentence(reason));
 }
 
 void refuse(menu::MenuFrame& frame, std::string_view title, std::string message) {
