@@ -49,6 +49,9 @@ std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> create_desktop(
   parts.demonstration = zk::frontend_root::desktop_demonstration(
       *desktop, parts.local_match, zk::frontend_root::program_demonstration_setup());
   zk::frontend_root::install_frontend_root(*desktop, std::move(parts));
+  // An update that was cut off is finished or put back before the first frame, and the user is
+  // told which.
+  desktop->recover_interrupted_update();
   return desktop;
 }
 

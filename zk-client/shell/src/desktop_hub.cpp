@@ -1,14 +1,22 @@
 // The desktop's side of the home hub.
 #include "desktop_hub.h"
 
+#include <cstdio>
+#include <string_view>
 #include <utility>
 
+#include "zk/menu/menu_focus.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/desktop_updater.h"
 #include "zk/ui/context.h"
 #include "zk/update_status/desktop_updater.h"
 
 namespace zk::shell {
+namespace {
+
+constexpr std::string_view kUpdateNoticeTitle = "Update";
+
+}  // namespace
 
 DesktopHub::DesktopHub(DesktopState& desktop)
     : desktop_(desktop),
@@ -59,6 +67,20 @@ bool DesktopHub::automatic_update_checks() const {
 
 void DesktopHub::close_for_installer() {
   desktop_.request_menu_close();
+}
+
+std::string DesktopHub::recover_interrupted_update() {
+  std::string message = update_status::recover_update_at_start(
+      update_status::system_updater_environment(update_status::read_update_settings(desktop_.user_folder())));
+  if (!message.empty()) updater_->publish_update_status(menu_hub::update_state::Unavailable{message});
+  return message;
+}
+
+void DesktopState::recover_interrupted_update() {
+  const std::string message = static_cast<DesktopHub&>(hub_desktop()).recover_interrupted_update();
+  if (message.empty()) return;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  menu::show_menu_notice(menu_.ui.motion, menu_.ui.notice, std::string(kUpdateNoticeTitle), message);
 }
 
 // Every desktop's hub is a DesktopHub (the desktop makes it when it is made).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "zk/menu_hub/hub.h"
 
@@ -27,6 +28,9 @@ class DesktopHub final : public menu_hub::HubDesktop {
   [[nodiscard]] menu_hub::HubUpdater& updater() override { return *updater_; }
   [[nodiscard]] bool automatic_update_checks() const override;
   void replace_updater(std::unique_ptr<menu_hub::HubUpdater> updater) { updater_ = std::move(updater); }
+  // Recovers an install that did not end and, when one was found, leaves its sentence as the
+  // update status (the settings page's status line) until the next check; returns the sentence.
+  [[nodiscard]] std::string recover_interrupted_update();
 
  private:
   DesktopState& desktop_;

@@ -262,6 +262,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     return menu_hub::update_status_line(updater().update_status_snapshot());
   }
   bool update_check_allowed() const override { return updater_idle(updater().update_status_snapshot()); }
+  std::optional<std::string> never_updates_reason() const override { return updater().never_updates_reason(); }
   void start_update_check() override {
     if (frame_ != nullptr) updater().start_update_check(frame_->ui.context());
   }

@@ -190,5 +190,24 @@ TEST_F(UpdateWalk, CheckNowFindsTheReleaseAndTheHubInstallsIt) {
                                              asset + ".sha256.sig", asset}));
 }
 
+// A development build (the copy's folder carries the build tree's mark) never updates itself: the
+// settings page says so where the status and "Check now" would be, and nothing is asked of the
+// release host, neither there nor by the hub's automatic check.
+TEST_F(UpdateWalk, ADevelopmentBuildSaysSoAndOffersNoCheck) {
+  copy_.add_file("CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");
+  for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps_->key(Key::Enter);
+  ASSERT_EQ(top(), MenuScreen::Home);
+  until_worker_done();
+  ASSERT_TRUE(steps_->click(ui::widget_id_from_key_pair("menu-hub-card", "Settings")));
+  steps_->frames(4);
+  ASSERT_EQ(top(), MenuScreen::Settings);
+  ASSERT_TRUE(
+      steps_->click(ui::widget_id_with_index(ui::widget_id_from_key(menu_settings::kSettingsTabsKey), 5)));
+  steps_->frames(2);
+  EXPECT_TRUE(ui_testkit::tree_mentions(harness_.tree(), "Development builds don't update themselves."));
+  EXPECT_EQ(steps_->node(Role::Button, "Check now"), nullptr) << steps_->buttons();
+  EXPECT_TRUE(server_.requested_paths().empty());
+}
+
 }  // namespace
 }  // namespace zk::frontend_root::update_walk

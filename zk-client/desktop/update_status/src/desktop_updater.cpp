@@ -27,6 +27,7 @@ namespace s = menu_hub::update_state;
 using update_net::ReleaseVersion;
 
 constexpr std::string_view kWorkerName = "zk-update";
+constexpr std::string_view kDevelopmentBuild = "Development builds don't update themselves.";
 
 // The user's update settings as the record reader sees them. The file has no tag or version line of
 // its own: its lines are "name=value" in any order, read by `parse_update_settings`.
@@ -85,7 +86,7 @@ menu_hub::UpdateStatus check_result(const UpdaterEnvironment& environment,
   const auto executable = environment.executable_path();
   if (!executable) return s::Unavailable{executable.error().message()};
   if (update::is_development_build(*executable))
-    return s::Unavailable{"Development builds don't update themselves."};
+    return s::Unavailable{std::string(kDevelopmentBuild)};
   update::remove_update_leftovers(*executable, environment.temporary_folder);
   const auto latest = update_net::lookup_latest_release(environment.source);
   if (!latest) return s::Unavailable{latest.error().message()};
@@ -367,6 +368,16 @@ const update_net::UpdateSource& DesktopUpdater::link_source() const {
   return *source_;
 }
 
+std::optional<std::string> DesktopUpdater::never_updates_reason() const {
+  if (!never_updates_) {
+    const auto executable = environment_().executable_path();
+    never_updates_ = executable && update::is_development_build(*executable)
+                         ? std::optional<std::string>(kDevelopmentBuild)
+                         : std::nullopt;
+  }
+  return *never_updates_;
+}
+
 std::string DesktopUpdater::release_host_name() const {
   return std::string(update_net::request_host(link_source().base_address));
 }
@@ -374,6 +385,12 @@ std::string DesktopUpdater::release_host_name() const {
 std::string DesktopUpdater::release_page_link(std::string_view version) const {
   const auto parsed = update_net::parse_release_version(version);
   return update_net::release_page_url(link_source(), parsed.value_or(ReleaseVersion{}));
+}
+
+std::string recover_update_at_start(const UpdaterEnvironment& environment) {
+  const auto executable = environment.executable_path();
+  if (!executable || update::is_development_build(*executable)) return {};
+  return std::string(update::install_recovery_message(update::recover_interrupted_install(*executable)));
 }
 
 void start_update_worker(DesktopUpdater& updater, const ui::UiContext& context) {

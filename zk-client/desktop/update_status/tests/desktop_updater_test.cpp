@@ -233,10 +233,37 @@ TEST_F(Updater, ADevelopmentBuildNeitherRemovesNorRequestsAnything) {
   temp_.write("Pelmora-update-0.2.4-1.msi", "kept");
   publish_latest("v0.2.4");
   DesktopUpdater updater(provider());
+  EXPECT_EQ(updater.never_updates_reason(), "Development builds don't update themselves.");
   EXPECT_EQ(menu_hub::update_status_line(check(updater)), "Development builds don't update themselves.");
   EXPECT_TRUE(fs::exists(copy_.path("bin/pelmora.old")));
   EXPECT_TRUE(fs::exists(temp_.path("Pelmora-update-0.2.4-1.msi")));
   EXPECT_TRUE(server_.requested_paths().empty());
+}
+
+// An install cut off after the executable was renamed aside is put back at the next start, without
+// a check and without the network, and the user is told so once; a development build is left as it
+// is and a copy whose executable cannot be found is passed over.
+TEST_F(Updater, TheStartPutsBackAnInstallThatWasCutOffAndSaysSo) {
+  fs::rename(copy_.path("bin/pelmora"), copy_.path("bin/pelmora.old"));
+  EXPECT_EQ(recover_update_at_start(environment()),
+            "An update was interrupted; Pelmora's files were put back as they were.");
+  EXPECT_EQ(contents(copy_.path("bin/pelmora")), "#!/bin/sh\necho old\n");
+  EXPECT_EQ(recover_update_at_start(environment()), "");
+  EXPECT_TRUE(server_.requested_paths().empty());
+
+  UpdaterEnvironment lost = environment();
+  lost.executable_path = []() -> std::expected<std::string, base::TextError> {
+    return std::unexpected(base::TextError("Could not find the running client: gone"));
+  };
+  EXPECT_EQ(recover_update_at_start(lost), "");
+}
+
+TEST_F(Updater, ADevelopmentBuildIsNotRecoveredAtStart) {
+  copy_.write("CACHEDIR.TAG", "Signature: 8a477f597d28d172789f06886806bc55\n");
+  fs::rename(copy_.path("bin/pelmora"), copy_.path("bin/pelmora.old"));
+  EXPECT_EQ(recover_update_at_start(environment()), "");
+  EXPECT_FALSE(fs::exists(copy_.path("bin/pelmora")));
+  EXPECT_TRUE(fs::exists(copy_.path("bin/pelmora.old")));
 }
 
 TEST_F(Updater, AWorkerThatThrowsPublishesItsFailure) {
@@ -251,6 +278,7 @@ TEST_F(Updater, AWorkerThatThrowsPublishesItsFailure) {
 }
 
 TEST_F(Updater, InstallsAPortableCopyWhoseNewExecutableThenRuns) {
+  EXPECT_EQ(DesktopUpdater(provider()).never_updates_reason(), std::nullopt);
   publish_latest("v0.2.4");
   publish_asset(archive_asset(), release_archive("new"));
   copy_.write("bin/pelmora.old", "left by an earlier update");

@@ -481,6 +481,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void note_menu_music_started() { menu_.music_started_for = data_.asset_store; }
   // The window closes at the end of the menu's frame, after a save in flight.
   void request_menu_close() { menu_.close_requested = true; }
+  // Finishes or puts back an update install that did not end, whether or not updates are checked,
+  // and tells the user what was found: in the menu's notice, as the settings page's update status
+  // and on standard error. The program runs it once, when its window is up.
+  void recover_interrupted_update();
   // Remembers a newly applied battle setup, saving it when it changed.
   void remember_applied_battle_setup(const battle_setup::BattleSetup& applied);
   // Key codes whose further events are taken out of the input until their release.

@@ -510,11 +510,18 @@ void game_data_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame&
   }
   track_menu_row_focus(record, frame.focus, updates_id, updates_rect,
                        "Looks for a newer Pelmora on the release host each time the game starts.");
-  if (action_row(frame, record, ui::widget_id_from_key("menu-settings-update-check"),
-                 desktop.update_status_line(), false, "Check now",
-                 "Looks for a newer release now. Home shows an Update button when one is out.",
-                 menu::MenuButtonStyle::Primary, desktop.update_check_allowed()))
+  if (const std::optional<std::string> never = desktop.never_updates_reason()) {
+    const float top = record.cursor;
+    paint_row_paragraph(record, frame.ui, u, *never, 0.85F, kBody);
+    menu::describe_menu_widget(frame.ui, ui::widget_id_from_key("menu-settings-update-never"),
+                               Rect{{record.left, top}, {record.right, record.cursor}}, ui::kKindLabel, *never,
+                               true);
+  } else if (action_row(frame, record, ui::widget_id_from_key("menu-settings-update-check"),
+                        desktop.update_status_line(), false, "Check now",
+                        "Looks for a newer release now. Home shows an Update button when one is out.",
+                        menu::MenuButtonStyle::Primary, desktop.update_check_allowed())) {
     desktop.start_update_check();
+  }
   paint_section_heading(record, frame.ui, u, "Reset");
   constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kResetRows{{
       {"Mission progress", "Forgets every mission win; each tier starts again from its first mission."},

@@ -52,6 +52,12 @@ struct UpdaterEnvironment {
   std::uint32_t process_id = 0;
 };
 
+// Finishes or puts back an install of the copy at `environment`'s executable that did not end (the
+// program was killed or the machine stopped during it), whether or not updates are checked, and
+// returns the sentence that tells the user what was found: empty when nothing was interrupted. A
+// development build and a copy whose executable cannot be found are left alone. Run once at start.
+[[nodiscard]] std::string recover_update_at_start(const UpdaterEnvironment& environment);
+
 // The running program's version as the updater compares it ("0.2.3", from the project's version).
 [[nodiscard]] update_net::ReleaseVersion running_version();
 [[nodiscard]] UpdaterEnvironment system_updater_environment(const UpdateSettings& settings);
@@ -132,6 +138,8 @@ class DesktopUpdater final : public menu_hub::HubUpdater {
   [[nodiscard]] std::string release_host_name() const override;
   [[nodiscard]] std::string release_page_link(std::string_view version) const override;
   [[nodiscard]] bool update_check_started() const override { return check_started_; }
+  // A development build's sentence, found once per run from the running executable's place.
+  [[nodiscard]] std::optional<std::string> never_updates_reason() const override;
 
   [[nodiscard]] const std::shared_ptr<StatusCell>& status() const { return status_; }
 
@@ -146,6 +154,7 @@ class DesktopUpdater final : public menu_hub::HubUpdater {
   std::function<UpdaterEnvironment()> environment_;
   std::shared_ptr<StatusCell> status_;
   mutable std::optional<update_net::UpdateSource> source_;
+  mutable std::optional<std::optional<std::string>> never_updates_;
   bool check_started_ = false;
 };
 

@@ -97,6 +97,9 @@ class HubUpdater {
   // The release host's display name and the release page of a version.
   [[nodiscard]] virtual std::string release_host_name() const = 0;
   [[nodiscard]] virtual std::string release_page_link(std::string_view version) const = 0;
+  // The sentence of a build that never updates itself (a development build), which the settings
+  // page shows in place of the status and of "Check now"; none for a build that may.
+  [[nodiscard]] virtual std::optional<std::string> never_updates_reason() const { return std::nullopt; }
 };
 
 // An updater that never checks, so nothing is offered (for measurements of the hub alone).

@@ -275,6 +275,8 @@ class SettingsDesktop {
   [[nodiscard]] virtual std::string update_status_line() const = 0;
   [[nodiscard]] virtual bool update_check_allowed() const = 0;
   virtual void start_update_check() = 0;
+  // The sentence of a build that never updates itself; the page then offers no check.
+  [[nodiscard]] virtual std::optional<std::string> never_updates_reason() const { return std::nullopt; }
 };
 
 // Whether either capture slot of the gameplay controls is armed.
