@@ -69,7 +69,17 @@ constexpr std::string_view kJoinScheme = "enet://";
 const net::SessionRef kSession{{0x51, 0x9E, 0x10, 0x0B, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1};
 constexpr auto kFrame = std::chrono::microseconds(16'667);
 
+constexpr std::string_view kUsage =
+    "Usage: zk_net_peer (--host PORT | --join enet://127.0.0.1:PORT) --game-folder DIR --script FILE\n"
+    "                   --players N --input-delay D --digest-log FILE --replay-out FILE\n"
+    "                   --deadline-seconds S\n"
+    "       zk_net_peer --lobby (--host PORT | --join enet://127.0.0.1:PORT) --game-folder DIR\n"
+    "                   --players N --digest-log FILE --deadline-seconds S\n"
+    "One machine of a network match over loopback, headless. Exit 0 after the match, 1 with a\n"
+    "failure's sentence on the error stream, 2 at the deadline.\n";
+
 struct Options {
+  bool help = false;
   std::optional<std::uint16_t> host_port;
   std::optional<platform::SocketAddress> join;
   std::string game_folder;
@@ -100,6 +110,10 @@ std::expected<Options, std::string> parse(int argc, char** argv) {
     if (flag == "--lobby") {
       options.lobby = true;
       continue;
+    }
+    if (flag == "--help" || flag == "-h") {
+      options.help = true;
+      return options;
     }
     if (i + 1 >= argc) return std::unexpected("no value for " + std::string(flag));
     const std::string_view value = argv[++i];
@@ -460,8 +474,13 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   auto options = parse(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "zk_net_peer: %s\n", options.error().c_str());
+    std::fprintf(stderr, "zk_net_peer: %s\n%.*s", options.error().c_str(), static_cast<int>(kUsage.size()),
+                 kUsage.data());
     return kSessionFailed;
+  }
+  if (options->help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
   }
   if (options->lobby)
     return net_peer::run_lobby({.host_port = options->host_port,

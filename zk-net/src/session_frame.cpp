@@ -179,8 +179,8 @@ std::expected<SessionMessage, SessionError> read_commit(base::ByteReader& in) {
   const std::uint8_t lead = ZK_TRY(read_u8(in));
   ZK_TRY(require(lead <= kMaxInputLead, Kind::Bounds));
   const std::size_t count = ZK_TRY(read_count(in, kMaxCommitEntries));
-  // The lead belongs to the announced entries; a commit without any carries lead 0, as it is written.
-  if (count == 0) ZK_TRY(require(lead == 0, Kind::Bounds));
+  // The lead belongs to the announced entries: a commit without any is decoded whatever lead it
+  // carries, and written again with lead 0.
   ZK_TRY(require(commit.tick <= kLastTick - lead, Kind::Bounds));
   const std::uint64_t apply_tick = commit.tick + lead;
   if (count > 0) ZK_TRY(require(apply_tick != kLastTick, Kind::Bounds));
@@ -770,6 +770,8 @@ std::expected<void, SessionError> check_chat_request(const ChatRequest& request)
   ZK_TRY(require(request.kind <= ChatKind::Whisper, Kind::Bounds));
   ZK_TRY(require((request.recipient.value != 0) == (request.kind == ChatKind::Whisper), Kind::Bounds));
   ZK_TRY(require(request.excluded.size() <= kMaxChatExcluded, Kind::Bounds));
+  // A whisper goes to its one recipient: it carries no exclusions.
+  if (request.kind == ChatKind::Whisper) ZK_TRY(require(request.excluded.empty(), Kind::Bounds));
   for (std::size_t i = 0; i < request.excluded.size(); ++i) {
     ZK_TRY(require(request.excluded[i].value != 0, Kind::Bounds));
     if (i > 0) ZK_TRY(require(request.excluded[i - 1].value < request.excluded[i].value, Kind::Bounds));

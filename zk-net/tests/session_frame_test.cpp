@@ -154,10 +154,13 @@ TEST(SessionFrame, AnEmptyCommitIs41BytesAndDecodesWithBothListsEmpty) {
   const Frame frame = encoded(commit);
   EXPECT_EQ(frame.size(), 41u);
   EXPECT_EQ(frame[39], 0);  // lead
-  // A lead without announced entries would not be written again.
+  // A lead without announced entries belongs to no entry: it is read over and written as 0.
   Frame led = frame;
   led[39] = 2;
-  EXPECT_EQ(decode(led).error(), error(Kind::Bounds));
+  const auto led_back = decode(led);
+  ASSERT_TRUE(led_back.has_value());
+  EXPECT_TRUE(std::get<Commit>(*led_back).announced.empty());
+  EXPECT_EQ(encoded(std::get<Commit>(*led_back)), frame);
   const auto back = decode(frame);
   ASSERT_TRUE(back.has_value());
   const Commit& decoded = std::get<Commit>(*back);
@@ -439,6 +442,7 @@ TEST(SessionFrame, TheEncoderRefusesWhatTheRulesForbid) {
       {"a recovery part of 15361 bytes", big, Kind::Bounds},
       {"end reason 6", Control{kSession, 1, 1, Control::End{6}}, Kind::Bounds},
       {"a whisper without recipient", ChatRequest{ChatKind::Whisper, PeerId{}, {}, "hi"}, Kind::Bounds},
+      {"a whisper with exclusions", ChatRequest{ChatKind::Whisper, PeerId{3}, {PeerId{2}}, "hi"}, Kind::Bounds},
       {"a say with a recipient", ChatRequest{ChatKind::Say, PeerId{3}, {}, "hi"}, Kind::Bounds},
       {"a request of kind 4", ChatRequest{ChatKind::WhisperNotice, PeerId{}, {}, "hi"}, Kind::Bounds},
       {"spaces only", say("   "), Kind::Bounds},

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -228,6 +229,26 @@ TEST(NetPeerLobby, TwoProgramsPlayFromTheLobbyToTheEndAlike) {
   const std::vector<std::string> hosted = lines_of(work.path("lobby1.txt"));
   ASSERT_GT(hosted.size(), 10u);
   EXPECT_EQ(lines_of(work.path("lobby2.txt")), hosted);
+}
+
+// Asked for its usage, the program prints it and ends well; a flag without its value names the flag
+// and shows the usage too.
+TEST(NetPeerCommandLine, HelpPrintsTheUsageAndAMissingValueIsNamed) {
+  const auto run = [](const std::string& arguments) {
+    FILE* pipe = ::popen(("'" + std::string(ZK_NET_PEER) + "' " + arguments + " 2>&1").c_str(), "r");
+    std::string out;
+    if (pipe == nullptr) return std::pair(out, -1);
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    const int status = ::pclose(pipe);
+    return std::pair(out, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  };
+  const auto [help, help_exit] = run("--help");
+  EXPECT_EQ(help_exit, 0);
+  EXPECT_TRUE(help.starts_with("Usage: zk_net_peer")) << help;
+  const auto [missing, missing_exit] = run("--host");
+  EXPECT_EQ(missing_exit, 1);
+  EXPECT_TRUE(missing.starts_with("zk_net_peer: no value for --host\nUsage: zk_net_peer")) << missing;
 }
 
 }  // namespace
