@@ -285,7 +285,7 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    return take_bank_library_saved(banks_, saved, bank_job_sources(desktop_));
+    return take_bank_library_saved(desktop_, banks_, saved);
   }
 
  private:

@@ -563,11 +563,15 @@ bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContent
   return true;
 }
 
-bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved,
-                             const bank_editor_storage::BankJobSources& sources) {
+bool take_bank_library_saved(shell::DesktopState& desktop, ModernBanks& banks,
+                             const data_source::UserContentSaved& saved) {
   const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
-  if (!bank_editor_storage::apply_bank_job_result(banks.editor, *banks.store, saved, sources)) return false;
+  const std::optional<bank_editor_storage::BankSaveFollowUp> follow =
+      bank_editor_storage::apply_bank_save_result(banks.editor, *banks.store, saved, bank_job_sources(desktop));
+  if (!follow) return false;
   if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
+  // "Save then leave" and "Assign saved bank and return to team" leave once the banks are written.
+  if (follow->leave) desktop.leave_current_page();
   return true;
 }
 

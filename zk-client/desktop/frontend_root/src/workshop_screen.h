@@ -128,8 +128,9 @@ void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu:
 // The answers of the bank jobs, when the job in the slot was the speech bank page's.
 bool take_bank_library_loaded(ModernBanks& banks, const data_source::UserContentLoaded& loaded,
                               const bank_editor_storage::BankJobSources& sources);
-bool take_bank_library_saved(ModernBanks& banks, const data_source::UserContentSaved& saved,
-                             const bank_editor_storage::BankJobSources& sources);
+// A save that a leave waited for leaves the page once it is written.
+bool take_bank_library_saved(shell::DesktopState& desktop, ModernBanks& banks,
+                             const data_source::UserContentSaved& saved);
 // The inspected WAV folder is remembered in the user folder.
 bool take_wav_folder(ModernBanks& banks, const data_source::WaveFolderInspected& inspected,
                      const std::optional<std::string>& user_folder,

@@ -89,23 +89,34 @@ void finish_bank_library_load(BankEditingState& state,
   select_bank_sample(state, bank, index);
 }
 
-void finish_bank_library_save(BankEditingState& state,
-                              std::expected<bank_library::BankLibrary, std::string> result) {
+BankSaveFollowUp finish_bank_library_save(BankEditingState& state,
+                                          std::expected<bank_library::BankLibrary, std::string> result) {
   if (state.job == BankJob::LibrarySave) {
     state.job = BankJob::None;
     end_bank_job_answered(state);
   }
+  const bool reopen = std::exchange(state.open_after_save, false);
+  const bool leave = std::exchange(state.return_after_save, false);
   if (!result) {
-    state.return_after_save = false;
     state.chosen_bank_for_team.reset();
     state.status = base::end_sentence(result.error()) + std::string(kPreviousRetained);
-    return;
+    return {};
   }
   // Once saved, the earlier lists are no longer kept.
   bank_library::record_saved_library(state.library, *std::move(result));
   state.shared_library = share_bank_library(state.library.saved_library);
   state.library_settled = true;
   state.status = std::string(kBanksSaved);
+  // The library is opened again only over what was written: an edit made while the save ran, or a
+  // draft not yet applied, would be lost by the load. The page that shows the banks starts the load
+  // on its next frame, once the slot the save used is free.
+  const bool again =
+      reopen && state.library.working_library == state.library.saved_library && !state.drafts_dirty;
+  if (again) {
+    state.library_loaded = false;
+    state.library_load_requested = false;
+  }
+  return {.reopen = again, .leave = leave};
 }
 
 bool apply_bank_job_result(BankEditingState& state, BankLibraryStore& store,
@@ -121,13 +132,18 @@ bool apply_bank_job_result(BankEditingState& state, BankLibraryStore& store,
 
 bool apply_bank_job_result(BankEditingState& state, BankLibraryStore& store,
                            const data_source::UserContentSaved& saved, const BankJobSources& sources) {
-  if (state.job != BankJob::LibrarySave) return false;
+  return apply_bank_save_result(state, store, saved, sources).has_value();
+}
+
+std::optional<BankSaveFollowUp> apply_bank_save_result(BankEditingState& state, BankLibraryStore& store,
+                                                       const data_source::UserContentSaved& saved,
+                                                       const BankJobSources& sources) {
+  if (state.job != BankJob::LibrarySave) return std::nullopt;
   std::optional<std::expected<bank_library::BankLibrary, std::string>> result =
       store.bank_library_saved(saved);
-  if (!result) return false;
-  if (!bank_job_context_current(state, sources)) return true;
-  finish_bank_library_save(state, *std::move(result));
-  return true;
+  if (!result) return std::nullopt;
+  if (!bank_job_context_current(state, sources)) return BankSaveFollowUp{};
+  return finish_bank_library_save(state, *std::move(result));
 }
 
 }  // namespace zk::bank_editor_storage

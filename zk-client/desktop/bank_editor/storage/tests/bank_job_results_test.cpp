@@ -242,6 +242,43 @@ TEST(BankJobResults, ACancelDuringASaveLeavesItRunningAndItsResultIsApplied) {
   EXPECT_TRUE(fs::exists(fs::path(user.root()) / "sound-banks-v1.zklib"));
 }
 
+// "Save banks then open" opens the library again only over what was written, "Save then leave"
+// leaves once the save succeeded, and a refused save asks neither; the flags are spent either way.
+TEST(BankJobResults, ASaveAnswerSaysWhetherToOpenAgainAndWhetherToLeave) {
+  const BankLibrary written = library_of({bank_with(5, "Mine", {"A.wav"})}, 6);
+  struct Case {
+    std::string_view what;
+    bool open;
+    bool leave;
+    bool edited_meanwhile;
+    bool drafts_dirty;
+    bool refused;
+    BankSaveFollowUp expected;
+  };
+  const Case cases[] = {
+      {"open after a save", true, false, false, false, false, {.reopen = true}},
+      {"leave after a save", false, true, false, false, false, {.leave = true}},
+      {"both", true, true, false, false, false, {.reopen = true, .leave = true}},
+      {"open over an edit made meanwhile", true, false, true, false, false, {}},
+      {"open over a draft not applied", true, false, false, true, false, {}},
+      {"a refused save", true, true, false, false, true, {}},
+      {"neither asked", false, false, false, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    BankEditingState state;
+    state.library.working_library = written;
+    if (c.edited_meanwhile) state.library.working_library.banks[0].name = "Edited meanwhile";
+    state.drafts_dirty = c.drafts_dirty;
+    state.open_after_save = c.open;
+    state.return_after_save = c.leave;
+    std::expected<BankLibrary, std::string> result = written;
+    if (c.refused) result = std::unexpected(std::string("Could not write the banks"));
+    EXPECT_EQ(finish_bank_library_save(state, std::move(result)), c.expected) << c.what;
+    EXPECT_FALSE(state.open_after_save) << c.what;
+    EXPECT_FALSE(state.return_after_save) << c.what;
+  }
+}
+
 TEST(BankJobResults, ASaveWhileAnotherDataJobRunsIsRefusedAndDropsTheBankChosenForTheTeam) {
   testkit::GameFolder user;
   ThreadJoiningSlot jobs;

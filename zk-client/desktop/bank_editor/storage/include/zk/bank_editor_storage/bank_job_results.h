@@ -54,11 +54,22 @@ void start_bank_library_save(BankEditingState& state, BankLibraryStore& store, d
 // " Previous valid banks and assignments retained.".
 void finish_bank_library_load(BankEditingState& state,
                               std::expected<bank_library::BankLibrary, std::string> result);
+// What a save's answer asks next: the saved library opened again ("Save banks then open", only when
+// nothing was edited meanwhile) and the page left ("Save then leave"). Both wait for a save that
+// succeeded; a refused save asks neither.
+struct BankSaveFollowUp {
+  bool reopen = false;
+  bool leave = false;
+  friend bool operator==(const BankSaveFollowUp&, const BankSaveFollowUp&) = default;
+};
+
 // A save's answer: the written banks become the saved library (the ring is emptied; the working
 // library keeps any edit made meanwhile) and are shared for playback. A refusal keeps the libraries,
 // ends any return or bank choice for the team that waited for the save, and is the status line.
-void finish_bank_library_save(BankEditingState& state,
-                              std::expected<bank_library::BankLibrary, std::string> result);
+// Either way the reopen and return that waited for the save are taken from the state and returned;
+// a reopen asks the page that shows the banks for the load of the saved library again.
+BankSaveFollowUp finish_bank_library_save(BankEditingState& state,
+                                          std::expected<bank_library::BankLibrary, std::string> result);
 
 // Whether the finished content job was the state's pending load or save; an answer whose job's
 // sources changed meanwhile is taken and dropped (`bank_job_context_current`).
@@ -68,5 +79,11 @@ void finish_bank_library_save(BankEditingState& state,
 [[nodiscard]] bool apply_bank_job_result(BankEditingState& state, BankLibraryStore& store,
                                          const data_source::UserContentSaved& saved,
                                          const BankJobSources& sources);
+// The same for a save, with what the answer asks next (nothing for an answer dropped because its
+// sources changed); none when the finished job was not the state's pending save.
+[[nodiscard]] std::optional<BankSaveFollowUp> apply_bank_save_result(BankEditingState& state,
+                                                                     BankLibraryStore& store,
+                                                                     const data_source::UserContentSaved& saved,
+                                                                     const BankJobSources& sources);
 
 }  // namespace zk::bank_editor_storage
