@@ -172,7 +172,7 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
   }
   sb_label(ui, data.status_line);
   if (section.audio_last_error != 255) sb_label(ui, data_source::audio_error_text(section.audio_last_error));
-  sb_label(ui, "Preview only. Team bank assignment and bank editing are still in development.");
+  sb_label(ui, std::string(kSectionScope));
   return load_started;
 }
 

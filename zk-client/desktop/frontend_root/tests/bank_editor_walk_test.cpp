@@ -34,7 +34,9 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/bank_codec/bank_library_file.h"
+#include "zk/bank_editor/bank_confirmations.h"
 #include "zk/bank_editor/bank_previews.h"
+#include "zk/bank_preview/speech_bank_section.h"
 #include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_frontend/bank_editor_page.h"
@@ -500,6 +502,7 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
   w.activate(Role::Button, "Load speech cue catalogue");
   w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); }, "the speech cue catalogue");
   EXPECT_EQ(w.desktop->data().status_line, "Speech cue catalogue loaded.");
+  EXPECT_TRUE(w.shows_label(bank_preview::kSectionScope));
 
   // The offered name makes "My voices" from the catalogue, selected on its first phrase.
   ASSERT_NE(w.field("User bank name (1\u201332 ASCII bytes)"), nullptr) << w.nodes();
@@ -578,6 +581,43 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
 
   // Handed back: the bank editor returns to the team editor, whose team takes the bank's token.
   w.assign_and_return(ShellPage::SetupEditor, token);
+}
+
+// A saved bank handed to the team while another bank is not yet saved: "Assign saved bank and return
+// to team" asks first, and "Save banks and return" writes the library and then goes back to the team
+// editor, whose team takes the bank.
+TEST(BankEditorWalk, SavingFromTheUnsavedQuestionWritesTheBanksAndReturnsToTheTeam) {
+  BankEditorWalk w;
+  w.walk_to_modern_team_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.open_modern_bank_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, "Load speech cue catalogue");
+  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); }, "the speech cue catalogue");
+  w.activate(Role::Button, "Create user bank from catalogue");
+  w.activate(Role::Button, kSaveBankLibrary);
+  w.until([&] { return w.idle() && w.shows_label("Saved bank library unchanged"); }, "the first save");
+  // A second bank, not saved.
+  w.type_into("User bank name (1\u201332 ASCII bytes)", "More voices");
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, "Create user bank from catalogue");
+  EXPECT_TRUE(w.shows_label("Unsaved bank changes"));
+  w.choose("User bank to edit", "My voices");
+  if (::testing::Test::HasFatalFailure()) return;
+
+  w.activate(Role::Button, kAssignAndReturn);
+  ASSERT_EQ(w.desktop->shell().sub_page, data_source::kSubPageSoundBanks) << "the question keeps the page";
+  ASSERT_NE(w.button(bank_editor::kSaveAndReturn), nullptr) << w.nodes();
+  w.activate(Role::Button, bank_editor::kSaveAndReturn);
+  w.until([&] { return w.idle() && w.desktop->shell().sub_page == 0; }, "the save and the return to the team");
+  EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor) << w.report();
+  const bank_library::BankLibrary disk = w.banks_on_disk();
+  ASSERT_EQ(disk.banks.size(), 2U);
+  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
+  ASSERT_TRUE(team.field_draft.has_value());
+  const auto mine = std::ranges::find(disk.banks, std::string("My voices"), &bank_library::SoundBank::name);
+  ASSERT_NE(mine, disk.banks.end());
+  EXPECT_EQ(team.field_draft->speech_bank, bank_library::user_bank_token(mine->identity));
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ namespace zk::bank_preview {
 inline constexpr std::size_t kCatalogueFileChars = 4'096;
 inline constexpr std::size_t kBankFolderChars = 255;
 inline constexpr std::string_view kSpeechPreviewStopped = "Speech preview stopped.";
+// What the section is for: it previews the game's speech; the user's own banks are edited on the
+// same page and a team's bank is chosen in the team editor.
+inline constexpr std::string_view kSectionScope =
+    "These previews play the game's speech cues. Your own banks are edited below, and a team's bank is "
+    "chosen in the team editor.";
 
 // What the section works on of the desktop.
 struct SpeechBankSection {
