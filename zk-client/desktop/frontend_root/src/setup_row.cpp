@@ -26,6 +26,7 @@
 
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/central_panel.h"
 #include "zk/frontend_ui/exit_confirmation.h"
@@ -49,7 +50,9 @@
 #include "zk/shell/team_pool_service.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
+#include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_library/team_library.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor/terrain_themes.h"
@@ -246,6 +249,8 @@ struct SetupRow::Fields {
   // The strike setup column of the options window.
   strike_setup::StrikeSetupRecords strike;
   std::shared_ptr<const SetupPoolTeams> strike_teams = std::make_shared<const SetupPoolTeams>();
+  // The team library the setup's pool last followed; none until the pool was first seen.
+  std::optional<team_library::TeamLibrary> followed_library;
 };
 
 namespace {
@@ -550,6 +555,45 @@ bool leave_setup_page(shell::DesktopState& desktop, SetupRow::Fields& f, bool or
   return handled;
 }
 
+// The teams the setup offers are the team library's beside the game data's: the library is read
+// for the setup, and once it is there a team saved, edited or deleted on any team page is offered,
+// changed or gone the next time the setup is drawn. The game data's team file is asked for first,
+// so that its teams keep the first places. Nothing changes while a job, a library operation or a
+// match preparation runs.
+void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& f) {
+  if (desktop.page() != shell::ShellPage::Setup) return;
+  request_desktop_team_library(desktop);
+  const team_editor_storage::TeamEditorState& teams = desktop.team_editor();
+  shell::ShellState& shell = desktop.shell();
+  const bool game_teams_asked = shell.team_pool || desktop.asset_store() == nullptr ||
+                                f.team_file_revision == desktop.inspection_generation();
+  if (desktop.data_job_running() || team_editor_storage::storage_pending(teams) || !game_teams_asked ||
+      (!teams.library_loaded && desktop.user_folder()) || flow.state().preparation.has_value() ||
+      desktop.match_runtime() != nullptr)
+    return;
+  const team_library::TeamLibrary& library = teams.library_state.current;
+  // The first time, the whole library is new to the pool.
+  if (f.followed_library && *f.followed_library == library) return;
+  const team_library::TeamLibrary none;
+  const team_library::TeamLibrary& before = f.followed_library ? *f.followed_library : none;
+  const base::Bytes pool_bytes = shell.team_pool ? shell.team_pool->bytes() : base::Bytes{};
+  const std::optional<team_editor::FollowedSetupPool> followed = team_editor::follow_team_library(
+      pool_bytes, shell.pool_slots, flow.state().settings.tumbet_counts, library, before);
+  f.followed_library = library;
+  if (!followed || followed->records.empty()) return;
+  auto pool = formats::retain_team_pool(base::Bytes(followed->records));
+  if (!pool) {
+    desktop.page_fields().status_line = pool.error().message();
+    return;
+  }
+  if (auto applied = shell::apply_team_pool_to_setup(shell, SetupPoolTeams{}, *pool, followed->slots);
+      !applied) {
+    desktop.page_fields().status_line = std::move(applied).error();
+    return;
+  }
+  flow.state().settings.tumbet_counts = followed->tumbet_counts;
+}
+
 }  // namespace
 
 SetupRow::SetupRow() : fields_(std::make_unique<Fields>()) {}
@@ -685,6 +729,7 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
                               scene_preview_.get());
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
   desktop.page_fields().status_line = std::move(f.upkeep.status_line);
+  follow_team_library(desktop, flow, f);
   // A fresh landscape that could not be prepared says why on the page's line.
   if (std::string notice = std::exchange(f.upkeep.setup_notice, {}); !notice.empty())
     desktop.page_fields().status_line = std::move(notice);

@@ -120,6 +120,16 @@ std::expected<void, std::string> open_desktop_setup_team_editor(shell::DesktopSt
   return team_editor::open_setup_team_editor(desk, desktop.team_editor());
 }
 
+void request_desktop_team_library(shell::DesktopState& desktop) {
+  storage::TeamEditorState& state = desktop.team_editor();
+  if (state.library_load_requested || state.library_loaded || !desktop.user_folder() ||
+      !desktop.data().slot.empty() || storage::storage_pending(state))
+    return;
+  state.library_load_requested = true;
+  storage::TeamPagesDesk pages = pages_desk(desktop);
+  storage::start_team_library_load(pages, state);
+}
+
 bool finish_pending_setup_team_edit(shell::DesktopState& desktop) {
   storage::TeamEditorState& state = desktop.team_editor();
   if (!state.pending_setup_edit || !desktop.data().slot.empty()) return false;

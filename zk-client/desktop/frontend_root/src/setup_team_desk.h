@@ -56,6 +56,10 @@ namespace zk::frontend_root {
 // `edit_desktop_setup_team`, an unread library is loaded first and the opening waits for it.
 [[nodiscard]] std::expected<void, std::string> open_desktop_setup_team_editor(shell::DesktopState& desktop);
 
+// The saved team library is read once per run for the setup, which offers its teams: the load starts
+// when the run has not asked for it, a user folder exists and the data job slot is idle.
+void request_desktop_team_library(shell::DesktopState& desktop);
+
 // A setup team edit that waited for the library load, carried out (or dropped with the load's
 // sentence) once the data job has ended; true when one was taken.
 bool finish_pending_setup_team_edit(shell::DesktopState& desktop);

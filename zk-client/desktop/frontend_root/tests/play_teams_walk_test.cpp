@@ -160,14 +160,14 @@ struct PlayTeamsWalk {
     }
   }
   [[nodiscard]] const menu::MenuNotice& notice() const { return desktop->menu().ui.notice; }
-  // The add card, then the picker's last row "+ New team" by the keys; the Teams screen reads the
-  // library.
+  // The add card, then the picker's last row "+ New team" by the keys, past the library's teams
+  // the picker offers (at most 100); the Teams screen reads the library.
   void add_new_team() {
     ASSERT_TRUE(harness.click_node(Role::Button, "Add team"));
     harness.frames(2);
     const std::optional<ui::WidgetId> row = harness.find_node_id(Role::Button, "New team");
     ASSERT_TRUE(row.has_value()) << "the picker is open";
-    for (int i = 0; i < 8 && desktop->menu().ui.focus.focused != row; ++i) key(Key::ArrowDown);
+    for (int i = 0; i < 110 && desktop->menu().ui.focus.focused != row; ++i) key(Key::ArrowDown);
     ASSERT_EQ(desktop->menu().ui.focus.focused, row);
     key(Key::Enter);
     until_jobs_done();

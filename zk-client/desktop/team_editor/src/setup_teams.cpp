@@ -191,8 +191,8 @@ void use_selected_teams_in_setup(SetupTeamDesk& desk, storage::TeamEditorState& 
     state.team_status = std::move(indexes).error();
     return;
   }
-  auto pool =
-      formats::retain_team_pool(base::Bytes(team_library::concatenate_team_records(state.library_state.current)));
+  auto pool = formats::retain_team_pool(
+      base::Bytes(team_library::concatenate_team_records(state.library_state.current)));
   if (!pool) {
     state.team_status = pool.error().message();
     return;
@@ -203,6 +203,72 @@ void use_selected_teams_in_setup(SetupTeamDesk& desk, storage::TeamEditorState& 
   }
   desk.setup_status = std::string(kTeamsSelectedFromLibrary);
   desk.desktop_status = std::string(kLibraryTeamsSelected);
+}
+
+std::optional<FollowedSetupPool> follow_team_library(base::Bytes pool, const SelectionSlots& slots,
+                                                     const std::array<std::uint8_t, 6>& tumbet_counts,
+                                                     const TeamLibrary& library, const TeamLibrary& before) {
+  // Which library team each pool record stands for, if any; each team is taken once.
+  const std::size_t count = pool.size() / formats::kTeamRecordBytes;
+  std::vector<bool> now_taken(library.teams.size(), false);
+  std::vector<bool> before_taken(before.teams.size(), false);
+  const auto take = [](const TeamLibrary& from, std::vector<bool>& taken,
+                       base::Bytes record) -> std::optional<LibraryTeamId> {
+    for (std::size_t i = 0; i < from.teams.size(); ++i) {
+      if (taken[i] || !std::ranges::equal(from.teams[i].record, record)) continue;
+      taken[i] = true;
+      return from.teams[i].id;
+    }
+    return std::nullopt;
+  };
+  std::vector<std::optional<LibraryTeamId>> team_of(count);
+  for (std::size_t i = 0; i < count; ++i)
+    team_of[i] =
+        take(library, now_taken, pool.subspan(i * formats::kTeamRecordBytes, formats::kTeamRecordBytes));
+  for (std::size_t i = 0; i < count; ++i) {
+    if (team_of[i]) continue;
+    team_of[i] =
+        take(before, before_taken, pool.subspan(i * formats::kTeamRecordBytes, formats::kTeamRecordBytes));
+  }
+
+  // Every record keeps its place, an edited team taking its new record; a deleted team's record
+  // leaves the pool and the records after it move up; the library's teams the pool lacks follow at
+  // the end in library order.
+  FollowedSetupPool followed;
+  std::vector<std::optional<std::int32_t>> position(count);
+  std::vector<LibraryTeamId> represented;
+  std::int32_t next = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    base::Bytes record = pool.subspan(i * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
+    if (team_of[i]) {
+      const auto at = std::ranges::find(library.teams, *team_of[i], &team_library::LibraryTeam::id);
+      if (at == library.teams.end()) continue;
+      record = base::Bytes(at->record);
+      represented.push_back(*team_of[i]);
+    }
+    followed.records.insert(followed.records.end(), record.begin(), record.end());
+    position[i] = next++;
+  }
+  for (const team_library::LibraryTeam& team : library.teams) {
+    if (std::ranges::find(represented, team.id) != represented.end()) continue;
+    followed.records.insert(followed.records.end(), team.record.begin(), team.record.end());
+  }
+  // The selection in listed order; the tumbet counts belong to the listed positions.
+  std::size_t listed = 0;
+  std::size_t kept = 0;
+  for (const std::int32_t slot : slots) {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= count) continue;
+    const std::uint8_t tumbets = tumbet_counts[listed++];
+    const std::optional<std::int32_t> moved = position[static_cast<std::size_t>(slot)];
+    if (!moved) continue;
+    followed.slots[kept] = *moved;
+    followed.tumbet_counts[kept] = tumbets;
+    ++kept;
+  }
+  const bool same_pool = std::ranges::equal(followed.records, pool);
+  const bool same_slots = std::ranges::equal(followed.slots, slots);
+  if (same_pool && same_slots) return std::nullopt;
+  return followed;
 }
 
 std::vector<std::string> runtime_team_lines(const TeamLibrary& current, const MatchSlots& slots) {

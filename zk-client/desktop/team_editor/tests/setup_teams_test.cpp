@@ -541,3 +541,76 @@ TEST(MatchSelectionsSection, EveryControlIsDisabledWhileADataJobRuns) {
 
 }  // namespace
 }  // namespace zk::team_editor
+
+namespace zk::team_editor {
+namespace {
+
+// A library of the given teams under the given ids.
+team_library::TeamLibrary library_of(std::initializer_list<std::pair<std::uint64_t, TeamRecord>> teams) {
+  team_library::TeamLibrary library;
+  for (const auto& [id, record] : teams) library.teams.push_back({.id = id, .record = record});
+  library.next_team_id = library.teams.size() + 1;
+  return library;
+}
+
+// The setup's pool follows the library: records keep their places, a new team is offered at the
+// end, an edited one keeps its place in the selection, a deleted one leaves it and the teams after
+// it move up with their tumbet counts; a library met for the first time joins after the game
+// data's teams, and a pool that already follows the library stays as it is.
+TEST(FollowTeamLibrary, ThePoolOffersWhatTheLibraryHoldsNow) {
+  const TeamRecord ants = record_named("Ants");
+  const TeamRecord bees = record_named("Bees");
+  const TeamRecord moths = record_named("Moths");
+  const TeamRecord wasps = record_named("Wasps");
+  const TeamRecord game = record_named("Game team");
+  const team_library::TeamLibrary before = library_of({{1, ants}, {2, bees}});
+  struct Case {
+    std::string name;
+    team_library::TeamLibrary library;
+    std::vector<std::uint8_t> records;
+    SelectionSlots slots;
+    std::array<std::uint8_t, 6> tumbets;
+  };
+  const std::vector<Case> cases{
+      {"a new team",
+       library_of({{1, ants}, {2, bees}, {3, wasps}}),
+       joined({ants, bees, game, wasps}),
+       {1, 2, 0, -1, -1, -1},
+       {4, 5, 6, 0, 0, 0}},
+      {"an edited team",
+       library_of({{1, ants}, {2, moths}}),
+       joined({ants, moths, game}),
+       {1, 2, 0, -1, -1, -1},
+       {4, 5, 6, 0, 0, 0}},
+      {"a deleted team",
+       library_of({{2, bees}}),
+       joined({bees, game}),
+       {0, 1, -1, -1, -1, -1},
+       {4, 5, 0, 0, 0, 0}},
+  };
+  // The pool before: the library's two teams and one of the game data; Bees, the game team and
+  // Ants chosen in that order.
+  const std::vector<std::uint8_t> pool = joined({ants, bees, game});
+  const SelectionSlots slots{1, 2, 0, -1, -1, -1};
+  const std::array<std::uint8_t, 6> tumbets{4, 5, 6, 0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<FollowedSetupPool> followed =
+        follow_team_library(base::Bytes(pool), slots, tumbets, c.library, before);
+    ASSERT_TRUE(followed.has_value());
+    EXPECT_EQ(followed->records, c.records);
+    EXPECT_EQ(followed->slots, c.slots);
+    EXPECT_EQ(followed->tumbet_counts, c.tumbets);
+  }
+  // A library met for the first time joins a pool of the game data's teams after them.
+  const std::optional<FollowedSetupPool> first = follow_team_library(
+      base::Bytes(joined({game})), {0, -1, -1, -1, -1, -1}, tumbets, before, team_library::TeamLibrary{});
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->records, joined({game, ants, bees}));
+  EXPECT_EQ(first->slots, (SelectionSlots{0, -1, -1, -1, -1, -1}));
+  // A pool that already follows the library stays as it is.
+  EXPECT_FALSE(follow_team_library(base::Bytes(pool), slots, tumbets, before, before).has_value());
+}
+
+}  // namespace
+}  // namespace zk::team_editor

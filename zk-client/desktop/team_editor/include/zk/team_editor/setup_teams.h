@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/bytes.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_starters/starter_teams.h"
 
@@ -98,6 +99,22 @@ void reconcile_match_selections(const SetupTeamDesk& desk, team_editor_storage::
 // "Use selected teams in setup": the open draft is kept, the slots resolved and handed to the Setup.
 // Every refusal is the team status with the slots and the setup unchanged.
 void use_selected_teams_in_setup(SetupTeamDesk& desk, team_editor_storage::TeamEditorState& state);
+
+// The setup's team pool brought up to date after the team library changed, so that the setup
+// offers what the library holds now. A pool record is a library team when it equals a team of
+// `library` (each taken once), or else one of `before`, the library the pool last followed (an
+// edited or a deleted team); other records (the game data's, say) stay as they are. Records keep
+// their places, an edited team takes its new record, a deleted team leaves the pool (and the
+// selection, where the teams after it move up with their tumbet counts), and the library's teams
+// the pool lacks are added at the end in library order. None when the pool would stay as it is.
+struct FollowedSetupPool {
+  std::vector<std::uint8_t> records;
+  SelectionSlots slots{-1, -1, -1, -1, -1, -1};
+  std::array<std::uint8_t, 6> tumbet_counts{};
+};
+[[nodiscard]] std::optional<FollowedSetupPool> follow_team_library(
+    base::Bytes pool, const SelectionSlots& slots, const std::array<std::uint8_t, 6>& tumbet_counts,
+    const team_library::TeamLibrary& library, const team_library::TeamLibrary& before);
 
 // The section's runtime lines: "Runtime team {}: {} (selection slot {})" for each filled slot.
 [[nodiscard]] std::vector<std::string> runtime_team_lines(const team_library::TeamLibrary& current,

@@ -1,0 +1,287 @@
+// The teams the setup offers follow the user's team library, end to end, headless through the UI
+// test kit over the program's desktop with the root frame installed as the program installs it, on
+// the fixture game folder with a user folder of the test's own, from the title on. A team saved on
+// the Teams screen after the Play page was first shown is offered by Play's "Add a team", a deleted
+// one is neither offered nor left in the battle, and a new desktop over the same user folder offers
+// the same; the original-style setup's team table reads the same library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "classic_setup_walk.h"
+#include "desktop_walk.h"
+#include "zk/formats/team_record.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/menu/menu_root.h"
+#include "zk/menu_teams/teams_page.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
+#include "zk/team_library/team_fields.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/riff_writer.h"
+#include "zk/testkit/team_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::frontend_root {
+namespace {
+
+using menu::MenuScreen;
+using ui::Key;
+using ui::Role;
+
+// A saved team library of human teams with the given names, ids 1, 2, ...
+std::vector<std::uint8_t> saved_team_library(const std::vector<std::string>& names) {
+  team_library::TeamLibrary library;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::vector<std::uint8_t> bytes =
+        testkit::write_team_record({.name = names[i], .speech_bank = "Default"});
+    team_library::LibraryTeam entry{.id = i + 1};
+    std::ranges::copy(bytes, entry.record.begin());
+    library.teams.push_back(entry);
+  }
+  library.next_team_id = names.size() + 1;
+  return team_library::encode_team_library(library);
+}
+
+struct LibraryOfferWalk {
+  testkit::GameFolder game;
+  testkit::GameFolder user;
+  std::unique_ptr<shell::DesktopState> desktop;
+  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  std::optional<shell::testing::DesktopWalk> steps;
+
+  LibraryOfferWalk() {
+    game.add_required_files();
+    game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+  }
+  LibraryOfferWalk(const LibraryOfferWalk&) = delete;
+  LibraryOfferWalk& operator=(const LibraryOfferWalk&) = delete;
+  ~LibraryOfferWalk() { stop(); }
+
+  void stop() {
+    harness.set_app(nullptr);
+    steps.reset();
+    desktop.reset();
+  }
+  // The program starts (again) over the same folders.
+  void start() {
+    stop();
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user.root();
+    desktop = shell::DesktopState::new_desktop(game.root(), discovery);
+    install_frontend_root(*desktop);
+    harness.set_app(desktop.get());
+    steps.emplace(harness, *desktop);
+    until_jobs_done();
+  }
+
+  // Frames until the data job slot is empty and the team editor has no operation of its own.
+  void until_jobs_done() {
+    ASSERT_TRUE(steps->until([this] {
+      return desktop->data().slot.empty() && !team_editor_storage::storage_pending(desktop->team_editor());
+    })) << "the data job did not answer";
+    harness.frames(3);
+  }
+  void key(Key k) {
+    harness.key(k);
+    harness.frames(2);
+  }
+  void click(ui::WidgetId id) {
+    ASSERT_TRUE(steps->click(id));
+    harness.frames(2);
+  }
+  [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
+  [[nodiscard]] std::optional<ui::WidgetId> node_starting(Role role, std::string_view prefix) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (node.role == role && node.label && node.label->starts_with(prefix)) return id;
+    return std::nullopt;
+  }
+
+  // The title and the controls choice give way to the keys; the hub shows.
+  void to_hub() {
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) key(Key::Enter);
+    ASSERT_EQ(top(), MenuScreen::Home);
+  }
+  void open_play() {
+    ASSERT_EQ(top(), MenuScreen::Home);
+    click(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
+    until_jobs_done();
+    ASSERT_EQ(top(), MenuScreen::Play);
+  }
+  void open_teams() {
+    ASSERT_EQ(top(), MenuScreen::Home);
+    click(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+    until_jobs_done();
+    ASSERT_EQ(top(), MenuScreen::Teams);
+  }
+  // Back by Escape until the hub shows.
+  void back_to_hub() {
+    for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) key(Key::Escape);
+    ASSERT_EQ(top(), MenuScreen::Home);
+  }
+  // The names the Play page's "Add a team" offers, read from its rows; the picker is closed again.
+  [[nodiscard]] std::vector<std::string> offered_teams() {
+    std::vector<std::string> names;
+    if (!harness.click_node(Role::Button, "Add team")) return {"(no add card)"};
+    harness.frames(2);
+    for (std::size_t i = 0; i < 16; ++i) {
+      const ui::AccessNode* row = harness.node(ui::widget_id_from_key_index("menu-play-pick", i));
+      if (row == nullptr || !row->label) break;
+      if (*row->label != "New team") names.push_back(*row->label);
+    }
+    key(Key::Escape);
+    return names;
+  }
+  // The Teams screen: a new team named and saved.
+  void save_new_team(std::string_view name) {
+    ASSERT_TRUE(harness.click_node(Role::Button, "+ New team"));
+    harness.frames(2);
+    const auto field = harness.find_node_id(Role::TextInput, "Team name");
+    ASSERT_TRUE(field.has_value());
+    harness.push(ui::InputEvent::set_value_text(*field, std::string(name)));
+    harness.frames(2);
+    ASSERT_TRUE(harness.click_node(Role::Button, "Save"));
+    until_jobs_done();
+  }
+  // The Teams screen: a team chosen, deleted and the question answered "Delete team".
+  void delete_team(std::string_view name) {
+    const std::optional<ui::WidgetId> row = node_starting(Role::Button, std::string(name) + ":");
+    ASSERT_TRUE(row.has_value()) << name;
+    click(*row);
+    ASSERT_TRUE(harness.click_node(Role::Button, "Delete team"));
+    harness.frames(2);
+    const ui::WidgetId go = ui::widget_id_from_key(menu_teams::kTeamsDeleteGoKey);
+    for (int i = 0; i < 3 && desktop->menu().ui.focus.focused != go; ++i) key(Key::ArrowRight);
+    ASSERT_EQ(desktop->menu().ui.focus.focused, go);
+    key(Key::Enter);
+    until_jobs_done();
+  }
+  // The setup pool's team names, selected or not, and the battle's, for the failure messages.
+  [[nodiscard]] std::string setup_teams() const {
+    std::string text = "pool:";
+    const shell::ShellState& shell = desktop->shell();
+    if (shell.team_pool)
+      for (std::size_t i = 0; i < shell.team_pool->record_count(); ++i)
+        if (auto record = formats::team_pool_record(shell.team_pool->bytes(), i))
+          text += " " + team_library::decode_team_fields(formats::team_record_bytes(*record)).name;
+    text += "; slots:";
+    for (const std::int32_t slot : shell.pool_slots) text += " " + std::to_string(slot);
+    return text;
+  }
+  [[nodiscard]] std::vector<std::string> names_on_disk() const {
+    std::vector<std::string> names;
+    if (auto loaded = team_editor_storage::load_team_library_file(user.root()))
+      for (const team_library::LibraryTeam& team : loaded->current.teams)
+        names.push_back(team_library::decode_team_fields(team.record).name);
+    return names;
+  }
+};
+
+std::string joined_names(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+bool offers(const std::vector<std::string>& names, std::string_view name) {
+  return std::ranges::find(names, name) != names.end();
+}
+
+// The Play page was shown first, so its teams were read before the Teams screen changed the
+// library: a team saved there is offered when the user comes back, a deleted one is gone, and a
+// restart offers the same.
+TEST(LibraryOfferWalk, PlaysAddATeamFollowsTheTeamLibrary) {
+  LibraryOfferWalk w;
+  w.user.add_file(team_library::kTeamLibraryFileName, saved_team_library({"Ants", "Bees"}));
+  w.start();
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_play());
+  std::vector<std::string> offered = w.offered_teams();
+  // The battle may already hold the library's two teams; either way neither is lost.
+  ASSERT_NO_FATAL_FAILURE(w.back_to_hub());
+
+  ASSERT_NO_FATAL_FAILURE(w.open_teams());
+  ASSERT_NO_FATAL_FAILURE(w.save_new_team("Zebras"));
+  ASSERT_TRUE(offers(w.names_on_disk(), "Zebras"));
+  ASSERT_NO_FATAL_FAILURE(w.back_to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_play());
+  offered = w.offered_teams();
+  EXPECT_TRUE(offers(offered, "Zebras")) << "offered: " << joined_names(offered) << "; " << w.setup_teams();
+
+  // Deleted on the Teams screen (the delete is saved at once), it is no longer offered nor in the
+  // battle.
+  ASSERT_NO_FATAL_FAILURE(w.back_to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_teams());
+  ASSERT_NO_FATAL_FAILURE(w.delete_team("Bees"));
+  ASSERT_FALSE(offers(w.names_on_disk(), "Bees"));
+  ASSERT_NO_FATAL_FAILURE(w.back_to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_play());
+  offered = w.offered_teams();
+  EXPECT_FALSE(offers(offered, "Bees")) << "offered: " << joined_names(offered) << "; " << w.setup_teams();
+  EXPECT_FALSE(w.node_starting(Role::Button, "Bees, ").has_value()) << "the battle lost the team";
+
+  // A new desktop over the same user folder offers the same.
+  w.start();
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_play());
+  offered = w.offered_teams();
+  const bool zebras = offers(offered, "Zebras") || w.node_starting(Role::Button, "Zebras, ").has_value();
+  EXPECT_TRUE(zebras) << "offered: " << joined_names(offered) << "; " << w.setup_teams();
+  EXPECT_FALSE(offers(offered, "Bees"));
+  EXPECT_FALSE(w.node_starting(Role::Button, "Bees, ").has_value());
+}
+
+// The original-style setup reads the same library: its team table offers a team saved on the Teams
+// screen after the setup's pool was made, and no longer a deleted one, here and after a restart.
+TEST(LibraryOfferWalk, TheClassicSetupsTeamTableFollowsTheTeamLibrary) {
+  LibraryOfferWalk w;
+  w.user.add_file(team_library::kTeamLibraryFileName, saved_team_library({"Ants", "Bees"}));
+  w.start();
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_play());
+  ASSERT_NO_FATAL_FAILURE(w.back_to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_teams());
+  ASSERT_NO_FATAL_FAILURE(w.save_new_team("Zebras"));
+  ASSERT_NO_FATAL_FAILURE(w.delete_team("Bees"));
+  ASSERT_NO_FATAL_FAILURE(w.back_to_hub());
+  // The hub's Settings take the classic menus; Play › Local hotseat setup shows the team table.
+  ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
+  w.harness.frames(3);
+  const auto listed = [&w](std::string_view name) {
+    // A row of the available team table adds the team; a row of the selected box removes it.
+    return w.harness.find_node(Role::ListBoxOption, "Add team " + std::string(name)) != nullptr ||
+           w.harness.find_node(Role::ListBoxOption, "Remove team " + std::string(name)) != nullptr;
+  };
+  EXPECT_TRUE(listed("Ants")) << w.setup_teams();
+  EXPECT_TRUE(listed("Zebras")) << w.setup_teams();
+  EXPECT_FALSE(listed("Bees")) << w.setup_teams();
+
+  // A restart keeps the classic menus and offers the same.
+  w.start();
+  w.harness.frames(2);
+  if (w.desktop->page() == shell::ShellPage::Home) {
+    ASSERT_TRUE(w.steps->click(Role::Button, "Play")) << w.steps->buttons();
+    if (w.desktop->page() == shell::ShellPage::Play)
+      ASSERT_TRUE(w.steps->click(Role::Button, "Local hotseat setup")) << w.steps->buttons();
+    w.until_jobs_done();
+  }
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  EXPECT_TRUE(listed("Zebras")) << w.setup_teams();
+  EXPECT_FALSE(listed("Bees")) << w.setup_teams();
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
