@@ -19,6 +19,7 @@
 
 #include "../../../zk-replay/tests/recorded_match.h"
 #include "../../hotseat_match/runtime/tests/runtime_test_support.h"
+#include "worker_wait.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/engine/match_engine.h"
 #include "zk/runtime/repaint_deadline.h"
@@ -145,9 +146,8 @@ struct OwnerMatch {
   }
 
   void wait_for_workers() {
-    for (int i = 0; i < 20'000 && owner->retired_preparation_busy(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(platform::testing::run_until([this] { return !owner->retired_preparation_busy(); }, {},
+                                             "the retired replay preparations' end"));
   }
 
   // Applies the script's inputs due this frame (while the live match takes input).
@@ -203,10 +203,9 @@ struct OwnerMatch {
 
   // Frames without wall time until the preparation has answered.
   void wait_until_ready() {
-    for (int i = 0; i < 200'000 && owner->replay_open() && owner->replay_runtime() == nullptr; ++i) {
-      frame(runtime::Duration{}, false);
-      if (owner->replay_runtime() == nullptr) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    EXPECT_TRUE(platform::testing::run_until(
+        [this] { return !owner->replay_open() || owner->replay_runtime() != nullptr; },
+        [this] { frame(runtime::Duration{}, false); }, "the replay preparation's answer"));
   }
 
   // Frames until the replay has closed (at most `limit`).

@@ -4,6 +4,7 @@
 
 #include "action_replay_test_support.h"
 #include "replay_texts.h"
+#include "worker_wait.h"
 #include "zk/engine/match_engine.h"
 #include "zk/sim/roster.h"
 
@@ -134,8 +135,8 @@ TEST(ReplayPacing, WithTheWindowInactiveAReplayNeitherReceivesNorTicks) {
   ASSERT_TRUE(request(*m.owner, ActionReplayRequestCode::kOpenCurrentAction));
   EXPECT_EQ(m.owner->audio_pause_state(), 1);
   // The worker answers, but the inactive window does not take the answer.
-  for (int i = 0; i < 20'000 && m.source->builds.load() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(platform::testing::run_until([&] { return m.source->builds.load() > 0; }, {},
+                                           "the preparation's build"));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   for (int f = 0; f < 30; ++f) m.frame(testing::kFrame, false);
   EXPECT_EQ(m.owner->replay_runtime(), nullptr);

@@ -2,6 +2,7 @@
 // progress and cancel flag, from the match's first tick or from the clip's anchor, and the worker's
 // one-message channel.
 #include "zk/action_replay/replay_preparation.h"
+#include "worker_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -217,30 +218,30 @@ TEST(ReplayPreparation, TheWorkerAnswersOnceAndACancelledOneAnswersThatItWasCanc
   PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
   ReplayPreparationHandle receiver = start_preparation_worker(source, prepared).value();
   std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> answer;
-  for (int i = 0; i < 60'000 && !answer; ++i) {
-    answer = receiver.try_receive();
-    if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(answer.has_value());
+  ASSERT_TRUE(platform::testing::run_until(
+      [&] {
+        answer = receiver.try_receive();
+        return answer.has_value();
+      },
+      {}, "the replay preparation's answer"));
   ASSERT_TRUE(answer->has_value()) << answer->error();
   EXPECT_EQ((**answer)->tick(), action.first_tick);
   EXPECT_EQ(receiver.progress(), action.first_tick);
-  for (int i = 0; i < 20'000 && !receiver.finished(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(platform::testing::run_until([&] { return receiver.finished(); }, {},
+                                           "the replay preparation worker's end"));
   EXPECT_EQ(receiver.try_receive()->error(), kPreparationGoneText);
 
   source->hold.store(true);
   ReplayPreparationHandle cancelled = start_preparation_worker(source, prepared).value();
   EXPECT_FALSE(cancelled.try_receive().has_value());
   // Cancelled while it builds its runtime: it finds the flag set before its first step.
-  for (int i = 0; i < 20'000 && source->builds.load() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(platform::testing::run_until([&] { return source->builds.load() >= 2; }, {},
+                                           "the second preparation's build"));
   ASSERT_EQ(source->builds.load(), 2);
   cancelled.cancel();
   source->hold.store(false);
-  for (int i = 0; i < 20'000 && !cancelled.finished(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(cancelled.finished());
+  ASSERT_TRUE(platform::testing::run_until([&] { return cancelled.finished(); }, {},
+                                           "the cancelled replay preparation's end"));
   EXPECT_EQ(cancelled.try_receive()->error(), "Replay preparation cancelled.");
   EXPECT_EQ(cancelled.try_receive()->error(), kPreparationGoneText);
 }
@@ -251,9 +252,8 @@ TEST(ReplayPreparation, TheWorkerHandsItsAtlasCopyToTheSourceAndLetsGoOfItWhenIt
   const auto atlas = std::make_shared<const RetainedPresentationAtlas>();
   PreparedReplay prepared{action.replay, nullptr, action.first_tick, action.last_tick};
   ReplayPreparationHandle receiver = start_preparation_worker(source, prepared, atlas).value();
-  for (int i = 0; i < 60'000 && !receiver.finished(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(receiver.finished());
+  ASSERT_TRUE(platform::testing::run_until([&] { return receiver.finished(); }, {},
+                                           "the replay preparation worker's end"));
   EXPECT_EQ(source->atlas_seen.load(), atlas.get());
   EXPECT_EQ(atlas.use_count(), 1);
   std::optional<std::expected<std::unique_ptr<ReplayRuntime>, std::string>> answer = receiver.try_receive();

@@ -1,11 +1,11 @@
 // The effect import: chosen in the drop-down, read from the game data by the bank sound data job on
 // its worker, added to the bank and selected when the result is applied; and each way it can fail.
 #include "zk/bank_editor/effect_import.h"
+#include "data_source_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -13,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zk/assets/asset_store.h"
@@ -92,15 +91,6 @@ std::shared_ptr<const assets::AssetStore> store_of(const testkit::GameFolder& fo
   return std::make_shared<const assets::AssetStore>(*std::move(store));
 }
 
-// The data step of each frame, until the worker's end has been polled.
-void run_until_settled(data_source::DataSourceState& data, data_source::ResultHandlers& handlers) {
-  for (int i = 0; i < 40000 && !data.slot.empty(); ++i) {
-    data_source::poll_data_jobs(data, {}, std::nullopt, handlers);
-    if (data.slot.empty()) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-}
-
 struct EffectPage {
   EffectPage() {
     library.banks.resize(3);
@@ -136,7 +126,7 @@ TEST(BankEffectImport, AChosenEffectIsReadOnTheWorkerAddedAndSelected) {
   EXPECT_FALSE(page.data.slot.empty()) << "the read runs as the data job";
   EXPECT_EQ(page.library.banks[2].size(), 1u) << "nothing is added inside the frame";
 
-  run_until_settled(page.data, page.handlers);
+  data_source::test_support::run_frames_until_settled(page.data, {}, page.handlers);
   EXPECT_TRUE(page.handlers.taken);
   ASSERT_EQ(page.library.banks[2].size(), 2u);
   EXPECT_EQ(page.library.banks[2][1].file_name, "Splash.wav");
@@ -179,7 +169,7 @@ TEST(BankEffectImport, ABusySlotRefusesTheStartAndKeepsTheRunningImport) {
   EXPECT_FALSE(page.state.pending_import.has_value());
   // The held worker ends normally, so that nothing outlives the test.
   for (auto& body : held) body();
-  run_until_settled(page.data, page.handlers);
+  data_source::test_support::run_frames_until_settled(page.data, {}, page.handlers);
   EXPECT_EQ(page.library.banks[2].size(), 2u);
 }
 
@@ -189,7 +179,7 @@ TEST(BankEffectImport, AMissingEffectFileEndsTheImportWithTheWorkersMessage) {
   EffectPage page;
   page.data.asset_store = store_of(folder);
   page.choose("TumbetPop.wav");
-  run_until_settled(page.data, page.handlers);
+  data_source::test_support::run_frames_until_settled(page.data, {}, page.handlers);
   EXPECT_FALSE(page.handlers.taken);
   const std::string failure = page.data.status_line;
   EXPECT_FALSE(failure.empty());
@@ -208,7 +198,7 @@ TEST(BankEffectImport, ALibraryRefusalBecomesTheMessageAndSelectsNothing) {
   page.data.asset_store = store_of(folder);
   page.library.refusal = "The bank has too many phrases.";
   page.choose("Splish.wav");
-  run_until_settled(page.data, page.handlers);
+  data_source::test_support::run_frames_until_settled(page.data, {}, page.handlers);
   EXPECT_TRUE(page.handlers.taken);
   EXPECT_EQ(page.state.message, "The bank has too many phrases.");
   EXPECT_FALSE(page.library.selected_bank.has_value());

@@ -6,24 +6,13 @@
 #include <pthread.h>
 
 #include <array>
-#include <chrono>
 #include <future>
 #include <stdexcept>
-#include <thread>
+
+#include "data_job_wait.h"
 
 namespace zk::data_source {
 namespace {
-
-// Polls until the outcome is not idle; the worker ends soon after it is released.
-DataJobPoll poll_until_settled(DataJobSlot& slot) {
-  for (int i = 0; i < 20000; ++i) {
-    DataJobPoll poll = poll_data_job(slot);
-    if (!std::holds_alternative<PollIdle>(poll)) return poll;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ADD_FAILURE() << "the job never answered";
-  return PollIdle{};
-}
 
 std::string failure_text(const DataJobPoll& poll) {
   const auto* message = std::get_if<DataJobMessage>(&poll);
@@ -53,7 +42,7 @@ TEST(DataJobSlot, TwoStartsInOneFrameRefuseTheSecond) {
   EXPECT_EQ(second.error(), "The previous data operation is still finishing. Wait before retrying.");
   EXPECT_TRUE(std::holds_alternative<PollIdle>(poll_data_job(slot)));
   gated.open();
-  const DataJobPoll poll = poll_until_settled(slot);
+  const DataJobPoll poll = test_support::wait_for_data_job(slot, "the job's answer");
   const auto& message = std::get<DataJobMessage>(poll);
   ASSERT_TRUE(std::holds_alternative<ResourceRead>(message));
   EXPECT_EQ(std::get<ResourceRead>(message).byte_count, 12U);
@@ -65,7 +54,8 @@ TEST(DataJobSlot, AWorkerThatEndsWithoutSendingFailsOnceAndThenIsIdle) {
   DataJobSlot slot;
   ASSERT_TRUE(data_inspection_job_start(
       slot, [](const DataJobContext&) -> DataJobMessage { throw std::runtime_error("the worker gave up"); }));
-  EXPECT_EQ(failure_text(poll_until_settled(slot)), "Data inspection stopped before returning a result.");
+  EXPECT_EQ(failure_text(test_support::wait_for_data_job(slot, "the job's answer")),
+            "Data inspection stopped before returning a result.");
   EXPECT_TRUE(slot.empty());
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::holds_alternative<PollIdle>(poll_data_job(slot)));
   // A worker that throws while it holds the preview cache leaves the cache usable.
@@ -73,7 +63,8 @@ TEST(DataJobSlot, AWorkerThatEndsWithoutSendingFailsOnceAndThenIsIdle) {
     context.preview_cache->insert(PreviewKey{}, std::make_shared<int>(1), 10);
     throw std::runtime_error("the worker gave up after caching");
   }));
-  EXPECT_EQ(failure_text(poll_until_settled(slot)), "Data inspection stopped before returning a result.");
+  EXPECT_EQ(failure_text(test_support::wait_for_data_job(slot, "the job's answer")),
+            "Data inspection stopped before returning a result.");
   EXPECT_EQ(preview_cache_totals(slot), (PreviewCache::Totals{1, 10}));
   clear_preview_cache(slot);
   EXPECT_EQ(preview_cache_totals(slot).entries, 0U);
@@ -90,14 +81,16 @@ TEST(DataJobSlot, ACancelledJobIsDiscardedAndTheNextStartGetsALoweredFlag) {
   // Still busy until the worker's end is polled.
   EXPECT_FALSE(data_inspection_job_start(slot, gated.body()));
   gated.open();
-  EXPECT_TRUE(std::holds_alternative<PollDiscarded>(poll_until_settled(slot)));
+  EXPECT_TRUE(
+      std::holds_alternative<PollDiscarded>(test_support::wait_for_data_job(slot, "the job's answer")));
   EXPECT_FALSE(slot.cancel_requested);
   const GatedBody next;
   ASSERT_TRUE(data_inspection_job_start(slot, next.body()));
   EXPECT_NE(slot.context.cancel, first);
   EXPECT_FALSE(slot.context.cancel->load());
   next.open();
-  EXPECT_TRUE(std::holds_alternative<DataJobMessage>(poll_until_settled(slot)));
+  EXPECT_TRUE(
+      std::holds_alternative<DataJobMessage>(test_support::wait_for_data_job(slot, "the job's answer")));
 }
 
 TEST(DataJobSlot, AWorkerFinishingAfterCancellationSendsTheCancellationText) {
@@ -108,7 +101,8 @@ TEST(DataJobSlot, AWorkerFinishingAfterCancellationSendsTheCancellationText) {
   ASSERT_TRUE(data_inspection_job_start(slot, gated.body()));
   slot.context.cancel->store(true);
   gated.open();
-  EXPECT_EQ(failure_text(poll_until_settled(slot)), "Loading cancelled. Previous resources retained.");
+  EXPECT_EQ(failure_text(test_support::wait_for_data_job(slot, "the job's answer")),
+            "Loading cancelled. Previous resources retained.");
 }
 
 TEST(DataJobSlot, ACommittedJobIsDeliveredDespiteACancel) {
@@ -123,7 +117,7 @@ TEST(DataJobSlot, ACommittedJobIsDeliveredDespiteACancel) {
   }));
   cancel_data_job(slot);
   gated.open();
-  const DataJobPoll poll = poll_until_settled(slot);
+  const DataJobPoll poll = test_support::wait_for_data_job(slot, "the job's answer");
   ASSERT_TRUE(std::holds_alternative<DataJobMessage>(poll));
   EXPECT_TRUE(std::holds_alternative<ResourceRead>(std::get<DataJobMessage>(poll)));
   // The next job starts uncommitted.
@@ -132,7 +126,8 @@ TEST(DataJobSlot, ACommittedJobIsDeliveredDespiteACancel) {
   EXPECT_FALSE(slot.context.is_committed());
   cancel_data_job(slot);
   next.open();
-  EXPECT_TRUE(std::holds_alternative<PollDiscarded>(poll_until_settled(slot)));
+  EXPECT_TRUE(
+      std::holds_alternative<PollDiscarded>(test_support::wait_for_data_job(slot, "the job's answer")));
 }
 
 TEST(DataJobSlot, CancelOnAnEmptySlotChangesNothing) {
@@ -144,7 +139,7 @@ TEST(DataJobSlot, CancelOnAnEmptySlotChangesNothing) {
   const GatedBody gated;
   EXPECT_TRUE(data_inspection_job_start(slot, gated.body()));
   gated.open();
-  static_cast<void>(poll_until_settled(slot));
+  static_cast<void>(test_support::wait_for_data_job(slot, "the job's answer"));
 }
 
 TEST(DataJobSlot, AFailedThreadCreationLeavesTheSlotEmptyAndDropsTheInputs) {
@@ -177,7 +172,7 @@ TEST(DataJobSlot, AFingerprintCancelsOnTheFirstChangedSetupOnly) {
   cancel_if_setup_changed(slot, setup);
   EXPECT_TRUE(slot.cancel_requested);
   gated.open();
-  static_cast<void>(poll_until_settled(slot));
+  static_cast<void>(test_support::wait_for_data_job(slot, "the job's answer"));
 
   // A job without a fingerprint keeps running across setup changes.
   const GatedBody unbound;
@@ -185,7 +180,8 @@ TEST(DataJobSlot, AFingerprintCancelsOnTheFirstChangedSetupOnly) {
   cancel_if_setup_changed(slot, std::array<std::uint8_t, 32>{9});
   EXPECT_FALSE(slot.cancel_requested);
   unbound.open();
-  EXPECT_TRUE(std::holds_alternative<DataJobMessage>(poll_until_settled(slot)));
+  EXPECT_TRUE(
+      std::holds_alternative<DataJobMessage>(test_support::wait_for_data_job(slot, "the job's answer")));
 }
 
 TEST(DataJobSlot, TheWorkerRunsUnderItsCutNameAndStack) {
@@ -195,7 +191,7 @@ TEST(DataJobSlot, TheWorkerRunsUnderItsCutNameAndStack) {
     static_cast<void>(pthread_getname_np(pthread_self(), name.data(), name.size()));
     return ResourceRead{name.data(), 0};
   }));
-  const DataJobPoll poll = poll_until_settled(slot);
+  const DataJobPoll poll = test_support::wait_for_data_job(slot, "the job's answer");
   EXPECT_EQ(std::get<ResourceRead>(std::get<DataJobMessage>(poll)).name, "zk-data-inspect");
 }
 

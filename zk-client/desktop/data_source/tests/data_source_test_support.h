@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "worker_wait.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/data_detection/startup_search.h"
 #include "zk/data_source/data_source_state.h"
@@ -78,14 +79,13 @@ class AcceptingScene final : public data_detection::StartupSceneServices {
   static data_detection::StartupSceneRecord record() { return {.scene_value = 1.0F, .default_pose = 3}; }
 };
 
-// Runs the per-frame data step until the slot is empty (at most a few seconds).
+// Runs the per-frame data step until the slot is empty, woken by the worker's end; a job that
+// never answers fails the test with a sentence.
 inline void run_frames_until_settled(DataSourceState& state, const PumpFrame& frame = {},
                                      ResultHandlers& handlers = dropping_result_handlers()) {
-  for (int i = 0; i < 40000 && !state.slot.empty(); ++i) {
-    poll_data_jobs(state, frame, std::nullopt, handlers);
-    if (state.slot.empty()) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  EXPECT_TRUE(platform::testing::run_until([&] { return state.slot.empty(); },
+                                           [&] { poll_data_jobs(state, frame, std::nullopt, handlers); },
+                                           "the data job's answer"));
 }
 
 }  // namespace zk::data_source::test_support

@@ -2,9 +2,7 @@
 // controls and labels, typing and inspecting a fixture folder, and the busy row with its Cancel.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
-#include <thread>
 
 #include "data_source_test_support.h"
 #include "zk/assets/asset_store.h"
@@ -25,11 +23,11 @@ void draw_panel(DataSourceState& state, ui::Ui& ui) {
   cancel_data_operation_row(state, ui);
 }
 
+// Frames until the panel's frame has taken the job's answer from the slot, then one for what the
+// answer shows.
 void frames_until_idle(DataSourceState& state, ui_testkit::UiHarness& harness) {
-  for (int i = 0; i < 2000 && !state.slot.empty(); ++i) {
-    harness.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  EXPECT_TRUE(platform::testing::run_until([&] { return state.slot.empty(); }, [&] { harness.frame(); },
+                                           "the folder inspection's answer"));
   harness.frame();
 }
 

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "data_job_test_support.h"
+#include "data_job_wait.h"
 
 namespace zk::data_source {
 namespace {
@@ -61,11 +59,7 @@ TEST(TerrainJobFrame, TheSlotsWorkerAnswersOnce) {
   EXPECT_FALSE(start_terrain_data_job(slot, [](const DataJobContext&) {
     return std::expected<DataJobMessage, std::string>(ResourceRead{"Data/land.dat", 3});
   }));
-  DataJobPoll poll = PollIdle{};
-  for (int i = 0; i < 20000 && std::holds_alternative<PollIdle>(poll); ++i) {
-    poll = poll_data_job(slot);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  const DataJobPoll poll = test_support::wait_for_data_job(slot, "the terrain job's answer");
   ASSERT_TRUE(std::holds_alternative<DataJobMessage>(poll));
   EXPECT_TRUE(std::holds_alternative<ResourceRead>(std::get<DataJobMessage>(poll)));
   EXPECT_TRUE(slot.empty());

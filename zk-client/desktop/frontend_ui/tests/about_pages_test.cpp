@@ -1,7 +1,6 @@
 // The About pages: the credits page's geometry and status line, its dialog's closing, the action
 // row's labels and states, the help dialog's notices and choices, and a document load from its start
 // to its acceptance, cancellation, refusal or failure.
-#include <chrono>
 #include <cmath>
 #include <expected>
 #include <functional>
@@ -9,11 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 
 #include <gtest/gtest.h>
 
+#include "worker_wait.h"
 #include "zk/about_document/about_document.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
@@ -71,13 +70,10 @@ class AboutRig {
     data.data_folder = folder_.root();
     data.asset_store = store_of(folder_);
   }
-  // Runs frames, each pumping the job's result first, until the load is no longer running.
+  // Pumps the job's result, woken by the worker's end, until the load is no longer running.
   void finish_job() {
-    for (int i = 0; i < 500 && !data.slot.empty(); ++i) {
-      pump();
-      if (!data.slot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(data.slot.empty());
+    ASSERT_TRUE(platform::testing::run_until([this] { return data.slot.empty(); }, [this] { pump(); },
+                                             "the About document's load"));
   }
   void pump() {
     AboutHandlers handlers([this] { return desktop(); });

@@ -1,6 +1,7 @@
 // The artwork import panel through the accessibility tree: the section's open state, Retry's
 // enabling and focus, and Cancel while the import runs.
 #include "zk/artwork_panel/artwork_panel.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +73,7 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
   EXPECT_EQ(desk.harness.find_node(Role::Button, kCancelArtwork), nullptr);
   EXPECT_TRUE(desk.harness.find_node(Role::Button, kRetryArtwork)->disabled) << "until the job has ended";
 
-  for (int i = 0; i < 2000 && !desk.state.slot.empty(); ++i) {
-    static_cast<void>(data_source::poll_data_job(desk.state.slot));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(desk.state.slot.empty());
+  ASSERT_TRUE(data_source::test_support::drain_data_job(desk.state.slot, "the cancelled artwork job's end"));
   desk.harness.frames(2);
   const auto retry = desk.harness.find_node_id(Role::Button, kRetryArtwork);
   ASSERT_TRUE(retry);
@@ -98,10 +95,7 @@ TEST(ArtworkPanel, AnotherDataJobHidesCancel) {
   EXPECT_EQ(desk.harness.find_node(Role::Button, kCancelArtwork), nullptr);
   EXPECT_TRUE(desk.harness.find_node(Role::Button, kRetryArtwork)->disabled);
   data_source::cancel_data_job(desk.state.slot);
-  for (int i = 0; i < 2000 && !desk.state.slot.empty(); ++i) {
-    static_cast<void>(data_source::poll_data_job(desk.state.slot));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  EXPECT_TRUE(data_source::test_support::drain_data_job(desk.state.slot, "the cancelled data job's end"));
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 // import from the fixture executable is saved, a new desktop state restores it at start, and the
 // switch-off keeps it saved with the client's texts in use.
 #include "zk/frontend_languages/desktop_language.h"
+#include "worker_wait.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
@@ -46,11 +44,9 @@ struct DesktopRun {
   // Frames until the language job has been answered.
   void settle() {
     LanguageHandlers handlers(language);
-    for (int frame = 0; frame < 20000 && (data.language_job || !data.slot.empty()); ++frame) {
-      data_source::poll_data_jobs(data, {}, std::nullopt, handlers);
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-    EXPECT_FALSE(data.language_job.has_value());
+    EXPECT_TRUE(platform::testing::run_until(
+        [&] { return !data.language_job && data.slot.empty(); },
+        [&] { data_source::poll_data_jobs(data, {}, std::nullopt, handlers); }, "the language job's answer"));
   }
 };
 

@@ -1,6 +1,7 @@
 // The language job end to end on a fixture game folder: an import is saved, restored by a new run
 // and switched off; a changed executable, another folder, a missing file and cancels at each point.
 #include "zk/frontend_languages/language_job.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -182,11 +183,8 @@ TEST(LanguageJob, ACancelAfterTheReplacementStillDeliversTheSavedDocument) {
   while (!saved) std::this_thread::yield();
   data_source::cancel_data_job(slot);
   release = true;
-  data_source::DataJobPoll poll = data_source::PollIdle{};
-  while (std::holds_alternative<data_source::PollIdle>(poll)) {
-    std::this_thread::yield();
-    poll = data_source::poll_data_job(slot);
-  }
+  const data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(slot, "the committed language save's answer");
   ASSERT_TRUE(std::holds_alternative<data_source::DataJobMessage>(poll));
   const auto& message = std::get<data_source::DataJobMessage>(poll);
   ASSERT_NE(document_of(message, 5), nullptr) << failure(message);

@@ -1,6 +1,8 @@
 // The shared walk steps over a desktop and the test kit's harness.
 #include "desktop_walk.h"
 
+#include "worker_wait.h"
+
 #include <utility>
 
 #include "zk/menu/menu_root.h"
@@ -111,15 +113,7 @@ bool DesktopWalk::until(const std::function<bool()>& done, std::chrono::millisec
 
 bool frames_until(const std::function<bool()>& done, const std::function<void()>& frame,
                   std::chrono::milliseconds bound) {
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  while (!done()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    static_cast<void>(platform::wait_until_no_detached_thread_runs(
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)));
-    if (frame) frame();
-  }
-  return true;
+  return static_cast<bool>(platform::testing::run_until(done, frame, "the walk's condition", bound));
 }
 
 bool DesktopWalk::jobs_idle_within(std::chrono::milliseconds bound) {

@@ -2,11 +2,9 @@
 // the request identity taken and given back on a refusal, the job on the slot with the setup's
 // fingerprint and the page's sentence, the five starting terrains' checks and the library reload.
 #include "zk/terrain_page_operations/terrain_page_operations.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "data_job_test_support.h"
 #include "zk/testkit/game_folder.h"
@@ -32,12 +30,10 @@ terrain::TerrainRequest request_of(std::uint8_t cavern = 0) {
 }
 
 data_source::DataJobMessage finish(DataJobSlot& slot) {
-  for (int i = 0; i < 60'000; ++i) {
-    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
-    if (auto* message = std::get_if<data_source::DataJobMessage>(&poll)) return std::move(*message);
-    if (std::holds_alternative<data_source::PollDiscarded>(poll)) return data_source::Failed{"discarded"};
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(slot, "the terrain operation's answer");
+  if (auto* message = std::get_if<data_source::DataJobMessage>(&poll)) return std::move(*message);
+  if (std::holds_alternative<data_source::PollDiscarded>(poll)) return data_source::Failed{"discarded"};
   return data_source::Failed{"no answer"};
 }
 

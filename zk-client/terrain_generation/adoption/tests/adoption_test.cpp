@@ -2,12 +2,11 @@
 // reader's reads and around the preparation, and a landscape that exists only in memory prepared
 // with the fixture game data into a match's resources.
 #include "zk/terrain_adoption/adoption.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "data_job_test_support.h"
@@ -119,11 +118,8 @@ TEST_F(Adoption, ACancelDuringThePreparationEndsWithTheCancellation) {
         };
     return adopt_terrain_job(store_, request_of(10), context, cancelling);
   }));
-  data_source::DataJobPoll poll = data_source::PollIdle{};
-  for (int i = 0; i < 20000 && std::holds_alternative<data_source::PollIdle>(poll); ++i) {
-    poll = data_source::poll_data_job(slot);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  const data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(slot, "the cancelled adoption's answer");
   ASSERT_TRUE(std::holds_alternative<DataJobMessage>(poll));
   EXPECT_EQ(data_source::test_support::failure(std::get<DataJobMessage>(poll)),
             "Loading cancelled. Previous resources retained.");

@@ -3,6 +3,7 @@
 // family restore and its shared slot, the mission preparation and the landscape catalogue, each
 // through its job and the slot's poll, and cancellation at every check point of the start library.
 #include "zk/terrain_jobs/chooser_jobs.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -89,13 +90,10 @@ void write_game_data(testkit::GameFolder& folder) {
 
 // Waits for the slot's one message.
 DataJobMessage wait_for(data_source::DataJobSlot& slot) {
-  for (int i = 0; i < 50000; ++i) {
-    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
-    if (auto* message = std::get_if<DataJobMessage>(&poll)) return std::move(*message);
-    EXPECT_FALSE(std::holds_alternative<data_source::PollDiscarded>(poll));
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ADD_FAILURE() << "the job never answered";
+  data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(slot, "the chooser job's answer");
+  if (auto* message = std::get_if<DataJobMessage>(&poll)) return std::move(*message);
+  EXPECT_FALSE(std::holds_alternative<data_source::PollDiscarded>(poll));
   return data_source::Failed{"timeout"};
 }
 
@@ -342,15 +340,16 @@ TEST(FamilyRestoreJob, ACancellationAfterTheWriteLeavesTheSlotAsItWas) {
     data_source::DataJobSlot slot;
     ASSERT_TRUE(
         start_family_restore(slot, reader_of(family_file("Late")), {"terrain-family.bin"}, family_slot));
-    for (int i = 0; i < 20'000 && family_slot->peek() == nullptr; ++i) {
+    // The cancellation must come after the write and may come before the worker's end: the slot is
+    // watched closely rather than through the worker's end.
+    const auto written_by = std::chrono::steady_clock::now() + platform::testing::kJobWaitBound;
+    while (family_slot->peek() == nullptr) {
+      ASSERT_LT(std::chrono::steady_clock::now(), written_by) << "The family restore never wrote the slot.";
       std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     data_source::cancel_data_job(slot);
-    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
-    for (int i = 0; i < 20'000 && std::holds_alternative<data_source::PollIdle>(poll); ++i) {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-      poll = data_source::poll_data_job(slot);
-    }
+    data_source::DataJobPoll poll =
+        data_source::test_support::wait_for_data_job(slot, "the cancelled restore's answer");
     ASSERT_FALSE(std::holds_alternative<data_source::PollIdle>(poll));
     if (const auto* message = std::get_if<DataJobMessage>(&poll)) {
       EXPECT_EQ(failure(*message), kCancelled);

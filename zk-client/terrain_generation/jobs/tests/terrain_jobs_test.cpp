@@ -2,11 +2,10 @@
 // indexed path and length, the refusals before and after the read, the shape-only landscape with
 // its request tag, and cancellation at the start and inside the build.
 #include "zk/terrain_jobs/terrain_jobs.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "data_job_test_support.h"
@@ -110,11 +109,8 @@ TEST(TeamFileJob, OnTheSlotACancelledLoadSendsOnlyTheCancellation) {
   const auto store = store_of(folder);
   data_source::DataJobSlot slot;
   ASSERT_TRUE(start_team_file_load(slot, store, std::string(kGameDataTeamFile)));
-  data_source::DataJobPoll poll = data_source::PollIdle{};
-  for (int i = 0; i < 20000 && std::holds_alternative<data_source::PollIdle>(poll); ++i) {
-    poll = data_source::poll_data_job(slot);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
+  const data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(slot, "the team file's load");
   ASSERT_TRUE(std::holds_alternative<DataJobMessage>(poll));
   EXPECT_TRUE(std::holds_alternative<data_source::TeamPoolLoaded>(std::get<DataJobMessage>(poll)));
 

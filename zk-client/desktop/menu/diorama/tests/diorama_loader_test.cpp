@@ -2,13 +2,12 @@
 // its own catalogue, the failure answers with their tag and number, one answer per loader and the
 // dropped receiver, and the packing of theme sprites into sheets.
 #include "zk/diorama/diorama_loader.h"
+#include "worker_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
@@ -57,11 +56,12 @@ TEST(DioramaLoader, LoadsTheFixtureFolderOnItsOwnThread) {
       "menu-diorama", [job = std::move(job)]() mutable { run_diorama_loader(std::move(job)); });
   ASSERT_TRUE(started.has_value()) << started.error();
   std::optional<DioramaLoad> load;
-  for (int i = 0; i < 2000 && !load; ++i) {
-    load = receiver->try_receive();
-    if (!load) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_TRUE(load.has_value());
+  ASSERT_TRUE(platform::testing::run_until(
+      [&] {
+        load = receiver->try_receive();
+        return load.has_value();
+      },
+      {}, "the diorama loader's answer"));
   EXPECT_TRUE(receiver->finished());
   EXPECT_EQ(load->theme_name, "fixture");
   EXPECT_EQ(load->generation, 41U);

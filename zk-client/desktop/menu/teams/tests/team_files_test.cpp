@@ -10,8 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "data_job_wait.h"
 #include "old_layout_library.h"
 #include "teams_test_support.h"
 #include "zk/assets/asset_store.h"
@@ -110,17 +110,6 @@ struct UserFolder {
   }
 };
 
-// Polls the slot until the job answered; the worker is a real thread, so the wait is bounded.
-data_source::DataJobPoll wait_for_answer(data_source::DataJobSlot& slot) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
-    if (!std::holds_alternative<data_source::PollIdle>(poll) || std::chrono::steady_clock::now() > deadline)
-      return poll;
-    std::this_thread::yield();
-  }
-}
-
 TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   UserFolder user;
   TeamsEditorState state;
@@ -133,7 +122,8 @@ TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   state.operation = TeamStorageOperation::Saving;
   // The slot holds one job: another start is refused meanwhile.
   EXPECT_FALSE(start_team_library_save(slot, user.folder(), state.library).has_value());
-  data_source::DataJobPoll poll = wait_for_answer(slot);
+  data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(slot, "the team library job's answer");
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
   const auto result = team_library_save_result(*message, state.library.current);
@@ -153,7 +143,8 @@ TEST(TeamLibraryLoad, TheLoadJobReadsTheFileAndReportsAnAbsentOrDamagedOne) {
   data_source::DataJobSlot slot;
   const auto load = [&] {
     EXPECT_TRUE(start_team_library_load(slot, user.folder()).has_value());
-    data_source::DataJobPoll poll = wait_for_answer(slot);
+    data_source::DataJobPoll poll =
+        data_source::test_support::wait_for_data_job(slot, "the team library job's answer");
     auto* message = std::get_if<data_source::DataJobMessage>(&poll);
     EXPECT_NE(message, nullptr);
     return message == nullptr ? std::nullopt : team_library_load_result(*message);
@@ -202,7 +193,8 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   data_source::DataJobSlot slot;
   ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
   state.operation = TeamStorageOperation::Saving;
-  data_source::DataJobPoll poll = wait_for_answer(slot);
+  data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(slot, "the team library job's answer");
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
   const auto result = team_library_save_result(*message, state.library.current);

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "teams_test_support.h"
+#include "worker_wait.h"
 #include "zk/data_source/data_job.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_teams/teams_page.h"
@@ -136,11 +136,8 @@ struct TeamsWalk {
   }
   // Frames until the data job slot is empty again; a real worker, so the wait is bounded in time.
   void wait_for_job() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!desktop->slot.empty() && std::chrono::steady_clock::now() < deadline) {
-      frames(1);
-      std::this_thread::yield();
-    }
+    EXPECT_TRUE(platform::testing::run_until([this] { return desktop->slot.empty(); }, [this] { frames(1); },
+                                             "the team file's job"));
     frames(2);
   }
   [[nodiscard]] std::vector<std::string> file_names() const {

@@ -159,11 +159,13 @@ struct DesktopMachine {
     (void)match->frame(*desktop);
     network_match::NetworkMatchRuntime* running = runtime();
     if (running == nullptr) return;
-    if (running != surrendering) {
+    const std::uint64_t tick = running->world_tick().value_or(0);
+    // A new match starts its ticks again, and its runtime may stand where the ended one's stood: a
+    // turn input of the last match must not hold back the first turns of the next.
+    if (running != surrendering || (surrendered_at && tick < *surrendered_at)) {
       surrendering = running;
       surrendered_at.reset();
     }
-    const std::uint64_t tick = running->world_tick().value_or(0);
     if (turn_play != TurnPlay::kNothing && tick > 0 && running->local_turn() &&
         running->pending_actions().empty() &&
         (!surrendered_at || tick >= *surrendered_at + kSurrenderSpacing) &&

@@ -2,6 +2,7 @@
 // states on the two editor pages and while a data operation runs, the tab requests, the texts
 // without a document, the preset name of equal saved schemes, and the row's buttons without one.
 #include "zk/scheme_frontend/scheme_editor_frame.h"
+#include "data_job_wait.h"
 #include "zk/scheme_frontend/scheme_popup.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +108,7 @@ TEST(SchemeEditorFrame, OnTheSetupPageEveryTabIsEnabledWhileIdleAndNoneWhileBusy
   for (const char* tab : {"Game controls", "Option editor", "Weapon editor", "Terrain editor", "Back"})
     EXPECT_FALSE(page.enabled(tab)) << tab;
   release = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!page.slot.empty() && std::chrono::steady_clock::now() < deadline) (void)data_source::poll_data_job(page.slot);
+  EXPECT_TRUE(data_source::test_support::drain_data_job(page.slot, "the released job's end"));
 }
 
 TEST(SchemeEditorFrame, EveryControlOfAFrameFollowsTheFramesOneReadingOfTheSlot) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "data_job_wait.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/formats/weapon_scheme.h"
@@ -180,10 +181,7 @@ TEST(SchemePopup, ASuppliedChoiceStartsItsLoadAndOnlyWeaponChoicesAskForTheCue) 
   EXPECT_EQ(page.desk.status, kLoadingSuppliedScheme);
   EXPECT_FALSE(page.desk.slot.empty());
   EXPECT_TRUE(page.cues.empty()) << "an option choice makes no sound";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!page.desk.slot.empty() && std::chrono::steady_clock::now() < deadline)
-    (void)data_source::poll_data_job(page.desk.slot);
-  EXPECT_TRUE(page.desk.slot.empty());
+  EXPECT_TRUE(data_source::test_support::drain_data_job(page.desk.slot, "the option file's load"));
 }
 
 struct ModalPage {
@@ -254,9 +252,7 @@ TEST(BackChoiceModals, ApplyIsDisabledWhileADataOperationRunsAndDiscardLeaves) {
     ASSERT_NE(apply, nullptr);
     EXPECT_TRUE(apply->disabled);
     release = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!page.desk.slot.empty() && std::chrono::steady_clock::now() < deadline)
-      (void)data_source::poll_data_job(page.desk.slot);
+    ASSERT_TRUE(data_source::test_support::drain_data_job(page.desk.slot, "the released job's end"));
     page.harness.frame();
     EXPECT_FALSE(page.harness.find_node(Role::Button, kApplyAndReturn)->disabled);
     ASSERT_TRUE(page.harness.click_node(Role::Button, kDiscardAndReturn));

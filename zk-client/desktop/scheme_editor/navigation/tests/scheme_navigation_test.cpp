@@ -2,15 +2,14 @@
 // on the data job worker), the supplied scheme listing over a game-data folder, and the focus
 // memory driving real controls in a scroll area through the UI test kit.
 #include "zk/scheme_navigation/scheme_navigation.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zk/assets/asset_store.h"
@@ -60,12 +59,7 @@ struct GatedLoad {
   void finish(Rig& rig) {
     if (!opened_once) gate->set_value();
     opened_once = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!rig.slot.empty() && std::chrono::steady_clock::now() < deadline) {
-      (void)data_source::poll_data_job(rig.slot);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    EXPECT_TRUE(rig.slot.empty()) << "the library load never answered";
+    EXPECT_TRUE(data_source::test_support::drain_data_job(rig.slot, "the library load's answer"));
   }
 };
 

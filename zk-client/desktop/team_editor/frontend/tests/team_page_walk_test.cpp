@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "data_job_wait.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/team_editor_storage/pool_teams.h"
@@ -105,12 +105,8 @@ struct PageWalk {
 
   // The result pump's turn: a team pool read on this page joins the working library.
   void pump() {
-    data_source::DataJobPoll poll = data_source::PollIdle{};
-    for (int i = 0; i < 2000 && std::holds_alternative<data_source::PollIdle>(poll); ++i) {
-      poll = data_source::poll_data_job(slot);
-      if (std::holds_alternative<data_source::PollIdle>(poll))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    data_source::DataJobPoll poll =
+        data_source::test_support::wait_for_data_job(slot, "the team pool's read");
     auto* message = std::get_if<data_source::DataJobMessage>(&poll);
     ASSERT_NE(message, nullptr);
     auto* pool = std::get_if<data_source::TeamPoolRead>(message);

@@ -6,13 +6,12 @@
 // catalogue fields' limits with the load reading the typed file, and the ways the window closes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "data_job_wait.h"
 #include "fake_audio_output.h"
 #include "zk/assets/asset_store.h"
 #include "zk/audio/audio_host.h"
@@ -112,14 +111,9 @@ struct HeldJob {
                })
         .has_value();
   }
-  bool release(data_source::DataJobSlot& slot) {
+  ::testing::AssertionResult release(data_source::DataJobSlot& slot) {
     gate.set_value();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!slot.empty() && std::chrono::steady_clock::now() < until) {
-      (void)data_source::poll_data_job(slot);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return slot.empty();
+    return data_source::test_support::drain_data_job(slot, "the released job's end");
   }
 };
 

@@ -6,13 +6,12 @@
 // recording double, receives exactly that setup.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <future>
 #include <iterator>
-#include <thread>
 #include <variant>
 
+#include "data_job_wait.h"
 #include "page_rig.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
@@ -120,13 +119,7 @@ class EndToEndRig : public data_source::ResultHandlers {
   }
 
   data_source::DataJobPoll wait_for_job() {
-    for (int i = 0; i < 2000; ++i) {
-      data_source::DataJobPoll poll = data_source::poll_data_job(fields.data.slot);
-      if (!std::holds_alternative<data_source::PollIdle>(poll)) return poll;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ADD_FAILURE() << "the data job did not answer";
-    return data_source::PollIdle{};
+    return data_source::test_support::wait_for_data_job(fields.data.slot, "the setup's data job");
   }
   // The root frame's per-frame work: cancel a load whose setup changed, apply a finished one.
   void poll_and_pump() {

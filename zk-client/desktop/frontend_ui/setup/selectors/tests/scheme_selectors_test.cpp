@@ -2,15 +2,14 @@
 // (its load on the data-job slot with the setup fingerprint, the loading notice), a refused start, a
 // pick without game data, a setup change that cancels the running load, and the loads themselves.
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -68,17 +67,6 @@ TEST(RecordAppliedScheme, ThePendingPathWithTheDraftsNewIdentity) {
   EXPECT_EQ(schemes.weapon_record, (SchemeChoiceRecord{"weapons/Classic.wep", 4}));
   EXPECT_FALSE(schemes.weapon_pending.has_value());
   EXPECT_EQ(schemes.option_record, SchemeChoiceRecord{});
-}
-
-// The outcome of the running job, polled until it arrives.
-data_source::DataJobPoll wait_for_job(data_source::DataJobSlot& slot) {
-  for (int i = 0; i < 2000; ++i) {
-    data_source::DataJobPoll poll = data_source::poll_data_job(slot);
-    if (!std::holds_alternative<data_source::PollIdle>(poll)) return poll;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ADD_FAILURE() << "the data job did not answer";
-  return data_source::PollIdle{};
 }
 
 // A game folder with two supplied weapon schemes and one option scheme, opened as a store.
@@ -244,7 +232,8 @@ TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeU
   EXPECT_TRUE(combo(harness, "Weapon scheme")->disabled);
   EXPECT_TRUE(combo(harness, "Option scheme")->disabled);
 
-  data_source::DataJobPoll poll = wait_for_job(page.data.slot);
+  data_source::DataJobPoll poll =
+      data_source::test_support::wait_for_data_job(page.data.slot, "the scheme's load");
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
   auto* read = std::get_if<data_source::WeaponsFileRead>(message);
@@ -301,7 +290,8 @@ TEST(SetupSchemeSelector, ASetupChangeDuringTheLoadCancelsIt) {
   data_source::cancel_if_setup_changed(page.data.slot, page.desktop().setup_fingerprint());
   EXPECT_TRUE(page.data.slot.cancel_requested);
   go.set_value();
-  EXPECT_TRUE(std::holds_alternative<data_source::PollDiscarded>(wait_for_job(page.data.slot)));
+  EXPECT_TRUE(std::holds_alternative<data_source::PollDiscarded>(
+      data_source::test_support::wait_for_data_job(page.data.slot, "the scheme's load")));
   EXPECT_TRUE(page.data.slot.empty());
 }
 

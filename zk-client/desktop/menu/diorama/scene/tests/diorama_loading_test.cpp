@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <chrono>
-#include <thread>
-
+#include "worker_wait.h"
 #include "zk/assets/asset_store.h"
 #include "zk/diorama_scene/diorama_scene.h"
 #include "zk/testkit/game_folder.h"
@@ -226,12 +224,14 @@ TEST(DioramaLoaderThread, AQuickSecondSelectionSupersedesTheFirstOnTheFixtureFol
   const std::string first = scene.selected_theme;
   const std::string second = first == "fixture" ? "other" : "fixture";
   select_diorama_scene(scene, second);
-  for (int i = 0; i < 4000 && !scene.shown; ++i) {
-    receive_diorama_load(scene);
-    if (!(scene.shown && scene.fade > 0.0)) install_diorama_load(scene);
-    if (!scene.shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  ASSERT_TRUE(scene.shown.has_value()) << scene.last_error.value_or("");
+  ASSERT_TRUE(platform::testing::run_until([&] { return scene.shown.has_value(); },
+                                           [&] {
+                                             receive_diorama_load(scene);
+                                             if (!(scene.shown && scene.fade > 0.0))
+                                               install_diorama_load(scene);
+                                           },
+                                           "the chosen diorama's load"))
+      << scene.last_error.value_or("");
   EXPECT_EQ(scene.shown->theme_name, second);
   EXPECT_EQ(scene.selected_theme, second);
   EXPECT_NE(scene.catalogue, nullptr);

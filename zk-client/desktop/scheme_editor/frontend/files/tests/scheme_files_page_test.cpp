@@ -2,6 +2,7 @@
 // texts, the edits that keep another document out, the user copies' texts, the weapon cue, the tools
 // window's width and height, and its closing.
 #include "zk/scheme_frontend_files/scheme_files_page.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -164,8 +165,7 @@ TEST(SchemeFilesPage, OnlyTheWeaponsPageAsksForTheCueWhenOpening) {
     EXPECT_EQ(page.status, kLoadingSuppliedScheme);
     EXPECT_EQ(page.cues, kind == SchemeKind::Weapons ? std::vector<std::uint8_t>{kWeaponFileCue}
                                                      : std::vector<std::uint8_t>{});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!page.slot.empty() && std::chrono::steady_clock::now() < deadline) (void)data_source::poll_data_job(page.slot);
+    EXPECT_TRUE(data_source::test_support::drain_data_job(page.slot, "the scheme file's job"));
   }
 }
 

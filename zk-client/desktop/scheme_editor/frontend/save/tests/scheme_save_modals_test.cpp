@@ -2,6 +2,7 @@
 // the reserved weapon name with its cues, Escape over the notice, and a cancel that stops the
 // library load started for a parked save.
 #include "zk/scheme_frontend_save/scheme_save_modals.h"
+#include "data_job_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,7 @@ struct SaveAsPage {
       if (ui_testkit::node_name(node) == kSaveAsNameHint) return true;
     return false;
   }
-  void finish_job() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!slot.empty() && std::chrono::steady_clock::now() < deadline) (void)data_source::poll_data_job(slot);
-  }
+  void finish_job() { EXPECT_TRUE(data_source::test_support::drain_data_job(slot, "the scheme save's job")); }
 };
 
 TEST(SchemeSaveAs, AnEmptyNameShowsTheHintKeepsConfirmDisabledAndEnterDoesNothing) {

@@ -7,17 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "test_catalogue.h"
+#include "worker_wait.h"
 #include "zk/audio/audio_host.h"
 #include "zk/bank_editor/bank_confirmations.h"
 #include "zk/bank_editor/bank_previews.h"
@@ -168,8 +167,7 @@ struct BanksPage {
     return std::find(cues.begin(), cues.end(), cue) != cues.end();
   }
   void until_idle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!desktop.slot.empty() && std::chrono::steady_clock::now() < deadline) {
+    const auto apply = [this] {
       const data_source::DataJobPoll poll = data_source::poll_data_job(desktop.slot);
       if (const auto* message = std::get_if<data_source::DataJobMessage>(&poll)) {
         if (const auto* saved = std::get_if<data_source::UserContentSaved>(message)) {
@@ -186,9 +184,9 @@ struct BanksPage {
           static_cast<void>(bank_editor::apply_sound_read_result(editor, sound, read->path, read->bytes));
         }
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(desktop.slot.empty());
+    };
+    ASSERT_TRUE(platform::testing::run_until([this] { return desktop.slot.empty(); }, apply,
+                                             "the bank library's job"));
   }
 };
 

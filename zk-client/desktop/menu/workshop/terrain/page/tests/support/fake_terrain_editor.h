@@ -5,19 +5,18 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "fake_named_terrain_store.h"
+#include "worker_wait.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/terrain/saved_terrain.h"
@@ -270,11 +269,8 @@ class FakeTerrainEditor final : public TerrainEditorPages {
 
   // Runs the slot's job to its end and applies it.
   void finish_job() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!slot.empty() && std::chrono::steady_clock::now() < deadline) {
-      pump_terrain_jobs();
-      if (!slot.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    EXPECT_TRUE(platform::testing::run_until([this] { return slot.empty(); }, [this] { pump_terrain_jobs(); },
+                                             "the terrain job's answer"));
   }
 
   terrain_document::TerrainDocument document;
