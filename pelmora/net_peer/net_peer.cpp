@@ -284,14 +284,6 @@ struct Failure {
 std::expected<std::unique_ptr<net::Transport>, Failure> connect(const Options& options, Deadline deadline) {
   net::TransportConfig config;
   config.joiner_limit = options.players - 1;
-  // The tests run several programs and their links on a shared machine, which can starve one of
-  // them for seconds: a connection waits longer than the program's own limits before it counts as
-  // lost. A starved program's slow frames also stretch ENet's measured round trip, and with it the
-  // first retransmission timeout, which doubles at every attempt: through links that lose a tenth of
-  // the datagrams each way, a window of 20 s can then hold only three or four attempts of a message,
-  // and a long play lost a connection now and then. No play of these programs waits for a loss.
-  config.peer_timeout_minimum = std::chrono::seconds(60);
-  config.peer_timeout_maximum = std::chrono::seconds(120);
   std::vector<net::TransportEvent> events;
   if (options.host_port) {
     auto host = enet_transport::host_on_udp({platform::IpAddress::loopback_v4(), *options.host_port}, config);

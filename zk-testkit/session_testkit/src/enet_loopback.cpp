@@ -23,13 +23,10 @@ std::expected<std::unique_ptr<enet_transport::EnetTransport>, std::string> conne
 
 }  // namespace
 
-EnetLoopbackSettings with_loaded_machine_limits(EnetLoopbackSettings settings,
-                                                std::chrono::seconds lost_after) {
+EnetLoopbackSettings with_loaded_machine_limits(EnetLoopbackSettings settings) {
   settings.config.hello_timeout = std::chrono::seconds(30);
   settings.config.handshake_timeout = std::chrono::seconds(30);
   settings.admission_limit = std::chrono::seconds(40);
-  settings.config.peer_timeout_minimum = lost_after;
-  settings.config.peer_timeout_maximum = 2 * lost_after;
   return settings;
 }
 

@@ -1,4 +1,4 @@
-// The fixture match over real ENet on 127.0.0.1, every joiner behind a link that loses 5 % of the
+// The fixture match over real ENet on 127.0.0.1, every joiner behind a link that loses 10 % of the
 // datagrams each way, duplicates 5 %, reorders within 3 and delays by 40 ms ± 30 ms: a host, two
 // members and a watcher agree on every tick's digests for 1,000 ticks, and a member whose program is
 // reset comes back with its resume token, is rebuilt on the recovery worker and agrees again. Every
@@ -23,21 +23,18 @@ using namespace std::chrono_literals;
 using test::FixtureGame;
 namespace event = network_session::session_event;
 
-// ENet doubles a message's retransmission timeout at every send that goes unanswered, from some
-// 200 ms here, and counts the connection lost once a timeout reaches `lost_after` (60 s: nine sends in
-// a row unanswered; 20 s: seven) or its sends have gone unanswered for twice that. A send fails when
-// the link drops it or its acknowledgement: through links that lose 10 % each way nearly one time in
-// five, where one play in three had a message that needed six sends and one in forty seven. At 5 % a
-// send fails one time in ten, each send more is ten times rarer, and only a reset member is lost.
-EnetLoopbackSettings faulty_links(std::uint64_t seed, std::chrono::seconds lost_after) {
+// Every joiner's link loses 10 % of the datagrams each way. A message that a run of losses holds up
+// stalls its lane while ENet's retransmission wait doubles, but the connection counts as lost only
+// once nothing at all has come through it for the program's bound of silence.
+EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   EnetLoopbackSettings settings;
   settings.faults.seed = seed;
-  settings.faults.loss = 0.05;
+  settings.faults.loss = 0.10;
   settings.faults.duplication = 0.05;
   settings.faults.reorder_depth = 3;
   settings.faults.delay = 40ms;
   settings.faults.jitter = 30ms;
-  return with_loaded_machine_limits(settings, lost_after);
+  return with_loaded_machine_limits(settings);
 }
 
 RigSettings enet_play() {
@@ -139,8 +136,7 @@ TEST(EnetLoopbackAdmission, AJoinerTheHostTurnsAwayFailsTheOpeningAtOnceWithItsR
 
 TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
   FixtureGame game;
-  // On a loaded machine a silence past 20 s once lost a member, whose own game then stood still.
-  auto loopback = EnetLoopback::open(3, faulty_links(61, 60s));
+  auto loopback = EnetLoopback::open(3, faulty_links(61));
   ASSERT_TRUE(loopback.has_value()) << loopback.error();
   auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
   ASSERT_TRUE(rig.has_value()) << rig.error();
@@ -160,7 +156,7 @@ TEST(EnetFixturePlay, EveryMachineAgreesOnEveryTickThroughFaultyLinks) {
 
 TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   FixtureGame game;
-  auto loopback = EnetLoopback::open(3, faulty_links(62, 20s));
+  auto loopback = EnetLoopback::open(3, faulty_links(62));
   ASSERT_TRUE(loopback.has_value()) << loopback.error();
   auto rig = SessionRig::open_connected(game.factory(), enet_play(), (*loopback)->take_transports());
   ASSERT_TRUE(rig.has_value()) << rig.error();
@@ -168,8 +164,8 @@ TEST(EnetFixtureRecovery, AResetMemberComesBackWithItsTokenAndIsRebuilt) {
   ASSERT_TRUE(played.has_value()) << played.error();
   ASSERT_TRUE(*played);
 
-  // The second member's program is reset; the host sees the connection time out (within twice the
-  // 20 s) and waits.
+  // The second member's program is reset; the host counts it lost once nothing has come from it for
+  // the bound of silence, and waits.
   std::vector<RigMachine>& machines = (*rig)->machines();
   constexpr net::PeerId kReset{3};
   (*rig)->reset(2);

@@ -1,8 +1,9 @@
 // Whole network matches played by the runtimes in one process over real ENet on 127.0.0.1, every
 // member and watcher behind a link that spoils its traffic, each play within 240 s of wall-clock time
 // and 3,000 ticks: through links that lose, duplicate, reorder and delay datagrams the match is played
-// to its end alike everywhere, a watcher's machine included; a blackout of 2 s at tick 800 makes the match wait without a lost connection;
-// and over a delay of 150 ms ± 50 ms the members' input lead rises while every input is applied.
+// to its end alike everywhere, a watcher's machine included; a blackout of 2 s at tick 800 makes the match
+// wait without a lost connection; and over a delay of 150 ms ± 50 ms the members' input lead rises while
+// every input is applied.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -36,7 +37,7 @@ std::string progress(LoopbackMatch& play) {
   return text;
 }
 
-session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed, std::chrono::seconds lost_after = 60s) {
+session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed) {
   session_testkit::EnetLoopbackSettings settings;
   settings.faults.seed = seed;
   settings.faults.loss = 0.10;
@@ -44,9 +45,9 @@ session_testkit::EnetLoopbackSettings faulty_links(std::uint64_t seed, std::chro
   settings.faults.reorder_depth = 3;
   settings.faults.delay = 40ms;
   settings.faults.jitter = 30ms;
-  // A loaded test machine stretches the handshake and silences a connection for many seconds now and
-  // then: the connections wait far longer than the program's own limits before they end.
-  return session_testkit::with_loaded_machine_limits(settings, lost_after);
+  // A loaded test machine stretches the handshake; an admitted connection keeps the program's own
+  // bound of silence.
+  return session_testkit::with_loaded_machine_limits(settings);
 }
 
 TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinksWithAWatcher) {
@@ -72,10 +73,9 @@ TEST(EnetNetworkMatch, TheMatchIsPlayedToItsEndAlikeThroughFaultyLinksWithAWatch
 TEST(EnetNetworkMatch, ABlackoutAtTick800MakesTheMatchWaitWithoutALostConnection) {
   LoopbackSettings settings;
   settings.members = 2;
-  // ENet doubles the retransmission timeout of each message the blackout holds up at every attempt:
-  // the 2 s take three or four of the attempts a connection has before it counts as lost, which on a
-  // loaded machine leaves too few through these links. Twice the time leaves each message one more.
-  auto opened = LoopbackMatch::open_enet(settings, faulty_links(0x100C, 120s));
+  // ENet doubles the retransmission wait of each message the blackout holds up at every attempt, but
+  // a connection counts as lost only after the bound of silence, which the 2 s stay well inside.
+  auto opened = LoopbackMatch::open_enet(settings, faulty_links(0x100C));
   ASSERT_TRUE(opened.has_value()) << opened.error();
   LoopbackMatch& play = **opened;
   bool blacked_out = false;

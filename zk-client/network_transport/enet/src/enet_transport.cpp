@@ -32,6 +32,12 @@ namespace {
 constexpr std::size_t kEventsPerPoll = 4096;
 constexpr std::size_t kEarlyMessageLimit = 64;
 constexpr std::uint32_t kTimeoutLimit = 32;
+// ENet's own rule ends a connection once a message's retransmissions, whose wait doubles at every
+// attempt, have gone unanswered long enough, even while other datagrams from the peer keep arriving,
+// and it decides before reading the datagrams that waited in the socket while the program did not
+// run. The transport ends a connection itself once nothing at all has come from the peer for the
+// peer timeout maximum (`expire_silent_peers`); ENet's own limit lies beyond any silence that allows.
+constexpr std::uint32_t kEnetOwnTimeoutMillis = 3'600'000;
 
 void initialise_enet() {
   static std::once_flag once;
@@ -64,9 +70,13 @@ const platform::MonotonicClock& clock_or_steady(const platform::MonotonicClock* 
   return clock != nullptr ? *clock : steady;
 }
 
-void set_peer_timeout(ENetPeer* peer, const net::TransportConfig& config) {
-  enet_peer_timeout(peer, kTimeoutLimit, net::transport_millis(config.peer_timeout_minimum),
-                    net::transport_millis(config.peer_timeout_maximum));
+// The limit of 32 also caps a message's retransmission wait at 32 times its first.
+void set_peer_timeout(ENetPeer* peer) {
+  enet_peer_timeout(peer, kTimeoutLimit, kEnetOwnTimeoutMillis, kEnetOwnTimeoutMillis);
+}
+
+bool same_address(const ENetAddress& a, const ENetAddress& b) {
+  return a.host == b.host && a.port == b.port;
 }
 
 TransportError ipv6_unsupported() {
@@ -155,6 +165,16 @@ struct EnetTransport::State {
   std::map<ENetPeer*, std::uint32_t> attached;
   std::map<ENetPeer*, std::chrono::nanoseconds> pending;
 
+  // When each connection's last datagram was read, by ENet peer; `connect_id` tells a connection
+  // from a later one in the same ENet peer.
+  struct Heard {
+    std::uint32_t connect_id = 0;
+    std::chrono::nanoseconds at{};
+  };
+  std::map<ENetPeer*, Heard> heard;
+  // The transport whose host is being serviced on this thread, for `note_datagram`.
+  static thread_local State* servicing;
+
   // Client role.
   bool admitted = false;
   std::chrono::nanoseconds created{};
@@ -193,7 +213,7 @@ struct EnetTransport::State {
       return;
     }
     pending[peer] = now();
-    set_peer_timeout(peer, config);
+    set_peer_timeout(peer);
   }
 
   void admit(ENetPeer* peer, const TransportHello& hello) {
@@ -353,6 +373,52 @@ struct EnetTransport::State {
     }
   }
 
+  // ENet's callback for every datagram the host reads, before ENet handles it: the datagram's
+  // connection was heard from now.
+  static int ENET_CALLBACK note_datagram(ENetHost* enet, ENetEvent* /*event*/) {
+    State* state = servicing;
+    if (state == nullptr || state->host->host != enet) return 0;
+    for (std::size_t i = 0; i < enet->peerCount; ++i) {
+      ENetPeer* peer = &enet->peers[i];
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED || !same_address(peer->address, enet->receivedAddress))
+        continue;
+      state->heard[peer] = Heard{peer->connectID, state->now()};
+      break;
+    }
+    return 0;
+  }
+
+  // Ends every connection from which nothing has come for the peer timeout maximum, after all that
+  // waited was read: an admitted one as a lost connection, as ENet's own timeout would have; one not
+  // yet admitted quietly (the hello and handshake limits speak for those); a client's connection
+  // before its admission is left to the handshake limit.
+  void expire_silent_peers() {
+    const std::chrono::nanoseconds at = now();
+    ENetHost* enet = host->host;
+    for (std::size_t i = 0; i < enet->peerCount; ++i) {
+      ENetPeer* peer = &enet->peers[i];
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED || peer->state == ENET_PEER_STATE_ZOMBIE) {
+        heard.erase(peer);
+        continue;
+      }
+      auto [found, fresh] = heard.try_emplace(peer, Heard{peer->connectID, at});
+      if (!fresh && found->second.connect_id != peer->connectID) found->second = Heard{peer->connectID, at};
+      if (at - found->second.at < config.peer_timeout_maximum) continue;
+      if (!is_host && peer == host_connection && !admitted) continue;
+      heard.erase(found);
+      if (is_host) {
+        host_disconnect_event(peer, 0);
+      } else if (peer == host_connection) {
+        ENetEvent lost{};
+        lost.type = ENET_EVENT_TYPE_DISCONNECT;
+        lost.peer = peer;
+        client_event(lost);
+      }
+      // Tells a peer that only stalled, so that it does not wait out the bound too.
+      enet_peer_disconnect_now(peer, 0);
+    }
+  }
+
   void handshake_timeout_check() {
     if (admitted || closed) return;
     if (now() - created <= config.handshake_timeout) return;
@@ -366,10 +432,26 @@ struct EnetTransport::State {
   }
 };
 
+thread_local EnetTransport::State* EnetTransport::State::servicing = nullptr;
+
 namespace {
 
 std::expected<std::unique_ptr<EnetTransport::State>, TransportError> make_state(
     EnetSocket& socket, const net::TransportConfig& config, const platform::MonotonicClock* clock);
+
+// Marks `state` as the transport being serviced on this thread while it lives.
+class Servicing {
+ public:
+  explicit Servicing(EnetTransport::State& state) : previous_(EnetTransport::State::servicing) {
+    EnetTransport::State::servicing = &state;
+  }
+  Servicing(const Servicing&) = delete;
+  Servicing& operator=(const Servicing&) = delete;
+  ~Servicing() { EnetTransport::State::servicing = previous_; }
+
+ private:
+  EnetTransport::State* previous_;
+};
 
 }  // namespace
 
@@ -450,6 +532,8 @@ std::expected<void, TransportError> EnetTransport::poll(std::vector<TransportEve
                                                         std::size_t max_events) {
   State& state = *state_;
   std::optional<TransportError> failure;
+  const Servicing servicing(state);
+  bool drained = false;  // ENet had nothing more: every datagram that waited was read
   for (std::size_t i = 0; i < kEventsPerPoll && state.events.size() < max_events; ++i) {
     ENetEvent event{};
     errno = 0;
@@ -460,7 +544,10 @@ std::expected<void, TransportError> EnetTransport::poll(std::vector<TransportEve
                                       platform::system_error_text(errno != 0 ? errno : EIO));
       break;
     }
-    if (serviced == 0) break;
+    if (serviced == 0) {
+      drained = true;
+      break;
+    }
     if (state.is_host) {
       switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
@@ -482,6 +569,8 @@ std::expected<void, TransportError> EnetTransport::poll(std::vector<TransportEve
     if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
   }
   if (failure) return std::unexpected(*failure);
+  // A poll that stopped at its limit may have left a silent-looking peer's datagrams unread.
+  if (drained) state.expire_silent_peers();
   if (state.is_host) {
     state.hello_sweep();
   } else {
@@ -561,6 +650,7 @@ std::expected<std::unique_ptr<EnetTransport::State>, TransportError> make_state(
   }
   auto state = std::make_unique<EnetTransport::State>();
   state->host = std::move(EnetSocketAccess::host(socket));
+  state->host->host->intercept = &EnetTransport::State::note_datagram;
   state->clock = &clock_or_steady(clock);
   state->config = config;
   state->local = *local;
@@ -611,7 +701,7 @@ std::expected<std::unique_ptr<EnetTransport>, TransportError> connect_enet_clien
   const ENetAddress address = to_enet(host);
   ENetPeer* peer = enet_host_connect(state->host->host, &address, kChannelCount, kTransportVersion);
   if (peer == nullptr) return std::unexpected(TransportError::other("no free connection slot"));
-  set_peer_timeout(peer, config);
+  set_peer_timeout(peer);
   state->host_connection = peer;
   state->flush();
   return std::unique_ptr<EnetTransport>(new EnetTransport(std::move(state)));

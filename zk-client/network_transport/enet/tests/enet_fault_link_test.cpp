@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -46,16 +47,9 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
   // The test sends far faster than a player; the rate policy is not what it measures.
   config.message_rate = config.message_burst = 1u << 30;
   config.byte_rate = config.byte_burst = 1u << 31;
-  // A loaded test machine can starve the link's thread for seconds: only a connection silent for
-  // longer than that counts as lost. Seeded losses can take a joiner's hello several times over while
-  // the retransmissions back off, which can outlast the host's 5 s for it, and under heavy load even
-  // 30 s: the handshake gets 60 s, one attempt more than 30 s holds.
-  // ENet doubles a message's retransmission timeout at each attempt, from the round trip and its
-  // variance, which a loaded machine stretches to half a second or more: 20 s then holds six attempts,
-  // and through these links (an attempt fails nearly one time in five) one of the 60,000 messages now
-  // and then fails all six. Each doubling of the limit buys every message one attempt more.
-  config.peer_timeout_minimum = 60s;
-  config.peer_timeout_maximum = 120s;
+  // The connections keep the program's own bound of silence. Seeded losses can take a joiner's hello
+  // several times over while the retransmissions back off, which can outlast the host's 5 s for it,
+  // and under heavy load even 30 s: the handshake gets 60 s, one attempt more than 30 s holds.
   config.hello_timeout = 60s;
   config.handshake_timeout = 60s;
   auto host = host_on_udp(kLocalAny, config);
@@ -133,6 +127,83 @@ TEST(EnetThroughFaults, EveryReliableMessageArrivesOnceAndInOrder) {
     EXPECT_EQ(joiner_received[i], kMessages);
   }
   EXPECT_GT((*link)->dropped(), 0U);
+}
+
+// Through a link that loses a tenth of the datagrams each way, a host with the program's own limits
+// counts its joiner lost only once nothing has come from it for the bound of silence. A host that a
+// loaded machine starves for longer than the bound, right after it sent, finds the joiner's datagrams
+// waiting when it runs again and keeps it (the joiner here waits far longer before it gives up on the
+// host); when the link goes dark the host counts the joiner lost the bound after its last datagram.
+TEST(EnetThroughFaults, AConnectionIsLostOnlyAfterItsBoundOfSilenceFromTheLastDatagram) {
+  const net::TransportConfig config;
+  const auto bound = std::chrono::duration_cast<std::chrono::milliseconds>(config.peer_timeout_maximum);
+  auto host = host_on_udp(kLocalAny, config);
+  ASSERT_TRUE(host);
+  net_testkit::UdpFaultSettings faults;
+  faults.seed = 99;
+  faults.loss = 0.10;
+  faults.duplication = 0.05;
+  faults.reorder_depth = 3;
+  faults.delay = 40ms;
+  faults.jitter = 30ms;
+  auto link = net_testkit::UdpFaultLink::start(
+      platform::SocketAddress{platform::IpAddress::loopback_v4(), (*host)->local_address().port}, faults);
+  ASSERT_TRUE(link) << link.error();
+  net::TransportConfig patient = config;
+  patient.handshake_timeout = 60s;  // the handshake's own limit is not what this test measures
+  patient.peer_timeout_maximum = 120s;
+  auto joiner = join_through(**link, patient);
+  ASSERT_TRUE(joiner);
+
+  std::vector<net::TransportEvent> host_events;
+  std::vector<net::TransportEvent> joiner_events;
+  std::optional<Clock::time_point> host_lost;
+  std::optional<Clock::time_point> joiner_lost;
+  std::uint32_t frame = 0;
+  // One millisecond of both ends (the host only when it is `served`), each end sending a message
+  // every 10 ms while `talk`.
+  auto pump = [&](bool talk, bool served) {
+    if (served) {
+      EXPECT_TRUE((*host)->poll(host_events));
+      for (const auto& event : host_events)
+        if (std::holds_alternative<net::TransportDisconnected>(event) && !host_lost) host_lost = Clock::now();
+      host_events.clear();
+    }
+    EXPECT_TRUE(joiner->poll(joiner_events));
+    for (const auto& event : joiner_events)
+      if (std::holds_alternative<net::TransportDisconnected>(event) && !joiner_lost)
+        joiner_lost = Clock::now();
+    joiner_events.clear();
+    if (talk && joiner->local_peer() && !joiner_lost && frame++ % 10 == 0) {
+      EXPECT_TRUE(joiner->send(std::nullopt, 0, numbered(2, frame)));
+      if (served && !host_lost) EXPECT_TRUE((*host)->send(*joiner->local_peer(), 0, numbered(1, frame)));
+    }
+    std::this_thread::sleep_for(1ms);
+  };
+  const auto admitted_by = Clock::now() + 60s;
+  while (!(joiner->local_peer() && (*host)->peer_round_trip(*joiner->local_peer())) && !joiner_lost &&
+         Clock::now() < admitted_by)
+    pump(false, true);
+  ASSERT_TRUE(joiner->local_peer().has_value());
+
+  for (const auto until = Clock::now() + 2s; Clock::now() < until;) pump(true, true);
+  // The host sends and then does not run for longer than the bound; the joiner keeps answering.
+  ASSERT_TRUE((*host)->send(*joiner->local_peer(), 0, numbered(1, frame)));
+  for (const auto until = Clock::now() + bound + 1s; Clock::now() < until;) pump(false, false);
+  for (const auto until = Clock::now() + 2s; Clock::now() < until;) pump(true, true);
+  ASSERT_FALSE(host_lost.has_value()) << "the host lost a joiner whose datagrams were waiting for it";
+  ASSERT_FALSE(joiner_lost.has_value());
+
+  // The link goes dark while both ends keep sending: the last datagrams arrive within the link's
+  // delay of its start, and every retransmission after that is lost.
+  const auto dark = Clock::now();
+  (*link)->blackout(bound + 10s);
+  for (const auto until = dark + bound + 8s; Clock::now() < until && !host_lost;) pump(true, true);
+  ASSERT_TRUE(host_lost.has_value()) << "the host never counted the silent joiner lost";
+  // The joiner's last datagram came at most half a second before the blackout (it sends every 10 ms,
+  // and through this link nine of ten arrive) and at most the link's longest delay after it.
+  EXPECT_GE(*host_lost - dark, bound - 500ms);
+  EXPECT_LE(*host_lost - dark, bound + 1s);
 }
 
 TEST(EnetThroughFaults, ABlackoutLosesBothEndsAndTheSlotIsResumed) {

@@ -65,6 +65,9 @@ using TransportEvent = std::variant<TransportConnected, TransportReceived, Trans
 // The settings every transport keeps; the defaults are the values every opening of the program uses.
 struct TransportConfig {
   std::chrono::nanoseconds hello_timeout = std::chrono::seconds(5);
+  // The ENet transport counts a connection lost once nothing has come from the peer for the maximum,
+  // measured from its last datagram; the minimum, the least time ENet's retransmission rule would
+  // wait, is not consulted by it, since that rule would end connections that are only slow.
   std::chrono::nanoseconds peer_timeout_minimum = std::chrono::seconds(5);
   std::chrono::nanoseconds peer_timeout_maximum = std::chrono::seconds(10);
   std::chrono::nanoseconds handshake_timeout = std::chrono::seconds(10);

@@ -24,15 +24,11 @@ struct EnetLoopbackSettings {
   std::chrono::milliseconds admission_limit{10'000};
 };
 
-// `settings` with the limits of a play through links that lose datagrams on a loaded test machine,
-// where the program's own limits end connections that are only slow. Seeded losses can take a
-// joiner's hello or the host's answer several times over while ENet's retransmissions back off, which
-// outlasts the host's 5 s for the hello: the handshake gets 30 s and the admission 40 s. A loaded
-// machine answers late, which swells ENet's estimate of the round trip's variance and with it every
-// retransmission's wait, so that a few losses in a row silence a connection for 10 to 15 s: a
-// connection counts as lost only after `lost_after` without an answer (and at most twice that).
-[[nodiscard]] EnetLoopbackSettings with_loaded_machine_limits(EnetLoopbackSettings settings,
-                                                              std::chrono::seconds lost_after);
+// `settings` with the handshake limits of a play through links that lose datagrams on a loaded test
+// machine. Seeded losses can take a joiner's hello or the host's answer several times over while
+// ENet's retransmissions back off, which outlasts the host's 5 s for the hello: the handshake gets
+// 30 s and the admission 40 s. An admitted connection keeps the program's own bound of silence.
+[[nodiscard]] EnetLoopbackSettings with_loaded_machine_limits(EnetLoopbackSettings settings);
 
 class EnetLoopback {
  public:
