@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <expected>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "loopback_lobby.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/menu/menu_root.h"
@@ -154,6 +156,10 @@ class EveryCardWalk : public ::testing::Test {
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
     install_frontend_root(*desktop_);
+    // The Online page's presses reach nothing beyond this machine and hear nothing but the walk's
+    // own port: its servers are a loopback port where nothing listens and its local network is
+    // searched on a port it holds.
+    multiplayer::keep_on_loopback(desktop_->multiplayer_state(), quiet_);
     harness_.set_app(desktop_.get());
     steps_.emplace(harness_, *desktop_, [this] {
       // The menu's clock moves on as a person's frames would, so that notices and cards that wait
@@ -597,6 +603,8 @@ class EveryCardWalk : public ::testing::Test {
 
   testkit::GameFolder game_;
   testkit::GameFolder user_;
+  const std::expected<net_testkit::HeldLoopbackPort, std::string> quiet_ =
+      net_testkit::HeldLoopbackPort::open();
   std::unique_ptr<shell::DesktopState> desktop_;
   ui_testkit::UiHarness harness_{nullptr, ui::Vec2{kWidth, kHeight}};
   std::optional<shell::testing::DesktopWalk> steps_;

@@ -54,6 +54,7 @@
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
+#include "zk/net_testkit/loopback_port.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -92,6 +93,10 @@ struct WalkDesktop {
   testkit::GameFolder user;
   std::unique_ptr<DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  // The port this desktop holds on 127.0.0.1, where its local network is searched until the walk
+  // names the other desktop's game there.
+  const std::expected<net_testkit::HeldLoopbackPort, std::string> quiet =
+      net_testkit::HeldLoopbackPort::open();
 
   WalkDesktop() {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
@@ -188,24 +193,26 @@ struct WalkDesktop {
   }
 
   // What no page offers, as a machine on a loopback network has it: the game and the local
-  // network bound to 127.0.0.1, the local network searched there, this computer's address, and a
-  // game port the system chose a moment ago. Until the Options tab names the stand-in, the servers
-  // are a loopback port where nothing listens, so that entering the screen reaches nothing beyond
-  // this machine.
+  // network bound to 127.0.0.1, the local network searched on the desktop's own port there, this
+  // computer's address, and a game port the system chose a moment ago. Until the Options tab names
+  // the stand-in, the servers are a loopback port where nothing listens, so that entering the screen
+  // reaches nothing beyond this machine.
+  // The search address of the desktop's own port, as the Options tab takes it.
+  [[nodiscard]] std::string quiet_text() const { return quiet ? quiet->text() : quiet.error(); }
   void stay_on_loopback() {
-    multiplayer::keep_on_loopback(state());
+    multiplayer::keep_on_loopback(state(), quiet);
     state().game_port_text = std::to_string(multiplayer::free_port());
   }
 
   // The Options tab: the lobby service at the stand-in, no relay, the local network searched on
-  // loopback, saved; the name typed and left to rest until it is saved.
+  // the desktop's own port, saved; the name typed and left to rest until it is saved.
   void set_up(const std::string& lobby_service, std::string_view name, std::uint8_t nation) {
     ASSERT_TRUE(tab("Options"));
     ASSERT_EQ(state().multiplayer_tab, multiplayer::kOptionsTab);
     ASSERT_TRUE(set_text("Lobby service (nohub)", lobby_service));
     ASSERT_TRUE(set_text("Relay (Noray), empty to host directly", ""));
     ASSERT_TRUE(set_text("LAN interface", "127.0.0.1"));
-    ASSERT_TRUE(set_text("LAN search address", "127.0.0.1"));
+    ASSERT_TRUE(set_text("LAN search address", quiet_text()));
     ASSERT_TRUE(button("Save"));
     EXPECT_EQ(state().lobby_service_text, lobby_service) << state().status_text;
     EXPECT_TRUE(state().relay_server_text.empty());

@@ -92,6 +92,8 @@ TEST_F(OnlineVerifyWalk, VerifyInTheServersDialogProvesASharedReplayWhileFramesG
   shell::DesktopState& desktop = *verifier;
   desktop.set_session_setup_rebuild(std::make_shared<const hotseat::ShellSessionSetupRebuild>());
   install_frontend_root(desktop);
+  // Its Online section reaches nothing beyond this machine.
+  multiplayer::keep_on_loopback(desktop.multiplayer_state());
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   harness.set_app(&desktop);
   shell::testing::DesktopWalk steps(harness, desktop);

@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -45,6 +46,8 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
+#include "zk/net_testkit/loopback_port.h"
+#include "zk/network_lan/lan_discovery.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_series/network_series.h"
@@ -75,6 +78,10 @@ struct OnlineWalk {
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   std::optional<shell::testing::DesktopWalk> steps;
+  // The port this walk holds on 127.0.0.1, where its local network is searched: nothing but the walk
+  // hears there, so no game that another program on this machine hosts is ever listed.
+  const std::expected<net_testkit::HeldLoopbackPort, std::string> quiet =
+      net_testkit::HeldLoopbackPort::open();
 
   // With `match_data` the game data holds a match's files, which a host's Setup is prepared from.
   explicit OnlineWalk(bool match_data = false) {
@@ -90,8 +97,8 @@ struct OnlineWalk {
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     install_frontend_root(*desktop);
     // Nothing beyond this machine is reached: the servers are a loopback port where nothing
-    // listens, and the local network is searched on loopback.
-    multiplayer::keep_on_loopback(state());
+    // listens, and the local network is searched on the walk's own port.
+    multiplayer::keep_on_loopback(state(), quiet);
     harness.set_app(desktop.get());
     steps.emplace(harness, *desktop);
     EXPECT_TRUE(steps->until_jobs_done()) << "the data job did not answer";
@@ -264,8 +271,15 @@ TEST(OnlineWalk, TheBrowserShowsTheUnreachableLobbyAndLeadsToTheLocalNetwork) {
   EXPECT_NE(w.harness.find_node(Role::Button, "Play on local network"), nullptr);
   EXPECT_EQ(w.node(ui::widget_id_from_key(menu_online::kOnlineBrowserTitleKey)), nullptr);
 
+  // The browser is the Local network's once its search has sent its first query and the page has
+  // drawn its state; nothing else answers on the walk's port, so it has no game.
   ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineToLanKey)));
-  w.steps->frames(2);
+  const auto searched = [&] {
+    const std::optional<network_lan::LanSearch>& browser = w.state().lan_browser;
+    return browser && browser->last_query && !w.state().lan_browse_error &&
+           w.node(ui::widget_id_from_key(menu_online::kOnlineBrowserTitleKey)) != nullptr;
+  };
+  ASSERT_TRUE(w.frames_until(searched)) << w.state().lan_browse_error.value_or("") << w.steps->buttons();
   EXPECT_EQ(w.state().multiplayer_tab, multiplayer::kLocalNetworkTab);
   EXPECT_EQ(w.state().connection_mode, 2);
   EXPECT_NE(online_record_text(w.user.path("multiplayer-v1.conf")).find("connection=2\n"), std::string::npos);
@@ -273,14 +287,17 @@ TEST(OnlineWalk, TheBrowserShowsTheUnreachableLobbyAndLeadsToTheLocalNetwork) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->value, "Local network");
   const ui::AccessNode* empty = w.node(ui::widget_id_from_key(menu_online::kOnlineBrowserEmptyKey));
-  ASSERT_NE(empty, nullptr);
+  ASSERT_NE(empty, nullptr) << "listed: " << w.state().lan_browser->games.size() << " games";
   EXPECT_EQ(empty->value, std::string(menu_online::kNoLanGamesText));
 
-  // Refresh on the Local network tab searches afresh: the browser is opened again by the tick.
+  // Refresh on the Local network tab searches afresh: the browser is opened again by the tick, and
+  // its new search finds no game either.
   ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineRefreshKey)));
-  w.steps->frames(1);
   EXPECT_EQ(w.state().multiplayer_tab, multiplayer::kLocalNetworkTab);
   EXPECT_FALSE(w.state().multiplayer_job);
+  ASSERT_TRUE(w.frames_until(searched)) << w.state().lan_browse_error.value_or("");
+  EXPECT_TRUE(w.state().lan_browser->games.empty());
+  EXPECT_NE(w.node(ui::widget_id_from_key(menu_online::kOnlineBrowserEmptyKey)), nullptr);
 }
 
 // Host game opens the dialog over the root; its Host goes to the multiplayer state's hosting, whose

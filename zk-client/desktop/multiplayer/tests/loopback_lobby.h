@@ -1,9 +1,10 @@
-// The loopback lobby of the multiplayer tests: states that reach nothing beyond 127.0.0.1, the
-// request of a three-team game, the port a host got, and a match that stands still, the same on every
-// machine, for sessions to start on.
+// The loopback lobby of the multiplayer tests: states that reach nothing beyond 127.0.0.1 and hear
+// nothing but the test's own sockets, the request of a three-team game, the port a host got, and a
+// match that stands still, the same on every machine, for sessions to start on.
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net/integrity.h"
+#include "zk/net_testkit/loopback_port.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_session/lockstep_core.h"
 #include "zk/network_session/network_session.h"
@@ -25,16 +27,45 @@ namespace zk::multiplayer {
   return platform::SocketAddress{platform::IpAddress::loopback_v4(), port};
 }
 
-// A state that reaches nothing beyond 127.0.0.1.
-[[nodiscard]] inline MultiplayerState loopback_state(std::string name) {
+// The port that this test program holds on 127.0.0.1 for its whole run: the loopback states search
+// the local network there and send their presence there. No socket of this program binds it and no
+// other program can, so a search finds no game that another Pelmora on this machine, or another test
+// program beside this one, answers on the default port; the games a test lists are those whose
+// answering port it gave the search itself. The reason, when no port could be bound.
+[[nodiscard]] inline const std::expected<net_testkit::HeldLoopbackPort, std::string>& program_quiet_port() {
+  static const std::expected<net_testkit::HeldLoopbackPort, std::string> held =
+      net_testkit::HeldLoopbackPort::open();
+  return held;
+}
+
+// Points the local-network search and presence of `state` at `quiet`, a port the test holds. A test
+// without one fails with the reason, and its search is left with that sentence, which is no address
+// to search: nothing is sent, never to a fixed port or another address instead.
+inline void search_on(MultiplayerState& state,
+                      const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet) {
+  if (!quiet) {
+    ADD_FAILURE() << quiet.error();
+    state.lan_search_text = quiet.error();
+    state.lan_presence_targets.clear();
+    return;
+  }
+  state.lan_search_text = quiet->text();
+  state.lan_presence_targets = {quiet->address()};
+}
+
+// A state that reaches nothing beyond 127.0.0.1: its servers are a loopback port where nothing
+// listens, it binds 127.0.0.1 with ports the system chooses, and it searches the local network and
+// sends its presence on `quiet` (by default the port this program holds).
+[[nodiscard]] inline MultiplayerState loopback_state(
+    std::string name,
+    const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet = program_quiet_port()) {
   MultiplayerState state = new_multiplayer_state();
   state.player_name = std::move(name);
   state.lobby_service_text = "127.0.0.1:1";
   state.relay_server_text = "127.0.0.1:1";
   state.lan_responder_bind = loopback(0);
   state.lan_presence_bind = loopback(0);
-  state.lan_presence_targets = {loopback(9)};
-  state.lan_search_text = "127.0.0.1";
+  search_on(state, quiet);
   state.lan_interface_text = "127.0.0.1";
   state.local_ip_text = "127.0.0.1";
   state.game_bind_address = platform::IpAddress::loopback_v4();
@@ -42,9 +73,11 @@ namespace zk::multiplayer {
 }
 
 // Points a desktop's loaded state at 127.0.0.1 alone (its servers, its local network search and
-// presence, its binds and its address) and keeps the rest of it.
-inline void keep_on_loopback(MultiplayerState& state) {
-  const MultiplayerState loopback = loopback_state("");
+// presence on `quiet`, its binds and its address) and keeps the rest of it.
+inline void keep_on_loopback(
+    MultiplayerState& state,
+    const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet = program_quiet_port()) {
+  const MultiplayerState loopback = loopback_state("", quiet);
   state.lobby_service_text = loopback.lobby_service_text;
   state.relay_server_text = loopback.relay_server_text;
   state.lan_responder_bind = loopback.lan_responder_bind;
@@ -67,13 +100,16 @@ inline void keep_on_loopback(MultiplayerState& state) {
   return request;
 }
 
-// A port that was free a moment ago.
+// A port on 127.0.0.1 that the system chose and that was free a moment ago, for a socket the code
+// under test binds; a test that gets none fails with the reason (and binds port 0, one the system
+// chooses, rather than any fixed port).
 [[nodiscard]] inline std::uint16_t free_port() {
-  auto socket = platform::UdpSocket::bind(loopback(0));
-  EXPECT_TRUE(socket.has_value());
-  if (!socket) return 0;
-  auto local = socket->local_address();
-  return local ? local->port : std::uint16_t{0};
+  const std::expected<std::uint16_t, std::string> port = net_testkit::free_loopback_port();
+  if (!port) {
+    ADD_FAILURE() << port.error();
+    return 0;
+  }
+  return *port;
 }
 
 [[nodiscard]] inline std::uint16_t hosted_port(const MultiplayerState& state) {

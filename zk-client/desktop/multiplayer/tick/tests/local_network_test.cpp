@@ -4,6 +4,7 @@
 #include "zk/multiplayer_tick/local_network.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
 
 #include "loopback_lobby.h"
@@ -112,6 +114,46 @@ TEST(LocalNetworkListing, TypedAddressesThatAreNotAddressesAreRefused) {
   ASSERT_TRUE(ticks_until({&state}, [] { return true; }));
   EXPECT_TRUE(state.lan_browser.has_value());
   EXPECT_EQ(state.lan_browse_error, "\"far away\" is not an address to search.");
+}
+
+// A test's state searches the local network and sends its presence only to the port the test holds
+// on 127.0.0.1: no answering socket, of another Pelmora on this machine or of another test program,
+// can take that port, so the search hears nothing but what the test itself aims at it. Without a
+// held port the test fails with the reason, and nothing is sent at all.
+TEST(LocalNetworkListing, ATestStateSearchesAndAnnouncesOnlyOnThePortItsTestHolds) {
+  multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
+  const std::optional<platform::SocketAddress> searched =
+      multiplayer::lan_search_address(state.lan_search_text);
+  ASSERT_TRUE(searched.has_value()) << state.lan_search_text;
+  EXPECT_EQ(searched->ip, platform::IpAddress::loopback_v4());
+  EXPECT_NE(searched->port, network_lan::kLanQueryPort);
+  EXPECT_EQ(network_lan::lan_loopback_target(*searched), std::nullopt) << "no second query elsewhere";
+  EXPECT_FALSE(platform::UdpSocket::bind_shared(*searched).has_value())
+      << "an answering socket could take the searched port " << searched->port;
+  EXPECT_EQ(state.lan_presence_targets, std::vector<platform::SocketAddress>{*searched});
+  state.multiplayer_tab = multiplayer::kLocalNetworkTab;
+  ASSERT_TRUE(ticks_until({&state}, [&] { return state.lan_browser && state.lan_browser->last_query; }))
+      << state.lan_browse_error.value_or("");
+  EXPECT_EQ(state.lan_browse_error, std::nullopt);
+  EXPECT_TRUE(state.lan_browser->games.empty());
+
+  // No port to hold: the test fails, saying why, and the search refuses the sentence as an address.
+  const std::string reason = "no loopback port for the test: 127.0.0.1:0: refused";
+  ::testing::TestPartResultArray failures;
+  multiplayer::MultiplayerState without = [&] {
+    const ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    return multiplayer::loopback_state("Bob", std::unexpected(reason));
+  }();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(reason), std::string::npos);
+  EXPECT_TRUE(without.lan_presence_targets.empty());
+  without.multiplayer_tab = multiplayer::kLocalNetworkTab;
+  run_local_network_listing(without, network_lan::LanClock::now());
+  EXPECT_EQ(without.lan_browse_error, fmt::format("\"{}\" is not an address to search.", reason));
+  ASSERT_TRUE(without.lan_browser.has_value());
+  EXPECT_FALSE(without.lan_browser->last_query.has_value()) << "no query went out";
 }
 
 // One player's beacon reaches another's presence: a line in its log and the joining sound; the
