@@ -242,12 +242,53 @@ DialogTemplateSpec frontend_weapon_dialog_spec(std::uint16_t dialog_id) {
   return spec;
 }
 
+DialogTemplateSpec frontend_options_editor_dialog_spec() {
+  DialogTemplateSpec spec;
+  spec.cx = 419;
+  spec.cy = 200;
+  spec.caption = template_units("Options");
+  spec.font = DialogFontSpec{};
+  // The options area, the preset row and, sixth, the border around the area: the page finds the
+  // border by its place in the list, the others by their ids.
+  spec.controls = {
+      control(2071, kWriterStaticClass, 9, 9, 401, 154),
+      control(2243, kWriterStaticClass, 11, 169, 122, 8, "Scheme"),
+      control(2121, kWriterStaticClass, 11, 181, 124, 14),
+      control(2120, kWriterButtonClass, 144, 181, 87, 14, "Save as"),
+      control(2102, kWriterButtonClass, 234, 181, 87, 14, "Default"),
+      control(0xFFFF, kWriterStaticClass, 7, 7, 405, 158),
+      control(2235, kWriterButtonClass, 324, 181, 87, 14, "Delete"),
+  };
+  return spec;
+}
+
+DialogTemplateSpec frontend_weapon_editor_dialog_spec() {
+  DialogTemplateSpec spec = frontend_weapon_dialog_spec(200);
+  spec.cx = 419;
+  spec.cy = 200;
+  // The weapon list, the inner well, the field area and, fourth, the outer well (the page finds the
+  // wells by their place in the list), then the preset row.
+  spec.controls = {
+      control(2014, kWriterStaticClass, 13, 10, 126, 150),
+      control(0xFFFF, kWriterStaticClass, 153, 12, 247, 161),
+      control(1004, kWriterStaticClass, 155, 14, 242, 157),
+      control(0xFFFF, kWriterStaticClass, 150, 6, 253, 170),
+      control(1300, kWriterStaticClass, 13, 168, 126, 8, "Scheme"),
+      control(1266, kWriterStaticClass, 13, 181, 126, 14),
+      control(1002, kWriterButtonClass, 150, 180, 80, 14, "Save as"),
+      control(1003, kWriterButtonClass, 236, 180, 80, 14, "Default"),
+      control(1267, kWriterButtonClass, 322, 180, 80, 14, "Delete"),
+  };
+  return spec;
+}
+
 std::vector<std::pair<std::uint16_t, DialogTemplateSpec>> frontend_dialog_specs() {
   std::vector<std::pair<std::uint16_t, DialogTemplateSpec>> specs;
   specs.emplace_back(102, frontend_home_dialog_spec());
   specs.emplace_back(149, frontend_setup_dialog_spec());
+  specs.emplace_back(155, frontend_options_editor_dialog_spec());
   specs.emplace_back(209, frontend_menu_dialog_spec());
-  specs.emplace_back(200, frontend_weapon_dialog_spec(200));
+  specs.emplace_back(200, frontend_weapon_editor_dialog_spec());
   for (std::uint16_t id = 4900; id <= 4937; ++id) specs.emplace_back(id, frontend_weapon_dialog_spec(id));
   return specs;
 }
