@@ -282,9 +282,30 @@ DialogTemplateSpec frontend_weapon_editor_dialog_spec() {
   return spec;
 }
 
+DialogTemplateSpec frontend_team_dialog_spec() {
+  DialogTemplateSpec spec;
+  spec.cx = 321;
+  spec.cy = 173;
+  spec.caption = template_units("Team");
+  spec.font = DialogFontSpec{};
+  spec.controls = {
+      control(1028, kWriterButtonClass, 1, 1, 101, 28, "Team name"),
+      control(1006, kWriterEditClass, 5, 11, 74, 14),
+      control(1030, kWriterButtonClass, 1, 30, 101, 139, "Tumbet names"),
+      control(1029, kWriterButtonClass, 106, 1, 213, 70, "Control type"),
+      control(1031, kWriterButtonClass, 144, 73, 133, 29, "Sound scheme"),
+      control(2, kWriterButtonClass, 130, 112, 73, 18, "Cancel"),
+      control(3, kWriterButtonClass, 217, 112, 73, 18, "Delete"),
+      control(1023, kWriterButtonClass, 129, 133, 161, 32, "Apply"),
+  };
+  for (std::size_t group : {0U, 2U, 3U, 4U}) spec.controls[group].style |= 7;  // group boxes
+  return spec;
+}
+
 std::vector<std::pair<std::uint16_t, DialogTemplateSpec>> frontend_dialog_specs() {
   std::vector<std::pair<std::uint16_t, DialogTemplateSpec>> specs;
   specs.emplace_back(102, frontend_home_dialog_spec());
+  specs.emplace_back(131, frontend_team_dialog_spec());
   specs.emplace_back(149, frontend_setup_dialog_spec());
   specs.emplace_back(155, frontend_options_editor_dialog_spec());
   specs.emplace_back(209, frontend_menu_dialog_spec());
