@@ -242,12 +242,74 @@ DialogTemplateSpec frontend_weapon_dialog_spec(std::uint16_t dialog_id) {
   return spec;
 }
 
+DialogTemplateSpec frontend_options_editor_dialog_spec() {
+  DialogTemplateSpec spec;
+  spec.cx = 419;
+  spec.cy = 200;
+  spec.caption = template_units("Options");
+  spec.font = DialogFontSpec{};
+  // The options area, the preset row and, sixth, the border around the area: the page finds the
+  // border by its place in the list, the others by their ids.
+  spec.controls = {
+      control(2071, kWriterStaticClass, 9, 9, 401, 154),
+      control(2243, kWriterStaticClass, 11, 169, 122, 8, "Scheme"),
+      control(2121, kWriterStaticClass, 11, 181, 124, 14),
+      control(2120, kWriterButtonClass, 144, 181, 87, 14, "Save as"),
+      control(2102, kWriterButtonClass, 234, 181, 87, 14, "Default"),
+      control(0xFFFF, kWriterStaticClass, 7, 7, 405, 158),
+      control(2235, kWriterButtonClass, 324, 181, 87, 14, "Delete"),
+  };
+  return spec;
+}
+
+DialogTemplateSpec frontend_weapon_editor_dialog_spec() {
+  DialogTemplateSpec spec = frontend_weapon_dialog_spec(200);
+  spec.cx = 419;
+  spec.cy = 200;
+  // The weapon list, the inner well, the field area and, fourth, the outer well (the page finds the
+  // wells by their place in the list), then the preset row.
+  spec.controls = {
+      control(2014, kWriterStaticClass, 13, 10, 126, 150),
+      control(0xFFFF, kWriterStaticClass, 153, 12, 247, 161),
+      control(1004, kWriterStaticClass, 155, 14, 242, 157),
+      control(0xFFFF, kWriterStaticClass, 150, 6, 253, 170),
+      control(1300, kWriterStaticClass, 13, 168, 126, 8, "Scheme"),
+      control(1266, kWriterStaticClass, 13, 181, 126, 14),
+      control(1002, kWriterButtonClass, 150, 180, 80, 14, "Save as"),
+      control(1003, kWriterButtonClass, 236, 180, 80, 14, "Default"),
+      control(1267, kWriterButtonClass, 322, 180, 80, 14, "Delete"),
+  };
+  return spec;
+}
+
+DialogTemplateSpec frontend_team_dialog_spec() {
+  DialogTemplateSpec spec;
+  spec.cx = 321;
+  spec.cy = 173;
+  spec.caption = template_units("Team");
+  spec.font = DialogFontSpec{};
+  spec.controls = {
+      control(1028, kWriterButtonClass, 1, 1, 101, 28, "Team name"),
+      control(1006, kWriterEditClass, 5, 11, 74, 14),
+      control(1030, kWriterButtonClass, 1, 30, 101, 139, "Tumbet names"),
+      control(1029, kWriterButtonClass, 106, 1, 213, 70, "Control type"),
+      control(1031, kWriterButtonClass, 144, 73, 133, 29, "Sound scheme"),
+      control(2, kWriterButtonClass, 130, 112, 73, 18, "Cancel"),
+      control(3, kWriterButtonClass, 217, 112, 73, 18, "Delete"),
+      control(1023, kWriterButtonClass, 129, 133, 161, 32, "Apply"),
+  };
+  for (std::size_t group : {0U, 2U, 3U, 4U}) spec.controls[group].style |= 7;  // group boxes
+  return spec;
+}
+
 std::vector<std::pair<std::uint16_t, DialogTemplateSpec>> frontend_dialog_specs() {
   std::vector<std::pair<std::uint16_t, DialogTemplateSpec>> specs;
   specs.emplace_back(102, frontend_home_dialog_spec());
+  specs.emplace_back(131, frontend_team_dialog_spec());
   specs.emplace_back(149, frontend_setup_dialog_spec());
+  specs.emplace_back(155, frontend_options_editor_dialog_spec());
   specs.emplace_back(209, frontend_menu_dialog_spec());
-  specs.emplace_back(200, frontend_weapon_dialog_spec(200));
+  specs.emplace_back(200, frontend_weapon_editor_dialog_spec());
   for (std::uint16_t id = 4900; id <= 4937; ++id) specs.emplace_back(id, frontend_weapon_dialog_spec(id));
   return specs;
 }

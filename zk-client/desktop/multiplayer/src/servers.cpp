@@ -39,7 +39,7 @@ std::string local_ip_address() {
 }
 
 GameListRow placeholder_game_row(std::string_view text) {
-  return GameListRow{.label = std::string(text), .name = std::string(text)};
+  return GameListRow{.label = std::string(text), .name = std::string(text), .text_only = true};
 }
 
 }  // namespace zk::multiplayer

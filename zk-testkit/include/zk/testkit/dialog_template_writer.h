@@ -99,12 +99,17 @@ struct DialogTemplateFile {
 [[nodiscard]] DialogTemplateFile write_dialog_template(const DialogTemplateSpec& spec);
 
 // The front end's templates as these tests know them: dialog 102 (the home page, extended form),
-// 209 (its menu, plain form), 149 (the setup dialog, extended form), 200 and 4900 to 4937 (the weapon
-// dialogs, plain form, with their field labels, inputs and readouts).
+// 209 (its menu, plain form), 131 (the team details dialog, plain form, of the earlier game's size),
+// 149 (the setup dialog, extended form), 155 and 200 (the option and
+// weapon editor dialogs, plain form, with the wells, areas and preset controls their pages place)
+// and 4900 to 4937 (the weapon row dialogs, plain form, with their field labels, inputs and readouts).
 [[nodiscard]] DialogTemplateSpec frontend_home_dialog_spec();
 [[nodiscard]] DialogTemplateSpec frontend_menu_dialog_spec();
 [[nodiscard]] DialogTemplateSpec frontend_setup_dialog_spec();
 [[nodiscard]] DialogTemplateSpec frontend_weapon_dialog_spec(std::uint16_t dialog_id);
+[[nodiscard]] DialogTemplateSpec frontend_options_editor_dialog_spec();
+[[nodiscard]] DialogTemplateSpec frontend_weapon_editor_dialog_spec();
+[[nodiscard]] DialogTemplateSpec frontend_team_dialog_spec();
 [[nodiscard]] std::vector<std::pair<std::uint16_t, DialogTemplateSpec>> frontend_dialog_specs();
 
 }  // namespace zk::testkit

@@ -27,6 +27,8 @@
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/scroll_area.h"
+#include "zk/ui/text.h"
+#include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 
@@ -178,7 +180,14 @@ std::optional<std::size_t> multiplayer_game_list(ui::Ui& ui, const MultiplayerIc
             row.rank == kOpenRank ? kOpenIcon : (row.rank == kProtectedRank ? kProtectedIcon : kOtherIcon);
         icon = icon_image(icons->status, which, icons->textures);
       }
-      const float height = icon ? icon->size.y : frontend_controls::kClassicRowHeight;
+      // A sentence row is as tall as its sentence wrapped to the list's width.
+      std::shared_ptr<const ui::Galley> sentence;
+      if (row.text_only)
+        sentence = ui::layout_wrapped(row.name, style.font, frontend_controls::kDisabledRowText,
+                                      std::max(content.available_width() - 2.0F * kRowTextIndent, 1.0F));
+      const float height = icon       ? icon->size.y
+                           : sentence ? std::max(sentence->rect.height(), frontend_controls::kClassicRowHeight)
+                                      : frontend_controls::kClassicRowHeight;
       const ui::WidgetId id = ui::ui_take_auto_id(content);
       const ui::Rect row_rect = ui::ui_allocate_space(content, content.available_width(), height);
       ui::UiBuilder row_builder;
@@ -200,7 +209,9 @@ std::optional<std::size_t> multiplayer_game_list(ui::Ui& ui, const MultiplayerIc
         (void)ui::painter_image(painter, icon->texture, icon_rect, icon->uv, kUntinted);
         text_left = icon_rect.max.x + kRowTextIndent;
       }
-      if (shown)
+      if (shown && sentence)
+        (void)ui::painter_galley(painter, {text_left, row_rect.min.y}, sentence, colour);
+      else if (shown)
         (void)dialog_geometry::paint_text(painter, {text_left, row_rect.center().y},
                                           dialog_geometry::kAlignLeftCentre, row.name, style.font, colour);
       if (shown && row.has_players)

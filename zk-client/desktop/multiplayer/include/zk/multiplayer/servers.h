@@ -57,6 +57,8 @@ struct GameListRow {
   // Only compatible rows can be chosen.
   bool compatible = false;
   std::uint8_t rank = 0;  // 1 open, 2 open with a password, 0 anything else
+  // A sentence in place of entries: the list wraps it to its width instead of cutting it.
+  bool text_only = false;
   friend bool operator==(const GameListRow&, const GameListRow&) = default;
 };
 

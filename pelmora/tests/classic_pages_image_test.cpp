@@ -1,0 +1,196 @@
+// The original-style pages as a player sees them in a 1280 x 800 window once the menu artwork of the
+// game-data folder is imported: the desktop over the fixture game folder with the fixture front-end
+// executable and the fixture match data, the root frame installed as the program installs it, the
+// import run to its end and its artwork installed, each page reached as a player reaches it. Written
+// to the build's test-picture folder for a person to look at and compared with their committed
+// pictures in pelmora/tests/data (ZK_UPDATE_PICTURES=1 writes them). Without Xvfb or an OpenGL 4.3
+// context the test is skipped.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop_walk.h"
+#include "picture_check.h"
+#include "zk/data_source/data_job.h"
+#include "zk/data_source/data_source_state.h"
+#include "zk/frontend_root/frontend_root.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_form/team_speech_bank_chooser.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/menu_bundle_writer.h"
+#include "zk/ui/accessibility.h"
+#include "zk/ui_testkit/harness.h"
+
+namespace zk::pelmora_classic_pages_image_test {
+namespace {
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 800;
+
+class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
+ protected:
+  ClassicPagesImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+  void SetUp() override {
+    pelmora_pictures::PictureTest::SetUp();
+    if (!surface_ready()) return;
+    ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    game_.add_required_files();
+    game_.add_file("frontend.exe", testkit::write_full_frontend_exe());
+    game_.add_match_data(testkit::match_data_fixture());
+    shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
+    discovery.user_folder = user_.root();
+    desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
+    // Every job after the folder's inspection runs here, when the frames ask for it.
+    desktop_->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+      jobs_.push_back(std::move(body));
+      return std::expected<void, std::string>{};
+    };
+    frontend_root::install_frontend_root(*desktop_);
+    desktop_->set_modern_menu(false);
+    harness_ = picture_harness(nullptr);
+    harness_->set_app(desktop_.get());
+    ASSERT_TRUE(shell::testing::frames_until(
+        [this] { return desktop_->asset_store() != nullptr || !desktop_->data_job_running(); },
+        [this] { pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame()); }))
+        << desktop_->data_status();
+    ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
+    settle([this] { return installed(); }, 200);
+    ASSERT_TRUE(installed()) << desktop_->data().menu_art_status;
+  }
+
+  [[nodiscard]] bool installed() const {
+    return desktop_->data().artwork.menu_textures.contains(227) && !desktop_->data().artwork.upload;
+  }
+  // Frames, each running the jobs the one before started, until `done` holds.
+  template <class Done>
+  void settle(Done done, int most = 60) {
+    for (int i = 0; i < most && !done(); ++i) {
+      while (!jobs_.empty()) {
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        job();
+      }
+      pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
+    }
+  }
+  void frames(int count) {
+    settle([] { return false; }, count);
+  }
+  void click(ui::Role role, std::string_view name) {
+    ASSERT_TRUE(harness_->click_node(role, name)) << name << names();
+    frames(3);
+  }
+  // Every node of the last frame, for a failure's message.
+  [[nodiscard]] std::string names() const {
+    std::string all;
+    for (const auto& [id, node] : harness_->tree().nodes)
+      all += " | " + std::string(ui::role_name(node.role)) + ":" + node.label.value_or("");
+    return all;
+  }
+  void open_setup() {
+    open(shell::kHomePlay);
+    ASSERT_TRUE(shell::open_local_hotseat_setup(desktop_->shell()));
+    frames(3);
+  }
+  void check(const std::string& name) {
+    frames(3);
+    const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
+    pelmora_pictures::check_picture(name, kWidth, kHeight, pixels);
+  }
+  void open(std::uint8_t destination) {
+    ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), destination));
+    frames(3);
+  }
+
+  testkit::GameFolder game_;
+  testkit::GameFolder user_;
+  std::deque<std::function<void()>> jobs_;
+  std::unique_ptr<shell::DesktopState> desktop_;
+  std::unique_ptr<ui_testkit::UiHarness> harness_;
+};
+
+TEST_F(ClassicPagesImageTest, TheSettingsPage) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open(shell::kHomeSettings);
+  check("classic_pages_settings.png");
+  click(ui::Role::Button, "Audio levels and device");
+  check("classic_pages_audio_levels.png");
+  click(ui::Role::Button, "Data and controls");
+  desktop_->data().typed_folder_path = "/games/Tumbets 2";
+  check("classic_pages_data_controls.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheMultiplayerPage) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open(shell::kHomeMultiplayer);
+  check("classic_pages_multiplayer.png");
+  click(ui::Role::ListBoxOption, "Local network");
+  check("classic_pages_local_network.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheSetupPage) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open_setup();
+  check("classic_pages_setup.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheSchemeEditors) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open_setup();
+  click(ui::Role::Button, "Option editor");
+  check("classic_pages_option_editor.png");
+  click(ui::Role::Button, "Scheme files and tools");
+  check("classic_pages_option_files.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheWeaponEditor) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open_setup();
+  click(ui::Role::Button, "Weapon editor");
+  check("classic_pages_weapon_editor.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheTeamEditor) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open_setup();
+  ASSERT_TRUE(
+      harness_->act_on_node(ui::Role::ListBoxOption, "Remove team Player 1", ui::kActionShowContextMenu))
+      << names();
+  settle([this] { return harness_->find_node(ui::Role::Label, "Team details dialog") != nullptr; });
+  check("classic_pages_team_editor.png");
+  click(ui::Role::Button, "Team library and speech");
+  frames(3);
+  check("classic_pages_team_library.png");
+  // The window in its speech mode, as "Choose speech bank" of the team details opens it.
+  desktop_->team_editor().options_speech_mode = true;
+  settle([this] {
+    return harness_->find_node(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel) != nullptr &&
+           desktop_->data().slot.empty() && jobs_.empty();
+  });
+  click(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel);
+  check("classic_pages_speech_banks.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheLibraryPage) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open(shell::kHomeLibrary);
+  check("classic_pages_library.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheCreditsPage) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  frames(3);
+  click(ui::Role::Button, "Credits");
+  settle([] { return false; }, 10);
+  check("classic_pages_credits.png");
+}
+
+}  // namespace
+}  // namespace zk::pelmora_classic_pages_image_test
