@@ -49,12 +49,14 @@
 #include "preparation_fixture.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/match_menu/original_match_menu.h"
 #include "zk/menu/menu_root.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
 #include "zk/net_testkit/loopback_port.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -1076,6 +1078,67 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
 
   for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+// Quitting a network match from the original-style match window is leaving the game: the one who
+// quit stands on the Multiplayer screen's tabs with no game and no match, not on the local setup;
+// when the host quits, the member is told within 2 seconds with the host's end reason.
+TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
+  for (const bool host_quits : {false, true}) {
+    SCOPED_TRACE(host_quits ? "the host quits" : "the member quits");
+    WalkDesktop host;
+    WalkDesktop guest;
+    ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
+    ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+    NetworkWalk walk({&host, &guest});
+    ASSERT_NO_FATAL_FAILURE(walk.open_game({"Ann", "Bob"}));
+    ASSERT_NO_FATAL_FAILURE(walk.join(guest, 2));
+    ASSERT_NO_FATAL_FAILURE(walk.ready_all());
+    ASSERT_NO_FATAL_FAILURE(walk.go());
+    ASSERT_TRUE(walk.frames_until([&] {
+      return NetworkWalk::running(host) != nullptr && NetworkWalk::running(guest) != nullptr;
+    })) << walk.where();
+
+    // Escape opens the match window; its Quit game asks, and Yes answers (each pressed as an
+    // assistive tool presses it: the match holds the pointer).
+    WalkDesktop& quitter = host_quits ? host : guest;
+    ASSERT_TRUE(walk.frames_until([&] {
+      if (quitter.shows(match_menu::kQuitGameText)) return true;
+      if (!quitter.desktop->match_menu_open()) quitter.harness.key(ui::Key::Escape);
+      return false;
+    })) << walk.where()
+        << button_names(quitter);
+    ASSERT_TRUE(quitter.harness.act_on_node(Role::Button, match_menu::kQuitGameText, ui::kActionClick));
+    ASSERT_TRUE(walk.frames_until([&] { return quitter.shows(match_menu::kYesText); }))
+        << button_names(quitter);
+    ASSERT_TRUE(quitter.harness.act_on_node(Role::Button, match_menu::kYesText, ui::kActionClick));
+    const auto quit_at = std::chrono::steady_clock::now();
+
+    if (host_quits) {
+      ASSERT_TRUE(walk.frames_until(
+          [&] {
+            return guest.state().status_text == network_match::kHostLeftText &&
+                   guest.desktop->page() == ShellPage::Multiplayer;
+          },
+          5s))
+          << walk.where();
+      EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
+    }
+    ASSERT_TRUE(walk.frames_until([&] {
+      return quitter.desktop->page() == ShellPage::Multiplayer &&
+             multiplayer::network_game_state(quitter.state()) == multiplayer::NetworkGameState::Idle &&
+             quitter.shows("Multiplayer pages");
+    })) << walk.where()
+        << button_names(quitter);
+    EXPECT_EQ(quitter.state().status_text, network_host::kLeftGameText);
+    EXPECT_EQ(quitter.desktop->match_runtime(), nullptr);
+    // The screen's tabs work again: the local network tab offers a new game.
+    ASSERT_TRUE(quitter.tab("Local network"));
+    EXPECT_TRUE(quitter.shows("Create a Game")) << button_names(quitter);
+
+    for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
+    EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+  }
 }
 
 // Whether the desktop's lobby chat holds a line with this text.

@@ -35,6 +35,7 @@
 #include "network_match_play.h"
 #include "preparation_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/match_menu/original_match_menu.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
@@ -314,6 +315,9 @@ struct SeriesWalk {
   OnlineDesktop& guest;
   testing::MatchPlay host_play{};
   testing::MatchPlay guest_play{};
+  // What each player gives on its own turns.
+  testing::TurnPlay host_turn = testing::TurnPlay::kSurrender;
+  testing::TurnPlay guest_turn = testing::TurnPlay::kSkip;
 
   // Frames of both desktops, each playing its own turns and keeping its digests, until `done`, at
   // most `bound` of wall-clock time.
@@ -321,8 +325,8 @@ struct SeriesWalk {
   [[nodiscard]] bool until(Done done, std::chrono::seconds bound = 60s) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < deadline) {
-      for (auto [desktop, play, turn] : {std::tuple{&host, &host_play, testing::TurnPlay::kSurrender},
-                                         std::tuple{&guest, &guest_play, testing::TurnPlay::kSkip}}) {
+      for (auto [desktop, play, turn] :
+           {std::tuple{&host, &host_play, host_turn}, std::tuple{&guest, &guest_play, guest_turn}}) {
         play->play_own_turn(*desktop->desktop, turn);
         desktop->steps->frames(1);
         play->after_frame(*desktop->desktop);
@@ -542,6 +546,123 @@ TEST(OnlineEndToEndWalk, AHostedGamePlaysASeriesOfTwoRoundsThroughTheLobbyAndThe
 
   for (OnlineDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+}
+
+// From both Online roots to a running match: the host hosts from the dialog and opens the door, the
+// guest joins by its browser row, both get ready, the host closes the door and presses Go!, and both
+// desktops show the match.
+void start_network_match(SeriesWalk& walk, net_testkit::LobbyDirectoryStandIn& directory) {
+  OnlineDesktop& host = walk.host;
+  OnlineDesktop& guest = walk.guest;
+  const auto bar = [](std::string_view name) {
+    return ui::widget_id_from_key_pair(menu_online_lobby::kLobbyBarKey, name);
+  };
+  ASSERT_NO_FATAL_FAILURE(host.host_from_dialog("Quitters' duel", false));
+  ASSERT_TRUE(both_until(host, guest, [&] { return host.node(bar("door")) != nullptr; }))
+      << host.state().status_text << "; " << host.steps->buttons();
+  ASSERT_TRUE(host.settled(bar("door")));
+  ASSERT_TRUE(host.steps->click(bar("door")));
+  ASSERT_TRUE(both_until(host, guest, [&] { return directory.listings() == 1; })) << host.state().status_text;
+  const ui::WidgetId first_row =
+      ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineGameKey), 0);
+  ASSERT_TRUE(refresh_until_listed(host, guest, first_row, "Quitters' duel"))
+      << guest.state().status_text << "; " << guest.steps->buttons();
+  ASSERT_TRUE(guest.steps->click(first_row));
+  ASSERT_TRUE(both_until(
+      host, guest, [&] { return SeriesWalk::name_of(host, slot_id(1)).find("Bob") != std::string::npos; }))
+      << guest.state().status_text << "; " << host.steps->buttons();
+  ASSERT_NO_FATAL_FAILURE(walk.ready_both(ui::widget_id_from_key(menu_online_lobby::kLobbyReadyKey)));
+  ASSERT_TRUE(host.steps->click(bar("door")));
+  const ui::WidgetId go = bar("go");
+  ASSERT_TRUE(walk.until([&] { return host.node(go) != nullptr && !host.node(go)->disabled; }))
+      << walk.where() << host.steps->buttons();
+  ASSERT_TRUE(host.steps->click(go));
+  ASSERT_TRUE(walk.until([&] {
+    return host.desktop->page() == shell::ShellPage::Match &&
+           guest.desktop->page() == shell::ShellPage::Match &&
+           testing::network_match_of(*host.desktop) != nullptr &&
+           testing::network_match_of(*guest.desktop) != nullptr;
+  })) << walk.where();
+}
+
+// Match menu, Quit game and Yes on the desktop's match: Escape opens the modern cards, and each
+// button is pressed once it stands still, as an assistive tool presses it.
+void quit_from_match_menu(SeriesWalk& walk, OnlineDesktop& quitter) {
+  quitter.harness.key(ui::Key::Escape);
+  for (const std::string_view name : {match_menu::kQuitGameText, match_menu::kYesText}) {
+    std::optional<ui::WidgetId> button;
+    ASSERT_TRUE(walk.until([&] {
+      button = quitter.harness.find_node_id(ui::Role::Button, name);
+      return button.has_value();
+    })) << name
+        << ": " << walk.where() << quitter.steps->buttons();
+    ASSERT_TRUE(quitter.settled(*button)) << quitter.steps->buttons();
+    ASSERT_TRUE(quitter.harness.act_on_node(ui::Role::Button, name, ui::kActionClick)) << name;
+  }
+}
+
+// The Online root works: its tabs, Host game and Join are shown, and Back leaves it for the hub.
+void expect_working_online_root(OnlineDesktop& desktop) {
+  ASSERT_EQ(desktop.desktop->page(), shell::ShellPage::Multiplayer);
+  ASSERT_EQ(desktop.top(), MenuScreen::Online);
+  EXPECT_EQ(multiplayer::network_game_state(desktop.state()), multiplayer::NetworkGameState::Idle);
+  EXPECT_NE(desktop.node(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 0)),
+            nullptr)
+      << desktop.steps->buttons();
+  EXPECT_NE(desktop.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)), nullptr);
+  EXPECT_NE(desktop.node(ui::widget_id_from_key(menu_online::kOnlineJoinKey)), nullptr);
+  desktop.steps->key(ui::Key::Escape);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (desktop.top() != MenuScreen::Home && std::chrono::steady_clock::now() < deadline)
+    desktop.steps->frames(1);
+  EXPECT_EQ(desktop.top(), MenuScreen::Home) << desktop.steps->buttons();
+  EXPECT_EQ(desktop.desktop->page(), shell::ShellPage::Home);
+}
+
+// Quitting a network match from the match menu is leaving the game: the one who quit stands on a
+// working Online root with no game and no match, not on the local setup; when the host quits, the
+// member's match ends within 2 seconds and the member stands on a working Online root too.
+TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot) {
+  for (const bool host_quits : {false, true}) {
+    SCOPED_TRACE(host_quits ? "the host quits" : "the member quits");
+    auto directory = net_testkit::LobbyDirectoryStandIn::start();
+    ASSERT_TRUE(directory.has_value()) << directory.error();
+    OnlineDesktop host((*directory)->address());
+    OnlineDesktop guest((*directory)->address());
+    host.desktop->store_player("Ann", 7);
+    guest.desktop->store_player("Bob", 12);
+    ASSERT_NO_FATAL_FAILURE(host.open_online());
+    ASSERT_NO_FATAL_FAILURE(guest.open_online());
+    // Both skip their turns: the match goes on until someone quits.
+    SeriesWalk walk{host, guest};
+    walk.host_turn = testing::TurnPlay::kSkip;
+    ASSERT_NO_FATAL_FAILURE(start_network_match(walk, **directory));
+
+    OnlineDesktop& quitter = host_quits ? host : guest;
+    OnlineDesktop& stayer = host_quits ? guest : host;
+    ASSERT_NO_FATAL_FAILURE(quit_from_match_menu(walk, quitter));
+    const auto quit_at = std::chrono::steady_clock::now();
+    if (host_quits) {
+      // The member's match ends within 2 seconds, and the member stands on the Online root.
+      ASSERT_TRUE(walk.until(
+          [&] {
+            return guest.desktop->match_runtime() == nullptr && guest.top() == MenuScreen::Online &&
+                   guest.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)) != nullptr;
+          },
+          5s))
+          << walk.where();
+      EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
+      ASSERT_NO_FATAL_FAILURE(expect_working_online_root(stayer));
+    }
+    ASSERT_TRUE(walk.until([&] {
+      return quitter.top() == MenuScreen::Online &&
+             quitter.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)) != nullptr;
+    })) << walk.where()
+        << quitter.steps->buttons();
+    ASSERT_NO_FATAL_FAILURE(expect_working_online_root(quitter));
+    for (OnlineDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
+    EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
+  }
 }
 
 }  // namespace

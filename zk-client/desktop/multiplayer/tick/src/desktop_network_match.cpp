@@ -16,6 +16,7 @@
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/multiplayer_tick/worker_services.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/room_round.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_series/network_series.h"
@@ -71,13 +72,22 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
   // A shared replay's proof, started from the Options tab, answers whatever the game does.
   poll_shared_replay(desktop);
-  // A match the desktop no longer runs (the results left for the lobby, another match replaced
-  // it) shares nothing any more.
+  // A match the desktop no longer runs (the player quit it, another match replaced it) shares
+  // nothing any more.
   if (cells_ != nullptr && !running(desktop)) {
     keep_shared_replay(desktop);
     cells_.reset();
     installed_ = nullptr;
-    before_.reset();
+    std::unique_ptr<shell::ShellState> before = std::move(before_);
+    // The match was given up while the game still played it: that is leaving the game. The
+    // runtime took its leave of the session when it was dropped; the lobby says goodbye too, so
+    // that no peer waits for this machine, and the player is back where the match started from.
+    if (state.game.online == network_host::OnlineState::MatchRunning) {
+      multiplayer::leave_network_session(state);
+      state.status_text = std::string(network_host::kLeftGameText);
+      if (before != nullptr && desktop.match_runtime() == nullptr) desktop.shell() = std::move(*before);
+      return TickOutcome::Ended;
+    }
   }
   // Without a starting session or a running match nobody awaits a catch-up any more.
   if (!state.game.session && !running(desktop)) admitted_while_starting_.clear();

@@ -53,6 +53,8 @@ class DesktopNetworkMatch {
   // One frame of the desktop's network game: the answer of a shared replay's proof taken
   // (poll_shared_replay), the tick with the running match's end reason, the match start once the
   // tick reports it prepared, the shared replay kept, and the running match ended with the game.
+  // A match the desktop dropped while the game still plays it (the player quit it) leaves the game:
+  // the peers are told, the shell state before the match is put back and the outcome is Ended.
   TickOutcome frame(shell::DesktopState& desktop);
 
   // After a round of the network match this record started: the round is counted into the series,
