@@ -28,6 +28,7 @@
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
+#include "zk/menu_online_lobby/game_settings_panel.h"
 #include "zk/menu_online_lobby/lobby_bottom_bar.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/multiplayer/hosting.h"
@@ -164,7 +165,8 @@ struct TeamsDesktop {
 
 // Frames of both desktops until `done`, at most `bound` of wall-clock time.
 template <typename Done>
-[[nodiscard]] bool teams_both_until(TeamsDesktop& a, TeamsDesktop& b, Done done, std::chrono::seconds bound = 30s) {
+[[nodiscard]] bool teams_both_until(TeamsDesktop& a, TeamsDesktop& b, Done done,
+                                    std::chrono::seconds bound = 30s) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (std::chrono::steady_clock::now() < deadline) {
     a.steps->frames(1);
@@ -200,12 +202,22 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
   ASSERT_TRUE(host.steps->click(host_game));
   ASSERT_NO_FATAL_FAILURE(host.give_name_on_player_card("Ann"));
   const ui::WidgetId host_button = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);
-  ASSERT_TRUE(host.settled(host_button)) << "the host game dialog opens after the card: " << host.steps->buttons();
+  ASSERT_TRUE(host.settled(host_button))
+      << "the host game dialog opens after the card: " << host.steps->buttons();
   ASSERT_TRUE(host.steps->click(host_button));
   ASSERT_TRUE(host.until([&] {
     return multiplayer::network_game_state(host.state()) == multiplayer::NetworkGameState::Lobby &&
            host.node(teams_bar("door")) != nullptr;
   })) << host.state().status_text;
+  // Each player may play two teams: the host raises Teams per player and applies it.
+  const ui::WidgetId per_player = ui::widget_id_from_key(menu_online_lobby::kSettingPerPlayerKey);
+  ASSERT_TRUE(host.settled(per_player)) << host.steps->buttons();
+  ASSERT_TRUE(host.steps->click(per_player));
+  ASSERT_TRUE(host.state().room_settings_draft.has_value());
+  EXPECT_EQ(host.state().room_settings_draft->teams_per_player, 2);
+  ASSERT_TRUE(host.steps->click(teams_bar("apply")));
+  EXPECT_EQ(std::get<network_host::HostLobby>(host.state().game.lobby).teams_per_player, 2)
+      << host.state().status_text;
   ASSERT_TRUE(host.settled(teams_bar("door")));
   ASSERT_TRUE(host.steps->click(teams_bar("door")));
   ASSERT_TRUE(host.until([&] { return host.name_of(teams_bar("door")) == "Close door"; }));
@@ -218,17 +230,18 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
   ASSERT_TRUE(guest.steps->click(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
   ASSERT_NO_FATAL_FAILURE(guest.give_name_on_player_card("Bob"));
   const ui::WidgetId pick = ui::widget_id_from_key(menu_online::kLobbyTeamPickKey);
-  ASSERT_TRUE(teams_both_until(host, guest, [&] {
-    return multiplayer::network_game_state(guest.state()) == multiplayer::NetworkGameState::Lobby &&
-           guest.node(pick) != nullptr && guest.name_of(teams_slot(1)).find("You") != std::string::npos;
-  })) << guest.state().status_text
-      << "; " << guest.steps->buttons();
+  ASSERT_TRUE(teams_both_until(host, guest,
+                               [&] {
+                                 return multiplayer::network_game_state(guest.state()) ==
+                                            multiplayer::NetworkGameState::Lobby &&
+                                        guest.node(pick) != nullptr &&
+                                        guest.name_of(teams_slot(1)).find("You") != std::string::npos;
+                               }))
+      << guest.state().status_text << "; " << guest.steps->buttons();
 
   // The joiner's Your team lists its own library, in library order; Add my team enters the team
   // under the cursor into the host's game, held by the joiner.
-  const ui::AccessNode* picked = guest.node(pick);
-  ASSERT_NE(picked, nullptr);
-  EXPECT_EQ(picked->value.value_or(""), "Bob Rovers") << guest.steps->buttons();
+  EXPECT_EQ(guest.name_of(pick), "Your team: Bob Rovers") << guest.steps->buttons();
   const ui::WidgetId add = ui::widget_id_from_key(menu_online::kLobbyTeamAddKey);
   ASSERT_TRUE(guest.settled(add));
   ASSERT_FALSE(guest.node(add)->disabled);
@@ -240,16 +253,22 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
     }
     return false;
   };
-  ASSERT_TRUE(teams_both_until(host, guest, [&] {
-    return joiner_holds_own_team(host, "Bob") && joiner_holds_own_team(guest, "You") &&
-           guest.node(pick) != nullptr && guest.node(pick)->value == std::optional<std::string>("Bob Rovers \u00B7 in game");
-  })) << host.state().status_text << " / " << guest.state().status_text << "; " << host.steps->buttons()
+  ASSERT_TRUE(teams_both_until(host, guest,
+                               [&] {
+                                 return joiner_holds_own_team(host, "Bob") &&
+                                        joiner_holds_own_team(guest, "You") &&
+                                        guest.name_of(pick) == "Your team: Bob Rovers \u00B7 in game";
+                               }))
+      << host.state().status_text << " / " << guest.state().status_text << "; " << host.steps->buttons()
       << " / " << guest.steps->buttons();
 
   // Both get ready once their Ready boxes take clicks.
   const ui::WidgetId ready = ui::widget_id_from_key(menu_online_lobby::kLobbyReadyKey);
-  const auto takes_clicks = [&](TeamsDesktop& d) { return d.node(ready) != nullptr && !d.node(ready)->disabled; };
-  ASSERT_TRUE(teams_both_until(host, guest, [&] { return takes_clicks(host) && takes_clicks(guest); }, 60s))
+  const auto takes_clicks = [&](TeamsDesktop& d) {
+    return d.node(ready) != nullptr && !d.node(ready)->disabled;
+  };
+  ASSERT_TRUE(teams_both_until(
+      host, guest, [&] { return takes_clicks(host) && takes_clicks(guest); }, 60s))
       << host.state().status_text << " / " << guest.state().status_text;
   for (TeamsDesktop* each : {&host, &guest}) {
     ASSERT_TRUE(each->settled(ready));
@@ -259,7 +278,8 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
     const auto& members = std::get<network_host::HostLobby>(host.state().game.lobby).members;
     return members.size() == 2 && std::ranges::all_of(members, [](const auto& m) { return m.ready; });
   };
-  ASSERT_TRUE(teams_both_until(host, guest, all_ready)) << host.state().status_text << " / " << guest.state().status_text;
+  ASSERT_TRUE(teams_both_until(host, guest, all_ready))
+      << host.state().status_text << " / " << guest.state().status_text;
 
   // With the door open Go! is grey, and the line beside it says why.
   const ui::WidgetId go = teams_bar("go");
@@ -273,14 +293,16 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
 
   // Closed, the door lets Go! start the match on both desktops.
   ASSERT_TRUE(host.steps->click(teams_bar("door")));
-  ASSERT_TRUE(teams_both_until(host, guest, [&] { return host.node(go) != nullptr && !host.node(go)->disabled; }))
+  ASSERT_TRUE(
+      teams_both_until(host, guest, [&] { return host.node(go) != nullptr && !host.node(go)->disabled; }))
       << host.state().status_text << "; " << host.steps->buttons();
   EXPECT_EQ(host.node(reason), nullptr);
   ASSERT_TRUE(host.steps->click(go));
   EXPECT_TRUE(teams_both_until(
       host, guest,
       [&] {
-        return host.desktop->page() == shell::ShellPage::Match && guest.desktop->page() == shell::ShellPage::Match;
+        return host.desktop->page() == shell::ShellPage::Match &&
+               guest.desktop->page() == shell::ShellPage::Match;
       },
       120s))
       << host.state().status_text << " / " << guest.state().status_text;

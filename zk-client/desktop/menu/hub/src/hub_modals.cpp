@@ -168,7 +168,6 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
     const Rect done_rect{{std::max(field.max.x + 0.8F * u, content.max.x - kButtonWidth * u), field.min.y},
                          {content.max.x, field.max.y}};
     const ui::WidgetId done_id = ui::widget_id_from_key(kPlayerCardDoneKey);
-    menu::register_focus_order(frame.focus, done_id);
     done = menu::menu_button(frame, done_id, done_rect, "Done", MenuButtonStyle::Primary, true).activated;
     const float top = content.min.y + 5.6F * u;
     const NationGrid grid = nation_grid(w, u);
