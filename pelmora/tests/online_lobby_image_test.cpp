@@ -174,6 +174,32 @@ TEST_F(OnlineLobbyImageTest, TheHostsLobbyWithItsGameSettingsAndADraftPending) {
   pelmora_pictures::check_picture("online_lobby_host.png", kWidth, kHeight, picture());
 }
 
+// The teams of both players' libraries in the game, both ready, the door still open: Go! is grey
+// and the line beside it says why.
+TEST_F(OnlineLobbyImageTest, TheHostsLobbyWithLibraryTeamsWhereGoWaitsForTheDoor) {
+  if (!surface_ready()) return;
+  host();
+  view_.members = {{"Ann", 1, true, 14}, {"Bob", 2, true, 7}};
+  view_.slots = {{"Ann Rangers", menu_online::kMemberSlot, 1},
+                 {"Ann Guards", menu_online::kOpenSlot, 0},
+                 {"Bob Rovers", menu_online::kMemberSlot, 2}};
+  view_.start_blocker = "Close the door before starting.";
+  pelmora_pictures::check_picture("online_lobby_host_door_open.png", kWidth, kHeight, picture());
+}
+
+// A joiner whose Your team lists its own team library, its first team entered into the game.
+TEST_F(OnlineLobbyImageTest, AJoinersLibraryTeamInTheGame) {
+  if (!surface_ready()) return;
+  view_.members = {{"Ann", 1, true, 14}, {"Bob", 2, true, 7}};
+  view_.slots = {{"Ann Rangers", menu_online::kMemberSlot, 1},
+                 {"Ann Guards", menu_online::kOpenSlot, 0},
+                 {"Bob Rovers", menu_online::kMemberSlot, 2}};
+  view_.own_team_names = {"Bob Rovers", "Bob Vipers"};
+  view_.own_ready = true;
+  view_.ready_allowed = true;
+  pelmora_pictures::check_picture("online_lobby_joiner_library_team.png", kWidth, kHeight, picture());
+}
+
 TEST_F(OnlineLobbyImageTest, TheHostsLandscapeThatCouldNotBeBuilt) {
   if (!surface_ready()) return;
   host();

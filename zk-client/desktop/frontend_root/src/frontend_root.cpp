@@ -61,6 +61,7 @@
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_tick/own_teams.h"
 #include "zk/multiplayer_tick/shared_replays.h"
 #include "zk/multiplayer_tick/worker_services.h"
 #include "zk/net/digest_record.h"
@@ -252,7 +253,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
         .asset_store = desktop.data().asset_store,
         .network = &desktop.multiplayer_desktop(),
         .hosted = desktop.hosted_setup(),
-        .team_pool = desktop.shell().team_pool ? &*desktop.shell().team_pool : nullptr,
+        .team_pool = multiplayer_tick::own_team_pool(state, desktop.shell().team_pool),
         .dialog_templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr,
         .strings = &strings_,
         .copy_text = [&desktop](std::string text) { desktop.queue_clipboard_text(std::move(text)); },
@@ -406,6 +407,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     parts_.local_match->poll(desktop, &context);
     // Then the network game's share of the multiplayer tick: its lobby traffic, its start, its
     // running match installed as the desktop's, and its end.
+    keep_network_team_library(desktop);
     (void)records_->network_match.frame(desktop);
     // The sounds the tick asked for (a player heard on the local network, an own team entered).
     for (const std::uint8_t sound : std::exchange(desktop.multiplayer_state().frontend_sound_requests, {}))

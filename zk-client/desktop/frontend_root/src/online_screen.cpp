@@ -133,9 +133,9 @@ void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyA
   if (!fields.status.empty()) state.status_text = std::move(fields.status);
 }
 
-[[nodiscard]] const formats::TeamPool* own_team_pool(const shell::DesktopState& desktop) {
-  const std::optional<formats::TeamPool>& pool = desktop.shell().team_pool;
-  return pool ? &*pool : nullptr;
+// The setup's team pool, else the user's team library: the teams this player may bring.
+[[nodiscard]] const formats::TeamPool* own_team_pool(shell::DesktopState& desktop) {
+  return multiplayer_tick::own_team_pool(desktop.multiplayer_state(), desktop.shell().team_pool);
 }
 
 void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> teams) {
@@ -354,8 +354,9 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
                                menu::MenuScreen screen) {
   if (screen != menu::MenuScreen::Online || desktop_ == nullptr) return false;
   shell::DesktopState& desktop = *desktop_;
-  const menu_online::OnlineRootView view = menu_online::online_root_view(
+  menu_online::OnlineRootView view = menu_online::online_root_view(
       desktop.multiplayer_state(), desktop.multiplayer_settings().settings.connection);
+  view.hub_modal_open = state.modal != menu::kNoModal;
   const menu_online::OnlineRootLink link{state.events, state.page_prompts};
   const menu_online::OnlinePageServices services{[] { return multiplayer::local_ip_address(); }};
   std::vector<OnlineAction> actions;

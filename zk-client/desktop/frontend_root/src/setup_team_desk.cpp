@@ -16,8 +16,10 @@
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/audio_records.h"
@@ -173,6 +175,30 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
     }
   }
   if (!fields.team_library_status.empty()) fields.show_team_library_status = true;
+}
+
+void keep_network_team_library(shell::DesktopState& desktop) {
+  storage::TeamEditorState& state = desktop.team_editor();
+  if (desktop.page() == shell::ShellPage::Multiplayer && !state.library_loaded &&
+      !state.library_load_requested && !storage::storage_pending(state) && desktop.user_folder() &&
+      desktop.data().slot.empty()) {
+    storage::TeamPagesDesk pages = pages_desk(desktop);
+    state.library_load_requested = true;
+    storage::start_team_library_load(pages, state);
+  }
+  // A pool holds at most kMaxTeamPoolRecords records: a larger library offers its first teams.
+  const std::vector<team_library::LibraryTeam>& teams = state.library_state.current.teams;
+  std::vector<std::uint8_t> records;
+  for (std::size_t i = 0; i < teams.size() && i < formats::kMaxTeamPoolRecords; ++i)
+    records.insert(records.end(), teams[i].record.begin(), teams[i].record.end());
+  std::optional<formats::TeamPool>& kept = desktop.multiplayer_state().library_team_pool;
+  if (kept ? std::ranges::equal(kept->bytes(), records) : records.empty()) return;
+  auto pool = formats::retain_team_pool(base::Bytes(records));
+  if (records.empty() || !pool) {
+    kept.reset();
+    return;
+  }
+  kept = std::move(*pool);
 }
 
 setup_modern::SetupTeamLibrary setup_team_library(const shell::DesktopState& desktop) {

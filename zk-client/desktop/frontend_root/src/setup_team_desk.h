@@ -70,6 +70,12 @@ bool finish_pending_setup_team_edit(shell::DesktopState& desktop);
 // for by the Play page gets its sides.
 void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
 
+// Once a frame, before the multiplayer tick: on the Multiplayer page the saved team library is read
+// once (as the team pages read it, into the one working library), and the multiplayer state keeps
+// the working library as a team pool, in library order, from which a player whose setup holds no
+// team pool brings its own teams into a network game.
+void keep_network_team_library(shell::DesktopState& desktop);
+
 // The run's working team library as the restoration of the saved setup reads it, busy while one of
 // its jobs runs.
 [[nodiscard]] setup_modern::SetupTeamLibrary setup_team_library(const shell::DesktopState& desktop);

@@ -156,6 +156,7 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
   menu::paint_menu_text(painter, content.min.x, content.min.y, "Name", 0.95F * u,
                         menu::menu_style(kBodyBrown, menu::kMenuBodyStyle));
   std::optional<std::uint8_t> chosen;
+  bool done = false;
   {
     const menu::MenuFocusLayer layer(frame.focus);
     const float w = content.width();
@@ -163,6 +164,11 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
                      {content.min.x + std::min(24.0F * u, w), content.min.y + 4.4F * u}};
     (void)menu::menu_text_field(frame, ui::widget_id_from_key("menu-player-name"), field, copy, "Your name",
                                 kPlayerNameChars, false);
+    // Done beside the name closes the card; the name and the nation are saved as they change.
+    const Rect done_rect{{std::max(field.max.x + 0.8F * u, content.max.x - kButtonWidth * u), field.min.y},
+                         {content.max.x, field.max.y}};
+    const ui::WidgetId done_id = ui::widget_id_from_key(kPlayerCardDoneKey);
+    done = menu::menu_button(frame, done_id, done_rect, "Done", MenuButtonStyle::Primary, true).activated;
     const float top = content.min.y + 5.6F * u;
     const NationGrid grid = nation_grid(w, u);
     const float cw = w / static_cast<float>(grid.columns);
@@ -212,6 +218,8 @@ void player_card(HubDesktop& desktop, menu::MenuState& state, MenuFrame& frame, 
   }
   if (chosen) {
     frame.cues.push_back(5);
+    close_modal(state);
+  } else if (done) {
     close_modal(state);
   }
 }

@@ -314,6 +314,25 @@ TEST(PlayerCard, TypingStoresTheCanonicalNameAndANationClosesTheCard) {
   EXPECT_EQ(menu.state.modal, menu::kNoModal);
 }
 
+// Done beside the name closes the card with the typed name kept and the nation unchanged.
+TEST(PlayerCard, DoneClosesTheCardKeepingTheTypedName) {
+  HubMenu menu;
+  menu.frames(2);
+  menu.state.events.push_back({menu::MenuRootEventKind::OpenModal, menu::kPlayerCardModal});
+  menu.frames(30);
+  for (const char c : std::string("Ann")) {
+    menu.harness.push(ui::InputEvent::text_event(std::string(1, c)));
+    menu.frames(1);
+  }
+  const std::uint8_t nation = menu.desktop.nation;
+  ASSERT_EQ(menu.state.modal, menu::kPlayerCardModal);
+  ASSERT_TRUE(menu.harness.click_node(Role::Button, "Done"));
+  menu.frames(1);
+  EXPECT_EQ(menu.state.modal, menu::kNoModal);
+  EXPECT_EQ(menu.desktop.name, "Ann");
+  EXPECT_EQ(menu.desktop.nation, nation);
+}
+
 TEST(UpdateDialog, UpdateStartsTheDownloadAndHideKeepsItRunning) {
   HubMenu menu;
   const UpdateOffer offer{{0, 3, 0}, LinuxPackage{true}};

@@ -99,6 +99,8 @@ void join_a_friend(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePag
   }
   if (view.player_name.empty()) {
     refuse_for_player_name(frame, link);
+    state.after_player_card = AfterPlayerCard::Join;
+    state.player_card_shown = false;
     return;
   }
   state.join_text.reset();
@@ -317,9 +319,26 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
   refuse_disabled(frame, host, view, state);
   if (quick) refuse_disabled(frame, *quick, view, state);
 
-  if (host.activated) {
+  // The choice that asked for a player name goes on once the card has closed with one.
+  std::optional<AfterPlayerCard> carried;
+  if (state.after_player_card) {
+    if (view.hub_modal_open) {
+      state.player_card_shown = true;
+    } else if (state.player_card_shown) {
+      state.player_card_shown = false;
+      const AfterPlayerCard after = *std::exchange(state.after_player_card, std::nullopt);
+      if (!view.player_name.empty()) carried = after;
+    }
+  }
+  const auto asked_name_for = [&](AfterPlayerCard after) {
+    refuse_for_player_name(frame, link);
+    state.after_player_card = after;
+    state.player_card_shown = false;
+  };
+
+  if (host.activated || (carried == AfterPlayerCard::HostGame && buttons_enabled)) {
     if (view.player_name.empty()) {
-      refuse_for_player_name(frame, link);
+      asked_name_for(AfterPlayerCard::HostGame);
     } else {
       frame.cues.push_back(menu::kCueModalOpened);
       state.dialog_text.reset();
@@ -327,15 +346,15 @@ OnlineFace online_root_page(menu::MenuFrame& frame, const OnlineRootLink& link, 
       state.dialog_opened_at = now;
     }
   }
-  if (quick && quick->activated) {
+  if (quick && (quick->activated || (carried == AfterPlayerCard::QuickJoin && buttons_enabled))) {
     if (view.player_name.empty()) {
-      refuse_for_player_name(frame, link);
+      asked_name_for(AfterPlayerCard::QuickJoin);
     } else {
       state.join_text.reset();
       actions.emplace_back(StartQuickJoin{});
     }
   }
-  if (join.activated || (submitted && !view.online_job_running))
+  if (join.activated || ((submitted || carried == AfterPlayerCard::Join) && !view.online_job_running))
     join_a_friend(frame, link, state, view, lobby, actions);
   if (servers.activated) {
     frame.cues.push_back(menu::kCueModalOpened);

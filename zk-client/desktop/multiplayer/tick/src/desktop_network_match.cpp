@@ -95,9 +95,10 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
   // rebuild; a member offers the records of the player's own team pool (the one before the
   // match's, while a match runs).
   const HostDryRunService dry_run = host_dry_run_service(desktop);
-  const std::optional<formats::TeamPool>& pool = before_ ? before_->team_pool : desktop.shell().team_pool;
+  const formats::TeamPool* pool =
+      own_team_pool(state, before_ ? before_->team_pool : desktop.shell().team_pool);
   TickInput input{.clock = clock_,
-                  .team_pool = pool ? &*pool : nullptr,
+                  .team_pool = pool,
                   .host_dry_run = dry_run ? &dry_run : nullptr,
                   .running_cells = running(desktop) ? cells_.get() : nullptr,
                   .admitted_while_starting = &admitted_while_starting_};
@@ -226,8 +227,8 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   // This machine's own teams go into the next round: the host's Setup takes its members' offers
   // again (tried on the worker), a member offers its own teams again.
   const HostDryRunService dry_run = host_dry_run_service(desktop);
-  const std::optional<formats::TeamPool>& pool = desktop.shell().team_pool;
-  if (auto refused = enter_own_teams(state, desktop.multiplayer_desktop(), pool ? &*pool : nullptr,
+  const formats::TeamPool* pool = own_team_pool(state, desktop.shell().team_pool);
+  if (auto refused = enter_own_teams(state, desktop.multiplayer_desktop(), pool,
                                      dry_run ? &dry_run : nullptr))
     state.status_text = std::move(*refused);
   keep_between_round_page(state);

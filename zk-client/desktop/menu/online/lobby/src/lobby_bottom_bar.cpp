@@ -6,6 +6,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
@@ -103,14 +107,25 @@ void status_line(MenuFrame& frame, const Rect& space, const LobbyPageView& view,
   const float u = frame.unit;
   const ui::Painter& painter = frame.ui.painter();
   const std::string text = lobby_status_line(view, status_message);
+  // The second line: the unapplied changes, else what Go! waits for.
+  const std::optional<std::string> reason = start_reason_line(view);
+  const std::optional<std::string_view> below =
+      view.setup_changed ? std::optional<std::string_view>(kChangesPendingText)
+      : reason           ? std::optional<std::string_view>(*reason)
+                         : std::nullopt;
   const float size = 0.75F * u;
   const float first = menu::measure_body_text_height(text, size, space.width());
-  const float second = view.setup_changed ? menu::measure_body_text_height(kChangesPendingText, size, space.width())
-                                          : 0.0F;
+  const float second = below ? menu::measure_body_text_height(*below, size, space.width()) : 0.0F;
   float y = space.center().y - (first + second) / 2.0F;
   y += menu::paint_menu_body_text(painter, space.min.x, y, space.width(), text, size, kDarkBrown);
-  if (view.setup_changed)
-    (void)menu::paint_menu_body_text(painter, space.min.x, y, space.width(), kChangesPendingText, size, kDarkRed);
+  if (!below) return;
+  const float height = menu::paint_menu_body_text(painter, space.min.x, y, space.width(), *below, size, kDarkRed);
+  if (view.setup_changed) return;
+  ui::ControlInfo info;
+  info.label = *below;
+  info.kind = ui::kKindLabel;
+  ui::describe_widget_node(frame.ui.context(), ui::widget_id_from_key(kStartReasonKey),
+                           Rect{{space.min.x, y}, {space.max.x, y + height}}, std::move(info));
 }
 
 }  // namespace
@@ -119,6 +134,11 @@ std::string lobby_status_line(const LobbyPageView& view, std::string_view status
   if (!status_message.empty()) return std::string(status_message);
   if (view.lobby_status) return *view.lobby_status;
   return std::string(view.is_host ? kHostStatusText : kJoinerStatusText);
+}
+
+std::optional<std::string> start_reason_line(const LobbyPageView& view) {
+  if (!view.is_host || view.locked || view.setup_changed || !view.start_blocker) return std::nullopt;
+  return fmt::format(fmt::runtime(kStartReasonText), *view.start_blocker);
 }
 
 void open_leave_confirmation(MenuFrame& frame, menu_online::OnlinePageState& state) {

@@ -248,5 +248,38 @@ TEST(LobbyBottomBar, TheStatusLineSaysTheDesktopsMessageElseTheLobbysElseWhoMayD
   }
 }
 
+// Beside Go! the host reads what Go! waits for while the page takes changes and no unapplied change
+// stands first (that one has its own line); a joiner never does.
+TEST(LobbyBottomBar, TheLineBesideGoSaysWhatGoWaitsFor) {
+  struct Case {
+    bool host;
+    std::optional<std::string> blocker;
+    bool setup_changed;
+    bool locked;
+    std::optional<std::string> line;
+  };
+  const std::string door = "Close the door before starting.";
+  for (const Case& c : std::vector<Case>{
+           {true, door, false, false, "Go! waits: Close the door before starting."},
+           {true, std::nullopt, false, false, std::nullopt},
+           {true, door, true, false, std::nullopt},
+           {true, door, false, true, std::nullopt},
+           {false, door, false, false, std::nullopt},
+       }) {
+    SCOPED_TRACE(c.line.value_or("no line"));
+    BarRig rig;
+    if (c.host) rig.host();
+    rig.view.start_blocker = c.blocker;
+    rig.view.setup_changed = c.setup_changed;
+    rig.view.locked = c.locked;
+    EXPECT_EQ(start_reason_line(rig.view), c.line);
+    rig.frames(2);
+    const ui::AccessNode* shown = rig.node(ui::widget_id_from_key(kStartReasonKey));
+    ASSERT_EQ(shown != nullptr, c.line.has_value());
+    if (shown != nullptr) EXPECT_EQ(ui_testkit::node_name(*shown), *c.line);
+    if (c.host) EXPECT_EQ(rig.enabled(bar("go")), !c.blocker && !c.setup_changed && !c.locked);
+  }
+}
+
 }  // namespace
 }  // namespace zk::menu_online_lobby

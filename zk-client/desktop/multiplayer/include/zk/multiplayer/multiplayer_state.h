@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "zk/formats/team_record.h"
 #include "zk/multiplayer/between_round_state.h"
 #include "zk/multiplayer/host_setup_view_state.h"
 #include "zk/multiplayer/room_setup.h"
@@ -322,6 +323,10 @@ struct MultiplayerState {
   std::vector<std::size_t> offered_own_teams{};
   std::vector<std::size_t> in_game_own_teams{};
   std::vector<std::vector<std::uint8_t>> held_other_teams{};
+  // The user's team library as a team pool, in library order, which the front end keeps up to date
+  // once a frame: the own teams of a player whose setup holds no team pool. None while the library
+  // is empty or not loaded yet.
+  std::optional<formats::TeamPool> library_team_pool{};
   // While a network series is between rounds, the between-round page's state: made after the first
   // round, kept from round to round, dropped when the player leaves, joins or hosts a game.
   std::optional<BetweenRoundState> between_round_page{};

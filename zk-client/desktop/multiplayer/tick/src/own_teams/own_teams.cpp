@@ -67,6 +67,13 @@ bool remove_first(std::vector<Record>& records, const Record& record) {
 
 }  // namespace
 
+const formats::TeamPool* own_team_pool(const multiplayer::MultiplayerState& state,
+                                       const std::optional<formats::TeamPool>& setup_pool) {
+  if (setup_pool && setup_pool->record_count() > 0) return &*setup_pool;
+  if (state.library_team_pool && state.library_team_pool->record_count() > 0) return &*state.library_team_pool;
+  return nullptr;
+}
+
 std::vector<std::string> own_team_names(const formats::TeamPool* pool) {
   std::vector<std::string> names;
   if (pool == nullptr) return names;

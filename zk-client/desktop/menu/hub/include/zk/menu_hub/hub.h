@@ -81,6 +81,8 @@ inline constexpr std::string_view kHubUpdateKey = "menu-hub-update";
 // No control characters, spaces turned into ".", at most 16 characters.
 inline constexpr std::size_t kPlayerNameChars = 16;
 [[nodiscard]] std::string canonical_player_name(std::string_view text);
+// The player card's Done button, which closes the card.
+inline constexpr std::string_view kPlayerCardDoneKey = "menu-player-card-done";
 // The player card's nation grid for a content width: columns and rows.
 struct NationGrid {
   std::size_t columns = 1;

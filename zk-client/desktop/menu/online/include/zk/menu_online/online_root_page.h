@@ -63,6 +63,8 @@ struct LobbyAvailability {
 };
 
 // The page's fields that outlive a frame, kept by the desktop's online screen.
+enum class AfterPlayerCard : std::uint8_t { HostGame, QuickJoin, Join };
+
 struct OnlinePageState {
   OnlineFields fields{};
   std::optional<double> join_shake_start{};
@@ -88,6 +90,10 @@ struct OnlinePageState {
   // can do.
   ui::Rect browser_area{};
   LobbyAvailability lobby_availability{};
+  // The root's choice that opened the player card because no player name was given: it goes on
+  // once the card has been shown and closed with a name, and is dropped when it closes without one.
+  std::optional<AfterPlayerCard> after_player_card{};
+  bool player_card_shown = false;
 };
 
 // What the page reads of the multiplayer state each frame.
@@ -103,6 +109,8 @@ struct OnlineRootView {
   std::optional<std::string> lobby_service_message{};
   std::string status_message{};
   std::string player_name{};
+  // A modal of the hub (the player card among them) is open over the section.
+  bool hub_modal_open = false;
 };
 
 // The view of the multiplayer state for this frame (a tab of the original-style pages reads as the

@@ -26,6 +26,12 @@ inline constexpr std::string_view kWatchingEveryTeamTakenText =
 inline constexpr std::string_view kChooseGameDataBeforeHostingText = "Choose the game data folder before hosting.";
 inline constexpr std::string_view kEnteredTeamsMismatchText = "The entered teams do not match the Setup.";
 
+// The pool a player's own teams are numbered in: the setup's team pool when the setup has one (the
+// game folder's team file, or the teams the setup took from the team library), else the user's team
+// library as the state keeps it; none when neither holds a team.
+[[nodiscard]] const formats::TeamPool* own_team_pool(const multiplayer::MultiplayerState& state,
+                                                     const std::optional<formats::TeamPool>& setup_pool);
+
 // One name per pool record, in pool order: its bytes up to the zero byte, one character per byte,
 // or "Team {n}" (n counted from 1) for a record whose name fills its 66 bytes. Empty without a pool.
 [[nodiscard]] std::vector<std::string> own_team_names(const formats::TeamPool* pool);
