@@ -42,8 +42,8 @@ constexpr std::uint32_t kToolUsesKind = 27;
 constexpr std::uint32_t kToolActionsKind = 28;
 // The journal entry of a weapon, rope or tool use that starts, and the tools' weapon numbers.
 constexpr std::uint32_t kUseStartsKind = 1060;
-constexpr std::uint32_t kFirstTerrainTool = 25;  // Blow Torch
-constexpr std::uint32_t kLastTerrainTool = 27;   // Girder
+constexpr std::uint32_t kFirstTerrainTool = 25;   // Blow Torch
+constexpr std::uint32_t kLastTerrainTool = 27;    // Girder
 constexpr std::uint32_t kFirstMobilityTool = 29;  // the rope
 constexpr std::uint32_t kLastMobilityTool = 32;   // Teleport
 constexpr std::uint32_t kWorldObjectEffectKind = 17;

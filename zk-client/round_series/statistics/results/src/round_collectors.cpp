@@ -95,8 +95,8 @@ app::RoundReportRow report_row(const engine::MatchEngine& engine, const Tumbet& 
   set(ReportColumn::OwnDamage, s.counters[engine::kOwnDamageCounter][t.slot]);
   // A tumbet still in its slot shows the slot's rope-contact count; one whose slot was vacated shows
   // the count the engine kept from the slot's last step.
-  const std::uint32_t rope_contacts = slot.occupied() ? slot.context.statistics_copy_word
-                                                      : engine.actor_statistics.context_copy[t.slot];
+  const std::uint32_t rope_contacts =
+      slot.occupied() ? slot.context.statistics_copy_word : engine.actor_statistics.context_copy[t.slot];
   set(ReportColumn::RopeContacts, static_cast<std::int32_t>(rope_contacts));
   set(ReportColumn::Shots, turns.turns);
   set(ReportColumn::Missed, turns.turns_without_damage);
