@@ -233,18 +233,19 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
   if (auto ready = app::next_round_readiness(*app.series); !ready)
     return std::unexpected(shell::app_error_text(app::round_series_error(ready.error())));
 
-  std::optional<std::uint32_t> requested;
-  if (same_seed) {
-    if (!app.session) return std::unexpected(std::string(kNoCompletedSessionText));
-    requested = app.session->resolved_seed;
-  } else {
+  // A series keeps its seed from round to round; only a seed entered for the round overrides it.
+  std::optional<std::uint32_t> entered;
+  if (!same_seed) {
     auto typed = base::parse_decimal_seed(desktop.match_fields().last_seed_text);
     if (!typed) return std::unexpected(round_series::rematch_seed_format_text());
-    requested = *typed;
+    entered = *typed;
   }
-  const RoundRequest request{.kind = requested ? kFollowUpRoundWithSeed : kFollowUpRound,
-                             .requested_seed = requested.value_or(0),
-                             .same_seed = same_seed};
+  if (!app.session) return std::unexpected(std::string(kNoCompletedSessionText));
+  const std::optional<std::uint32_t> requested = entered.value_or(app.session->resolved_seed);
+  const RoundRequest request{.kind = kFollowUpRoundWithSeed,
+                             .requested_seed = *requested,
+                             .same_seed = same_seed,
+                             .seed_override = entered.has_value()};
   const FollowUpMarker marker = next_round_start_position(*app.series, same_seed);
 
   auto started =
@@ -257,7 +258,7 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
     return std::unexpected(std::string(kRematchSeedChangedText));
   const shell::ShellState before = desktop.shell();
   const std::optional<std::uint32_t> new_seed =
-      same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
+      request.seed_override ? std::optional<std::uint32_t>(prepared->start.seed) : std::nullopt;
   auto session =
       shell::app_result_text(shell::shell_continue_round(desktop.shell(), new_seed, prepared->start));
   if (!session) return std::unexpected(std::move(session).error());

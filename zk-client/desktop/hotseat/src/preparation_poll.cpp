@@ -59,7 +59,7 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
     if (session) start_series_credit(desktop, hotseat, services);
   } else {
     const std::optional<std::uint32_t> seed =
-        record.request.same_seed ? std::nullopt : std::optional<std::uint32_t>(prepared->start.seed);
+        record.request.seed_override ? std::optional<std::uint32_t>(prepared->start.seed) : std::nullopt;
     session = shell::app_result_text(shell::shell_continue_round(desktop.shell(), seed, prepared->start));
   }
   if (!session) return std::move(session).error();

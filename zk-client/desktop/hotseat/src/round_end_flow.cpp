@@ -307,7 +307,7 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
   std::string& seed_text = fields.last_seed_text;
   // The local next round reads the seed it must use from the seed text: an entered seed is written
   // there in its plain form, and the next round with the original seed goes without one, so that
-  // the series plans it.
+  // it keeps the series' seed.
   const std::string typed = seed_text;
   if (request.kind == results_controls::kRematchEnteredSeed) seed_text = fmt::format("{}", request.seed);
   if (request.kind == results_controls::kNextRound) seed_text.clear();

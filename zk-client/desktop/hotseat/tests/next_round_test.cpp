@@ -48,14 +48,32 @@ TEST(NextRound, ATypedSeedIsTheSeedTheRoundMustUse) {
   EXPECT_EQ(d.services.library_loads, 1);
 }
 
-TEST(NextRound, ABlankSeedTextPlansAFollowUpRound) {
+// Without an entered seed the next round keeps the seed of the round before, as every round after
+// it does; it plans no seed, so the stored seed stays where the first round left it.
+TEST(NextRound, ABlankSeedTextKeepsTheSeriesSeed) {
   ResultsDesktop d;
-  d.desktop->match_fields().last_seed_text = "";
-  const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
-  ASSERT_TRUE(started.has_value()) << started.error();
-  // A follow-up round uses the stored seed itself and stores one step of it.
-  EXPECT_EQ(d.services.installed_session->resolved_seed, 1413532480u);
-  EXPECT_EQ(d.stored_seed(), seed_step(1413532480u));
+  const std::uint32_t first = d.desktop->shell().app->state().session->resolved_seed;
+  ASSERT_EQ(first, 1013904223u);
+  for (int round = 2; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    d.desktop->match_fields().last_seed_text = "";
+    const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
+    ASSERT_TRUE(started.has_value()) << started.error();
+    ASSERT_TRUE(d.services.installed_session.has_value());
+    const app::MatchSession session = *d.services.installed_session;
+    EXPECT_EQ(session.resolved_seed, first);
+    EXPECT_EQ(d.stored_seed(), 1413532480u);
+    const app::AppState& app = d.desktop->shell().app->state();
+    ASSERT_TRUE(app.series.has_value());
+    EXPECT_EQ(app.series->seed_choice.kind, app::SeedChoice::Kind::KeepSeed);
+    // Finish the round, so that the next one may follow.
+    const auto finished = d.desktop->shell().app->finish_match(
+        session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, std::nullopt, std::nullopt);
+    ASSERT_TRUE(finished.has_value());
+    d.desktop->end_match();
+    d.desktop->shell().page = shell::ShellPage::Results;
+    d.services.installed_session.reset();
+  }
 }
 
 TEST(NextRound, TheSameSeedReplaysThePreviousMatchsSeed) {

@@ -46,11 +46,11 @@ using ui::Role;
 constexpr std::string_view kRematch12345Digest =
     "83cbb379e600b681ecef473914ed2a0b88db3904399ff5bd2b6fd08e5ea6b43b";
 // The end digests of the two rounds of the first-to-two series, the second started from the
-// between-rounds page with the series' next seed.
+// between-rounds page, which keeps the series' seed.
 constexpr std::string_view kSeriesRound1Digest =
     "46cf7f24003af75ff8e7aa2146831a8f2b27dda1a35341764c5f48d7789ff1c8";
 constexpr std::string_view kSeriesRound2Digest =
-    "91de8da61f4cc5a41d1106fb70f1e3e867201b8ae6f6776088df1a644b39c7e3";
+    "1a8677e36022d0da38b2ff3a01f9f80fd945029c5b9de28c67869d76fdfa0603";
 constexpr int kFrameLimit = 20'000;
 
 constexpr std::size_t kHealth = 2;

@@ -280,15 +280,18 @@ TEST(SeriesRoundEnd, RematchWithThisSeedStartsTheRoundWithThatSeed) {
   EXPECT_TRUE(std::holds_alternative<phases::Completed>(d.record().phase));
 }
 
-TEST(SeriesRoundEnd, NextRoundWithOriginalSeedLetsTheSeriesPlanItsSeed) {
+TEST(SeriesRoundEnd, NextRoundWithOriginalSeedKeepsTheSeed) {
   RoundEndDesktop d;
   d.report();
   if (::testing::Test::HasFatalFailure()) return;
+  const std::uint32_t first = d.desktop->shell().app->state().session->resolved_seed;
   d.desktop->match_fields().last_seed_text = "777";
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
   ASSERT_TRUE(d.services.installed_session.has_value());
-  // The first round left the stored seed one step on; a planned round uses it.
-  EXPECT_EQ(d.services.installed_session->resolved_seed, 1413532480U);
+  // The seed typed for a rematch is no override of the next round: it plays the round's seed again.
+  EXPECT_EQ(d.services.installed_session->resolved_seed, first);
+  EXPECT_EQ(d.services.installed_session->resolved_seed, 1013904223U);
+  EXPECT_EQ(d.desktop->shell().app->state().series->seed_choice.kind, app::SeedChoice::Kind::KeepSeed);
 }
 
 TEST(SeriesRoundEnd, ARefusedRematchLeavesItsSentenceOnTheResultsAndTheRetryThenSucceeds) {

@@ -37,8 +37,15 @@ namespace zk::engine {
 namespace {
 
 constexpr std::uint32_t kTickCpuCheckedTeams = 6;
-constexpr std::uint32_t kStatisticsGivenKind = 27;
-constexpr std::uint32_t kStatisticsTakenKind = 28;
+// The request kinds of the tool requests (terrain_tools::kToolRequestBase and the one after it).
+constexpr std::uint32_t kToolUsesKind = 27;
+constexpr std::uint32_t kToolActionsKind = 28;
+// The journal entry of a weapon, rope or tool use that starts, and the tools' weapon numbers.
+constexpr std::uint32_t kUseStartsKind = 1060;
+constexpr std::uint32_t kFirstTerrainTool = 25;   // Blow Torch
+constexpr std::uint32_t kLastTerrainTool = 27;    // Girder
+constexpr std::uint32_t kFirstMobilityTool = 29;  // the rope
+constexpr std::uint32_t kLastMobilityTool = 32;   // Teleport
 constexpr std::uint32_t kWorldObjectEffectKind = 17;
 
 // The team byte of every team row that the camera regions compare with the current team.
@@ -99,20 +106,34 @@ RegistryBlock tick_registry_block(const MatchEngine& engine, std::uint8_t carry)
   return block;
 }
 
-// Step 13: the given and taken counters of the actors from the journal's index entries.
-void add_journal_statistics(Statistics& statistics, const RequestJournal& journal) {
+// Whether a weapon number names a tool: the terrain tools (Blow Torch, Pneumatic Drill, Girder) and
+// the mobility tools (the rope, Bungee, Parachute, Teleport).
+bool is_tool_weapon(std::uint32_t weapon) noexcept {
+  return (weapon >= kFirstTerrainTool && weapon <= kLastTerrainTool) ||
+         (weapon >= kFirstMobilityTool && weapon <= kLastMobilityTool);
+}
+
+std::int32_t& add_wrapping(std::int32_t& counter, std::uint32_t amount) noexcept {
+  counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(counter) + amount);
+  return counter;
+}
+
+// Step 13: the tool statistics of the actors from the journal's index entries. A tool request
+// carries its amount in its second word (terrain_tools::push_tool_request): the first kind adds to
+// the actor's tool uses, the second to its tool actions. The start of a use of a tool (its use
+// entry names the weapon in its third word) counts once in the started tool uses. The combat
+// counters are not touched: they are credited by the statistics notices alone.
+void add_journal_statistics(ActorStatisticsWords& statistics, const RequestJournal& journal) {
   for (const JournalIndexEntry& entry : journal.index) {
     if (entry.entity >= sim::kActorSlots) continue;
-    std::size_t counter = 0;
-    if (entry.kind == kStatisticsGivenKind) {
-      counter = 1;
-    } else if (entry.kind == kStatisticsTakenKind) {
-      counter = 2;
-    } else {
-      continue;
+    const std::size_t slot = static_cast<std::size_t>(entry.entity);
+    if (entry.kind == kToolUsesKind) {
+      add_wrapping(statistics.tool_uses[slot], entry.data[1]);
+    } else if (entry.kind == kToolActionsKind) {
+      add_wrapping(statistics.tool_actions[slot], entry.data[1]);
+    } else if (entry.kind == kUseStartsKind && is_tool_weapon(entry.data[2])) {
+      add_wrapping(statistics.tools_started[slot], 1);
     }
-    std::int32_t& value = statistics.counters[counter][entry.entity];
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + entry.data[2]);
   }
 }
 
@@ -650,9 +671,9 @@ std::expected<TickOutput, base::TextError> advance_match_tick(MatchEngine& engin
   ZK_TRY(step_tick_common_children(*world, *working, trailer));
   ZK_TRY(services.settle_turn(*working, trailer, *world, context));
 
-  // 13. Statistics from the journal.
+  // 13. Tool statistics from the journal.
   {
-    auto statistics = world->statistics.borrow_mut();
+    auto statistics = world->actor_statistics.borrow_mut();
     add_journal_statistics(*statistics, *world->journal.borrow());
   }
 

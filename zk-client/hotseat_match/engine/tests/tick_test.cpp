@@ -1155,28 +1155,60 @@ TEST(EngineTick, RegistryBlockOfTheTick) {
   }
 }
 
-TEST(EngineTick, StatisticsFromTheJournal) {
+TEST(EngineTick, ToolStatisticsFromTheJournal) {
   auto engine = test_engine();
+  engine->actor_statistics.tool_uses[2] = 10;
   engine->statistics.counters[1][2] = 10;
+  const Statistics statistics = engine->statistics;
   ScriptedServices services;
   services.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
                               TickWorld& world) -> std::expected<void, base::TextError> {
+    // The tool requests as the terrain tools push them: the team, then the amount.
     auto journal = world.journal.borrow_mut();
-    journal->index.push_back(JournalIndexEntry{2, 27, {0, 0, 15}});
-    journal->index.push_back(JournalIndexEntry{2, 28, {0, 0, 4}});
-    journal->index.push_back(JournalIndexEntry{9, 28, {0, 0, 6}});
-    journal->index.push_back(JournalIndexEntry{9, 28, {0, 0, 1}});
-    journal->index.push_back(JournalIndexEntry{48, 27, {0, 0, 100}});  // not an actor
-    journal->index.push_back(JournalIndexEntry{3, 26, {0, 0, 100}});   // another kind
+    journal->index.push_back(JournalIndexEntry{2, 27, {1, 15, 0}});
+    journal->index.push_back(JournalIndexEntry{2, 28, {1, 4, 0}});
+    journal->index.push_back(JournalIndexEntry{9, 28, {2, 6, 0}});
+    journal->index.push_back(JournalIndexEntry{9, 28, {2, 1, 0}});
+    journal->index.push_back(JournalIndexEntry{48, 27, {0, 100, 0}});  // not an actor
+    journal->index.push_back(JournalIndexEntry{3, 26, {0, 100, 0}});   // another kind
+    // Uses that start: of the Pneumatic Drill and the rope (tools), and of a Grenade (no tool).
+    journal->index.push_back(JournalIndexEntry{9, 1060, {2, 2, 26}});
+    journal->index.push_back(JournalIndexEntry{9, 1060, {2, 2, 29}});
+    journal->index.push_back(JournalIndexEntry{3, 1060, {1, 4, 5}});
+    journal->index.push_back(JournalIndexEntry{48, 1060, {0, 0, 27}});  // not an actor
     return {};
   };
   const auto output = advance_match_tick(*engine, {}, 0, services);
   ASSERT_TRUE(output.has_value());
-  EXPECT_EQ(engine->statistics.counters[1][2], 25);
-  EXPECT_EQ(engine->statistics.counters[2][2], 4);
-  EXPECT_EQ(engine->statistics.counters[2][9], 7);
-  EXPECT_EQ(engine->statistics.counters[1][3], 0);
-  EXPECT_EQ(output->index.size(), 6u);
+  EXPECT_EQ(engine->actor_statistics.tool_uses[2], 25);
+  EXPECT_EQ(engine->actor_statistics.tool_actions[2], 4);
+  EXPECT_EQ(engine->actor_statistics.tool_actions[9], 7);
+  EXPECT_EQ(engine->actor_statistics.tool_uses[9], 0);
+  EXPECT_EQ(engine->actor_statistics.tool_uses[3], 0);
+  EXPECT_EQ(engine->actor_statistics.tool_actions[3], 0);
+  EXPECT_EQ(engine->actor_statistics.tools_started[9], 2);
+  EXPECT_EQ(engine->actor_statistics.tools_started[3], 0);
+  EXPECT_EQ(engine->actor_statistics.tools_started[2], 0);
+  // The combat counters belong to the statistics notices: tool requests leave them alone.
+  EXPECT_TRUE(engine->statistics == statistics);
+  EXPECT_EQ(output->index.size(), 10u);
+}
+
+TEST(EngineTick, AFailedTickCountsNoToolStatistics) {
+  auto engine = test_engine();
+  const ActorStatisticsWords before = engine->actor_statistics;
+  ScriptedServices services;
+  services.settle_action = [](SlotTable&, sim::ActorTableTrailer&,
+                              TickWorld& world) -> std::expected<void, base::TextError> {
+    auto journal = world.journal.borrow_mut();
+    journal->index.push_back(JournalIndexEntry{2, 27, {1, 3, 0}});
+    // The scene task tree refuses this record after the statistics step has counted.
+    journal->task_events.push_back(TaskEvent{});
+    return {};
+  };
+  const auto output = advance_match_tick(*engine, {}, 0, services);
+  ASSERT_FALSE(output.has_value());
+  EXPECT_TRUE(engine->actor_statistics == before);
 }
 
 TEST(EngineTick, HeldTerrainCopyReplacesThePlane) {

@@ -203,9 +203,12 @@ std::expected<bool, TextError> MatchRopeVisits::test_rope_point(engine::RopeHost
 }
 
 std::expected<void, TextError> MatchRopeVisits::add_rope_counter(engine::RopeHostContext& c,
-                                                                 std::uint64_t slot, std::int32_t) {
-  // The match keeps no count of rope contacts.
+                                                                 std::uint64_t slot, std::int32_t delta) {
   if (!engine::slot_holds_actor(*c.actors->slots, slot)) return std::unexpected(rs_slot_text());
+  // The rope-contact count is a word of the actor slot, so that the visit's mark on the actor table
+  // takes it back with the rest of a failed visit. It wraps as the statistics counters do.
+  std::uint32_t& contacts = c.actors->slots->edit(slot).context.statistics_copy_word;
+  contacts += static_cast<std::uint32_t>(delta);
   return {};
 }
 

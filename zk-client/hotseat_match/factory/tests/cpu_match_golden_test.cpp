@@ -26,8 +26,8 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kComputerMatchDigest = 0xf5ee'cbed'b8ed'5cfdULL;
-constexpr std::uint64_t kRopeTeleportMatchDigest = 0xd932'0218'ddb6'83a0ULL;
+constexpr std::uint64_t kComputerMatchDigest = 0xe431'e8b2'1f6c'02fdULL;
+constexpr std::uint64_t kRopeTeleportMatchDigest = 0x2d29'22d4'68c3'aea0ULL;
 constexpr std::uint64_t kWholeTurns = 10;
 // A bound well above ten turns of 10 seconds with their retreats.
 constexpr int kTickLimit = 12'000;

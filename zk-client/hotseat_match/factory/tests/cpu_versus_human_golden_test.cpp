@@ -26,7 +26,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kVersusDigest = 0x85ec'e5ba'9593'8c55ULL;
+constexpr std::uint64_t kVersusDigest = 0x001b'70ed'79bd'0655ULL;
 constexpr int kTicks = 6'000;
 constexpr std::uint8_t kHumanTeam = 1;
 constexpr std::uint8_t kComputerTeam = 2;

@@ -32,7 +32,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kStoreMatchDigest = 0xe2ee3891cd3dfc68ull;
+constexpr std::uint64_t kStoreMatchDigest = 0x6a7a63f49d5df368ull;
 constexpr int kTicks = 1500;
 constexpr std::string_view kHills = "Data/Land/Hills.lnd";
 

@@ -27,7 +27,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kMatchDigest = 0x8330bd61be5f659aull;
+constexpr std::uint64_t kMatchDigest = 0x8728501a918e259aull;
 constexpr int kTicks = 3000;
 constexpr int kDrawTick = 2990;
 

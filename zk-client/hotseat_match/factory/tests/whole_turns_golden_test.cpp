@@ -35,7 +35,7 @@
 namespace zk::factory {
 namespace {
 
-constexpr std::uint64_t kWholeTurnsDigest = 0x299eb8987271b72bull;
+constexpr std::uint64_t kWholeTurnsDigest = 0xc79204fd96c9e92bull;
 constexpr std::int32_t kOne = 1 << 16;
 constexpr int kTickLimit = 4'500;
 const sim::ProviderEntry kDrownProvider{0, 400, 0x1000, 1, 8};

@@ -23,7 +23,7 @@
 namespace zk::preparation {
 namespace {
 
-constexpr std::uint64_t kPreparedMatchDigest = 0xc45a39e43435d4e7ull;
+constexpr std::uint64_t kPreparedMatchDigest = 0x25d9d8a9153a35e7ull;
 constexpr int kTicks = 2000;
 
 // The script of every 1,000 ticks: ranges of ticks in which the turn's tumbet gets a control code.
@@ -82,8 +82,8 @@ void play(Played& run) {
 // 100 a crate falls whenever the drop search finds open ground at least 64 pixels from every body:
 // the first 15 turn ends drop one each, and then the crates already lying on the flat landscape,
 // with the tumbets and the mines, leave no such spot in the 75 tries of some turn ends.
-constexpr std::uint64_t kCratesEveryTurnDigest = 0x0193adeb3c490f85ull;
-constexpr std::uint64_t kNoCratesDigest = 0xdeb4d5113fb0edfcull;
+constexpr std::uint64_t kCratesEveryTurnDigest = 0x123fe84bd1eb0b85ull;
+constexpr std::uint64_t kNoCratesDigest = 0x963a463217c70afcull;
 constexpr std::uint64_t kCrateTurns = 20;
 constexpr std::int32_t kShortestTurnSeconds = 15;
 constexpr std::size_t kTurnTimeWord = 1;

@@ -25,8 +25,8 @@ namespace {
 
 using testing::kGrenadeCode;
 
-constexpr std::uint64_t kBackflipDigest = 0xd53bafd3aecbd784ull;
-constexpr std::uint64_t kCaptionsDigest = 0x26c50a676c6f25d6ull;
+constexpr std::uint64_t kBackflipDigest = 0x491cde2c4d535d84ull;
+constexpr std::uint64_t kCaptionsDigest = 0x9f1eb3ea012092d6ull;
 // The vertical jump key among the control presses.
 constexpr std::uint8_t kVerticalJumpKey = 3;
 constexpr int kStepLimit = 3000;

@@ -205,6 +205,47 @@ INSTANTIATE_TEST_SUITE_P(Holds, HangingDrillFromTheHold,
                            return hd_hold_name(param_info.param);
                          });
 
+// The round statistics of the tumbet count what it did: the rope that took hold is one rope contact
+// and one started use of a tool, and the Drill fired from it another started use with the tool
+// actions its request carries. No other tumbet is credited, and the counts stay once the use ends.
+TEST(HangingDrill, TheRopeContactAndTheDrillUseAreCounted) {
+  HdMatch m;
+  const engine::ActorStatisticsWords& words = m.engine().actor_statistics;
+  const engine::ActorStatisticsWords none{};
+  ASSERT_TRUE(words == none);
+  ASSERT_NO_FATAL_FAILURE(m.hang(HdHold::kRope));
+  const std::size_t s = m.slot;
+  EXPECT_EQ(m.engine().actors[s].context.statistics_copy_word, 1u);
+  EXPECT_EQ(words.context_copy[s], 1u);
+  EXPECT_EQ(words.tools_started[s], 1);
+  EXPECT_EQ(words.tool_uses[s], 0);
+  EXPECT_EQ(words.tool_actions[s], 0);
+
+  ASSERT_NO_FATAL_FAILURE(m.hold(kHdDrillCode));
+  const auto fired = m.fire();
+  ASSERT_TRUE(fired.has_value()) << fired.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.step());
+  ASSERT_EQ(m.tumbet().mode, MovementMode::kToolInUse) << sim::mode_code(m.tumbet().mode);
+  EXPECT_EQ(words.tools_started[s], 2);
+  EXPECT_EQ(words.tool_actions[s], 3);
+  EXPECT_EQ(words.tool_uses[s], 0);
+
+  const auto stopped = m.fire();
+  ASSERT_TRUE(stopped.has_value()) << stopped.error().message();
+  ASSERT_NO_FATAL_FAILURE(m.run(kHdRunTicks));
+  EXPECT_EQ(m.engine().actors[s].context.statistics_copy_word, 1u);
+  EXPECT_EQ(words.context_copy[s], 1u);
+  EXPECT_EQ(words.tools_started[s], 2);
+  EXPECT_EQ(words.tool_actions[s], 3);
+  for (std::size_t other = 0; other < sim::kActorSlots; ++other) {
+    if (other == s) continue;
+    EXPECT_EQ(words.context_copy[other], 0u) << other;
+    EXPECT_EQ(words.tools_started[other], 0) << other;
+    EXPECT_EQ(words.tool_actions[other], 0) << other;
+    EXPECT_EQ(words.tool_uses[other], 0) << other;
+  }
+}
+
 // Without the tool footprints, or on a terrain without its indexed and material planes, the Drill has
 // nothing to dig with: its Fire from the hang is refused before it is queued, the engine is left as
 // it was, and the tumbet hangs on.

@@ -20,7 +20,7 @@ namespace {
 using testing::kGrenadeCode;
 using testing::TestMatch;
 
-constexpr std::uint64_t kMatchDigest = 0x7ee897ee4350921dull;
+constexpr std::uint64_t kMatchDigest = 0x6df3980b69dfad1dull;
 constexpr Duration kFrame{0, 16'666'667};
 constexpr int kTurnsPlayed = 3;
 constexpr int kFrameLimit = 20'000;

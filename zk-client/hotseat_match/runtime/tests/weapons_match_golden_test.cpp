@@ -22,7 +22,7 @@
 namespace zk::runtime {
 namespace {
 
-constexpr std::uint64_t kWeaponsMatchDigest = 0xae5d'811a'adf2'f17aULL;
+constexpr std::uint64_t kWeaponsMatchDigest = 0x64ec'e4a4'7657'c67aULL;
 
 constexpr std::uint8_t kWgHomingMissile = 2;
 constexpr std::uint8_t kWgClusterBomb = 6;

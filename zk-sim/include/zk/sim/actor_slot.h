@@ -167,6 +167,8 @@ struct ContextWords {
   std::uint32_t activation_word = 0;
   std::uint32_t tool_pose_word = 0;
   std::uint32_t holding_flag = 0;
+  // The actor's rope-contact count: raised by one each time its rope takes hold. The actor step
+  // copies it into the engine's statistics every tick, which keeps it once the slot is vacated.
   std::uint32_t statistics_copy_word = 0;
   std::uint32_t context_tail_word = 0;
   friend bool operator==(const ContextWords&, const ContextWords&) = default;

@@ -32,7 +32,7 @@ constexpr runtime::Duration kPcFrame{0, 16'666'667};
 constexpr int kPcFrames = 240;
 constexpr int kPcChoiceEvery = 20;
 // The engine digest of the fixture match after the script's 240 frames.
-constexpr std::uint64_t kPcDigest = 0x481354de8c4f54af;
+constexpr std::uint64_t kPcDigest = 0x8dfb1c1b795484af;
 
 class PcClock final : public runtime::MonotonicClock {
  public:

@@ -93,14 +93,17 @@ app::RoundReportRow report_row(const engine::MatchEngine& engine, const Tumbet& 
   set(ReportColumn::Damage, s.counters[engine::kDamageDealtCounter][t.slot]);
   set(ReportColumn::OwnKills, s.counters[engine::kOwnKillsCounter][t.slot]);
   set(ReportColumn::OwnDamage, s.counters[engine::kOwnDamageCounter][t.slot]);
-  // The engine counts no rope contacts, tool actions or tool uses of its own yet: they are known to
-  // be none.
-  set(ReportColumn::RopeContacts, 0);
+  // A tumbet still in its slot shows the slot's rope-contact count; one whose slot was vacated shows
+  // the count the engine kept from the slot's last step.
+  const std::uint32_t rope_contacts =
+      slot.occupied() ? slot.context.statistics_copy_word : engine.actor_statistics.context_copy[t.slot];
+  set(ReportColumn::RopeContacts, static_cast<std::int32_t>(rope_contacts));
   set(ReportColumn::Shots, turns.turns);
   set(ReportColumn::Missed, turns.turns_without_damage);
   set(ReportColumn::Pickups, engine.crates.collected[t.slot]);
-  set(ReportColumn::ToolActions, 0);
-  set(ReportColumn::ToolUses, 0);
+  set(ReportColumn::ToolActions, engine.actor_statistics.tool_actions[t.slot]);
+  set(ReportColumn::ToolUses,
+      wrapping_add(engine.actor_statistics.tool_uses[t.slot], engine.actor_statistics.tools_started[t.slot]));
   set(ReportColumn::Time, engine.actor_statistics.survival_seconds[t.slot]);
   set(ReportColumn::BestKills, turns.most_kills);
   set(ReportColumn::BestDamage, turns.most_damage);

@@ -64,6 +64,12 @@ TEST(RoundCollectors, TheReportHasOneRowPerTumbetInTeamOrder) {
   e.statistics.starting[s] = 100;
   e.crates.collected[s] = 3;
   e.actor_statistics.survival_seconds[s] = 77;
+  // Two rope contacts, the tool requests' amounts and three started uses of a tool.
+  e.actors.edit(s).context.statistics_copy_word = 2;
+  e.actor_statistics.context_copy[s] = 1;  // the copy of the last step: the slot's own count wins
+  e.actor_statistics.tool_actions[s] = 10;
+  e.actor_statistics.tool_uses[s] = 3;
+  e.actor_statistics.tools_started[s] = 3;
   e.actors.edit(s).health.record.health = 57;
   e.actors.edit(s).health.record.damage_total = 6;
   e.configuration.teams[1].tumbet_names[1] = {'B', '\\', 0x81, 'x'};
@@ -80,8 +86,8 @@ TEST(RoundCollectors, TheReportHasOneRowPerTumbetInTeamOrder) {
   }
   const app::RoundReportRow& row = report->rows[4];
   EXPECT_EQ(row.name, "B\\\\\\x81x");
-  const std::array<std::int32_t, kCollectedColumns> expected{6, 100, 57, 31, 2, 140, 1, 12, 0,
-                                                             4, 1,   3,  0,  0, 77,  2, 90};
+  const std::array<std::int32_t, kCollectedColumns> expected{6, 100, 57, 31, 2, 140, 1, 12, 2,
+                                                             4, 1,   3,  10, 6, 77,  2, 90};
   for (std::size_t c = 0; c < kCollectedColumns; ++c) {
     SCOPED_TRACE(c);
     EXPECT_EQ(row.columns[c], (app::StatColumn{1, expected[c]}));
@@ -95,6 +101,30 @@ TEST(RoundCollectors, TheReportHasOneRowPerTumbetInTeamOrder) {
   EXPECT_EQ(row.columns[17], (app::StatColumn{1, 256}));
   EXPECT_EQ(row.columns[18], (app::StatColumn{1, 360}));
   EXPECT_EQ(row.columns[24], (app::StatColumn{1, 35}));
+  // The tool uses weigh on the scores: missed shots and tool uses 1 + 6, Damage score
+  // (140 + 12) × 2 − 10 × 7, Entertainment 3 × 2 × 140 − 7; the tool actions rank as column 22.
+  EXPECT_EQ(row.columns[19], (app::StatColumn{1, 7}));
+  EXPECT_EQ(row.columns[20], (app::StatColumn{1, 234}));
+  EXPECT_EQ(row.columns[22], (app::StatColumn{1, 10}));
+  EXPECT_EQ(row.columns[27], (app::StatColumn{1, 833}));
+}
+
+// A tumbet whose actor slot was vacated (it sank, or its team left) keeps the rope contacts the
+// engine copied from its slot's last step; its health columns are 0.
+TEST(RoundCollectors, AVacatedSlotShowsTheRopeContactsItLeftBehind) {
+  const std::unique_ptr<engine::MatchEngine> engine = finished_match();
+  engine::MatchEngine& e = *engine;
+  constexpr std::size_t s = 1;  // tumbet 2 of team 1
+  e.actors.edit(s).context.statistics_copy_word = 9;
+  e.actor_statistics.context_copy[s] = 4;
+  e.actor_statistics.tools_started[s] = 1;
+  e.actors.edit(s).requests[0].present = sim::kVacantSlotMark;
+  const std::optional<app::RoundReport> report = collect_round_report(e, false);
+  ASSERT_TRUE(report.has_value());
+  const app::RoundReportRow& row = report->rows[1];
+  EXPECT_EQ(row.columns[static_cast<std::size_t>(ReportColumn::RopeContacts)], (app::StatColumn{1, 4}));
+  EXPECT_EQ(row.columns[static_cast<std::size_t>(ReportColumn::ToolUses)], (app::StatColumn{1, 1}));
+  EXPECT_EQ(row.columns[static_cast<std::size_t>(ReportColumn::Health)], (app::StatColumn{1, 0}));
 }
 
 // The turn that ends the match is never closed by the settlement: when it fired an attack, the report

@@ -93,6 +93,9 @@ struct RoundRequest {
   std::uint32_t kind = kNewMatch;
   std::uint32_t requested_seed = 0;  // meaningful for kFollowUpRoundWithSeed
   bool same_seed = false;
+  // The requested seed was entered for the round and overrides the series' seed; without it a
+  // follow-up round keeps the seed of the round before.
+  bool seed_override = false;
   friend bool operator==(const RoundRequest&, const RoundRequest&) = default;
 };
 

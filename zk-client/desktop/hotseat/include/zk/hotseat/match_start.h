@@ -144,9 +144,9 @@ void start_series_credit(shell::DesktopState& desktop, HotseatState& hotseat, Ho
 // one unless the round replays the same seed, modulo the team count; with the series' seed.
 [[nodiscard]] FollowUpMarker next_round_start_position(const app::RoundSeries& series, bool same_seed);
 
-// The next round of a local series from the results page, or a rematch with the seed the last
-// round actually used (`same_seed`); else the next-round seed text, when not blank, is the seed
-// the round must use.
+// The next round of a local series from the results page, or a rematch of the last round
+// (`same_seed`). The round keeps the seed the last round used unless the next-round seed text, when
+// not blank and not a rematch, names the seed the round must use instead.
 [[nodiscard]] std::expected<void, std::string> start_next_local_round(shell::DesktopState& desktop,
                                                                       HotseatState& hotseat,
                                                                       HotseatServices& services,

@@ -100,10 +100,17 @@ struct ActorStepInventory {
   friend bool operator==(const ActorStepInventory&, const ActorStepInventory&) = default;
 };
 
-// The two per-slot statistics words the step keeps current every tick.
+// The engine's further per-slot statistics words. The actor step keeps the survival seconds and the
+// copy of the rope-contact count current every tick; the tick's statistics step adds the amounts of
+// the journal's tool requests to the tool uses and tool actions, and counts the started uses of a
+// tool in `tools_started`. A tumbet's tool uses are `tool_uses` and `tools_started` together.
 struct ActorStatisticsWords {
   std::array<std::uint32_t, sim::kActorSlots> survival_seconds{};
+  std::array<std::int32_t, sim::kActorSlots> tool_uses{};
+  std::array<std::int32_t, sim::kActorSlots> tool_actions{};
+  // The slot's rope-contact count as of its last step: what is left of it once the slot is vacated.
   std::array<std::uint32_t, sim::kActorSlots> context_copy{};
+  std::array<std::int32_t, sim::kActorSlots> tools_started{};
   friend bool operator==(const ActorStatisticsWords&, const ActorStatisticsWords&) = default;
 };
 
