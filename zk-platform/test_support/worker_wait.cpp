@@ -11,16 +11,14 @@
 namespace zk::platform::testing {
 namespace {
 
-// The longest single wait for the workers: another test's worker that runs on (a gated job, an
-// advertiser) must not hold the condition's check back for the whole bound.
-constexpr std::chrono::milliseconds kWorkerWaitSlice{50};
 // The poll interval for work that no counted worker does.
 constexpr std::chrono::milliseconds kUncountedPoll{1};
 
 }  // namespace
 
 ::testing::AssertionResult run_until(const std::function<bool()>& done, const std::function<void()>& step,
-                                     std::string_view what, std::chrono::milliseconds bound) {
+                                     std::string_view what, std::chrono::milliseconds bound,
+                                     std::chrono::milliseconds slice) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (!done()) {
     const auto now = std::chrono::steady_clock::now();
@@ -32,7 +30,7 @@ constexpr std::chrono::milliseconds kUncountedPoll{1};
     if (running_detached_threads() == 0)
       std::this_thread::sleep_for(std::min(left, kUncountedPoll));
     else
-      static_cast<void>(wait_until_no_detached_thread_runs(std::min(left, kWorkerWaitSlice)));
+      static_cast<void>(wait_until_no_detached_thread_runs(std::min(left, slice)));
     if (step) step();
   }
   return ::testing::AssertionSuccess();

@@ -18,10 +18,15 @@ inline constexpr std::chrono::seconds kJobWaitBound{60};
 
 // Runs `step` (when given) until `done` holds. Before each step it waits for the running detached
 // workers to end, since what they answer is what `done` reads or the next step polls; work on a
-// thread the platform does not count is polled a millisecond apart. Once `bound` has passed it fails
-// with "Waited <n> s in vain for <what>."; `what` names the awaited work ("the team file's load").
+// thread the platform does not count is polled a millisecond apart. One wait for the workers lasts
+// at most `slice`, so that a worker of another kind that runs on (an advertiser, a gated job) holds
+// the check back no longer than that; a caller whose workers all end with the work passes `bound`.
+// Once `bound` has passed it fails with "Waited <n> s in vain for <what>."; `what` names the awaited
+// work ("the team file's load").
+inline constexpr std::chrono::milliseconds kWorkerWaitSlice{50};
 [[nodiscard]] ::testing::AssertionResult run_until(const std::function<bool()>& done,
                                                    const std::function<void()>& step, std::string_view what,
-                                                   std::chrono::milliseconds bound = kJobWaitBound);
+                                                   std::chrono::milliseconds bound = kJobWaitBound,
+                                                   std::chrono::milliseconds slice = kWorkerWaitSlice);
 
 }  // namespace zk::platform::testing

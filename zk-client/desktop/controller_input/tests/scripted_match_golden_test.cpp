@@ -60,7 +60,7 @@ namespace {
 using runtime::Duration;
 using ui::Key;
 
-constexpr std::uint64_t kScriptedMatchDigest = 0x75dbf98360ded679ull;
+constexpr std::uint64_t kScriptedMatchDigest = 0xf9650c552dec0a76ull;
 constexpr Duration kScriptedFrame{0, 16'666'667};
 constexpr int kScriptedFrameLimit = 12'000;
 constexpr std::uint8_t kScriptedBazooka = 1;

@@ -113,7 +113,8 @@ bool DesktopWalk::until(const std::function<bool()>& done, std::chrono::millisec
 
 bool frames_until(const std::function<bool()>& done, const std::function<void()>& frame,
                   std::chrono::milliseconds bound) {
-  return static_cast<bool>(platform::testing::run_until(done, frame, "the walk's condition", bound));
+  // The walk's workers are the desktop's own jobs: each wait lasts until they end.
+  return static_cast<bool>(platform::testing::run_until(done, frame, "the walk's condition", bound, bound));
 }
 
 bool DesktopWalk::jobs_idle_within(std::chrono::milliseconds bound) {
