@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "loopback_lobby.h"
 #include "preparation_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
