@@ -5,6 +5,7 @@
 // library's) are added and a first-to-one series is played by the team in turn giving up. The
 // credit, the classic team table and the modern Statistics are read afterwards, and a new desktop
 // over the same folders shows what the user meets after a restart.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "zk/hotseat/team_statistics.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_play/play_page.h"
+#include "zk/menu_results/round_outcome_page.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -223,6 +225,13 @@ class SeriesCreditWalk : public ::testing::Test {
     const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
     ASSERT_TRUE(shell::apply_weapons_file_to_setup(desktop_->shell(), base::Bytes(weapons)));
   }
+  // The value of a statistics cell of the original-style setup's team table, "<none>" without it.
+  [[nodiscard]] std::string classic_cell(std::string_view team, std::string_view column) const {
+    const std::string label = fmt::format("Saved team {}: {}", team, column);
+    for (const auto& [id, node] : harness_.tree().nodes)
+      if (node.label == label) return node.value.value_or("");
+    return "<none>";
+  }
   // The names of the battle's teams, in listed order.
   [[nodiscard]] std::vector<std::string> battle_names() const {
     std::vector<std::string> names;
@@ -327,6 +336,22 @@ TEST_F(SeriesCreditWalk, TwoLibraryTeamsAreCreditedWithoutANotice) {
   EXPECT_EQ(a.won + b.won, 1);
   EXPECT_EQ(a.lost + b.lost, 1) << "the loser is credited with its loss";
   EXPECT_EQ(desktop_->team_editor().library_state.current, *saved) << "the working library is the file's";
+
+  // Back on the setup, the original-style team table shows the file's numbers for both teams.
+  click(harness_.node(ui::widget_id_from_key(menu_results::kBackKey)), "Back to setup");
+  until_jobs_done();
+  ASSERT_EQ(desktop_->page(), ShellPage::Setup);
+  desktop_->set_modern_menu(false);
+  frames(3);
+  for (std::size_t t = 0; t < 2; ++t) {
+    const Statistics want = statistics_of(base::Bytes(saved->teams[t].record));
+    const std::string name = t == 0 ? "Blue Moons" : "Gold Stars";
+    SCOPED_TRACE(name);
+    EXPECT_EQ(classic_cell(name, "Played"), std::to_string(want.played));
+    EXPECT_EQ(classic_cell(name, "Won"), std::to_string(want.won));
+    EXPECT_EQ(classic_cell(name, "Lost"), std::to_string(want.lost));
+    EXPECT_EQ(classic_cell(name, "Points"), std::to_string(want.points));
+  }
 }
 
 }  // namespace
