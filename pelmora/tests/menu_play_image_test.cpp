@@ -77,7 +77,7 @@ TEST_F(MenuPlayImageTest, TheReadyCheckOverThePage) {
 TEST_F(MenuPlayImageTest, TheReadyCheckNamesATeamTheSeriesWillNotCredit) {
   if (!surface_ready()) return;
   pages_.setup.credit_notice =
-      "Team statistics: Team 1 is not a saved team of your library, so this series credits no team. Add "
+      "Team statistics: C is not a saved team of your library, so this series credits no team. Add "
       "and save it before starting to retain statistics.";
   pelmora_pictures::check_picture("menu_play_ready_credit.png", 1280, 800,
                                   picture([&] { pages_.page.overlay = menu_play::PlayOverlay::ReadyCheck; }));

@@ -401,9 +401,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     // is read first, so that its teams stay offered beside the restored ones: once the setup holds
     // a pool the file is not asked for again.
     setup_modern::SetupTeamLibrary library = setup_team_library(desktop_);
-    const bool game_teams_read = desktop_.shell().team_pool || desktop_.asset_store() == nullptr ||
-                                 (f_.team_file_revision == desktop_.inspection_generation() &&
-                                  !desktop_.data_job_running());
+    const bool game_teams_read =
+        desktop_.shell().team_pool || desktop_.asset_store() == nullptr ||
+        (f_.team_file_revision == desktop_.inspection_generation() && !desktop_.data_job_running());
     if (!game_teams_read) library.ready = false;
     SetupPoolTeams teams;
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
@@ -675,7 +675,8 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                                            .library = {.teams = library_teams,
                                                        .selected = team_pages.selected_team},
                                            .schemes = schemes,
-                                           .terrain = f.terrain},
+                                           .terrain = f.terrain,
+                                           .credit_notice = setup_credit_notice(desktop)},
       .frontend_modal_open = f.more_options_open,
       .more_options_from_tab = f.more_options_from_tab,
       .focus_controls_tab_request = f.focus_controls_tab_request,

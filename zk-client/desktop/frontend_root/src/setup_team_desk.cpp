@@ -180,10 +180,9 @@ std::string setup_credit_notice(const shell::DesktopState& desktop) {
   const storage::TeamEditorState& state = desktop.team_editor();
   if (!desktop.user_folder() || !state.library_loaded) return {};
   const shell::ShellState& shell = desktop.shell();
-  return team_editor_competition::setup_credit_notice(
-      {.library = &state.library_state,
-       .pool = shell.team_pool ? &*shell.team_pool : nullptr,
-       .slots = shell.pool_slots});
+  return team_editor_competition::setup_credit_notice({.library = &state.library_state,
+                                                       .pool = shell.team_pool ? &*shell.team_pool : nullptr,
+                                                       .slots = shell.pool_slots});
 }
 
 setup_modern::SetupTeamLibrary setup_team_library(const shell::DesktopState& desktop) {

@@ -24,6 +24,7 @@
 #include "hotseat_fixture.h"
 #include "running_match_fixture.h"
 #include "zk/base/bytes.h"
+#include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/team_statistics.h"
@@ -34,7 +35,6 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
-#include "zk/formats/team_record.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library.h"
 #include "zk/testkit/game_folder.h"
@@ -61,7 +61,8 @@ std::vector<std::uint8_t> folder_teams() {
   teams[0].name = "Red Rockets";
   teams[1].name = "Green Giants";
   for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m) team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
+    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
+      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
   return testkit::write_team_pool(teams);
 }
 
@@ -70,7 +71,8 @@ std::vector<std::uint8_t> folder_teams() {
 std::vector<std::uint8_t> saved_library(std::size_t count = 1) {
   team_library::TeamLibrary library;
   for (std::size_t t = 0; t < count; ++t) {
-    testkit::TeamRecordContent content{.name = t == 0 ? "Blue Moons" : "Gold Stars", .speech_bank = "Default"};
+    testkit::TeamRecordContent content{.name = t == 0 ? "Blue Moons" : "Gold Stars",
+                                       .speech_bank = "Default"};
     for (std::size_t m = 0; m < content.tumbets.size(); ++m)
       content.tumbets[m] = content.name.substr(0, 3) + std::to_string(m + 1);
     const std::vector<std::uint8_t> bytes = testkit::write_team_record(content);
@@ -121,8 +123,8 @@ class SeriesCreditWalk : public ::testing::Test {
     desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
     flow_ = desktop_local_match_flow(user_.root(), &clock_);
     flow_->state().settings.victories_required = 1;
-    install_frontend_root(*desktop_,
-                          RootFrameParts{.match_host = hosted_match(user_.root(), flow_), .local_match = flow_});
+    install_frontend_root(
+        *desktop_, RootFrameParts{.match_host = hosted_match(user_.root(), flow_), .local_match = flow_});
     harness_.set_app(desktop_.get());
     until_jobs_done();
   }

@@ -9,10 +9,10 @@
 
 #include "zk/base/bytes.h"
 #include "zk/formats/team_record.h"
-#include "zk/team_library/team_fields.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
+#include "zk/team_library/team_fields.h"
 
 namespace zk::team_editor_competition {
 namespace {

@@ -30,7 +30,8 @@ void restore_teams(const RestorationDesktop& desktop, const battle_setup::Battle
   if (desktop.shell->team_pool) {
     const base::Bytes offered = desktop.shell->team_pool->bytes();
     const base::Bytes known(library.records);
-    for (std::size_t at = 0; at + formats::kTeamRecordBytes <= offered.size(); at += formats::kTeamRecordBytes) {
+    for (std::size_t at = 0; at + formats::kTeamRecordBytes <= offered.size();
+         at += formats::kTeamRecordBytes) {
       const base::Bytes record = offered.subspan(at, formats::kTeamRecordBytes);
       bool in_library = false;
       for (std::size_t k = 0; k + formats::kTeamRecordBytes <= known.size() && !in_library;
