@@ -73,5 +73,15 @@ TEST_F(MenuPlayImageTest, TheReadyCheckOverThePage) {
                                   picture([&] { pages_.page.overlay = menu_play::PlayOverlay::ReadyCheck; }));
 }
 
+// A battle with a team the series will not credit: the ready check says so under its table.
+TEST_F(MenuPlayImageTest, TheReadyCheckNamesATeamTheSeriesWillNotCredit) {
+  if (!surface_ready()) return;
+  pages_.setup.credit_notice =
+      "Team statistics: C is not a saved team of your library, so this series credits no team. Add "
+      "and save it before starting to retain statistics.";
+  pelmora_pictures::check_picture("menu_play_ready_credit.png", 1280, 800,
+                                  picture([&] { pages_.page.overlay = menu_play::PlayOverlay::ReadyCheck; }));
+}
+
 }  // namespace
 }  // namespace zk::pelmora_menu_play

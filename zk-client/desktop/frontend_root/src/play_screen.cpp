@@ -376,6 +376,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.weapons_label =
       setup_selectors::scheme_choice_label(desktop.setup_schemes().weapon_record, draft.weapons);
   setup.status_line = desktop.page_fields().status_line;
+  setup.credit_notice = setup_credit_notice(desktop);
   setup.job_running = desktop.data_job_running();
   std::uint8_t& editor_focus = desktop.page_fields().focus.editor_section;
   if (editor_focus == static_cast<std::uint8_t>(app::EditorKind::Teams)) {

@@ -397,8 +397,14 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   void restore_saved_setup() {
     if (f_.restoration.setup_restored) return;
     if (!std::exchange(f_.saved_setup_taken, true)) f_.saved_setup = desktop_.last_battle_setup().remembered;
-    // The saved teams are looked up in the run's working team library.
-    const setup_modern::SetupTeamLibrary library = setup_team_library(desktop_);
+    // The saved teams are looked up in the run's working team library. The game data's team file
+    // is read first, so that its teams stay offered beside the restored ones: once the setup holds
+    // a pool the file is not asked for again.
+    setup_modern::SetupTeamLibrary library = setup_team_library(desktop_);
+    const bool game_teams_read =
+        desktop_.shell().team_pool || desktop_.asset_store() == nullptr ||
+        (f_.team_file_revision == desktop_.inspection_generation() && !desktop_.data_job_running());
+    if (!game_teams_read) library.ready = false;
     SetupPoolTeams teams;
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
     f_.restoration.tumbets_per_team = settings.tumbet_counts;
@@ -644,6 +650,14 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                                  ? std::string_view(desktop.terrain_editor().setup_terrain_notice)
                                  : std::string_view();
 
+  // The team table shows the saved statistics of the run's working library, the one the Teams
+  // pages show and a finished series credits, so that every view reads the same record.
+  const team_editor_storage::TeamEditorState& team_pages = desktop.team_editor();
+  std::vector<setup_list_layout::LibraryTeam> library_teams;
+  library_teams.reserve(team_pages.library_state.current.teams.size());
+  for (const team_library::LibraryTeam& team : team_pages.library_state.current.teams)
+    library_teams.push_back({.identity = team.id, .record = team.record});
+
   DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories, f,
                                 dialog_geometry::frontend_bitmap_248(bitmaps) != nullptr);
   setup_page::SetupFrameDesktop frame_desktop{
@@ -658,9 +672,11 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                                            .focus_start_request = f.focus_start_request,
                                            .team_table_focus_marker = f.team_table_focus_marker,
                                            .frontend_modal_open = modal,
-                                           .library = {},
+                                           .library = {.teams = library_teams,
+                                                       .selected = team_pages.selected_team},
                                            .schemes = schemes,
-                                           .terrain = f.terrain},
+                                           .terrain = f.terrain,
+                                           .credit_notice = setup_credit_notice(desktop)},
       .frontend_modal_open = f.more_options_open,
       .more_options_from_tab = f.more_options_from_tab,
       .focus_controls_tab_request = f.focus_controls_tab_request,

@@ -28,6 +28,7 @@
 #include "zk/shell/shell_state.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_editor/setup_teams.h"
+#include "zk/team_editor_competition/match_credit.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_editor_page.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
@@ -201,9 +202,22 @@ void keep_network_team_library(shell::DesktopState& desktop) {
   kept = std::move(*pool);
 }
 
+std::string setup_credit_notice(const shell::DesktopState& desktop) {
+  const storage::TeamEditorState& state = desktop.team_editor();
+  if (!desktop.user_folder() || !state.library_loaded) return {};
+  const shell::ShellState& shell = desktop.shell();
+  return team_editor_competition::setup_credit_notice({.library = &state.library_state,
+                                                       .pool = shell.team_pool ? &*shell.team_pool : nullptr,
+                                                       .slots = shell.pool_slots});
+}
+
 setup_modern::SetupTeamLibrary setup_team_library(const shell::DesktopState& desktop) {
   const storage::TeamEditorState& state = desktop.team_editor();
-  setup_modern::SetupTeamLibrary library{.ready = true, .idle = !storage::storage_pending(state)};
+  // The saved setup names library teams: it waits for the library's load (asked for by the setup's
+  // first frame), since restoring over a library not read yet would drop every saved team. Without
+  // a user folder there is nothing to read.
+  const bool read = state.library_loaded || state.library_load_requested || !desktop.user_folder();
+  setup_modern::SetupTeamLibrary library{.ready = read, .idle = !storage::storage_pending(state)};
   for (const team_library::LibraryTeam& team : state.library_state.current.teams) {
     library.ids.push_back(team.id);
     library.records.insert(library.records.end(), team.record.begin(), team.record.end());

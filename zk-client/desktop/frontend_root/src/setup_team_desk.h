@@ -80,6 +80,11 @@ void keep_network_team_library(shell::DesktopState& desktop);
 // its jobs runs.
 [[nodiscard]] setup_modern::SetupTeamLibrary setup_team_library(const shell::DesktopState& desktop);
 
+// What the setup says before its series starts when the series will not credit every selected
+// team's saved statistics; empty while the library is not read, without a user folder (nothing is
+// kept then anyway) and when every team will be credited.
+[[nodiscard]] std::string setup_credit_notice(const shell::DesktopState& desktop);
+
 // The answer of a team library job the team pages' state started; false for any other answer.
 bool take_team_editor_loaded(shell::DesktopState& desktop, const data_source::UserContentLoaded& loaded);
 bool take_team_editor_saved(shell::DesktopState& desktop, const data_source::UserContentSaved& saved);

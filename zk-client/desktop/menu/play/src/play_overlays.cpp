@@ -331,7 +331,9 @@ void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen,
     return;
   }
   const OverlayLayer layer(frame.focus);
-  const Rect content = menu::menu_modal_frame(frame, screen, 36.0F * u, 27.0F * u, "Ready for battle",
+  // The credit notice takes three more lines when there is one.
+  const float height = play.setup.credit_notice.empty() ? 27.0F : 31.0F;
+  const Rect content = menu::menu_modal_frame(frame, screen, 36.0F * u, height * u, "Ready for battle",
                                               play.state.overlay_opened_at, false);
   const ui::Painter& painter = frame.ui.painter();
   std::string names;
@@ -382,6 +384,15 @@ void ready_check(PlayContext& play, menu::MenuFrame& frame, const Rect& screen,
     (void)menu::paint_menu_text(painter, split, y, value, size,
                                 menu::menu_style(kInk, menu::kMenuPlainStyle));
     y += 1.8F * u;
+  }
+  // A series that will not credit every team says so before it starts.
+  if (!setup.credit_notice.empty()) {
+    y += 0.4F * u;
+    const float lines = menu::paint_menu_body_text(painter, content.min.x, y, content.width(),
+                                                   setup.credit_notice, 0.85F * u, kLabelBrown);
+    menu::describe_menu_widget(frame.ui, ui::widget_id_from_key(kReadyCreditKey),
+                               Rect{{content.min.x, y}, {content.max.x, y + lines}}, ui::kKindLabel,
+                               setup.credit_notice, false);
   }
 
   const float pair = 11.0F * u * 2.0F + u;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <expected>
 
+#include <fmt/format.h>
+
+#include "zk/base/bytes.h"
 #include "zk/formats/team_record.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
+#include "zk/team_library/team_fields.h"
 
 namespace zk::team_editor_competition {
 namespace {
@@ -65,7 +69,64 @@ std::expected<series_credit::SeriesCredit, std::string> capture(const MatchTeams
   return series_credit::capture_series_credit(*match.working, roster, competition);
 }
 
+// "A", "A and B", "A, B and C".
+std::string joined_names(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string setup_credit_notice(const SetupCreditView& setup) {
+  if (setup.library == nullptr || setup.pool == nullptr) return {};
+  auto selected = team_library::select_pool_teams(*setup.pool, setup.slots);
+  if (!selected || selected->size() < 2) return {};
+  const team_library::TeamLibrary& working = setup.library->current;
+  // Any team without its one library identity stops the whole capture: no team is credited.
+  std::vector<std::string> outside;
+  std::vector<std::string> uncredited;
+  for (const team_library::SelectedPoolTeam& team : *selected) {
+    const base::Bytes record = team.record.bytes();
+    team_library::TeamRecord copy{};
+    std::ranges::copy(record, copy.begin());
+    std::string name = team_library::decode_team_fields(copy).name;
+    const team_library::LibraryTeam* found = nullptr;
+    bool several = false;
+    for (const team_library::LibraryTeam& library_team : working.teams) {
+      if (!same_team_apart_from_statistics(library_team.record, record)) continue;
+      several = found != nullptr;
+      found = &library_team;
+      if (several) break;
+    }
+    if (found == nullptr || several) {
+      outside.push_back(std::move(name));
+    } else if (base::read_u32_le(base::Bytes(found->record), team_library::kTeamActivityOffset) == 0) {
+      uncredited.push_back(std::move(name));
+    }
+  }
+  const std::string prefix(kCompetitionStatusPrefix);
+  if (!outside.empty()) {
+    const bool one = outside.size() == 1;
+    return prefix + fmt::format(
+                        "{} {}, so this series credits no team. Add and save {} before starting to retain "
+                        "statistics.",
+                        joined_names(outside),
+                        one ? "is not a saved team of your library" : "are not saved teams of your library",
+                        one ? "it" : "them");
+  }
+  if (setup.library->saved != working) return prefix + std::string(kSaveLibraryFirstText);
+  if (!uncredited.empty()) {
+    const bool one = uncredited.size() == 1;
+    return prefix + fmt::format("{} {} {} statistics: {} record takes no series credit.",
+                                joined_names(uncredited), one ? "keeps" : "keep", one ? "its" : "their",
+                                one ? "its" : "their");
+  }
+  return {};
+}
 
 bool same_team_apart_from_statistics(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
   if (a.size() != formats::kTeamRecordBytes || b.size() != formats::kTeamRecordBytes) return false;

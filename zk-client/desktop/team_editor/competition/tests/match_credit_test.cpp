@@ -153,3 +153,69 @@ TEST(MatchCredit, StatisticsWordsAreTheCreditedOnes) {
 
 }  // namespace
 }  // namespace zk::team_editor_competition
+
+namespace zk::team_editor_competition {
+namespace {
+
+// What the setup says before a series starts, from the team pages' library and the setup's pool.
+TEST(SetupCreditNotice, NamesTheTeamsASeriesWillNotCredit) {
+  const TeamLibrary library = two_teams();
+  const TeamRecord reds = library.teams[0].record;
+  const TeamRecord blues = library.teams[1].record;
+  TeamRecord folder_team = record_named("Red Rockets");
+  folder_team[team_library::kTeamActivityOffset] = 0;
+  TeamRecord other_folder_team = record_named("Green Giants");
+  TeamLibrary without_credit = library;
+  without_credit.teams[1].record[team_library::kTeamActivityOffset] = 0;
+  TeamLibrary edited = library;
+  edited.next_team_id = 9;
+  struct Case {
+    const char* what;
+    TeamLibrary saved;
+    TeamLibrary current;
+    std::vector<TeamRecord> pool;
+    std::array<std::int32_t, team_library::kSelectionSlots> slots;
+    std::string notice;
+  };
+  const std::vector<Case> cases{
+      {"two saved library teams", library, library, {reds, blues}, {0, 1, -1, -1, -1, -1}, ""},
+      {"one team selected", library, library, {folder_team, blues}, {0, -1, -1, -1, -1, -1}, ""},
+      {"a folder team",
+       library,
+       library,
+       {folder_team, blues},
+       {1, 0, -1, -1, -1, -1},
+       "Team statistics: Red Rockets is not a saved team of your library, so this series credits no team. "
+       "Add and save it before starting to retain statistics."},
+      {"two folder teams",
+       library,
+       library,
+       {folder_team, other_folder_team, reds},
+       {0, 2, 1, -1, -1, -1},
+       "Team statistics: Red Rockets and Green Giants are not saved teams of your library, so this series "
+       "credits no team. Add and save them before starting to retain statistics."},
+      {"unsaved library edits",
+       library,
+       edited,
+       {reds, blues},
+       {0, 1, -1, -1, -1, -1},
+       "Team statistics: Save your team library before starting to retain competition statistics."},
+      {"a library team without credit",
+       without_credit,
+       without_credit,
+       {reds, without_credit.teams[1].record},
+       {0, 1, -1, -1, -1, -1},
+       "Team statistics: Blues keeps its statistics: its record takes no series credit."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    team_library::TeamLibraryDocument document = team_library::open_team_library_document(c.saved);
+    document.current = c.current;
+    const formats::TeamPool pool = pool_of(c.pool);
+    EXPECT_EQ(setup_credit_notice({.library = &document, .pool = &pool, .slots = c.slots}), c.notice);
+  }
+  EXPECT_EQ(setup_credit_notice({}), "") << "no library or pool";
+}
+
+}  // namespace
+}  // namespace zk::team_editor_competition

@@ -24,7 +24,24 @@ void restore_teams(const RestorationDesktop& desktop, const battle_setup::Battle
     problems.emplace_back(kTeamsNotInLibrary);
     return;
   }
-  auto pool = formats::retain_team_pool(base::Bytes(library.records));
+  // The library's teams first, so that the chosen positions stand; the teams the setup already
+  // offers from outside the library (the game folder's team file) stay offered after them.
+  std::vector<std::uint8_t> records = library.records;
+  if (desktop.shell->team_pool) {
+    const base::Bytes offered = desktop.shell->team_pool->bytes();
+    const base::Bytes known(library.records);
+    for (std::size_t at = 0; at + formats::kTeamRecordBytes <= offered.size();
+         at += formats::kTeamRecordBytes) {
+      const base::Bytes record = offered.subspan(at, formats::kTeamRecordBytes);
+      bool in_library = false;
+      for (std::size_t k = 0; k + formats::kTeamRecordBytes <= known.size() && !in_library;
+           k += formats::kTeamRecordBytes)
+        in_library = std::ranges::equal(known.subspan(k, formats::kTeamRecordBytes), record);
+      if (!in_library && records.size() / formats::kTeamRecordBytes < formats::kMaxTeamPoolRecords)
+        records.insert(records.end(), record.begin(), record.end());
+    }
+  }
+  auto pool = formats::retain_team_pool(base::Bytes(records));
   if (!pool) {
     problems.push_back(pool.error().message());
     return;

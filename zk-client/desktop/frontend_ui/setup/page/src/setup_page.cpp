@@ -139,6 +139,8 @@ StartControlState start_control_state(const SetupPageDesktop& desktop, bool setu
 std::string start_control_hint(const StartControlState& start, const SetupPageDesktop& desktop,
                                const setup_roster::SetupTexts& texts) {
   if (start.missions) return setup_roster::frontend_text(texts, kMissionsString, kMissionsHint).value_or("");
+  if (start.enabled && !desktop.credit_notice.empty())
+    return std::string(kStartHint) + " " + desktop.credit_notice;
   if (start.enabled) return std::string(kStartHint);
   if (desktop.draft_teams < kFewestMatchTeams) return std::string(kChooseTeamsHint);
   if (!desktop.match_engine_installed) return std::string(kNoMatchEngineHint);

@@ -80,6 +80,7 @@ struct PageFields {
   setup_selectors::TerrainBoxFields terrain;
   std::uint8_t focus_terrain_request = 0;
   bool regeneration_started = false;
+  std::string credit_notice;
 
   explicit PageFields(const std::vector<setup_roster::testing::PoolTeam>& pool_teams)
       : PageFields(setup_roster::testing::team_pool_of(pool_teams)) {}
@@ -115,7 +116,8 @@ struct PageFields {
                             .frontend_modal_open = frontend_modal_open,
                             .library = {library, std::nullopt},
                             .schemes = scheme_desktop,
-                            .terrain = terrain};
+                            .terrain = terrain,
+                            .credit_notice = credit_notice};
   }
 };
 

@@ -190,6 +190,20 @@ TEST(SetupPage, ModesEnabledStatesAndHints) {
   }
 }
 
+// A series that will not credit every team says so in the Start control's hint, before the start.
+TEST(SetupPage, TheStartHintNamesTheTeamsASeriesWillNotCredit) {
+  PageRig rig(two_humans_and_a_computer());
+  rig.fields.teams.team_slots = {0, 2, -1, -1, -1, -1};
+  rig.fields.credit_notice =
+      "Team statistics: Save your team library before starting to retain competition "
+      "statistics.";
+  rig.harness().frame();
+  EXPECT_EQ(
+      rig.hover_start(),
+      "Start the match using the selected teams, landscape and schemes. Team statistics: Save your team "
+      "library before starting to retain competition statistics.");
+}
+
 TEST(SetupPage, StartMatchAndMissionsReportIntoTheStatusLine) {
   PageRig rig(two_humans_and_a_computer());
   rig.fields.teams.team_slots = {0, 1, -1, -1, -1, -1};

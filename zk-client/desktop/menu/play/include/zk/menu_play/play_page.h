@@ -54,6 +54,7 @@ inline constexpr std::string_view kPickCloseKey = "menu-play-pick-close";
 inline constexpr std::string_view kStartKey = "menu-play-start";
 inline constexpr std::string_view kReadyBackKey = "menu-play-ready-back";
 inline constexpr std::string_view kReadyGoKey = "menu-play-ready-go";
+inline constexpr std::string_view kReadyCreditKey = "menu-play-ready-credit";
 inline constexpr std::string_view kPreviewKey = "menu-play-terrain-preview";
 inline constexpr std::string_view kThemeKey = "menu-play-theme";
 inline constexpr std::string_view kKindKey = "menu-play-kind";
@@ -134,6 +135,9 @@ struct PlaySetup {
   std::string weapons_label{};
   std::string status_line{};
   std::string import_status{};
+  // Why the series the battle starts will not credit every team's saved statistics; empty when it
+  // will. The ready check shows it before the start.
+  std::string credit_notice{};
   bool job_running = false;
   // The team editor gave the battle its teams: the Teams column's "Team editor" button takes the
   // focus in this frame.

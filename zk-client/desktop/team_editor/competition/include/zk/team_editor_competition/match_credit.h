@@ -15,6 +15,7 @@
 #include "zk/app/app_types.h"
 #include "zk/series_credit/series_credit.h"
 #include "zk/team_library/team_library.h"
+#include "zk/team_library/team_library_document.h"
 #include "zk/team_library/team_pool_selection.h"
 
 namespace zk::formats {
@@ -61,6 +62,20 @@ struct CreditSlots {
 // the credit is none and the status holds the refusal after its prefix. The observations of the
 // series' earlier rounds are the caller's and stay as they are.
 void load_team_library_for_match(const MatchTeams& match, const CreditSlots& slots);
+
+// What the setup knows before a series starts: the team pages' library (saved and working) and
+// the setup's pool and slots.
+struct SetupCreditView {
+  const team_library::TeamLibraryDocument* library = nullptr;
+  const formats::TeamPool* pool = nullptr;
+  std::array<std::int32_t, team_library::kSelectionSlots> slots{-1, -1, -1, -1, -1, -1};
+};
+
+// The sentence a setup shows before its series starts when the series will credit no team, or not
+// every team: the library has unsaved edits, a selected team is no saved library team (a team of
+// the game folder's team file, say), or a library team's record takes no credit. Empty when every
+// selected team will be credited, and with fewer than two teams selected.
+[[nodiscard]] std::string setup_credit_notice(const SetupCreditView& setup);
 
 // Whether the records are equal in every byte apart from the credited statistics words.
 [[nodiscard]] bool same_team_apart_from_statistics(std::span<const std::uint8_t> a,

@@ -71,6 +71,9 @@ struct SetupPageDesktop {
   // own.
   setup_selectors::SchemeSelectorDesktop& schemes;
   setup_selectors::TerrainBoxFields& terrain;
+  // Why the series this setup starts will not credit every team's saved statistics; empty when it
+  // will. The Start control's hint says it before the start.
+  std::string credit_notice{};
 };
 
 struct SetupPageServices {
