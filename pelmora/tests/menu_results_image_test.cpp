@@ -140,6 +140,24 @@ TEST_F(MenuResultsImageTest, TheNetworkRoundsPanelOfTheHost) {
   pelmora_pictures::check_picture("menu_network_rounds.png", kWidth, kHeight, picture());
 }
 
+// The joiner's panel once the series is decided: the winner's sentence wraps inside the victories
+// panel and a long status sentence fits the bottom bar, neither cut off.
+TEST_F(MenuResultsImageTest, TheNetworkRoundsPanelOfAJoinerOnceTheSeriesIsWon) {
+  if (!surface_ready()) return;
+  desktop_.page = menu_results::kShellMultiplayerPage;
+  desktop_.session = menu_results::OnlineSessionState::Lobby;
+  menu_results::NetworkRoundsFacts facts;
+  facts.lobby.ready_allowed = true;
+  facts.roster = {{"The Magnificent Blue Berets", 0, 3}, {"The Reds", 0, 1}};
+  facts.series = menu_results_report::SeriesSummary{
+      .winner = std::string("The Magnificent Blue Berets"), .wins_needed = 3, .rounds_played = 4};
+  facts.status_message =
+      "The Magnificent Blue Berets won the series. The host can start a new series with the same "
+      "teams, or change the setup first; everyone confirms it again.";
+  desktop_.rounds = std::move(facts);
+  pelmora_pictures::check_picture("menu_network_rounds_series_won.png", kWidth, kHeight, picture());
+}
+
 // The program's desktop with the root frame installed over its own local match flow, on the fixture
 // game folder and a fake 60 Hz clock; the menu stands still (reduced motion, no live background).
 class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {

@@ -116,6 +116,16 @@ TEST_F(OnlinePagesImageTest, TheRootWithTwentyListedGames) {
   pelmora_pictures::check_picture("online_root_browser.png", kWidth, kHeight, picture());
 }
 
+// The Local network tab with no game found: its sentence stands readable on its own card.
+TEST_F(OnlinePagesImageTest, TheLocalNetworkTabWithNoGame) {
+  if (!surface_ready()) return;
+  pages_.root.status_message.clear();
+  pages_.root.connection_tab = menu_online::kLocalNetworkTab;
+  pages_.browser.local_network = true;
+  pages_.browser.rows.clear();
+  pelmora_pictures::check_picture("online_root_local_network_empty.png", kWidth, kHeight, picture());
+}
+
 TEST_F(OnlinePagesImageTest, TheServersDialogOverTheRoot) {
   if (!surface_ready()) return;
   pages_.page.dialog = menu_online::OnlineDialog::Servers;

@@ -76,12 +76,26 @@ void paint_victories(MenuFrame& frame, const NetworkRoundsFacts& facts, const Re
     const float size = decided ? 1.05F * u : 0.85F * u;
     const menu::MenuStyleWord style = decided ? menu::menu_style(kCrimson, menu::kMenuPlainStyle)
                                               : menu::menu_style(kBrown, menu::kMenuBodyStyle);
-    const Rect band{content.min, {content.max.x, content.min.y + 2.0F * u}};
     const Vec2 extent = menu::measure_menu_text(painter, headline, size, style);
-    (void)menu::paint_menu_text(painter, content.min.x + 0.6F * u, band.center().y - extent.y / 2.0F,
-                                headline, size, style);
-    menu::describe_menu_widget(frame.ui, ui::widget_id_from_key(kRoundsSeriesKey), band, 0, headline, true);
-    rows_top = content.min.y + 2.2F * u;
+    const float width = std::max(content.width() - 1.2F * u, u);
+    if (extent.x <= width) {
+      const Rect band{content.min, {content.max.x, content.min.y + 2.0F * u}};
+      (void)menu::paint_menu_text(painter, content.min.x + 0.6F * u, band.center().y - extent.y / 2.0F,
+                                  headline, size, style);
+      menu::describe_menu_widget(frame.ui, ui::widget_id_from_key(kRoundsSeriesKey), band, 0, headline, true);
+      rows_top = band.max.y + 0.2F * u;
+    } else {
+      // A headline wider than the panel (a long winner's name, or a narrow window) wraps, and its
+      // band grows to hold every line rather than cutting the sentence off.
+      const ui::Color32 colour = decided ? kCrimson : kBrown;
+      const auto galley = ui::layout_wrapped(headline, ui::menu_font_id(!decided, size), colour, width);
+      const float band_height = std::max(2.0F * u, galley->rect.height() + 0.6F * u);
+      const Rect band{content.min, {content.max.x, content.min.y + band_height}};
+      paint_galley(painter, {content.min.x + 0.6F * u, band.center().y - galley->rect.height() / 2.0F}, galley,
+                   colour);
+      menu::describe_menu_widget(frame.ui, ui::widget_id_from_key(kRoundsSeriesKey), band, 0, headline, true);
+      rows_top = band.max.y + 0.2F * u;
+    }
   }
   if (facts.roster.empty()) {
     const auto galley = body_galley(kNoRoundsTeamsText, 0.85F * u, kBrown, content.width());
@@ -209,7 +223,14 @@ void bottom_bar(MenuFrame& frame, const NetworkRoundsFacts& facts, const Rect& b
   const std::string status = network_rounds_status_text(
       {.starting = starting, .status_message = facts.status_message, .hint = hint, .host = lobby.is_host});
   if (status.empty()) return;
-  const auto galley = body_galley(status, 0.8F * u, kInk, width);
+  // A sentence whose lines do not fit the bar's height is set smaller, down to 0.6 u, so that it
+  // is not cut off at the bar's edges.
+  float size = 0.8F * u;
+  auto galley = body_galley(status, size, kInk, width);
+  while (galley->rect.height() > bar.height() - 0.4F * u && size > 0.6F * u) {
+    size = std::max(size - 0.05F * u, 0.6F * u);
+    galley = body_galley(status, size, kInk, width);
+  }
   ui::Painter painter = frame.ui.painter();
   painter.clip = painter.clip.intersect(Rect{{left, bar.min.y}, {right, bar.max.y}});
   paint_galley(painter, {left, bar.center().y - galley->rect.height() / 2.0F}, galley, kInk);

@@ -13,6 +13,7 @@
 #include "zk/menu/menu_art.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
+#include "zk/menu/menu_panels.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_online/lobby_page_view.h"
@@ -307,9 +308,15 @@ void browser_rows(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePage
         : view.listing_running ? kLookingForGamesText
         : view.room_name       ? kNoRoomGamesText
                                : kNoLobbyGamesText;
-    const float height =
-        menu::paint_menu_body_text(painter, rows_area.min.x + u, rows_area.min.y + u,
-                                   std::max(rows_area.width() - 2.0F * u, u), text, u, kSoftInk);
+    // The sentence stands on a paper card, as the header does: its brown would not read on the
+    // page's dark backdrop.
+    const float text_width = std::max(rows_area.width() - 2.0F * u, u);
+    const float height = menu::measure_body_text_height(text, u, text_width);
+    const Rect card{{rows_area.min.x, rows_area.min.y + 0.2F * u},
+                    {rows_area.max.x, std::min(rows_area.min.y + 1.8F * u + height, rows_area.max.y)}};
+    menu::paint_paper_card(painter, card, 0.8F * u, 42, menu::PaperCardLook{.unit = u});
+    (void)menu::paint_menu_body_text(painter, rows_area.min.x + u, rows_area.min.y + u, text_width, text, u,
+                                     kSoftInk);
     menu::describe_menu_widget(
         frame.ui, ui::widget_id_from_key(kOnlineBrowserEmptyKey),
         Rect{{rows_area.min.x + u, rows_area.min.y + u}, {rows_area.max.x - u, rows_area.min.y + u + height}},
@@ -527,6 +534,9 @@ BrowserView build_browser_view(const multiplayer::MultiplayerState& state) {
         row.join_text =
             fmt::format("enet://{}", platform::socket_address_text({game.sender.ip, game.game_port}));
         row.name = clean_peer_text(game.name);
+        // A game's presence names no host player: the Host column shows the computer it answers
+        // from.
+        row.hosted_by = platform::ip_address_text(game.sender.ip);
         if (!game.open) {
           row.status = kClosedStatus;
         } else if (game.protocol_version != network_discovery::kLobbyProtocolVersion ||

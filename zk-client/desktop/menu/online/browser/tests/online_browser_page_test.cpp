@@ -20,6 +20,9 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net/lobby_message.h"
 #include "zk/network_discovery/lobby_game.h"
+#include "zk/network_discovery/lobby_jobs.h"
+#include "zk/network_lan/lan_discovery.h"
+#include "zk/platform/net_socket.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
@@ -227,6 +230,33 @@ TEST(OnlineBrowserRows, TheViewOfTheInternetTabListsTheDirectoryAndKnowsARunning
   EXPECT_TRUE(view.local_network);
   EXPECT_TRUE(view.rows.empty());
   EXPECT_EQ(view.discovery_error, "0.0.0.0:27216: in use");
+}
+
+// A game found on the local network names no host player: its Host column names the computer it
+// answers from, and its counts are the members it holds of the eight a game admits.
+TEST(OnlineBrowserRows, ALocalNetworkGameNamesTheComputerThatHostsIt) {
+  multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
+  state.multiplayer_tab = multiplayer::kLocalNetworkTab;
+  network_lan::LanSearch search;
+  network_lan::LanGame game;
+  game.name = "Ann's game";
+  game.game_port = 27215;
+  game.rules_revision = network_discovery::kLobbyRulesRevision;
+  game.protocol_version = network_discovery::kLobbyProtocolVersion;
+  game.players = 1;
+  game.capacity = 8;
+  game.open = true;
+  game.sender = platform::SocketAddress{platform::IpAddress::loopback_v4(), 27219};
+  search.games.push_back(game);
+  state.lan_browser = std::move(search);
+  const BrowserView view = build_browser_view(state);
+  ASSERT_EQ(view.rows.size(), 1U);
+  EXPECT_EQ(view.rows[0].name, "Ann's game");
+  EXPECT_EQ(view.rows[0].hosted_by, std::optional<std::string>("127.0.0.1"));
+  EXPECT_EQ(view.rows[0].join_text, "enet://127.0.0.1:27215");
+  EXPECT_EQ(view.rows[0].players, 1);
+  EXPECT_EQ(view.rows[0].capacity, 8);
+  EXPECT_FALSE(view.rows[0].status);
 }
 
 TEST(OnlineBrowserPage, AnEmptyListShowsItsTextAndNoRow) {
