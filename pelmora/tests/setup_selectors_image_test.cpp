@@ -147,7 +147,8 @@ TEST_F(SetupSelectorsImageTest, TheDropDownListsTheSavedSchemesAfterTheSuppliedF
   (void)picture();
   std::optional<ui::WidgetId> anchor;
   for (const auto& [id, node] : host_->harness().tree().nodes)
-    if (node.role == ui::Role::ComboBox && node.label == std::optional<std::string>("Weapon scheme")) anchor = id;
+    if (node.role == ui::Role::ComboBox && node.label == std::optional<std::string>("Weapon scheme"))
+      anchor = id;
   ASSERT_TRUE(anchor) << "the weapon scheme drop-down";
   host_->harness().push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
   const std::vector<std::uint8_t> pixels = picture();
