@@ -24,9 +24,12 @@
 #include "root_frame_picture.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/render/renderer.h"
+#include "zk/scheme_library/scheme_library.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/setup_selectors/terrain_box.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text_layout.h"
 
@@ -60,6 +63,8 @@ struct SelectorsPage {
   bool regeneration_started = false;
   StillTerrain terrain;
   setup_control_rects::SetupPageLayout layout{};
+  // The user's saved schemes, which the drop-downs list after the supplied files.
+  scheme_library::SchemeLibrary saved{};
 
   SelectorsPage() {
     draft.weapons = 7;
@@ -79,6 +84,10 @@ struct SelectorsPage {
     desktop.data = &data;
     desktop.terrain_status = &terrain_status;
     desktop.setup_fingerprint = [] { return std::array<std::uint8_t, 32>{}; };
+    desktop.saved = &saved;
+    desktop.select_saved = [](sel::SchemeKind, const scheme_library::SchemeRecord&) {
+      return std::optional<std::string>();
+    };
     sel::setup_section_frames(desktop, ui, layout);
     sel::setup_scheme_selector(desktop, ui, layout, sel::SchemeKind::Weapons, nullptr);
     sel::setup_scheme_selector(desktop, ui, layout, sel::SchemeKind::Options, nullptr);
@@ -125,6 +134,25 @@ TEST_F(SetupSelectorsImageTest, WithTheTemplate) {
   page_.layout.template_present = true;
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("setup_selectors_with_template.png", kWidth, kHeight, pixels);
+}
+
+// The weapon drop-down open: the supplied files, then the saved weapon schemes by name; the option
+// selector reads the saved option scheme the setup holds.
+TEST_F(SetupSelectorsImageTest, TheDropDownListsTheSavedSchemesAfterTheSuppliedFiles) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  const std::vector<std::uint8_t> weapons(5344, 0);
+  page_.saved = {{"Fast", weapons, true}, {"My_rules", {}, false}, {"Sudden_death", weapons, true}};
+  page_.draft.options = 3;
+  page_.schemes.option_record = {"My_rules", 3};
+  (void)picture();
+  std::optional<ui::WidgetId> anchor;
+  for (const auto& [id, node] : host_->harness().tree().nodes)
+    if (node.role == ui::Role::ComboBox && node.label == std::optional<std::string>("Weapon scheme"))
+      anchor = id;
+  ASSERT_TRUE(anchor) << "the weapon scheme drop-down";
+  host_->harness().push(ui::InputEvent::accessibility_action(*anchor, ui::kActionClick));
+  const std::vector<std::uint8_t> pixels = picture();
+  pelmora_pictures::check_picture("setup_selectors_saved_schemes.png", kWidth, kHeight, pixels);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
@@ -36,9 +37,12 @@
 #include "zk/hotseat/start_panel_host.h"
 #include "zk/network_lobby/network_setup.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/setup_memory/setup_upkeep.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_modern/editor_opening.h"
+#include "zk/setup_modern/scheme_application.h"
 #include "zk/setup_modern/setup_escape.h"
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
@@ -600,6 +604,25 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   flow.state().settings.tumbet_counts = followed->tumbet_counts;
 }
 
+// The setup offers the user's saved schemes by name beside the supplied files: the desktop's one
+// library is read for it once per run when no page has read it yet, a user folder exists and the data
+// job slot is idle. The editors keep the same library, so a scheme saved or deleted there is offered
+// or gone the next time the setup is drawn. The read carries no setup fingerprint: a setup change
+// meanwhile (the restored last setup, the followed teams) must not cancel it. A read that cannot
+// start says nothing here; the editors say why when they are opened.
+void request_setup_scheme_library(shell::DesktopState& desktop) {
+  scheme_editor_storage::SchemeEditorState& state = desktop.scheme_editor();
+  if (desktop.page() != shell::ShellPage::Setup || state.scheme_library_loaded ||
+      state.automatic_load_started || !desktop.user_folder() || !desktop.data().slot.empty() ||
+      !std::holds_alternative<scheme_editor_storage::NoSchemeStorage>(state.pending_storage))
+    return;
+  state.automatic_load_started = true;
+  scheme_editor_storage::SchemeStorageDesk desk = desktop.scheme_storage_desk();
+  desk.setup_fingerprint.reset();
+  static_cast<void>(scheme_editor_storage::begin_scheme_library_load(desk));
+  desktop.sync_scheme_request();
+}
+
 }  // namespace
 
 SetupRow::SetupRow() : fields_(std::make_unique<Fields>()) {}
@@ -637,6 +660,17 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
       .terrain_status = &f.teams.terrain_status,
       .frontend_text = {},
       .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); },
+      .saved = &desktop.scheme_editor().user_scheme_entries,
+      .select_saved = [&desktop, &f](
+                          setup_selectors::SchemeKind kind,
+                          const scheme_library::SchemeRecord& record) -> std::optional<std::string> {
+        const setup_modern::SchemeSelectionDesktop selection{&desktop.shell(), &desktop.setup_schemes(),
+                                                             &f.restoration.origins};
+        auto selected =
+            setup_modern::select_setup_scheme(selection, kind, record.name, base::Bytes(record.payload));
+        if (!selected) return std::move(selected).error();
+        return std::nullopt;
+      },
   };
   const bool modal =
       desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
@@ -746,6 +780,7 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
   desktop.page_fields().status_line = std::move(f.upkeep.status_line);
   follow_team_library(desktop, flow, f);
+  request_setup_scheme_library(desktop);
   // A fresh landscape that could not be prepared says why on the page's line.
   if (std::string notice = std::exchange(f.upkeep.setup_notice, {}); !notice.empty())
     desktop.page_fields().status_line = std::move(notice);

@@ -99,6 +99,8 @@ TEST(MissionsEndToEnd, TheSetupPagesMissionsButtonOpensTheMissionsPage) {
   MissionsWalk w;
   ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Setup);
   w.frame();
+  // The setup reads the user's saved schemes on entry; its buttons wait for that read.
+  w.until_jobs_done();
   ASSERT_NE(w.find(ui::Role::Button, "Start match"), nullptr) << "three teams are on the roster";
   EXPECT_EQ(w.find(ui::Role::Button, "Missions"), nullptr);
   w.click(ui::Role::ListBoxOption, "Remove team Team 2");

@@ -98,7 +98,6 @@ bool apply_written(SchemeStorageDesk& desk, const workers::ContentSaved& saved) 
 }
 
 bool apply_read(SchemeStorageDesk& desk, const workers::ContentLoaded& read) {
-  if (!on_scheme_editor_page(desk)) return false;
   SchemeEditorState& state = desk.state;
   if (read.name == kSchemeLibraryFileName) {
     if (auto* parked = std::get_if<SaveAfterLoadPending>(&state.pending_storage)) {
@@ -120,12 +119,16 @@ bool apply_read(SchemeStorageDesk& desk, const workers::ContentLoaded& read) {
       }
       return true;
     }
+    // The library is the desktop's one, read for whichever page offers it (the editors, and the
+    // match setup's scheme choices): its answer is taken on every page. The editors' sentences are
+    // said on their pages only; a refused file is said everywhere.
     if (!std::holds_alternative<LibraryLoadPending>(state.pending_storage)) return false;
     state.pending_storage = NoSchemeStorage{};
+    const bool on_editor = on_scheme_editor_page(desk);
     if (!read.bytes) {
       state.user_scheme_entries.clear();
       state.scheme_library_loaded = true;
-      desk.status = std::string(kNoSavedSchemeLibrary);
+      if (on_editor) desk.status = std::string(kNoSavedSchemeLibrary);
       return true;
     }
     auto decoded = scheme_library::decode_scheme_library(*read.bytes);
@@ -135,9 +138,10 @@ bool apply_read(SchemeStorageDesk& desk, const workers::ContentLoaded& read) {
     }
     state.user_scheme_entries = std::move(*decoded);
     state.scheme_library_loaded = true;
-    desk.status = std::string(kSavedSchemesRestored);
+    if (on_editor) desk.status = std::string(kSavedSchemesRestored);
     return true;
   }
+  if (!on_scheme_editor_page(desk)) return false;
   const auto* pending = std::get_if<LegacyImportPending>(&state.pending_storage);
   if (pending == nullptr || pending->file_name != read.name) return false;
   const SchemeKind kind = pending->kind;

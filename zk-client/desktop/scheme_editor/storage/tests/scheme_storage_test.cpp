@@ -286,13 +286,32 @@ TEST(SchemeStorageJobs, ALibraryWriteAnsweredOnTheSetupPageIsAppliedSoASecondSav
   EXPECT_EQ(rig.leaves, 1);
 }
 
-TEST(SchemeStorageJobs, OtherAnswersAndReadsOffThePagesAreLeftToTheOtherHandlers) {
+// The library is the desktop's one, which the match setup reads too: its read is taken on the Setup
+// page, without the editors' sentences. A legacy copy's read off the
+// editor pages, and answers of other jobs, are left to the other handlers.
+TEST(SchemeStorageJobs, ALibraryReadOffTheEditorPagesFillsTheLibraryAndOtherAnswersAreLeft) {
   Rig rig;
-  start_scheme_library_load(rig.desk);
+  rig.write_library({options_record("Cup")});
+  ASSERT_TRUE(begin_scheme_library_load(rig.desk).has_value());
   rig.desk.shell_page = 2;
+  rig.desk.sub_page = 0;
+  rig.status = "Setup line";
+  ASSERT_TRUE(apply_scheme_storage_result(rig.desk, rig.answer()));
+  EXPECT_TRUE(std::holds_alternative<NoSchemeStorage>(rig.state.pending_storage));
+  EXPECT_TRUE(rig.state.scheme_library_loaded);
+  EXPECT_EQ(rig.state.user_scheme_entries, rig.file_library());
+  EXPECT_EQ(rig.status, "Setup line");
+
+  rig.desk.shell_page = kLibraryEditorPage;
+  rig.desk.sub_page = kOptionsSubPage;
+  rig.state.user_copy_name = "Cup";
+  start_legacy_user_copy_import(rig.desk, SchemeKind::Options);
+  ASSERT_FALSE(rig.slot.empty()) << rig.status;
+  rig.desk.shell_page = 2;
+  rig.desk.sub_page = 0;
   DataJobMessage message = rig.answer();
   EXPECT_FALSE(apply_scheme_storage_result(rig.desk, message));
-  EXPECT_TRUE(std::holds_alternative<LibraryLoadPending>(rig.state.pending_storage));
+  EXPECT_TRUE(std::holds_alternative<LegacyImportPending>(rig.state.pending_storage));
   EXPECT_FALSE(apply_scheme_storage_result(rig.desk, DataJobMessage{data_source::Failed{"x"}}));
 }
 

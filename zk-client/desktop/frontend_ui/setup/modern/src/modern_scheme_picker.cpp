@@ -14,6 +14,8 @@
 #include "zk/menu/menu_paint.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/setup_modern/scheme_application.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
@@ -71,10 +73,25 @@ void step_scheme(menu::MenuFrame& frame, std::uint8_t kind, std::int32_t step, S
     desktop.list_scheme_files(lists);
     lists.folder = desktop.folder_identity();
   }
-  const std::vector<std::string> list = kind == 1 ? lists.weapons : lists.options;
+  // The supplied files first, then the saved schemes by name (a saved name never has the folder a
+  // supplied path has, so the two never meet).
+  std::vector<std::string> list =
+      desktop.has_store() ? (kind == 1 ? lists.weapons : lists.options) : std::vector<std::string>{};
+  const std::size_t supplied = list.size();
+  std::vector<std::string> saved = desktop.saved_scheme_names(kind);
+  list.insert(list.end(), std::make_move_iterator(saved.begin()), std::make_move_iterator(saved.end()));
   const std::optional<std::string> target = scheme_step_target(list, current, step);
   if (!target) {
     refuse(frame, kCantChangeScheme, desktop.has_store() ? kNoSuppliedSchemesHere : kChooseDataFirst);
+    return;
+  }
+  if (const auto at = std::ranges::find(list, *target);
+      at - list.begin() >= static_cast<std::ptrdiff_t>(supplied)) {
+    if (auto refusal = desktop.select_saved_scheme(kind, *target)) {
+      refuse(frame, kCantChangeScheme, *refusal);
+      return;
+    }
+    frame.cues.push_back(menu::kCueValueStepped);
     return;
   }
   if (!desktop.has_store()) {
@@ -269,6 +286,13 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
     if (shell.weapons_file_present == 0) return {};
     return enabled_menu_weapons(shell.weapons_file);
   }
+  [[nodiscard]] std::vector<std::string> saved_scheme_names(std::uint8_t kind) const override {
+    return setup_selectors::saved_scheme_names(desktop_.scheme_editor().user_scheme_entries, kind_of(kind));
+  }
+  [[nodiscard]] std::optional<std::string> select_saved_scheme(std::uint8_t kind,
+                                                               const std::string& name) override {
+    return select_saved_setup_scheme(desktop_, origins_, kind_of(kind), name);
+  }
 
  private:
   [[nodiscard]] const setup_selectors::SchemeChoiceRecord& record(std::uint8_t kind) const {
@@ -278,8 +302,12 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
     const app::SetupDraft draft = desktop_.shell().app->setup_draft();
     return kind == 1 ? draft.weapons : draft.options;
   }
+  [[nodiscard]] static setup_selectors::SchemeKind kind_of(std::uint8_t kind) {
+    return kind == 1 ? setup_selectors::SchemeKind::Weapons : setup_selectors::SchemeKind::Options;
+  }
 
   shell::DesktopState& desktop_;
+  SchemeOrigins origins_;
 };
 
 }  // namespace

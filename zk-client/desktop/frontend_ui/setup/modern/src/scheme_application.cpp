@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "zk/formats/option_scheme.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 
 namespace zk::setup_modern {
@@ -51,6 +53,21 @@ std::expected<void, std::string> select_setup_scheme(const SchemeSelectionDeskto
   (weapons ? origins.weapons_notice : origins.options_notice) =
       std::string(weapons ? kWeaponSchemeSelected : kOptionSchemeSelected);
   return {};
+}
+
+std::optional<std::string> select_saved_setup_scheme(shell::DesktopState& desktop, SchemeOrigins& origins,
+                                                     setup_selectors::SchemeKind kind,
+                                                     std::string_view name) {
+  const scheme_library::SchemeLibrary& library = desktop.scheme_editor().user_scheme_entries;
+  const auto found = std::ranges::find_if(library, [&](const scheme_library::SchemeRecord& record) {
+    return record.kind() == kind && record.name == name;
+  });
+  if (found == library.end()) return std::string(setup_selectors::kSavedSchemeGone);
+  const SchemeSelectionDesktop selection{&desktop.shell(), &desktop.setup_schemes(), &origins};
+  if (auto selected = select_setup_scheme(selection, kind, found->name, base::Bytes(found->payload));
+      !selected)
+    return std::move(selected).error();
+  return std::nullopt;
 }
 
 }  // namespace zk::setup_modern

@@ -43,6 +43,12 @@ class FakePicker final : public SchemePickerDesktop {
     return editor_shown;
   }
   std::vector<std::string> enabled_weapons() const override { return {}; }
+  std::vector<std::string> saved_scheme_names(std::uint8_t) const override { return saved; }
+  std::optional<std::string> select_saved_scheme(std::uint8_t, const std::string& name) override {
+    selections.push_back(name);
+    if (!selection_refusal) current = name;
+    return selection_refusal;
+  }
 
   bool busy = false;
   bool store = true;
@@ -54,6 +60,9 @@ class FakePicker final : public SchemePickerDesktop {
   std::vector<std::string> loads;
   std::vector<std::uint8_t> editors;
   int listings = 0;
+  std::vector<std::string> saved;
+  std::vector<std::string> selections;
+  std::optional<std::string> selection_refusal;
 };
 
 struct PickerPage {
@@ -93,6 +102,49 @@ TEST(ModernSchemePicker, StepsWrapThroughTheSuppliedFiles) {
   }
   // One supplied file that is current loads again.
   EXPECT_EQ(scheme_step_target({"X"}, std::string("X"), 1), "X");
+}
+
+// The saved schemes follow the supplied files in the steps: from the last file Right selects the
+// first saved scheme at once (no load), from the last saved scheme it wraps to the first file, and
+// Left from the first file reaches the last saved one. Without game data the saved schemes alone are
+// stepped through; a refused selection is the notice and keeps the scheme.
+TEST(ModernSchemePicker, StepsReachTheSavedSchemesAfterTheSuppliedFiles) {
+  struct Case {
+    std::optional<std::string> current;
+    Key key;
+    bool store;
+    std::optional<std::string> load;
+    std::optional<std::string> selection;
+  };
+  for (const Case& c : {Case{"Options/C.opt", Key::ArrowRight, true, std::nullopt, "Cup"},
+                        Case{"Cup", Key::ArrowRight, true, std::nullopt, "My_rules"},
+                        Case{"My_rules", Key::ArrowRight, true, "Options/A.opt", std::nullopt},
+                        Case{"Options/A.opt", Key::ArrowLeft, true, std::nullopt, "My_rules"},
+                        Case{"Cup", Key::ArrowLeft, true, "Options/C.opt", std::nullopt},
+                        Case{std::nullopt, Key::ArrowLeft, true, std::nullopt, "My_rules"},
+                        Case{std::nullopt, Key::ArrowRight, false, std::nullopt, "Cup"},
+                        Case{"My_rules", Key::ArrowRight, false, std::nullopt, "Cup"}}) {
+    PickerPage picker;
+    picker.desktop.saved = {"Cup", "My_rules"};
+    picker.desktop.store = c.store;
+    picker.desktop.current = c.current;
+    picker.press(c.key);
+    const std::string what = c.current.value_or("none");
+    EXPECT_EQ(picker.desktop.loads, c.load ? std::vector<std::string>{*c.load} : std::vector<std::string>{})
+        << what;
+    EXPECT_EQ(picker.desktop.selections,
+              c.selection ? std::vector<std::string>{*c.selection} : std::vector<std::string>{})
+        << what;
+    EXPECT_EQ(std::ranges::count(picker.page.cues(), menu::kCueValueStepped + 0), 1) << what;
+  }
+  PickerPage picker;
+  picker.desktop.saved = {"Cup"};
+  picker.desktop.store = false;
+  picker.desktop.selection_refusal = "Refused.";
+  picker.press(Key::ArrowRight);
+  EXPECT_EQ(picker.page.state().notice.title, kCantChangeScheme);
+  EXPECT_EQ(picker.page.state().notice.message, "Refused.");
+  EXPECT_FALSE(picker.desktop.current.has_value());
 }
 
 TEST(ModernSchemePicker, AnotherFolderListsItsOwnFiles) {

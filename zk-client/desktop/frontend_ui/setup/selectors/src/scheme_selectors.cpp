@@ -79,6 +79,38 @@ ui::Rect dropdown_rect(const rects::SetupPageLayout& layout, std::uint32_t dropd
 
 }  // namespace
 
+std::vector<std::string> saved_scheme_names(const scheme_library::SchemeLibrary& library, SchemeKind kind) {
+  std::vector<std::string> names;
+  for (auto at = library.cbegin();;) {
+    std::optional<scheme_library::SchemeRecord> record =
+        scheme_library::next_record_of_kind(at, library.cend(), kind);
+    if (!record) break;
+    names.push_back(std::move(record->name));
+  }
+  return names;
+}
+
+void select_saved_scheme(SchemeSelectorDesktop& desktop, SchemeKind kind, std::string_view name) {
+  if (desktop.saved == nullptr || !desktop.select_saved) return;
+  const auto found = std::ranges::find_if(*desktop.saved, [&](const scheme_library::SchemeRecord& record) {
+    return record.kind() == kind && record.name == name;
+  });
+  // The library changed under the popup: the name it showed is gone, and nothing is chosen.
+  if (found == desktop.saved->end()) {
+    if (desktop.terrain_status != nullptr) *desktop.terrain_status = std::string(kSavedSchemeGone);
+    return;
+  }
+  const std::optional<std::string> refusal = desktop.select_saved(kind, *found);
+  if (desktop.terrain_status == nullptr) return;
+  if (refusal) {
+    *desktop.terrain_status = *refusal;
+  } else {
+    *desktop.terrain_status = kind == SchemeKind::Weapons
+                                  ? fmt::format("Saved weapon scheme {} selected.", found->name)
+                                  : fmt::format("Saved option scheme {} selected.", found->name);
+  }
+}
+
 void setup_section_frames(const SchemeSelectorDesktop& desktop, ui::Ui& ui,
                           const rects::SetupPageLayout& layout) {
   const ui::FontId font = frontend_controls::classic_caption_font();
@@ -96,14 +128,23 @@ void scheme_choice_popup(ui::Ui& ui, const SchemeChoicePopup& popup) {
   const ui::WidgetId key = ui::widget_id_from_key(popup.widget_key);
   ui::ChoicePopup choice{key, ui::widget_text_from_string(popup.current_label), rect.width()};
   const ui::ChoicePopupResponse response = ui::choice_popup(ui, std::move(choice), [&](ui::Ui& list) {
-    if (popup.supplied == nullptr || popup.supplied->empty()) {
+    const bool no_supplied = popup.supplied == nullptr || popup.supplied->empty();
+    if (no_supplied && popup.saved.empty()) {
       (void)ui::ui_label(list, std::string(popup.store_present ? kNoSuppliedSchemes : kChooseOriginalData));
       return;
     }
-    for (const std::string& path : *popup.supplied) {
-      const bool checked = popup.current_file && *popup.current_file == path;
-      if (ui::popup_row(list, checked, scheme_file_label(path)).clicked && popup.picked != nullptr) {
-        *popup.picked = path;
+    if (!no_supplied) {
+      for (const std::string& path : *popup.supplied) {
+        const bool checked = popup.current_file && *popup.current_file == path;
+        if (ui::popup_row(list, checked, scheme_file_label(path)).clicked && popup.picked != nullptr) {
+          *popup.picked = path;
+        }
+      }
+    }
+    for (const std::string& name : popup.saved) {
+      const bool checked = popup.current_file && *popup.current_file == name;
+      if (ui::popup_row(list, checked, name).clicked && popup.picked_saved != nullptr) {
+        *popup.picked_saved = name;
       }
     }
   });
@@ -151,6 +192,7 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   frontend_controls::apply_original_visuals(child);
 
   std::optional<std::string> picked;
+  std::optional<std::string> picked_saved;
   const std::vector<std::string>& supplied = weapons ? schemes.supplied.weapons : schemes.supplied.options;
   SchemeChoicePopup popup;
   popup.layout = &layout;
@@ -160,11 +202,18 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   popup.supplied = &supplied;
   popup.current_file = current_scheme_file(record, draft_scheme);
   popup.picked = &picked;
+  if (desktop.saved != nullptr) popup.saved = saved_scheme_names(*desktop.saved, kind);
+  popup.picked_saved = &picked_saved;
   popup.store_present = data.asset_store != nullptr;
   popup.caption = caption;
   popup.page_hint = page_hint;
   scheme_choice_popup(child, popup);
 
+  // A saved scheme needs no game data and no background load: its bytes are the library's.
+  if (picked_saved) {
+    select_saved_scheme(desktop, kind, *picked_saved);
+    return;
+  }
   // A pick without an open data folder has nothing to load from and is dropped.
   if (!picked || data.asset_store == nullptr) return;
   // Without the fingerprint a setup change could not cancel the load it no longer fits.

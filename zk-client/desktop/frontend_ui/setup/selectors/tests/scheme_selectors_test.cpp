@@ -125,8 +125,23 @@ struct SelectorPage {
     };
     return d;
   }
+  // The user's saved schemes, and what the desktop's selection of one was asked.
+  scheme_library::SchemeLibrary saved{};
+  std::vector<std::string> selected{};
+  std::optional<std::string> selection_refusal{};
   void draw(ui::Ui& ui) {
     SchemeSelectorDesktop d = desktop();
+    d.saved = &saved;
+    d.select_saved = [this](SchemeKind kind, const scheme_library::SchemeRecord& record) {
+      selected.push_back(record.name);
+      if (!selection_refusal) {
+        std::optional<std::uint64_t>& scheme = kind == SchemeKind::Weapons ? draft.weapons : draft.options;
+        scheme = scheme.value_or(0) + 1;
+        (kind == SchemeKind::Weapons ? schemes.weapon_record : schemes.option_record) = {record.name,
+                                                                                         *scheme};
+      }
+      return selection_refusal;
+    };
     page_hint.clear();
     setup_section_frames(d, ui, layout);
     setup_scheme_selector(d, ui, layout, SchemeKind::Weapons, &page_hint);
@@ -259,6 +274,69 @@ TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeU
   EXPECT_EQ(page.terrain_status, "Weapon settings loaded. Changes are kept for this run.");
   (void)harness.frame();
   EXPECT_EQ(combo(harness, "Weapon scheme")->value, std::optional<std::string>("a.b"));
+}
+
+// The saved schemes of the selector's kind follow the supplied files, by name and in library order;
+// picking one asks the desktop to select it at once (no load), says so, and the closed control then
+// reads its name with its row checked. A refusal is said; a name the library lost is not chosen.
+TEST(SetupSchemeSelector, SavedSchemesFollowTheSuppliedFilesAndAreSelectedByName) {
+  SelectorPage page;
+  page.offer_two_weapon_schemes();
+  const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
+  page.saved = {{"Fast", weapons, true},
+                {"My_rules", testkit::write_default_option_scheme(), false},
+                {"Slow", weapons, true}};
+  ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
+  (void)harness.frame();
+  open_selector(harness, "Weapon scheme");
+  std::vector<std::pair<double, std::string>> ordered;
+  for (const auto& [id, node] : harness.tree().nodes)
+    if (node.role == Role::ListBoxOption && node.label && node.bounds)
+      ordered.emplace_back((*node.bounds)[1], *node.label);
+  std::ranges::sort(ordered);
+  std::vector<std::string> labels;
+  for (const auto& [top, label] : ordered) labels.push_back(label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Classic", "a.b", "Fast", "Slow"}));
+
+  // Chosen: selected at once, under its name, with no load and without game data.
+  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "Slow", ui::kActionClick));
+  EXPECT_EQ(page.selected, (std::vector<std::string>{"Slow"}));
+  EXPECT_TRUE(page.data.slot.empty());
+  EXPECT_EQ(page.terrain_status, "Saved weapon scheme Slow selected.");
+  (void)harness.frame();
+  EXPECT_EQ(combo(harness, "Weapon scheme")->value, std::optional<std::string>("Slow"));
+  open_selector(harness, "Weapon scheme");
+  ASSERT_NE(harness.find_node(Role::ListBoxOption, "Slow"), nullptr);
+  EXPECT_EQ(harness.find_node(Role::ListBoxOption, "Slow")->toggled, std::optional<bool>(true));
+  EXPECT_NE(harness.find_node(Role::ListBoxOption, "Classic")->toggled, std::optional<bool>(true));
+
+  // The option selector offers the option scheme alone, without supplied files or game data.
+  harness.key(ui::Key::Escape);
+  (void)harness.frame();
+  open_selector(harness, "Option scheme");
+  EXPECT_EQ(harness.find_node(Role::Label, kChooseOriginalData), nullptr);
+  EXPECT_NE(harness.find_node(Role::ListBoxOption, "My_rules"), nullptr);
+  EXPECT_EQ(harness.find_node(Role::ListBoxOption, "Fast"), nullptr);
+
+  // A refused selection says why and keeps the setup.
+  page.selection_refusal = "Option scheme refused.";
+  ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "My_rules", ui::kActionClick));
+  EXPECT_EQ(page.terrain_status, "Option scheme refused.");
+  EXPECT_FALSE(page.draft.options.has_value());
+
+  // A name the library no longer holds is not chosen.
+  page.selected.clear();
+  SchemeSelectorDesktop d = page.desktop();
+  d.saved = &page.saved;
+  d.select_saved = [&](SchemeKind, const scheme_library::SchemeRecord& record) -> std::optional<std::string> {
+    page.selected.push_back(record.name);
+    return std::nullopt;
+  };
+  select_saved_scheme(d, SchemeKind::Weapons, "Gone");
+  select_saved_scheme(d, SchemeKind::Weapons, "My_rules");
+  EXPECT_TRUE(page.selected.empty());
+  EXPECT_EQ(page.terrain_status, kSavedSchemeGone);
+  EXPECT_EQ(saved_scheme_names(page.saved, SchemeKind::Options), (std::vector<std::string>{"My_rules"}));
 }
 
 TEST(SetupSchemeSelector, ASetupChangeDuringTheLoadCancelsIt) {

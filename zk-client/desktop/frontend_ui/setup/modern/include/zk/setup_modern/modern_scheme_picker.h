@@ -1,6 +1,8 @@
 // The full-window play page's two scheme rows: one row per kind (options 0, weapons 1) showing the
-// setup's current scheme; Left and Right load the previous or next scheme file that the game data
-// supplies, as picking it in the original-style selector does; a click on the value's "‹" steps
+// setup's current scheme; Left and Right step through the scheme files that the game data supplies
+// and after them the user's saved schemes of the kind, as picking one in the original-style
+// selector does: a file is loaded in the background, a saved scheme goes into the setup at once
+// under its name; a click on the value's "‹" steps
 // back as Left does. Activating the row (Confirm, or a click anywhere else on it, its "›" among
 // them) opens the scheme editor on the kind's tab where the desktop can show one, and otherwise
 // takes the next scheme. The weapon row also shows the icons of the weapons the current weapon
@@ -67,10 +69,16 @@ class SchemePickerDesktop {
   [[nodiscard]] virtual bool open_scheme_editor(std::uint8_t kind) = 0;
   // The art ids of the weapons the setup's weapon scheme enables, in menu order; empty without one.
   [[nodiscard]] virtual std::vector<std::string> enabled_weapons() const = 0;
+  // The names of the user's saved schemes of the kind, in library order (empty until the library
+  // has been read), and the selection of one into the setup under its name: none on success, else
+  // the refusal's sentence with the setup unchanged.
+  [[nodiscard]] virtual std::vector<std::string> saved_scheme_names(std::uint8_t kind) const = 0;
+  [[nodiscard]] virtual std::optional<std::string> select_saved_scheme(std::uint8_t kind,
+                                                                       const std::string& name) = 0;
 };
 
-// The file a step loads: the neighbour of the current file in the list (wrapping), or the first
-// (+1) or last (−1) entry when no file is current. None for an empty list.
+// The entry a step takes: the neighbour of the current one in the list (wrapping), or the first
+// (+1) or last (−1) entry when none is current. None for an empty list.
 [[nodiscard]] std::optional<std::string> scheme_step_target(const std::vector<std::string>& list,
                                                             const std::optional<std::string>& current,
                                                             std::int32_t step);

@@ -13,6 +13,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 
 namespace zk::shell {
+class DesktopState;
 struct ShellState;
 }  // namespace zk::shell
 
@@ -45,6 +46,15 @@ struct SchemeSelectionDesktop {
                                                                    setup_selectors::SchemeKind kind,
                                                                    std::optional<std::string> file_name,
                                                                    base::Bytes bytes);
+
+// The user's saved scheme of `kind` called `name`, from the desktop's one library, selected into the
+// setup under its name, so that the setup's scheme choosers show the name while the setup holds its
+// bytes. None on success; otherwise the refusal's sentence (the library no longer holding it, or the
+// selection's own), with the setup unchanged.
+[[nodiscard]] std::optional<std::string> select_saved_setup_scheme(shell::DesktopState& desktop,
+                                                                   SchemeOrigins& origins,
+                                                                   setup_selectors::SchemeKind kind,
+                                                                   std::string_view name);
 
 // The option size, length and signature check that comes before the shell's own.
 [[nodiscard]] std::expected<void, std::string> check_option_selection(base::Bytes bytes);

@@ -1,9 +1,11 @@
 // The setup page's two scheme selectors (weapons under caption 1167 with drop-down 1039, options
 // under caption 1166 with drop-down 1037) and its two captioned section frames ("Player roster" and
 // "Selected terrain"). A selector lists the scheme files that the open game data supplies for its
-// kind; picking one starts the file's background load, and the setup keeps its previous scheme until
-// the load has been validated. The blocks keep no state of their own beyond the popup's open state
-// in the UI memory; what outlives a frame is in `SetupSchemeFields`, which the desktop owns.
+// kind, then the user's saved schemes of that kind by name. Picking a file starts its background
+// load, and the setup keeps its previous scheme until the load has been validated; picking a saved
+// scheme puts its bytes into the setup at once, under its name. The blocks keep no state of their own beyond
+// the popup's open state in the UI memory; what outlives a frame is in `SetupSchemeFields`, which the desktop
+// owns.
 #pragma once
 
 #include <array>
@@ -37,9 +39,13 @@ inline constexpr std::string_view kCustomScheme = "Custom";
 inline constexpr std::string_view kNoSuppliedSchemes =
     "No supplied schemes in this data root. Open the editor to create or load a user scheme.";
 inline constexpr std::string_view kChooseOriginalData = "Choose original data in Settings first.";
+inline constexpr std::string_view kSavedSchemeGone =
+    "That saved scheme is no longer in the library. The setup is unchanged.";
 
-// Which supplied file was last applied to the draft, and the identity the draft gave the scheme it
-// produced. The label compares that identity with the draft's current one.
+// Which supplied file (its path) or saved scheme (its name) was last applied to the draft, and the
+// identity the draft gave the scheme it produced. The label compares that identity with the draft's
+// current one. A supplied path always has its folder ("options/", "weapons/") and a saved scheme's
+// name has no separator, so the two never meet.
 struct SchemeChoiceRecord {
   std::optional<std::string> path{};
   app::ChoiceRef identity{};
@@ -72,7 +78,16 @@ struct SchemeSelectorDesktop {
   // The page's text lookup; without one the built-in captions stand.
   SetupTextLookup frontend_text{};
   std::function<std::array<std::uint8_t, 32>()> setup_fingerprint{};
+  // The user's saved schemes as the desktop's one library holds them (none or empty until it has
+  // been read), and the desktop's selection of one into the setup under its name: none on success,
+  // else the refusal's sentence, the setup unchanged.
+  const scheme_library::SchemeLibrary* saved = nullptr;
+  std::function<std::optional<std::string>(SchemeKind, const scheme_library::SchemeRecord&)> select_saved{};
 };
+
+// The names of the library's saved schemes of `kind`, in library order.
+[[nodiscard]] std::vector<std::string> saved_scheme_names(const scheme_library::SchemeLibrary& library,
+                                                          SchemeKind kind);
 
 // The closed selector's text: the chosen file's name without its last extension while the draft's
 // scheme is still the one that file produced, "Custom" when the draft has another scheme, "Choose a
@@ -88,8 +103,9 @@ struct SchemeSelectorDesktop {
 // its first character, and "..", stay whole; a path without a file name gives the empty text.
 [[nodiscard]] std::string scheme_file_label(std::string_view path);
 
-// The drop-down of one selector: its anchor shows the current label, its rows the supplied files
-// (the current file's row checked); a chosen row's path is written into `picked`.
+// The drop-down of one selector: its anchor shows the current label, its rows the supplied files and
+// after them the saved schemes' names (the current one's row checked); a chosen file's path is
+// written into `picked`, a chosen saved scheme's name into `picked_saved`.
 struct SchemeChoicePopup {
   const setup_control_rects::SetupPageLayout* layout = nullptr;
   std::uint32_t dropdown_id = 0;
@@ -99,12 +115,19 @@ struct SchemeChoicePopup {
   const std::vector<std::string>* supplied = nullptr;
   std::optional<std::string> current_file{};
   std::optional<std::string>* picked = nullptr;
+  std::vector<std::string> saved{};
+  std::optional<std::string>* picked_saved = nullptr;
   bool store_present = false;
   std::string caption{};
   std::string* page_hint = nullptr;
 };
 
 void scheme_choice_popup(ui::Ui& ui, const SchemeChoicePopup& popup);
+
+// Puts the saved scheme of `kind` called `name` into the setup through the desktop's selection, and
+// says in the terrain status that it was selected, or why not (the refusal's sentence, or that the
+// library no longer holds it); the setup is unchanged on a refusal.
+void select_saved_scheme(SchemeSelectorDesktop& desktop, SchemeKind kind, std::string_view name);
 
 // The "Player roster" (1065) and "Selected terrain" (1265) frames.
 void setup_section_frames(const SchemeSelectorDesktop& desktop, ui::Ui& ui,
