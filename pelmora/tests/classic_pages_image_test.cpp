@@ -98,6 +98,9 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
     open(shell::kHomePlay);
     ASSERT_TRUE(shell::open_local_hotseat_setup(desktop_->shell()));
     frames(3);
+    // The setup reads the saved scheme library on entry; its controls wait for that read.
+    settle([this] { return !desktop_->data_job_running(); }, 30);
+    ASSERT_FALSE(desktop_->data_job_running()) << desktop_->data_status();
   }
   void check(const std::string& name) {
     frames(3);
