@@ -7,12 +7,14 @@
 // the Play screen with two teams of one tumbet and ended by the team in turn giving up; and after a
 // first-to-two series of such rounds, the full report's Teams, Tumbets, Awards and Supplies tabs
 // over the whole game and the original-style statistics view of the same series, all from one
-// desktop. The
+// desktop; and a series of two rounds with different start orders, each round's in-match menu and
+// round outcome, whose team colours agree. The
 // pictures are compared with their committed references in pelmora/tests/data; after a change of
 // the section's painting, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -285,6 +287,39 @@ TEST_F(MenuResultsAfterAMatch, TheReportAndSuppliesOfADecidedSeries) {
     frames(10);
   }
   pelmora_pictures::check_picture("series_original_statistics.png", kWidth, kHeight, draw_output(frame()));
+}
+
+// A series of two rounds whose start orders differ, round 2 started with a typed seed: in each
+// round the match with its in-match menu open (the match bar's health bars and the menu's round
+// victories) and then the round outcome show every team in one colour, its colour in that round's
+// match.
+TEST_F(MenuResultsAfterAMatch, TheTeamColoursOfTwoRoundsWithDifferentStartOrders) {
+  if (!surface_ready()) return;
+  start_battle();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 20'000 && d_.desktop->match_runtime() != nullptr &&
+                    !d_.desktop->match_runtime()->local_control_view();
+         ++i)
+      (void)frame();
+    key(ui::Key::Escape);
+    frames(40);
+    ASSERT_TRUE(d_.desktop->match_menu_open());
+    pelmora_pictures::check_picture(fmt::format("series_colours_round{}_match.png", round), kWidth, kHeight,
+                                    draw_output(frame()));
+    key(ui::Key::Escape);
+    frames(40);
+    play_round();
+    if (HasFatalFailure()) return;
+    pelmora_pictures::check_picture(fmt::format("series_colours_round{}_results.png", round), kWidth, kHeight,
+                                    draw_output(frame()));
+    if (round == 2) break;
+    click_node(harness_->node(ui::widget_id_from_key(menu_results::kSeedFieldKey)), "the seed field");
+    harness_->push(ui::InputEvent{.kind = ui::EventKind::Text, .text = "1"});
+    frames(2);
+    click_node(harness_->node(ui::widget_id_from_key(menu_results::kUseSeedKey)), "Use seed");
+    ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match) << d_.desktop->page_fields().status_line;
+  }
 }
 
 }  // namespace

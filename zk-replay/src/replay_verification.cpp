@@ -7,13 +7,20 @@
 #include <vector>
 
 #include "replay_bytes.h"
+#include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
+#include "zk/replay/configuration_projection.h"
 #include "zk/replay/recorded_inputs.h"
+#include "zk/replay/snapshot_writer.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_step.h"
 
 namespace zk::replay {
 namespace {
+
+// Where a match's seed came from, as the configuration record keeps it.
+constexpr std::uint8_t kSeedTyped = 0;
+constexpr std::uint8_t kSeedDrawn = 2;
 
 std::string ostrel_text(const ReplayError& error) {
   return fmt::format("{}{}", runtime::kReplayIncompatiblePrefix,
@@ -125,6 +132,38 @@ std::string replay_mismatch_message(std::span<const std::uint8_t> bytes, const R
     joined += part;
   }
   return fmt::format("Incompatible replay: mismatch in {}.", joined);
+}
+
+std::optional<std::string> replay_setup_needed(std::span<const std::uint8_t> bytes,
+                                               const engine::MatchEngine& live,
+                                               const ReplayIdentity& identity) {
+  // Another version, engine or game data is not a matter of the setup.
+  if (bytes.size() < kMismatchHeaderBytes ||
+      static_cast<std::uint32_t>(detail::load_le(bytes, 88, 4)) != identity.schema_version ||
+      detail::load_le(bytes, 12, 8) != identity.profile ||
+      !std::equal(identity.resources_digest.begin(), identity.resources_digest.end(), bytes.begin() + 56))
+    return std::nullopt;
+  const auto seed = static_cast<std::uint32_t>(detail::load_le(bytes, 20, 4));
+  const std::span<const std::uint8_t> file_configuration = bytes.subspan(24, 32);
+  if (seed != identity.seed)
+    return fmt::format("It loads in a match set up as the recorded one with seed {}.", seed);
+  if (std::ranges::equal(file_configuration, identity.configuration_digest)) return std::nullopt;
+  // The same seed and setup from the other origin: only the seed's origin differs.
+  const std::uint8_t other = live.seed_provenance == kSeedTyped ? kSeedDrawn : kSeedTyped;
+  SnapshotWriter configuration;
+  configuration.named = false;
+  project_configuration_buffer(configuration, live, other);
+  if (std::ranges::equal(file_configuration, base::sha256(configuration.buffer))) {
+    if (other == kSeedTyped)
+      return fmt::format("Its match was started with seed {} typed in the setup: type that seed to load it.",
+                         seed);
+    return fmt::format(
+        "Its match drew seed {} itself, which a typed seed does not prepare again: it loads only in the "
+        "match it "
+        "was recorded in.",
+        seed);
+  }
+  return std::string(kReplaySameSetupText);
 }
 
 std::string replay_file_error_message(const ReplayError& error, std::span<const std::uint8_t> bytes,

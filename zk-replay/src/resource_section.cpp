@@ -110,9 +110,14 @@ void project_bitmap_fields(SnapshotWriter& writer, std::string_view name, const 
 }
 
 void project_configuration_buffer(SnapshotWriter& writer, const engine::MatchEngine& engine) {
+  project_configuration_buffer(writer, engine, engine.seed_provenance);
+}
+
+void project_configuration_buffer(SnapshotWriter& writer, const engine::MatchEngine& engine,
+                                  std::uint8_t seed_provenance) {
   project_config_section(writer, engine.configuration);
   FieldOut out(writer);
-  out.u32("seed.provenance", std::uint32_t{engine.seed_provenance} + 1);
+  out.u32("seed.provenance", std::uint32_t{seed_provenance} + 1);
   const configuration::EngineConfigurationWords& c = engine.world_configuration;
   out.u32s([](std::size_t i) { return fmt::format("world.configuration[{}]", i); },
            weapons::weapon_scheme_words(c.lead, c.descriptor, c.initial_inventory));

@@ -440,7 +440,13 @@ std::expected<void, base::TextError> ActionReplayOwner::load_action_replay(std::
       replay::project_configuration_fields(*live_state().engine);
   if (!live_header) return refuse(live_header.error());
   std::expected<replay::Replay, std::string> loaded = replay::load_replay_checked(*file, *live_header);
-  if (!loaded) return refuse(loaded.error());
+  if (!loaded) {
+    // A replay of another match says which match it needs, since that is set up on the pages.
+    if (const std::optional<std::string> needed =
+            replay::replay_setup_needed(*file, *live_state().engine, *live_header))
+      return refuse(fmt::format("{} {}", loaded.error(), *needed));
+    return refuse(loaded.error());
+  }
   // Everything below is checked before anything is built from the file.
   if (loaded->snapshots.empty()) return refuse(kNoFinalSnapshotText);
   const std::uint64_t end = loaded->snapshots.back().tick;

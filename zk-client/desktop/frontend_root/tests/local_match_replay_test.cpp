@@ -5,6 +5,7 @@
 // saves the action's replay into the user's replays folder and loads it again; the match prepared
 // once more from the same inputs plays it back, its recorded states checked on the way, to the state
 // digest the live match ended with.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -150,6 +151,47 @@ class LocalMatchReplay : public ::testing::Test {
     }
   }
 
+  // A new match prepared from the setup as it stands, with `typed` as the setup's seed text (empty:
+  // the match draws its seed), played by the first turn's steps until its results show.
+  void play_new_match(const std::string& typed) {
+    root_->local_match_flow().cancel(*d_.desktop);
+    while (d_.desktop->page() != shell::ShellPage::Setup && d_.desktop->page() != shell::ShellPage::Home) {
+      const shell::ShellPage before = d_.desktop->page();
+      d_.desktop->leave_current_page();
+      ASSERT_NE(d_.desktop->page(), before);
+    }
+    ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
+    d_.desktop->shell().seed_text = typed;
+    turn_started_ = false;
+    next_ = 0;
+    ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value())
+        << d_.desktop->page_fields().status_line;
+    ASSERT_NE(owner(), nullptr) << d_.desktop->page_fields().status_line;
+    for (int f = 0; f < 3'000 && d_.desktop->page() == shell::ShellPage::Match; ++f) {
+      play_first_turn();
+      frame();
+    }
+    ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Results) << d_.desktop->page_fields().status_line;
+    frame();
+  }
+  [[nodiscard]] std::uint32_t match_seed() { return owner()->live().state().engine->seed; }
+  // Saves the last action's replay over the results and returns the file's name.
+  [[nodiscard]] std::string save_replay() {
+    EXPECT_TRUE(
+        harness_->act_on_node(ui::Role::Button, action_replay_panel::kSaveReplayText, ui::kActionClick));
+    frame();
+    const std::string line = d_.desktop->match_fields().saved_replays.status_line;
+    EXPECT_TRUE(line.starts_with("Saved replay: ")) << line;
+    return line.substr(std::string_view("Saved replay: ").size());
+  }
+  // Loads the selected saved replay over the results and returns the panel's status line.
+  [[nodiscard]] std::string load_replay() {
+    EXPECT_TRUE(
+        harness_->act_on_node(ui::Role::Button, action_replay_panel::kLoadReplayText, ui::kActionClick));
+    frame();
+    return d_.desktop->match_fields().saved_replays.status_line;
+  }
+
   hotseat::test::HotseatDesktop d_;
   hotseat::test::FakeClock clock_;
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
@@ -242,6 +284,65 @@ TEST_F(LocalMatchReplay, ASurrenderedMatchsSavedReplayPlaysBackToTheFinalDigest)
   EXPECT_EQ(engine_digest(*live.engine), final_engine_digest);
   EXPECT_EQ(d_.desktop->page(), shell::ShellPage::Results);
   EXPECT_EQ(d_.desktop->shell().app->state().series->rounds.size(), 1U);
+}
+
+// A saved replay loads in another match set up the same way once that match has the recorded
+// match's seed from the same origin; otherwise its refusal says which match it needs. The
+// configuration a replay belongs to holds where the seed came from: a seed typed in the setup and
+// the same seed drawn for a match prepare matches that never share a replay.
+TEST_F(LocalMatchReplay, ASavedReplaysRefusalInAnotherMatchNamesTheMatchItNeeds) {
+  // Recorded in a match that drew its seed.
+  play_new_match("");
+  ASSERT_FALSE(HasFatalFailure());
+  const std::uint32_t drawn = match_seed();
+  const std::string drawn_file = save_replay();
+
+  // A new match draws another seed.
+  play_new_match("");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NE(match_seed(), drawn);
+  EXPECT_EQ(load_replay(), fmt::format("Could not load {}: Incompatible replay: mismatch in seed (file {}, "
+                                       "current {}), match configuration. It loads in a match set up as the "
+                                       "recorded one with seed {}.",
+                                       drawn_file, drawn, match_seed(), drawn));
+  EXPECT_FALSE(owner()->replay_open());
+
+  // With that seed typed the seed agrees, and the refusal says the replay has its own match only.
+  play_new_match(std::to_string(drawn));
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(match_seed(), drawn);
+  EXPECT_EQ(load_replay(),
+            fmt::format("Could not load {}: Incompatible replay: mismatch in match "
+                        "configuration. Its match drew seed {} itself, which a typed seed does not "
+                        "prepare again: it loads only in the match it was recorded in.",
+                        drawn_file, drawn));
+  EXPECT_FALSE(owner()->replay_open());
+
+  // Recorded in a match whose seed was typed: a match that draws its seed says to type it, and a
+  // match with the same seed typed loads it and plays it back to its end.
+  play_new_match("4242");
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string typed_file = save_replay();
+  ASSERT_NE(typed_file, drawn_file);
+  play_new_match("");
+  ASSERT_FALSE(HasFatalFailure());
+  const std::uint32_t other = match_seed();
+  ASSERT_NE(other, 4242U);
+  EXPECT_EQ(load_replay(), fmt::format("Could not load {}: Incompatible replay: mismatch in seed (file 4242, "
+                                       "current {}), match configuration. It loads in a match set up as the "
+                                       "recorded one with seed 4242.",
+                                       typed_file, other));
+  play_new_match("4242");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(load_replay(), "Loaded replay: " + typed_file);
+  ASSERT_TRUE(owner()->replay_open()) << owner()->status_message();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (owner()->replay_open() && std::chrono::steady_clock::now() < deadline) {
+    frame();
+    if (owner()->replay_runtime() == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(owner()->replay_open());
+  EXPECT_EQ(owner()->status_message(), "Action replay finished; returned to live match.");
 }
 
 // Prepared on the worker, the match keeps the inputs it was prepared from for its replays, as the

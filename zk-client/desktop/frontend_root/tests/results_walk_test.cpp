@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/hotseat/team_statistics.h"
+#include "zk/match_menu_modern/modern_match_cards.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_results/round_outcome_page.h"
 #include "zk/menu_results_report/results_report.h"
@@ -62,6 +64,7 @@
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -189,6 +192,69 @@ class ResultsWalk : public ::testing::Test {
       return std::pair(a.team_id.value, a.member) < std::pair(b.team_id.value, b.member);
     });
     return rows;
+  }
+
+  // The swatch colours of the menus' team rows, by their index in the six team colours.
+  static constexpr std::array<ui::Color32, 6> kSwatchColours{
+      ui::Color32::rgba(232, 49, 63, 255),  ui::Color32::rgba(47, 127, 230, 255),
+      ui::Color32::rgba(63, 178, 75, 255),  ui::Color32::rgba(232, 181, 31, 255),
+      ui::Color32::rgba(162, 79, 224, 255), ui::Color32::rgba(34, 184, 184, 255)};
+  // The colour index of the swatch painted inside `bounds` in the last frame, or -1: a filled
+  // shape whose centre lies in the bounds and whose colour is one of the six.
+  [[nodiscard]] int swatch_in(const std::array<double, 4>& bounds) const {
+    for (const ui::ClippedShape& clipped : harness_.output().shapes) {
+      const auto* mesh = std::get_if<ui::MeshShape>(&clipped.shape.value);
+      if (mesh == nullptr || mesh->mesh == nullptr || mesh->mesh->vertices.empty()) continue;
+      const ui::Vertex& centre = mesh->mesh->vertices.front();
+      if (centre.pos.x < bounds[0] || centre.pos.x > bounds[2] || centre.pos.y < bounds[1] ||
+          centre.pos.y > bounds[3])
+        continue;
+      const auto found = std::ranges::find(kSwatchColours, centre.color);
+      if (found != kSwatchColours.end()) return static_cast<int>(found - kSwatchColours.begin());
+    }
+    return -1;
+  }
+  // The team id named first in an accessible row label ("Team 1, health …", "Team 2: 1 round wins").
+  [[nodiscard]] std::uint64_t team_named(std::string_view label) const {
+    for (std::size_t t = 0; t < 2; ++t) {
+      if (label.starts_with(fmt::format("Team {}", t + 1))) return team_id(t);
+    }
+    ADD_FAILURE() << "no team in " << label;
+    return 0;
+  }
+  // The colour index of every team by the rows `key` of the last frame: team id to colour.
+  [[nodiscard]] std::map<std::uint64_t, int> row_colours(std::string_view key) const {
+    std::map<std::uint64_t, int> colours;
+    for (std::size_t i = 0; i < 6; ++i) {
+      const ui::AccessNode* row = harness_.node(ui::widget_id_from_key_index(key, i));
+      if (row == nullptr || !row->bounds) break;
+      colours[team_named(ui_testkit::node_name(*row))] = swatch_in(*row->bounds);
+    }
+    return colours;
+  }
+  // The colour index of every team in the running match: its team number less one, the palette of
+  // its name and health bar in the match bar and over its tumbets.
+  [[nodiscard]] std::map<std::uint64_t, int> match_colours() const {
+    std::map<std::uint64_t, int> colours;
+    auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(d_.desktop->match_runtime());
+    EXPECT_NE(owner, nullptr);
+    if (owner == nullptr) return colours;
+    const auto& teams = owner->live().state().engine->configuration.teams;
+    for (std::size_t k = 0; k < teams.size(); ++k) colours[teams[k].app_id] = static_cast<int>(k);
+    return colours;
+  }
+  // Opens the in-match menu once the match can be played, reads its tally's swatches and closes
+  // it again; empty while the series has no tally yet.
+  [[nodiscard]] std::map<std::uint64_t, int> match_menu_colours() {
+    auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(d_.desktop->match_runtime());
+    EXPECT_NE(owner, nullptr);
+    for (int i = 0; i < kRoundFrameLimit && owner != nullptr && !owner->local_control_view(); ++i) frames(1);
+    key(Key::Escape, 40);
+    EXPECT_TRUE(d_.desktop->match_menu_open());
+    std::map<std::uint64_t, int> colours = row_colours(match_menu_modern::kWinsKey);
+    key(Key::Escape, 40);
+    EXPECT_FALSE(d_.desktop->match_menu_open());
+    return colours;
   }
 
   // From the Title through the hub's Play card to the Play screen, where two teams are added and the
@@ -803,6 +869,41 @@ TEST_F(ResultsWalk, RefusedContinuationsShowTheirSentenceAndLeaveTheSeries) {
   frames(2);
   click_key(menu_results::kNextKey);
   EXPECT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+}
+
+// A team keeps one colour in every view of a round: the match colours a team by its team number,
+// which the start order gives, and the in-match menu's round victories and the round outcome's
+// rows show it in that colour too. Round 2 is started with a seed whose start order differs from
+// round 1's, so that a colour taken from the setup's order would show in one of the rounds.
+TEST_F(ResultsWalk, ATeamKeepsItsMatchColourInTheMatchMenuAndTheResultsOfEveryRound) {
+  walk_on();
+  start_from_the_title();
+  std::vector<std::uint64_t> firsts;
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(fmt::format("round {}", round));
+    const std::map<std::uint64_t, int> in_match = match_colours();
+    ASSERT_EQ(in_match.size(), 2U);
+    firsts.push_back(std::ranges::find(in_match, 0, &std::pair<const std::uint64_t, int>::second)->first);
+    const std::map<std::uint64_t, int> menu = match_menu_colours();
+    if (round > 1) EXPECT_EQ(menu.size(), 2U) << "the series' tally lists both teams";
+    for (const auto& [team, colour] : menu)
+      EXPECT_EQ(colour, in_match.at(team)) << "match menu, team " << team;
+    play_round();
+    expect_round_outcome(static_cast<std::size_t>(round));
+    const std::map<std::uint64_t, int> results = row_colours(menu_results::kTeamRowKey);
+    EXPECT_EQ(results, in_match) << "the round outcome's rows";
+    if (round == 2) break;
+    // Round 2 with a seed whose start order puts the other team first.
+    const std::string seed = firsts.front() == team_id(0) ? "1" : "2";
+    click_key(menu_results::kSeedFieldKey);
+    harness_.push(ui::InputEvent{.kind = ui::EventKind::Text, .text = seed});
+    frames(2);
+    click_key(menu_results::kUseSeedKey);
+    ASSERT_EQ(d_.desktop->page(), ShellPage::Match) << d_.desktop->page_fields().status_line;
+  }
+  ASSERT_EQ(firsts.size(), 2U);
+  EXPECT_NE(firsts[0], firsts[1]) << "the two rounds' start orders differ "
+                                  << series()->rounds[0].resolved_seed;
 }
 
 // The Rounds tab's "Watch last action" replays the match's last action behind its replay owner;

@@ -6,6 +6,7 @@
 // bytes are hashed.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ namespace zk::replay {
 
 // Appends the configuration record of the engine's match.
 void project_configuration_buffer(SnapshotWriter& writer, const engine::MatchEngine& engine);
+// The same record as it would read had the match's seed come from `seed_provenance` (0 typed in the
+// setup, 2 drawn for the match) instead of where it came from.
+void project_configuration_buffer(SnapshotWriter& writer, const engine::MatchEngine& engine,
+                                  std::uint8_t seed_provenance);
 
 // Appends the resources record. A sprite whose timing the match sprite loader could not read ends
 // it with the loader's text; the writer then holds a partial record that must not be used.

@@ -16,6 +16,9 @@
 #include "zk/replay/replay_file.h"
 #include "zk/replay/runtime_projection.h"
 
+namespace zk::engine {
+struct MatchEngine;
+}
 namespace zk::runtime {
 class LocalMatchRuntime;
 }
@@ -33,6 +36,9 @@ inline constexpr std::string_view kIdentityIncompatibleMessage =
 inline constexpr std::string_view kGenericMismatchMessage =
     "Incompatible replay: belongs to a different match, version, or game assets.";
 inline constexpr std::string_view kMissedInputMessage = "Replay command was not applied at its tick.";
+inline constexpr std::string_view kReplaySameSetupText =
+    "It loads in a match set up as the recorded one: the same teams, schemes, terrain and options, in "
+    "the same round of its series.";
 inline constexpr std::string_view kReplayCannotAdvanceText =
     "Replay cannot advance a paused or completed match.";
 
@@ -44,6 +50,15 @@ inline constexpr std::string_view kReplayCannotAdvanceText =
 // `expected`, or the generic sentence when none differs or the header is too short to compare.
 [[nodiscard]] std::string replay_mismatch_message(std::span<const std::uint8_t> bytes,
                                                   const ReplayIdentity& expected);
+
+// What a match needs so that the replay file `bytes` loads in it, for a file of this version, engine
+// and game data that `live` (the running match, whose identity is `identity`) cannot load because
+// its seed or its configuration differ; none for any other file. The configuration digest holds
+// where the seed came from, so a match whose seed was drawn and one whose seed was typed never
+// share a replay, even with the same seed.
+[[nodiscard]] std::optional<std::string> replay_setup_needed(std::span<const std::uint8_t> bytes,
+                                                             const engine::MatchEngine& live,
+                                                             const ReplayIdentity& identity);
 
 // Reads the file with the ceiling limits against the prepared match's identity and checks that it
 // has a final snapshot within one million ticks with no input after it.

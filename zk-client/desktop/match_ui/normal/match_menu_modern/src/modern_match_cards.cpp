@@ -43,11 +43,20 @@ constexpr std::uint8_t kLabelRole = 0;
 struct TallyRow {
   std::string_view name;
   std::int32_t wins = 0;
+  std::size_t colour = 0;
 };
 
 std::string_view team_name(std::span<const match_menu::MenuTeam> teams, std::uint64_t key) {
   const auto found = std::ranges::find(teams, key, &match_menu::MenuTeam::key);
   return found != teams.end() ? found->name : kUnlistedTeamName;
+}
+
+// A tally row's swatch is the team's colour in the running match: the caller lists the match's
+// teams by team number, which the start order gives and the match bar, the tumbets' labels and the
+// round outcome colour by. A team the list does not name keeps the colour of its row.
+std::size_t tally_colour(std::span<const match_menu::MenuTeam> teams, std::uint64_t key, std::size_t row) {
+  const auto found = std::ranges::find(teams, key, &match_menu::MenuTeam::key);
+  return found != teams.end() ? static_cast<std::size_t>(found - teams.begin()) : row;
 }
 
 ui::WidgetId choice_id(std::string_view label) {
@@ -75,7 +84,8 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
     rows.emplace();
     rows->reserve(args.tally->size());
     for (const match_menu::MenuTally& entry : *args.tally)
-      rows->push_back(TallyRow{team_name(args.teams, entry.team_key), entry.wins});
+      rows->push_back(TallyRow{team_name(args.teams, entry.team_key), entry.wins,
+                               tally_colour(args.teams, entry.team_key, rows->size())});
   }
   if (!fields_.initialised || fields_.owner != match) {
     fields_ = ModernMatchFields{};
@@ -291,7 +301,7 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
         const Rect swatch{{content.min.x + 0.1F * u, centre - 0.55F * u},
                           {content.min.x + 0.5F * u, centre + 0.55F * u}};
         menu::fill_convex_polygon(painter, menu::rounded_rect_points(swatch, 0.2F * u),
-                                  menu::SolidFill{kSwatches.at(index % kSwatches.size())});
+                                  menu::SolidFill{kSwatches.at(row.colour % kSwatches.size())});
         (void)menu::paint_menu_text(painter, content.min.x + u, centre - 0.5F * u, row.name, u,
                                     menu::menu_style(kNameColor, menu::kMenuPlainStyle));
         const std::string wins = std::to_string(row.wins);
