@@ -640,8 +640,31 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
 
     OnlineDesktop& quitter = host_quits ? host : guest;
     OnlineDesktop& stayer = host_quits ? guest : host;
+    const net::PeerId member = testing::network_match_of(*guest.desktop)->session().local_peer;
     ASSERT_NO_FATAL_FAILURE(quit_from_match_menu(walk, quitter));
     const auto quit_at = std::chrono::steady_clock::now();
+    if (!host_quits) {
+      // The host's match plays the member's teams within 2 seconds and is not held for it (the
+      // fixture's palette failure takes the match's status line, so the match's own state is read).
+      ASSERT_TRUE(walk.until(
+          [&] {
+            const network_match::NetworkMatchRuntime* match = testing::network_match_of(*host.desktop);
+            return match != nullptr && testing::plays_on_for(*match, member);
+          },
+          5s))
+          << walk.where();
+      EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
+      // The member's team surrenders on its turn: the host's team wins and the round's outcome shows.
+      ASSERT_TRUE(walk.until(
+          [&] {
+            return host.desktop->page() == shell::ShellPage::Results &&
+                   host.node(ui::widget_id_from_key(menu_results::kOutcomeKey)) != nullptr;
+          },
+          120s))
+          << walk.where();
+      // The host plays the first team, the member took the second.
+      EXPECT_EQ(SeriesWalk::name_of(host, ui::widget_id_from_key(menu_results::kOutcomeKey)), "Player 1 wins!");
+    }
     if (host_quits) {
       // The member's match ends within 2 seconds, and the member stands on the Online root.
       ASSERT_TRUE(walk.until(
