@@ -651,6 +651,15 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
     OnlineDesktop& quitter = host_quits ? host : guest;
     OnlineDesktop& stayer = host_quits ? guest : host;
     const net::PeerId member = testing::network_match_of(*guest.desktop)->session().local_peer;
+    // The member quits on its own turn: the host plays the rest of that turn for it.
+    if (!host_quits)
+      ASSERT_TRUE(walk.until(
+          [&] {
+            const network_match::NetworkMatchRuntime* match = testing::network_match_of(*guest.desktop);
+            return match != nullptr && match->local_turn();
+          },
+          120s))
+          << walk.where();
     ASSERT_NO_FATAL_FAILURE(quit_from_match_menu(walk, quitter));
     const auto quit_at = std::chrono::steady_clock::now();
     if (!host_quits) {
@@ -673,7 +682,8 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
           120s))
           << walk.where();
       // The host plays the first team, the member took the second.
-      EXPECT_EQ(SeriesWalk::name_of(host, ui::widget_id_from_key(menu_results::kOutcomeKey)), "Player 1 wins!");
+      EXPECT_EQ(SeriesWalk::name_of(host, ui::widget_id_from_key(menu_results::kOutcomeKey)),
+                "Player 1 wins!");
     }
     if (host_quits) {
       // The member's match ends within 2 seconds, and the member stands on the Online root.
