@@ -198,7 +198,7 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           if (chosen.save_preference) desktop.store_connection(*chosen.save_preference);
         } else if constexpr (std::is_same_v<Action, menu_online::StartLobbyListing>) {
           state.lobby_refresh_requested = true;
-          multiplayer_tick::start_lobby_refresh(state);
+          multiplayer_tick::start_lobby_listing(state);
         } else if constexpr (std::is_same_v<Action, menu_online::StoreLocalAddress>) {
           state.local_ip_text = chosen.address;
         } else if constexpr (std::is_same_v<Action, menu_online::RefreshOnlineListing>) {

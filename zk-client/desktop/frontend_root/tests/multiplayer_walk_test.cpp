@@ -1102,6 +1102,7 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
     // Escape opens the match window; its Quit game asks, and Yes answers (each pressed as an
     // assistive tool presses it: the match holds the pointer).
     WalkDesktop& quitter = host_quits ? host : guest;
+    const net::PeerId member = NetworkWalk::running(guest)->session().local_peer;
     ASSERT_TRUE(walk.frames_until([&] {
       if (quitter.shows(match_menu::kQuitGameText)) return true;
       if (!quitter.desktop->match_menu_open()) quitter.harness.key(ui::Key::Escape);
@@ -1114,6 +1115,29 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
     ASSERT_TRUE(quitter.harness.act_on_node(Role::Button, match_menu::kYesText, ui::kActionClick));
     const auto quit_at = std::chrono::steady_clock::now();
 
+    if (!host_quits) {
+      // The host's match plays the member's teams within 2 seconds and is not held for it (the
+      // fixture's palette failure takes the match's status line, so the match's own state is read);
+      // the member's team surrenders on its turn and the host's team wins the round.
+      ASSERT_TRUE(walk.frames_until(
+          [&] {
+            const network_match::NetworkMatchRuntime* match = NetworkWalk::running(host);
+            return match != nullptr && testing::plays_on_for(*match, member);
+          },
+          5s))
+          << walk.where();
+      EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
+      walk.keeper = 0;  // the host's player skips its turns
+      ASSERT_TRUE(walk.frames_until(
+          [&] {
+            walk.surrender_on_own_turns();
+            const network_match::NetworkMatchRuntime* match = NetworkWalk::running(host);
+            return host.desktop->page() == ShellPage::Results && match != nullptr &&
+                   match->winning_team() != nullptr;
+          },
+          120s))
+          << walk.where();
+    }
     if (host_quits) {
       ASSERT_TRUE(walk.frames_until(
           [&] {

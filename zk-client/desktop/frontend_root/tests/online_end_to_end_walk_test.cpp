@@ -54,6 +54,7 @@
 #include "zk/multiplayer/room_setup.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_series/network_series.h"
 #include "zk/platform/thread.h"
@@ -601,11 +602,20 @@ void quit_from_match_menu(SeriesWalk& walk, OnlineDesktop& quitter) {
   }
 }
 
-// The Online root works: its tabs, Host game and Join are shown, and Back leaves it for the hub.
-void expect_working_online_root(OnlineDesktop& desktop) {
+// The Online root works: its tabs, Host game and Join are shown, the sentence of the leave stays on
+// its status line after the root's own listing of the games has answered, and Back leaves it for the
+// hub.
+void expect_working_online_root(OnlineDesktop& desktop, std::string_view sentence) {
   ASSERT_EQ(desktop.desktop->page(), shell::ShellPage::Multiplayer);
   ASSERT_EQ(desktop.top(), MenuScreen::Online);
   EXPECT_EQ(multiplayer::network_game_state(desktop.state()), multiplayer::NetworkGameState::Idle);
+  const auto listed_by = std::chrono::steady_clock::now() + 20s;
+  while ((!desktop.state().lobby_refresh_requested || desktop.state().multiplayer_job.has_value()) &&
+         std::chrono::steady_clock::now() < listed_by)
+    desktop.steps->frames(1);
+  EXPECT_TRUE(desktop.state().lobby_refresh_requested && !desktop.state().multiplayer_job.has_value())
+      << "the root's listing did not answer";
+  EXPECT_EQ(desktop.state().status_text, sentence);
   EXPECT_NE(desktop.node(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 0)),
             nullptr)
       << desktop.steps->buttons();
@@ -640,8 +650,41 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
 
     OnlineDesktop& quitter = host_quits ? host : guest;
     OnlineDesktop& stayer = host_quits ? guest : host;
+    const net::PeerId member = testing::network_match_of(*guest.desktop)->session().local_peer;
+    // The member quits on its own turn: the host plays the rest of that turn for it.
+    if (!host_quits)
+      ASSERT_TRUE(walk.until(
+          [&] {
+            const network_match::NetworkMatchRuntime* match = testing::network_match_of(*guest.desktop);
+            return match != nullptr && match->local_turn();
+          },
+          120s))
+          << walk.where();
     ASSERT_NO_FATAL_FAILURE(quit_from_match_menu(walk, quitter));
     const auto quit_at = std::chrono::steady_clock::now();
+    if (!host_quits) {
+      // The host's match plays the member's teams within 2 seconds and is not held for it (the
+      // fixture's palette failure takes the match's status line, so the match's own state is read).
+      ASSERT_TRUE(walk.until(
+          [&] {
+            const network_match::NetworkMatchRuntime* match = testing::network_match_of(*host.desktop);
+            return match != nullptr && testing::plays_on_for(*match, member);
+          },
+          5s))
+          << walk.where();
+      EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
+      // The member's team surrenders on its turn: the host's team wins and the round's outcome shows.
+      ASSERT_TRUE(walk.until(
+          [&] {
+            return host.desktop->page() == shell::ShellPage::Results &&
+                   host.node(ui::widget_id_from_key(menu_results::kOutcomeKey)) != nullptr;
+          },
+          120s))
+          << walk.where();
+      // The host plays the first team, the member took the second.
+      EXPECT_EQ(SeriesWalk::name_of(host, ui::widget_id_from_key(menu_results::kOutcomeKey)),
+                "Player 1 wins!");
+    }
     if (host_quits) {
       // The member's match ends within 2 seconds, and the member stands on the Online root.
       ASSERT_TRUE(walk.until(
@@ -652,14 +695,14 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
           5s))
           << walk.where();
       EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
-      ASSERT_NO_FATAL_FAILURE(expect_working_online_root(stayer));
+      ASSERT_NO_FATAL_FAILURE(expect_working_online_root(stayer, network_match::kHostLeftText));
     }
     ASSERT_TRUE(walk.until([&] {
       return quitter.top() == MenuScreen::Online &&
              quitter.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)) != nullptr;
     })) << walk.where()
         << quitter.steps->buttons();
-    ASSERT_NO_FATAL_FAILURE(expect_working_online_root(quitter));
+    ASSERT_NO_FATAL_FAILURE(expect_working_online_root(quitter, network_host::kLeftGameText));
     for (OnlineDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
     EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
   }

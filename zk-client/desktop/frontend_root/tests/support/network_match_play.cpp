@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/net/session_state.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_session/lockstep_core.h"
 #include "zk/runtime/match_runtime.h"
@@ -13,6 +14,13 @@ namespace zk::frontend_root::testing {
 
 network_match::NetworkMatchRuntime* network_match_of(shell::DesktopState& desktop) {
   return dynamic_cast<network_match::NetworkMatchRuntime*>(desktop.match_runtime());
+}
+
+bool plays_on_for(const network_match::NetworkMatchRuntime& host_match, net::PeerId member) {
+  const network_session::LockstepCore* core = network_session::session_core(host_match.session());
+  if (core == nullptr) return false;
+  const net::SessionState& state = core->records.state;
+  return net::is_host_driven(state, member) && !state.paused;
 }
 
 void MatchPlay::play_own_turn(shell::DesktopState& desktop, TurnPlay play) {

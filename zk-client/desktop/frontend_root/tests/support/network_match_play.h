@@ -32,6 +32,10 @@ enum class TurnPlay : std::uint8_t { kSurrender, kSkip };
 // The network match the desktop runs, if it runs one.
 [[nodiscard]] network_match::NetworkMatchRuntime* network_match_of(shell::DesktopState& desktop);
 
+// Whether the host's match plays on for a member that left it: the member's teams are the host's to
+// play (they surrender on their turns) and the match is not held for anyone.
+[[nodiscard]] bool plays_on_for(const network_match::NetworkMatchRuntime& host_match, net::PeerId member);
+
 struct MatchPlay {
   // The snapshot and the chained digest of every tick the desktop's matches applied, by match seed
   // and tick.

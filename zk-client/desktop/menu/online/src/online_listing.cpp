@@ -22,7 +22,7 @@ void refresh_online_listing(multiplayer::MultiplayerState& state) {
   }
   if (state.multiplayer_job) return;
   state.lobby_refresh_requested = true;
-  multiplayer_tick::start_lobby_refresh(state);
+  multiplayer_tick::start_lobby_listing(state);
 }
 
 void join_browser_row(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,

@@ -1,5 +1,6 @@
 // The browser's listing refresh and row join over real multiplayer state on loopback: the Internet
-// tab's refresh starts one listing and none while another request is in flight; the Local network
+// tab's refresh starts one listing, which leaves the status line as it is, and none while another
+// request is in flight; the Local network
 // tab's closes an open discovery and announces the player again, which the next tick reopens; a
 // lobby row is found by its id and a direct row joins its address.
 #include "zk/menu_online/online_listing.h"
@@ -26,8 +27,9 @@ TEST(RefreshOnlineListing, TheInternetTabStartsOneListingAndNoneWhileARequestIsI
   EXPECT_TRUE(state.lobby_refresh_requested);
   ASSERT_TRUE(state.multiplayer_job.has_value());
   EXPECT_TRUE(std::holds_alternative<multiplayer::LobbyRefreshJob>(*state.multiplayer_job));
-  EXPECT_EQ(state.status_text, "");
-  // A listing under way is not started again: the status line a start would empty stays.
+  // The Online pages' status line keeps the last outcome until another operation replaces it.
+  EXPECT_EQ(state.status_text, "the last result");
+  // A listing under way is not started again.
   state.status_text = "kept";
   refresh_online_listing(state);
   EXPECT_EQ(state.status_text, "kept");

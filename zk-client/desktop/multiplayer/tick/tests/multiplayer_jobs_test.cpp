@@ -113,6 +113,31 @@ TEST(LobbyRefresh, TheListingArrivesThroughTheTickAndASecondRefreshStartsNoWorke
   EXPECT_EQ((*service)->connections(), 1u);
 }
 
+// The modern Online pages' listing leaves the sentence of the last outcome (a leave's) on the status
+// line when it starts and when the list arrives; a failure to list replaces it with its own.
+TEST(LobbyListing, KeepsTheStatusLineUnlessTheListingFails) {
+  auto service = net_testkit::LobbyDirectoryStandIn::start();
+  ASSERT_TRUE(service.has_value()) << service.error();
+  StillMatchDesktop desktop;
+  MultiplayerState state = multiplayer::loopback_state("Ann");
+  state.lobby_service_text = (*service)->address();
+  state.status_text = "You left the game.";
+  start_lobby_listing(state);
+  ASSERT_TRUE(state.multiplayer_job.has_value());
+  EXPECT_EQ(state.status_text, "You left the game.");
+  ASSERT_TRUE(ticks_until(state, desktop, [&] { return !state.multiplayer_job.has_value(); }));
+  EXPECT_EQ(state.lobby_listing_error.kind, multiplayer::LobbyListingOutcome::Kind::Listed);
+  EXPECT_EQ(state.status_text, "You left the game.");
+  EXPECT_EQ((*service)->connections(), 1u);
+
+  MultiplayerState unreachable = multiplayer::loopback_state("Bob");
+  unreachable.status_text = "You left the game.";
+  start_lobby_listing(unreachable);
+  ASSERT_TRUE(ticks_until(unreachable, desktop, [&] { return !unreachable.multiplayer_job.has_value(); }));
+  EXPECT_EQ(unreachable.lobby_listing_error.kind, multiplayer::LobbyListingOutcome::Kind::Failed);
+  EXPECT_EQ(unreachable.status_text, unreachable.lobby_listing_error.text);
+}
+
 TEST(LobbyRefresh, AnUnreachableServiceIsItsSentence) {
   StillMatchDesktop desktop;
   MultiplayerState state = multiplayer::loopback_state("Ann");

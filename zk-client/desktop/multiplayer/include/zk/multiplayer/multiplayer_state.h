@@ -103,6 +103,9 @@ struct HostRequest {
 // registration for the game this player is about to host.
 struct LobbyRefreshJob {
   platform::MessageReceiver<network_discovery::LobbyListMessage> answer;
+  // A listing started by the modern Online pages leaves the status line to the last outcome (a
+  // leave's sentence, say) when the list arrives; the original-style pages empty it then.
+  bool keeps_status = false;
 };
 struct FindJoinJob {
   platform::MessageReceiver<network_discovery::LobbyJoinMessage> answer;

@@ -26,18 +26,30 @@ namespace {
 
 }  // namespace
 
-void start_lobby_refresh(multiplayer::MultiplayerState& state) {
+namespace {
+
+// Whether a listing worker was started (or one under way answers this request too).
+bool start_listing_job(multiplayer::MultiplayerState& state, bool keeps_status) {
   // A listing under way answers this refresh too: no second worker.
-  if (state.multiplayer_job && std::holds_alternative<multiplayer::LobbyRefreshJob>(*state.multiplayer_job)) return;
+  if (state.multiplayer_job && std::holds_alternative<multiplayer::LobbyRefreshJob>(*state.multiplayer_job))
+    return false;
   auto started = network_discovery::start_lobby_list_job(
       state.lobby_service_text, network_discovery::kLobbyConnectionLimits, &state.workers);
   if (!started) {
     state.status_text = std::move(started.error()).message();
-    return;
+    return false;
   }
-  state.multiplayer_job = multiplayer::LobbyRefreshJob{std::move(*started)};
-  state.status_text.clear();
+  state.multiplayer_job = multiplayer::LobbyRefreshJob{std::move(*started), keeps_status};
+  return true;
 }
+
+}  // namespace
+
+void start_lobby_refresh(multiplayer::MultiplayerState& state) {
+  if (start_listing_job(state, false)) state.status_text.clear();
+}
+
+void start_lobby_listing(multiplayer::MultiplayerState& state) { (void)start_listing_job(state, true); }
 
 void start_quick_join(multiplayer::MultiplayerState& state) {
   auto started = network_discovery::start_quick_join_job(
@@ -233,11 +245,12 @@ void apply_multiplayer_job(multiplayer::MultiplayerState& state, network_host::M
   if (auto* refresh = std::get_if<multiplayer::LobbyRefreshJob>(&job)) {
     auto got = refresh->answer.try_receive();
     if (std::holds_alternative<platform::ChannelEmpty>(got)) return;
+    const bool keeps_status = refresh->keeps_status;
     state.multiplayer_job.reset();
     auto* listed = std::get_if<network_discovery::LobbyListMessage>(&got);
     if (listed == nullptr) return;
     if (*listed) {
-      state.status_text.clear();
+      if (!keeps_status) state.status_text.clear();
       state.lobby_listing = std::move(**listed);
       state.lobby_listing_error = multiplayer::LobbyListingOutcome{multiplayer::LobbyListingOutcome::Kind::Listed, {}};
       state.last_lobby_listing_at = now;

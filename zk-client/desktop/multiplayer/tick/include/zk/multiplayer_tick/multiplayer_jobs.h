@@ -27,8 +27,12 @@ inline constexpr std::string_view kTypeGamePasswordText = "Type a password for y
 inline constexpr std::string_view kLobbyDidNotListText =
     "The lobby service did not list this game. Players can still join it with {}";
 
-// Starts listing the lobby service's games and rooms; the status line is emptied.
+// Starts listing the lobby service's games and rooms; the status line is emptied, and emptied again
+// when the list arrives.
 void start_lobby_refresh(multiplayer::MultiplayerState& state);
+// The same for the modern Online pages, whose status line keeps the last outcome until another
+// operation replaces it: a failure to list writes its sentence there, nothing else does.
+void start_lobby_listing(multiplayer::MultiplayerState& state);
 // Starts looking for the fullest open game and joining it ("Looking for an open game…").
 void start_quick_join(multiplayer::MultiplayerState& state);
 // Checks the typed join code (trimmed; only ASCII letters, digits, "-" and "_") and starts the join.
