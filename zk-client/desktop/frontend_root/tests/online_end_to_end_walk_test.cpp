@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -79,14 +80,18 @@ struct OnlineDesktop {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   std::optional<shell::testing::DesktopWalk> steps;
 
-  explicit OnlineDesktop(const std::string& lobby_service) {
+  // `user_root`, when given, is the user folder of an earlier desktop (a program started again over
+  // the same folder); otherwise the desktop has a fresh one of its own. Without `wait_for_data` the
+  // caller waits for the data job itself (while other desktops run their own workers).
+  explicit OnlineDesktop(const std::string& lobby_service, const std::string* user_root = nullptr,
+                         bool wait_for_data = true) {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     game.add_required_files();
     const testkit::MatchDataFixture data = preparation::test::preparation_data();
     game.add_match_data(data);
     game.add_file("Data/land.dat", data.landscape);
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
-    discovery.user_folder = user.root();
+    discovery.user_folder = user_root != nullptr ? *user_root : user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     install_frontend_root(*desktop);
     // The lobby service is the stand-in; games are hosted directly on loopback; the local network
@@ -96,7 +101,7 @@ struct OnlineDesktop {
     state().relay_server_text.clear();
     harness.set_app(desktop.get());
     steps.emplace(harness, *desktop);
-    EXPECT_TRUE(steps->until_jobs_done()) << "the data job did not answer";
+    if (wait_for_data) EXPECT_TRUE(steps->until_jobs_done()) << "the data job did not answer";
   }
   OnlineDesktop(const OnlineDesktop&) = delete;
   OnlineDesktop& operator=(const OnlineDesktop&) = delete;
@@ -706,6 +711,123 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
     for (OnlineDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
     EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
   }
+}
+
+// The text of the first node of the desktop's accessibility tree whose label or value begins with
+// `start`, empty when none does.
+[[nodiscard]] std::string shown_text_starting(const OnlineDesktop& desktop, std::string_view start) {
+  for (const auto& [id, node] : desktop.harness.tree().nodes)
+    for (const std::optional<std::string>& field : {node.label, node.value})
+      if (field && field->starts_with(start)) return *field;
+  return {};
+}
+
+// The seconds of the last "m:ss" in the text, or -1 when it holds none.
+[[nodiscard]] int seconds_in(std::string_view text) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0 || colon + 3 > text.size()) return -1;
+  const auto digit = [&](std::size_t at) { return std::isdigit(static_cast<unsigned char>(text[at])) != 0; };
+  if (!digit(colon - 1) || !digit(colon + 1) || !digit(colon + 2)) return -1;
+  return (text[colon - 1] - '0') * 60 + (text[colon + 1] - '0') * 10 + (text[colon + 2] - '0');
+}
+
+// A member's program that stops without leaving (its desktop no longer runs, so its connection
+// falls silent, and it is gone without a word) is awaited by the host, which names the player and
+// the team it plays and counts down the time before the match goes on without them. The program
+// started again over the same user folder and joining the same address is refused with a sentence
+// and never takes the lost player's place in the host's lobby, while the host's match still waits.
+TEST(OnlineEndToEndWalk, AMemberWhoseProgramStopsIsAwaitedByNameAndItsRestartCannotTakeTheLostPlace) {
+  auto directory = net_testkit::LobbyDirectoryStandIn::start();
+  ASSERT_TRUE(directory.has_value()) << directory.error();
+  OnlineDesktop host((*directory)->address());
+  // The member's user folder outlives its first desktop.
+  testkit::GameFolder member_folder;
+  auto guest = std::make_unique<OnlineDesktop>((*directory)->address(), &member_folder.root());
+  host.desktop->store_player("Ann", 7);
+  guest->desktop->store_player("Bob", 12);
+  ASSERT_NO_FATAL_FAILURE(host.open_online());
+  ASSERT_NO_FATAL_FAILURE(guest->open_online());
+  SeriesWalk walk{host, *guest};
+  walk.host_turn = testing::TurnPlay::kSkip;
+  ASSERT_NO_FATAL_FAILURE(start_network_match(walk, **directory));
+  network_match::NetworkMatchRuntime* hosted = testing::network_match_of(*host.desktop);
+  ASSERT_NE(hosted, nullptr);
+  const std::vector<net::PeerId>& players = hosted->session().members;
+  const auto member = std::ranges::find_if(players, [](net::PeerId id) { return id != net::kHostPeer; });
+  ASSERT_NE(member, players.end());
+  const net::PeerId lost_peer = *member;
+
+  // From here on only the host runs, within the wall-clock bound.
+  const auto host_until = [&](auto done, std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      walk.host_play.play_own_turn(*host.desktop, walk.host_turn);
+      host.steps->frames(1);
+      walk.host_play.after_frame(*host.desktop);
+      if (done()) return true;
+      std::this_thread::sleep_for(2ms);
+    }
+    return false;
+  };
+  // The member's program stops: its connection falls silent until the host's transport gives it
+  // up, and the host's match waits for the player it names.
+  constexpr std::string_view kWaiting = "Waiting for Bob [";
+  ASSERT_TRUE(host_until([&] { return !shown_text_starting(host, kWaiting).empty(); }, 40s))
+      << walk.where() << host.steps->buttons();
+  ASSERT_EQ(hosted->session().departed.size(), 1U);
+  EXPECT_EQ(hosted->session().departed[0].peer, lost_peer);
+  EXPECT_EQ(hosted->waiting_notices().size(), 1U);
+  const std::string first_notice = shown_text_starting(host, kWaiting);
+  const int first_left = seconds_in(first_notice);
+  EXPECT_GT(first_left, 100) << first_notice;
+  EXPECT_LE(first_left, 120) << first_notice;
+  EXPECT_NE(first_notice.find("]: "), std::string::npos) << first_notice;
+  // The count goes down with the clock.
+  ASSERT_TRUE(host_until([&] { return seconds_in(shown_text_starting(host, kWaiting)) < first_left; }, 5s))
+      << shown_text_starting(host, kWaiting);
+  // What is left of the stopped program goes without a word to the host.
+  walk.guest_play = {};
+  guest.reset();
+
+  // The program started again over the same user folder joins the host's address.
+  OnlineDesktop again((*directory)->address(), &member_folder.root(), false);
+  ASSERT_TRUE(host_until(
+      [&] {
+        again.steps->frames(1);
+        return !again.desktop->data_job_running();
+      },
+      30s))
+      << "the data job did not answer";
+  again.steps->frames(2);
+  ASSERT_EQ(again.state().player_name, "Bob");
+  ASSERT_NO_FATAL_FAILURE(again.open_online());
+  ASSERT_NO_FATAL_FAILURE(again.type(ui::widget_id_from_key(menu_online::kOnlineJoinFieldKey),
+                                     "enet://127.0.0.1:" + host.state().game_port_text));
+  ASSERT_NO_FATAL_FAILURE(again.click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
+  const auto in_host_lobby = [&] {
+    const auto& members = std::get<network_host::HostLobby>(host.state().game.lobby).members;
+    return std::ranges::any_of(members, [](const net::LobbyMember& m) { return m.name == "Bob"; });
+  };
+  bool admitted = false;
+  ASSERT_TRUE(host_until(
+      [&] {
+        again.steps->frames(1);
+        admitted = admitted || in_host_lobby();
+        return multiplayer::network_game_state(again.state()) == multiplayer::NetworkGameState::Idle &&
+               !again.state().status_text.empty();
+      },
+      30s))
+      << again.state().status_text << "; " << again.steps->buttons();
+  EXPECT_FALSE(admitted) << "the restarted program was let into the host's lobby";
+  // The refusal's own words stay on the Online page once the game is left.
+  EXPECT_EQ(again.state().status_text, "the match has already started");
+  EXPECT_EQ(again.top(), MenuScreen::Online);
+  // The host's match still waits for the lost player, and nobody took its place.
+  EXPECT_FALSE(shown_text_starting(host, kWaiting).empty()) << host.steps->buttons();
+  EXPECT_EQ(testing::network_match_of(*host.desktop), hosted);
+  multiplayer::leave_network_session(host.state());
+  multiplayer::leave_network_session(again.state());
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
 }  // namespace

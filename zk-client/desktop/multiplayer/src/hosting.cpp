@@ -95,7 +95,7 @@ void handle_host_traffic(MultiplayerState& state, network_host::HostLobby& lobby
       }
       (void)network_host::greet_joining_peer(lobby, connected->peer, *salt);
     } else if (const auto* gone = std::get_if<net::TransportDisconnected>(&event)) {
-      (void)network_host::remove_member(lobby, gone->peer);
+      (void)network_host::remove_lost_member(lobby, gone->peer);
     } else if (const auto* packet = std::get_if<net::TransportReceived>(&event)) {
       if (net::is_lobby_message(packet->bytes)) {
         // A lobby message that does not decode: another game version is told so, and either way

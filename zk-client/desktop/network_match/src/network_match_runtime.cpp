@@ -205,6 +205,7 @@ std::expected<void, base::TextError> NetworkMatchRuntime::submit_control_input(
 void NetworkMatchRuntime::draw_status_panels(ui::Ui& ui) {
   running().draw_status_panels(ui);
   if (!status_line_.empty()) (void)ui::ui_label(ui, status_line_);
+  for (std::string& notice : waiting_notices()) (void)ui::ui_label(ui, std::move(notice));
 }
 
 void NetworkMatchRuntime::paint_pointer_sprite(ui::Painter& painter,

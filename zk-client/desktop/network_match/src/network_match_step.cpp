@@ -7,6 +7,7 @@
 #include <variant>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "zk/base/crash.h"
 #include "zk/cue_audio/match_cue_audio.h"
@@ -24,8 +25,11 @@
 #include "zk/runtime/repaint_deadline.h"
 #include "zk/session_pacing/pacing.h"
 #include "zk/session_protocol/receive_pump.h"
+#include "zk/ui/accessibility.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::network_match {
@@ -62,12 +66,27 @@ platform::Duration difference(platform::Duration later, platform::Duration earli
   return later <= earlier ? platform::Duration{} : platform::subtract(later, earlier);
 }
 
+// The waiting notices' box over the match: white text on a dark box near the top of the view.
+constexpr ui::Color32 kWaitingFill = ui::Color32::rgba(0, 0, 0, 200);
+constexpr ui::Color32 kWaitingText = ui::Color32::rgba(255, 255, 255, 255);
+constexpr float kWaitingTextSize = 16.0F;
+constexpr float kWaitingPadding = 8.0F;
+constexpr float kWaitingTop = 48.0F;
+constexpr float kWaitingMaxWidth = 640.0F;
+
 std::expected<net::Entry, LockstepError> entry_from(std::expected<net::Entry, net::SessionError> made) {
   if (!made) return std::unexpected(LockstepError::of_session(made.error()));
   return std::move(*made);
 }
 
 }  // namespace
+
+std::string waiting_notice_text(std::string_view player, const std::vector<std::string>& teams,
+                                platform::Duration left) {
+  const std::uint64_t seconds = left.seconds + (left.nanoseconds != 0 ? 1 : 0);
+  return fmt::format(fmt::runtime(kWaitingForPlayerText), player, fmt::join(teams, ", "), seconds / 60,
+                     seconds % 60);
+}
 
 std::optional<std::string> session_event_text(const network_session::SessionEvent& event, net::PeerId own) {
   namespace ev = network_session::session_event;
@@ -413,6 +432,7 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
     // The match runs on: the clock is credited with the frame, as after a stall.
     status_line_ = drawn.error().message();
     resume_after_stall();
+    paint_waiting_notices(ui);
     paint_end_fade(ui);
     return;
   }
@@ -455,7 +475,63 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
     if (auto gated = submit_gameplay_action(action); !gated)
       status_line_ = std::move(gated).error().message();
   }
+  paint_waiting_notices(ui);
   paint_end_fade(ui);
+}
+
+std::vector<std::string> NetworkMatchRuntime::waiting_notices() const {
+  std::vector<std::string> notices;
+  if (session_.local_peer != net::kHostPeer || session_.departed.empty() ||
+      network_session::session_core(session_) == nullptr)
+    return notices;
+  const platform::Duration now = clock_now();
+  const platform::Duration limit =
+      platform::Duration::make(static_cast<std::uint64_t>(session_protocol::kDepartedLimit.count()), 0);
+  const std::shared_ptr<const runtime::TurnHud> hud = running().hud_snapshot();
+  const std::vector<net::TeamController>& controllers = configuration().controllers;
+  for (const network_session::DepartedMember& member : session_.departed) {
+    std::string name = fmt::format("Player {}", member.peer.value);
+    for (const auto& [peer, lobby_name] : services_.player_names)
+      if (peer == member.peer && !lobby_name.empty()) name = lobby_name;
+    // The teams are named as the match names them, in team order.
+    std::vector<std::string> teams;
+    for (std::size_t t = 0; t < controllers.size(); ++t) {
+      if (controllers[t].kind != net::TeamController::Kind::Player || controllers[t].player != member.peer)
+        continue;
+      teams.push_back(hud != nullptr && t < hud->team_rows.size() ? hud->team_rows[t].name
+                                                                  : fmt::format("Team {}", t + 1));
+    }
+    const platform::Duration away = difference(now, member.dropped_at);
+    notices.push_back(waiting_notice_text(name, teams, difference(limit, away)));
+  }
+  return notices;
+}
+
+void NetworkMatchRuntime::paint_waiting_notices(ui::Ui& ui) const {
+  const std::vector<std::string> notices = waiting_notices();
+  if (notices.empty()) return;
+  const std::string text = fmt::format("{}", fmt::join(notices, "\n"));
+  const ui::Rect area = ui.max_rect();
+  const float width = std::clamp(area.width() - 2.0F * kWaitingPadding, 1.0F, kWaitingMaxWidth);
+  const std::shared_ptr<const ui::Galley> galley = ui::layout_wrapped(
+      text, ui::FontId{ui::FontFamily{}, kWaitingTextSize}, kWaitingText, width - 2.0F * kWaitingPadding);
+  const float height = galley->rect.height() + 2.0F * kWaitingPadding;
+  const ui::Vec2 corner{area.center().x - width / 2.0F, area.min.y + kWaitingTop};
+  const ui::Rect box = ui::Rect::from_min_size(corner, {width, height});
+  ui::RectShape fill;
+  fill.rect = box;
+  fill.fill = kWaitingFill;
+  fill.stroke = ui::Stroke{0.0F, ui::Color32{}};
+  const ui::Painter& painter = ui.painter();
+  static_cast<void>(ui::painter_add(painter, ui::Shape{fill}));
+  static_cast<void>(ui::painter_galley(painter, {box.min.x + kWaitingPadding, box.min.y + kWaitingPadding},
+                                       galley, kWaitingText));
+  // Read out as it changes, as the match's captions are.
+  const ui::WidgetId id = ui::widget_id_from_key(kWaitingNoticeKey);
+  static_cast<void>(ui::ui_interact(ui, ui::rect_never_inverted(box.intersect(area)), id, ui::kSenseNone));
+  ui::describe_widget_node(ui.context(), id, box,
+                           ui::ControlInfo{.value_text = text, .kind = ui::kKindLabel});
+  ui::update_widget_node(ui.context(), id, [](ui::AccessNode& node) { node.live = ui::LiveRegion::Polite; });
 }
 
 void NetworkMatchRuntime::paint_end_fade(ui::Ui& ui) const {

@@ -468,6 +468,29 @@ TEST(NetworkMatchEvents, EveryEventHasItsStatusText) {
   EXPECT_TRUE(refusal->ends_with(".")) << *refusal;
 }
 
+// The host's notice for a player it waits for names the player and its teams and counts whole
+// seconds, rounded up, as minutes and seconds.
+TEST(NetworkMatchEvents, TheWaitingNoticeNamesThePlayerItsTeamsAndTheTimeLeft) {
+  struct Case {
+    std::vector<std::string> teams;
+    platform::Duration left;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"Reds"},
+       platform::Duration::make(120, 0),
+       "Waiting for Bob [Reds]: the match goes on without them in 2:00."},
+      {{"Reds"},
+       platform::Duration::make(106, 1),
+       "Waiting for Bob [Reds]: the match goes on without them in 1:47."},
+      {{"Reds", "Blues"},
+       platform::Duration::make(9, 0),
+       "Waiting for Bob [Reds, Blues]: the match goes on without them in 0:09."},
+      {{"Reds"}, platform::Duration{}, "Waiting for Bob [Reds]: the match goes on without them in 0:00."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(waiting_notice_text("Bob", c.teams, c.left), c.text);
+}
+
 TEST_F(NetworkMatchStepTest, ThisMachinesRejoinGivesTheRebuiltMatchItsCueAudioAndItsFrame) {
   const std::unique_ptr<NetworkMatchRuntime> member = rig->take_runtime(1);
   member->restart_presentation_clock(runtime::PresentationClockHandle{});

@@ -207,6 +207,15 @@ std::expected<void, net::NetworkError> remove_member(HostLobby& lobby, net::Peer
   return require_reconfirmation(lobby);
 }
 
+std::expected<void, net::NetworkError> remove_lost_member(HostLobby& lobby, net::PeerId member) {
+  if (const net::LobbyMember* lost = find_member(lobby, member);
+      lost != nullptr && member != net::kHostPeer && lobby.last_start &&
+      std::find(lobby.lost_while_started.begin(), lobby.lost_while_started.end(), lost->name) ==
+          lobby.lost_while_started.end())
+    lobby.lost_while_started.push_back(lost->name);
+  return remove_member(lobby, member);
+}
+
 std::expected<void, net::NetworkError> refuse_lobby_peer(HostLobby& lobby, net::PeerId peer,
                                                          net::JoinRefusal code) {
   if (!lobby.endpoint)
@@ -369,15 +378,18 @@ std::expected<void, net::NetworkError> handle_member_message(HostLobby& lobby, n
   return std::visit(
       [&](const auto& body) -> std::expected<void, net::NetworkError> {
         using Body = std::decay_t<decltype(body)>;
+        // While a started match is on record its slots and ready flags are the match's: a member
+        // who came in during the match, or a late message, changes none of them.
         if constexpr (std::is_same_v<Body, net::PickSlot>) {
-          if (!pick_team_slot(lobby, sender, body.slot)) return {};
+          if (lobby.last_start || !pick_team_slot(lobby, sender, body.slot)) return {};
           return require_reconfirmation(lobby);
         } else if constexpr (std::is_same_v<Body, net::ReleaseSlot>) {
-          if (!release_team_slot(lobby, sender, body.slot)) return {};
+          if (lobby.last_start || !release_team_slot(lobby, sender, body.slot)) return {};
           return require_reconfirmation(lobby);
         } else if constexpr (std::is_same_v<Body, net::SetReady>) {
           // A ready flag only ever confirms the lobby as it is now.
-          if (body.revision != lobby.revision || body.setup_digest != lobby_view_snapshot(lobby).setup_digest)
+          if (lobby.last_start || body.revision != lobby.revision ||
+              body.setup_digest != lobby_view_snapshot(lobby).setup_digest)
             return {};
           for (net::LobbyMember& member : lobby.members) {
             if (member.id != sender) continue;

@@ -81,6 +81,11 @@ std::expected<void, net::NetworkError> take_join_request(HostLobby& lobby, net::
     refusal = net::JoinRefusal::WrongPassword;
   } else if (!name) {
     refusal = net::JoinRefusal::NameTaken;
+  } else if (lobby.last_start && std::find(lobby.lost_while_started.begin(), lobby.lost_while_started.end(),
+                                           *name) != lobby.lost_while_started.end()) {
+    // The running match waits for a player of this name whose connection dropped: a new program
+    // under that name cannot take up the old one's place, and is not let in as someone new.
+    refusal = net::JoinRefusal::MatchStarted;
   }
   if (refusal) return refuse_lobby_peer(lobby, peer, *refusal);
   const std::uint8_t nation = request.nation >= 1 && request.nation <= 49 ? request.nation : std::uint8_t{0};

@@ -83,6 +83,7 @@ std::optional<std::string> start_as_host(NetworkGame& game, HostLobby& lobby, Mu
   if (!announced) return net::transport_error_text(announced.error());
   lobby.started = true;
   lobby.last_start = AnnouncedStart{identity, lobby.revision};
+  lobby.lost_while_started.clear();
 
   if (auto sent = lobby.endpoint->send(std::nullopt, 0, base::Bytes(*frame)); !sent)
     return net::transport_error_text(net::NetworkError::of_transport(sent.error()));

@@ -9,6 +9,7 @@ std::optional<std::string> reopen_room_after_round(HostLobby& lobby,
   // The start is forgotten before the next Setup goes in: a started lobby refuses every new Setup.
   lobby.started = false;
   lobby.last_start.reset();
+  lobby.lost_while_started.clear();
   std::optional<std::string> failure;
   if (next) {
     auto applied = host_reset_slots_and_apply_setup(lobby, std::move(next->setup), next->teams);

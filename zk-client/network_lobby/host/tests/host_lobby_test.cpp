@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lobby_rig.h"
 #include "zk/network_host/host_lobby.h"
@@ -309,6 +310,55 @@ TEST(HostLobbyChat, AMemberLineIsRelayedOnlyUnderItsOwnId) {
     if (const auto* chat = std::get_if<member_event::Chat>(&event))
       heard = chat->text == "hello all" && chat->sender == kSecond;
   EXPECT_TRUE(heard);
+}
+
+// While a started match is on record, a member's slot picks, slot releases and ready flags change
+// nothing: the slots are the match's, and a member who came in during the match (or the program
+// of a player whose connection dropped, started again) cannot take a place in it.
+TEST(HostLobbyTraffic, WhileAStartIsOnRecordSlotsAndReadyFlagsStayAsTheMatchHasThem) {
+  LobbyRig rig(1);
+  rig.host.slots.assign(3, net::TeamSlot{});
+  rig.admit(0);
+  rig.host.slots[1] = net::TeamSlot{net::kMemberSlot, kSecond};
+  rig.deliver_to_members();
+  rig.host.last_start = AnnouncedStart{{}, rig.host.revision};
+  const auto slots = rig.host.slots;
+  const std::uint32_t revision = rig.host.revision;
+  const std::vector<net::LobbyMessage> messages = {net::PickSlot{0}, net::ReleaseSlot{1},
+                                                   net::SetReady{revision, {}, true}};
+  for (const net::LobbyMessage& message : messages) {
+    SCOPED_TRACE(message.index());
+    rig.member_sends(0, message);
+    rig.deliver_to_host();
+    EXPECT_EQ(rig.host.slots, slots);
+    EXPECT_EQ(rig.host.revision, revision);
+    EXPECT_FALSE(find_member(rig.host, kSecond)->ready);
+  }
+  // With the start forgotten the same pick counts again.
+  rig.host.last_start.reset();
+  rig.member_sends(0, net::PickSlot{0});
+  rig.deliver_to_host();
+  EXPECT_EQ(rig.host.slots[0], (net::TeamSlot{net::kMemberSlot, kSecond}));
+}
+
+// A member whose connection drops while a start is on record is removed as any member is, and its
+// name is kept for the match; without a start on record nothing is kept.
+TEST(HostLobbyRemoval, AMemberLostWhileAStartIsOnRecordIsRemovedAndItsNameKept) {
+  for (const bool started : {false, true}) {
+    SCOPED_TRACE(started ? "a start on record" : "no start");
+    LobbyRig rig(1);
+    rig.admit(0);
+    if (started) rig.host.last_start = AnnouncedStart{{}, rig.host.revision};
+    const std::string name = find_member(rig.host, kSecond)->name;
+    ASSERT_TRUE(remove_lost_member(rig.host, kSecond).has_value());
+    EXPECT_EQ(find_member(rig.host, kSecond), nullptr);
+    EXPECT_EQ(rig.host.lost_while_started,
+              started ? std::vector<std::string>{name} : std::vector<std::string>{});
+    // The host itself is never removed, nor named.
+    ASSERT_TRUE(remove_lost_member(rig.host, kHost).has_value());
+    EXPECT_NE(find_member(rig.host, kHost), nullptr);
+    EXPECT_EQ(rig.host.lost_while_started.size(), started ? 1U : 0U);
+  }
 }
 
 TEST(HostLobbyTraffic, ReadyCountsOnlyForTheCurrentRevision) {

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lobby_rig.h"
 #include "zk/assets/asset_store.h"
@@ -102,6 +104,43 @@ TEST(JoinHandling, AJoinRequestIsRefusedByTheFirstCheckItFails) {
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->name, "Ann");
     EXPECT_EQ(member->nation, 0) << "nation 50 is announced as none";
+  }
+}
+
+// While the started match waits for a player whose connection dropped, a joiner under that
+// player's name (its program started again) is refused as coming into a started match; a joiner
+// under another name is let in to watch, and the started match is announced to it.
+TEST(JoinHandling, AJoinerUnderTheNameOfAPlayerLostDuringTheMatchIsRefused) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool started;
+    std::optional<net::JoinRefusal> refusal;  // none: admitted
+  };
+  const std::vector<Case> cases = {
+      {"the lost player's name", "  Bob ", true, net::JoinRefusal::MatchStarted},
+      {"another name", "Carol", true, std::nullopt},
+      {"the lost name once the start is forgotten", "Bob", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LobbyRig rig(1);
+    rig.host.last_start = AnnouncedStart{{}, rig.host.revision};
+    rig.host.lost_while_started = {"Bob"};
+    if (!c.started) rig.host.last_start.reset();
+    ASSERT_TRUE(greet_joining_peer(rig.host, test::kSecond, kSalt).has_value());
+    (void)rig.received(0);
+    ASSERT_TRUE(take_join_request(rig.host, test::kSecond, {kMemberCompatibility, c.name, 0, std::nullopt})
+                    .has_value());
+    const auto refused = rig.messages<net::JoinRefused>(0);
+    if (c.refusal) {
+      ASSERT_EQ(refused.size(), 1U);
+      EXPECT_EQ(refused[0].reason, *c.refusal);
+      EXPECT_EQ(find_member(rig.host, test::kSecond), nullptr);
+      continue;
+    }
+    EXPECT_TRUE(refused.empty());
+    EXPECT_NE(find_member(rig.host, test::kSecond), nullptr);
   }
 }
 

@@ -4,8 +4,10 @@
 #include "zk/multiplayer_tick/shared_replays.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "zk/cue_audio/match_cue_audio.h"
 #include "zk/hotseat/match_start.h"
@@ -151,10 +153,21 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
     return std::move(projected).error();
   const app::MatchStartRequest request = hotseat::match_start_record(start->runtime->prepared());
 
+  // The players by their lobby names, as the lobby holds them at the start.
+  std::vector<std::pair<net::PeerId, std::string>> player_names;
+  const auto name_players = [&](const std::vector<net::LobbyMember>& members) {
+    for (const net::LobbyMember& member : members) player_names.emplace_back(member.id, member.name);
+  };
+  if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) name_players(host->members);
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby); member && member->view)
+    name_players(member->view->members);
   runtime = std::make_unique<network_match::NetworkMatchRuntime>(
       std::move(session),
-      network_match::NetworkMatchRuntimeServices{
-          .clock = clock_, .asset_store = store, .match_setup = setup, .record_shared_replay = true});
+      network_match::NetworkMatchRuntimeServices{.clock = clock_,
+                                                 .asset_store = store,
+                                                 .match_setup = setup,
+                                                 .record_shared_replay = true,
+                                                 .player_names = std::move(player_names)});
   leave.session = &runtime->session();
   // The runtime's match checked as a local setup: two to six teams and an active tumbet.
   const std::shared_ptr<const runtime::TurnHud> snapshot = runtime->hud_snapshot();

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zk/network_lobby/network_setup.h"
@@ -79,6 +80,13 @@ inline constexpr std::string_view kSessionLimitText = "The game stopped because 
 inline constexpr std::string_view kReconnectTimeText =
     "A player could not reconnect in time, so the host ended the game.";
 inline constexpr std::string_view kHostLeftText = "The host left the game.";
+// The host's notice for a member whose connection dropped, while the match waits for it: the
+// player's name, the names of the teams it plays, and the minutes and seconds left before the
+// match goes on without it.
+inline constexpr std::string_view kWaitingForPlayerText =
+    "Waiting for {} [{}]: the match goes on without them in {}:{:02}.";
+// The accessibility key of the notices' panel over the match.
+inline constexpr std::string_view kWaitingNoticeKey = "network-match-waiting";
 inline constexpr std::string_view kReplayKeptFailedText = "The shared replay could not be kept: {}";
 inline constexpr std::string_view kRecordingDisabledText = "Replay recording is disabled.";
 // A shared replay is assembled under the ceilings every replay keeps (512 MiB, 262,144 commands,
@@ -88,6 +96,10 @@ inline constexpr replay::ReplayLimits kSharedReplayLimits = replay::kReplayCeili
 // The status text of a session event; none leaves the status line as it is. `own` is this machine.
 [[nodiscard]] std::optional<std::string> session_event_text(const network_session::SessionEvent& event,
                                                             net::PeerId own);
+// The waiting notice for one lost member: its player name, the names of its teams, and the time
+// left, shown in whole seconds rounded up.
+[[nodiscard]] std::string waiting_notice_text(std::string_view player, const std::vector<std::string>& teams,
+                                              platform::Duration left);
 // The shared replay's file name: the session identity as 32 lower-case hexadecimal digits.
 [[nodiscard]] std::string shared_replay_name(const net::SessionRef& session);
 
@@ -150,6 +162,9 @@ struct NetworkMatchRuntimeServices {
   // The runtime records the match it plays for the shared replay (with the Setup above), unless
   // whoever prepared the match attached a recording already.
   bool record_shared_replay = false;
+  // The lobby names of the players, by peer, as they stood when the match started: the host names
+  // a player it waits for by them.
+  std::vector<std::pair<net::PeerId, std::string>> player_names;
 };
 
 class NetworkMatchRuntime final : public runtime::MatchRuntime {
@@ -171,6 +186,9 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
     return pending_;
   }
   [[nodiscard]] const std::string& status_line() const noexcept { return status_line_; }
+  // On the host, one notice per member whose connection dropped and whom the match still waits
+  // for, in the order they dropped; none on a member.
+  [[nodiscard]] std::vector<std::string> waiting_notices() const;
   [[nodiscard]] const std::shared_ptr<NetworkMatchCells>& cells() const noexcept { return cells_; }
   [[nodiscard]] network_session::NetworkSession& session() noexcept { return session_; }
   [[nodiscard]] const network_session::NetworkSession& session() const noexcept { return session_; }
@@ -257,6 +275,7 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   void keep_shared_replay();
   void attach_recording();
   void paint_end_fade(ui::Ui& ui) const;
+  void paint_waiting_notices(ui::Ui& ui) const;
 
   // The recording of the match, declared before the session so that it outlives the match that
   // records into it.

@@ -119,6 +119,10 @@ struct HostLobby {
   bool series_locked = false;
   bool started = false;
   std::optional<AnnouncedStart> last_start;
+  // The names of the members whose connection dropped while a start was on record: the running
+  // match waits for them, and a joiner under one of these names (the same player's program started
+  // again) is refused rather than entering as someone new. Forgotten with the start.
+  std::vector<std::string> lost_while_started;
 };
 
 // The host's lobby with the host as its one member.
@@ -160,6 +164,9 @@ void claim_team_slot(HostLobby& lobby, net::PeerId member);
 // The member is removed everywhere; every other member confirms again. The host itself is never
 // removed.
 [[nodiscard]] std::expected<void, net::NetworkError> remove_member(HostLobby& lobby, net::PeerId member);
+// A member whose connection dropped is removed as `remove_member` removes it; while a start is on
+// record its name is kept in `lost_while_started` first.
+[[nodiscard]] std::expected<void, net::NetworkError> remove_lost_member(HostLobby& lobby, net::PeerId member);
 // Tells the peer why it is sent away, forgets it and closes its connection.
 [[nodiscard]] std::expected<void, net::NetworkError> refuse_lobby_peer(HostLobby& lobby, net::PeerId peer,
                                                                        net::JoinRefusal code);
