@@ -82,7 +82,11 @@ TEST(SchemeName, Rules) {
       {"    ", SchemeKind::Options, "", kSchemeNameLength},
       {twenty_multibyte, SchemeKind::Options, twenty_multibyte, ""},
       {"DEFAULT SCHEME", SchemeKind::Weapons, "", "That name is the game's own."},
-      {"Default scheme", SchemeKind::Options, "Default scheme", ""},
+      // The earlier game's name is refused for weapons only; for options the general rule speaks.
+      {"Default scheme", SchemeKind::Options, "", kSchemeNameLength},
+      {"CON", SchemeKind::Options, "", "CON is a name Windows keeps for a device. Choose another name."},
+      {" Default ", SchemeKind::Weapons, "", scheme_library::kBuiltInSchemeNameRefusal},
+      {"tab\tin", SchemeKind::Options, "", kSchemeNameLength},
   };
   for (const Case& c : cases) {
     const auto got =
