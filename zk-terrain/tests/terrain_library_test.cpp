@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terrain_fixtures.h"
@@ -89,9 +90,9 @@ TEST(TerrainLibrary, EntriesComeBackSortedByNameWithLetterCaseIgnored) {
 TEST(TerrainLibrary, BadNamesGetTheOneSentenceOfTheNameRule) {
   const std::string rule(kLibraryNameRule);
   const std::vector<std::pair<std::string, std::string>> cases{
-      {std::string(32, 'x'), ""},  {"CON", ""},          {"nul 1", ""},         {std::string(33, 'x'), rule},
-      {std::string(64, 'x'), rule}, {"", rule},           {" ", rule},           {"tab\there", rule},
-      {"bell\x07", rule},          {"line\nfeed", rule}, {"del\x7f", rule},     {std::string("n\0ul", 4), rule},
+      {std::string(32, 'x'), ""},   {"CON", ""},          {"nul 1", ""},     {std::string(33, 'x'), rule},
+      {std::string(64, 'x'), rule}, {"", rule},           {" ", rule},       {"tab\there", rule},
+      {"bell\x07", rule},           {"line\nfeed", rule}, {"del\x7f", rule}, {std::string("n\0ul", 4), rule},
   };
   for (const auto& [name, sentence] : cases) {
     const auto checked = check_library_name(name);

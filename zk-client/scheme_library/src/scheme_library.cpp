@@ -83,7 +83,8 @@ std::expected<UserCopyName, std::string> check_scheme_name(std::string_view name
   if (assets::is_reserved_device_name(name)) return std::unexpected(reserved_device_name_refusal(name));
   auto checked = check_user_copy_name(name);
   if (!checked) return refuse(kSchemeNameRule);
-  if (checked->key == assets::asset_key_lower_case(kBuiltInSchemeName)) return refuse(kBuiltInSchemeNameRefusal);
+  if (checked->key == assets::asset_key_lower_case(kBuiltInSchemeName))
+    return refuse(kBuiltInSchemeNameRefusal);
   return checked;
 }
 

@@ -227,7 +227,8 @@ TEST(UserCopyNames, DeviceNamesGetAPlainSentenceAndKeysAreLowerCase) {
     EXPECT_EQ(checked.error(), reserved_device_name_refusal(device));
     EXPECT_EQ(checked.error().find("ReservedWindowsName"), std::string::npos) << checked.error();
   }
-  EXPECT_EQ(reserved_device_name_refusal("CON"), "CON is a name Windows keeps for a device. Choose another name.");
+  EXPECT_EQ(reserved_device_name_refusal("CON"),
+            "CON is a name Windows keeps for a device. Choose another name.");
   EXPECT_EQ(user_copy_name_key("\u00c9TAT_Fast"), "\u00e9tat_fast");
 }
 

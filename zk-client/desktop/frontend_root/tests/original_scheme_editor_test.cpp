@@ -233,7 +233,8 @@ TEST(OriginalSchemeEditor, TheSaveAsWindowRefusesBadNamesUnderTheFieldAndCutsNot
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
-  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(),
+                                                            scheme_library::SchemeKind::Weapons,
                                                             testkit::write_playable_weapon_scheme()));
   rig.harness.frames(2);
   ASSERT_TRUE(steps.until_jobs_done()) << "the start-up jobs";

@@ -33,7 +33,8 @@ std::expected<std::string, std::string> check_workshop_scheme_name(
   if (kind == SchemeKind::Weapons && reserved && ascii_equal_ignoring_case(text, *reserved)) {
     return std::unexpected(std::string(reserved_refusal.value_or(kReservedNameFallback)));
   }
-  if (auto checked = scheme_library::check_scheme_name(text); !checked) return std::unexpected(checked.error());
+  if (auto checked = scheme_library::check_scheme_name(text); !checked)
+    return std::unexpected(checked.error());
   return std::string(text);
 }
 

@@ -313,9 +313,12 @@ bool matches_reserved_name(const frontend_menu::FrontendStringTables& tables, st
 
 }  // namespace
 
-bool save_as_name_valid(std::string_view name) { return scheme_library::check_scheme_name(name).has_value(); }
+bool save_as_name_valid(std::string_view name) {
+  return scheme_library::check_scheme_name(name).has_value();
+}
 
-std::optional<std::string> save_as_name_refusal(std::string_view name, const frontend_menu::FrontendStringTables& tables,
+std::optional<std::string> save_as_name_refusal(std::string_view name,
+                                                const frontend_menu::FrontendStringTables& tables,
                                                 SchemeKind kind) {
   if (kind == SchemeKind::Weapons && matches_reserved_name(tables, name)) return std::nullopt;
   auto checked = scheme_library::check_scheme_name(name);

@@ -117,9 +117,9 @@ TEST(SchemeSaveAs, TheNameRuleCountsCharactersNotBytes) {
   };
   std::string twenty;
   for (int i = 0; i < 20; ++i) twenty += "\xC3\xA9";  // é
-  const std::vector<Case> cases{{"", false}, {"A", true}, {twenty, true}, {twenty + "x", false},
-                                {std::string(20, 'x'), true}, {" ", false}, {"\xC3", false},
-                                {"CON", false}, {"Default", false}, {"bell\x07", false}};
+  const std::vector<Case> cases{
+      {"", false},  {"A", true},     {twenty, true}, {twenty + "x", false}, {std::string(20, 'x'), true},
+      {" ", false}, {"\xC3", false}, {"CON", false}, {"Default", false},    {"bell\x07", false}};
   for (const Case& c : cases) EXPECT_EQ(save_as_name_valid(c.name), c.valid) << c.name;
   // A 21-character name brought over from the files page cannot be confirmed.
   SaveAsPage page;

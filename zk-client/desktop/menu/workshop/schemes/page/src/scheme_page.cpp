@@ -452,10 +452,10 @@ void workshop_scheme_page(SchemePageDesktop& desktop, SchemePageState& state, Sc
     if (state.name_refusal && state.name_refusal->name != desktop.name_field()) state.name_refusal.reset();
     if (state.name_refusal) {
       const Rect beside{{save.max.x + 1.0F * u, row.min.y}, {row.max.x, row.max.y}};
-      menu::paint_menu_body_text(painter, beside.min.x, beside.min.y, beside.width(), state.name_refusal->sentence,
-                                 0.78F * u, kRed);
-      menu::describe_menu_widget(frame.ui, page_id(kind, "name-refusal"), beside, 0, state.name_refusal->sentence,
-                                 true);
+      menu::paint_menu_body_text(painter, beside.min.x, beside.min.y, beside.width(),
+                                 state.name_refusal->sentence, 0.78F * u, kRed);
+      menu::describe_menu_widget(frame.ui, page_id(kind, "name-refusal"), beside, 0,
+                                 state.name_refusal->sentence, true);
     }
   }
 
@@ -650,7 +650,8 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
     case SchemePageAction::ToggleNameEditing:
       // A name typed (or refused) stays on screen: a second click then returns to the field
       // instead of hiding it, so neither the name nor the next letters are lost to the page.
-      if (state.name_editing && (state.name_refusal || desktop.name_field() != view.selected_name.value_or(""))) {
+      if (state.name_editing &&
+          (state.name_refusal || desktop.name_field() != view.selected_name.value_or(""))) {
         frame.focus.focused = page_id(kind, "name");
         break;
       }

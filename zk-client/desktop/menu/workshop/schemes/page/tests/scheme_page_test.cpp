@@ -315,7 +315,8 @@ TEST(SchemePageSave, RefusalsAndTheNameRule) {
   for (int i = 0; i < 20; ++i) multi += "\xC3\xA9";  // é
   const std::vector<Case> cases{
       {"  ", false, "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
-      {std::string(21, 'a'), false, "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
+      {std::string(21, 'a'), false,
+       "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
       {"two words", false, "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
       {"bell\x07", false, "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
       {"con", false, "con is a name Windows keeps for a device. Choose another name."},

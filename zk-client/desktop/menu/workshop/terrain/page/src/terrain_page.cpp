@@ -494,10 +494,12 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   if (state.name_refusal && state.name_refusal->name != name) state.name_refusal.reset();
   if (state.name_refusal) {
     // The refusal stands just above the field and the Save button until the name changes.
-    const Rect beside{{bottom[2].min.x, bottom[2].min.y - 1.3F * u}, {bottom[3].max.x, bottom[2].min.y - 0.1F * u}};
+    const Rect beside{{bottom[2].min.x, bottom[2].min.y - 1.3F * u},
+                      {bottom[3].max.x, bottom[2].min.y - 0.1F * u}};
     (void)menu::paint_fitted_menu_text(painter, beside, state.name_refusal->sentence, 0.8F * u,
                                        menu::menu_style(kRefusalRed, 2), 0.0F);
-    menu::describe_menu_widget(frame.ui, control_id("name-refusal"), beside, 0, state.name_refusal->sentence, true);
+    menu::describe_menu_widget(frame.ui, control_id("name-refusal"), beside, 0, state.name_refusal->sentence,
+                               true);
   }
   acted.save = menu::menu_button(frame, control_id("save"), bottom[3], "Save", MenuButtonStyle::Outline,
                                  library_loaded && snapshot.has_terrain && idle && !covered)

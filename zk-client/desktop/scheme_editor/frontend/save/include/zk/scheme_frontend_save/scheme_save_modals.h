@@ -49,9 +49,8 @@ inline constexpr std::uint8_t kRefusalCue = 15;
 [[nodiscard]] bool save_as_name_valid(std::string_view name);
 // The sentence shown under the field for the name: none when the name can be confirmed (the earlier
 // game's own weapon scheme name is confirmable and answered by the notice), else the rule's refusal.
-[[nodiscard]] std::optional<std::string> save_as_name_refusal(std::string_view name,
-                                                              const frontend_menu::FrontendStringTables& tables,
-                                                              SchemeKind kind);
+[[nodiscard]] std::optional<std::string> save_as_name_refusal(
+    std::string_view name, const frontend_menu::FrontendStringTables& tables, SchemeKind kind);
 
 // True when the name is refused for the kind: a weapon scheme named like the earlier game's own
 // (front-end string 99, ASCII letters without case, the same byte length). On a refusal the notice
