@@ -376,6 +376,18 @@ TEST_F(WorkshopImageTest, TheWeaponsSchemeCard) {
   pelmora_pictures::check_picture("workshop_weapons_card.png", width_, height_, picture(4, false));
 }
 
+// The weapons tool with its name row open and a refused name: the sentence stands beside the field.
+TEST_F(WorkshopImageTest, TheWeaponsSchemeCardWithARefusedName) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Weapons;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Weapons).has_value());
+  pages_.scheme_state.name_editing = true;
+  pages_.schemes.name = "two words";
+  pages_.scheme_state.name_refusal =
+      scheme_page::NameRefusal{"two words", std::string(scheme_library::kSchemeNameRule)};
+  pelmora_pictures::check_picture("workshop_weapons_card_refused_name.png", width_, height_, picture(4, false));
+}
+
 // The options tool over the cards with the original defaults, its groups in two columns.
 TEST_F(WorkshopImageTest, TheOptionsSchemeCard) {
   if (!surface_ready()) return;

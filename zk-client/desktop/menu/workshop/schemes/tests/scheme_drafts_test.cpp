@@ -116,9 +116,14 @@ TEST(SchemeDrafts, SavingWhileAJobRunsIsRefused) {
 TEST(SchemeDrafts, NoDocumentAndBadNames) {
   FakeDesktop desktop;
   EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Options, false).error(), kLoadSchemeFirst);
+  // A library save asks the saved-scheme rule, whichever page called it.
   desktop.name = "Two words";
+  EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(), kSchemeNameLength);
+  desktop.name = "CON";
   EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(),
-            "Use 1–48 Windows-1252 letters, digits, underscores or hyphens for a user-copy name.");
+            "CON is a name Windows keeps for a device. Choose another name.");
+  desktop.name = std::string(21, 'a');
+  EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(), kSchemeNameLength);
 }
 
 TEST(SchemeDrafts, AnEditDuringTheLibraryLoadRefusesTheQueuedDraft) {
