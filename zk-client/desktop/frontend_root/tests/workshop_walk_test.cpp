@@ -1121,6 +1121,24 @@ TEST(WorkshopWalk,
   EXPECT_GT(changed, 0U);
   EXPECT_EQ(kept, std::size_t{1920} * 696 - changed);
 
+  // Bad names are refused with the name rule's one sentence beside the field, kept whole, and
+  // nothing is saved.
+  for (const std::string& bad : {std::string(33, 'x'), std::string("a-b"), std::string(" "),
+                                 std::string("Island_2")}) {
+    w.click_id(terrain_control("name"));
+    w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), bad));
+    w.harness.frames(2);
+    w.click_id(terrain_control("save"));
+    w.until_jobs_done();
+    EXPECT_EQ(w.notice(), "Can't save: " + std::string(terrain::kLibraryNameRule)) << bad;
+    ASSERT_NE(w.harness.node(terrain_control("name")), nullptr);
+    EXPECT_EQ(w.harness.node(terrain_control("name"))->value.value_or(""), bad) << "the name is not cut";
+    const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
+    ASSERT_NE(beside, nullptr) << bad;
+    EXPECT_EQ(beside->label.value_or(""), terrain::kLibraryNameRule);
+    EXPECT_TRUE(terrain.library->empty());
+  }
+
   // Saved as "Island 2" on the data job slot into the user folder.
   w.click_id(terrain_control("name"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Island 2"));
