@@ -671,7 +671,7 @@ TEST(WorkshopWalk,
     EXPECT_EQ(field_node->value.value_or(""), bad.typed) << "the name is not cut";
     const ui::AccessNode* beside = w.harness.node(weapons_control("name-refusal"));
     ASSERT_NE(beside, nullptr) << bad.typed;
-    EXPECT_EQ(beside->label.value_or(""), bad.sentence);
+    EXPECT_EQ(ui_testkit::node_name(*beside), bad.sentence);
     EXPECT_EQ(w.schemes->saves, 0);
     // "Save as…" again keeps the field and the typed name.
     w.click_id(weapons_control("save-as"));
@@ -1135,7 +1135,7 @@ TEST(WorkshopWalk,
     EXPECT_EQ(w.harness.node(terrain_control("name"))->value.value_or(""), bad) << "the name is not cut";
     const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
     ASSERT_NE(beside, nullptr) << bad;
-    EXPECT_EQ(beside->label.value_or(""), terrain::kLibraryNameRule);
+    EXPECT_EQ(ui_testkit::node_name(*beside), terrain::kLibraryNameRule);
     EXPECT_TRUE(terrain.library->empty());
   }
 

@@ -160,8 +160,9 @@ TEST(SchemeSaveAs, TheReservedWeaponNameIsRefusedThroughTheNoticeWithItsCues) {
 TEST(SchemeSaveAs, TheSameNameIsSavedForOptionsAndWithoutTablesNothingIsReserved) {
   for (const bool options : {true, false}) {
     SaveAsPage page(options ? SchemeKind::Options : SchemeKind::Weapons);
-    if (options) page.tables.base.emplace(std::uint16_t{99}, "Default");
-    page.state.user_copy_name = "Default";
+    // ("Default" itself is the built-in scheme's name, which no kind may take.)
+    if (options) page.tables.base.emplace(std::uint16_t{99}, "Classic");
+    page.state.user_copy_name = "Classic";
     page.state.scheme_library_loaded = true;
     page.harness.frames(2);
     ASSERT_TRUE(page.harness.click_node(Role::Button, "Save user scheme"));
