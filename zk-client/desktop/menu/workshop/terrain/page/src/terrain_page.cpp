@@ -493,11 +493,11 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
                                        terrain::kLibraryNameFieldChars);
   if (state.name_refusal && state.name_refusal->name != name) state.name_refusal.reset();
   if (state.name_refusal) {
-    // The refusal stands just above the field and the Save button until the name changes.
-    const Rect beside{{bottom[2].min.x, bottom[2].min.y - 1.3F * u},
-                      {bottom[3].max.x, bottom[2].min.y - 0.1F * u}};
-    (void)menu::paint_fitted_menu_text(painter, beside, state.name_refusal->sentence, 0.8F * u,
-                                       menu::menu_style(kRefusalRed, 2), 0.0F);
+    // The refusal stands right of the Save button, short of Cancel, until the name changes.
+    const float cancel_left = x1 - 1.4F * u - 9.5F * u - gap - 7.0F * u;
+    const Rect beside{{bottom[3].max.x + u, bottom[2].min.y}, {cancel_left - u, bottom[2].max.y}};
+    menu::paint_menu_body_text(painter, beside.min.x, beside.min.y + 0.1F * u, beside.width(),
+                               state.name_refusal->sentence, 0.78F * u, kRefusalRed);
     menu::describe_menu_widget(frame.ui, control_id("name-refusal"), beside, 0, state.name_refusal->sentence,
                                true);
   }
