@@ -464,7 +464,8 @@ TEST_F(WorkshopImageTest, TheTerrainToolWithARefusedName) {
   pages_.terrain_editor.name = "Island_2";
   pages_.terrain_page.name_refusal =
       workshop_terrain_page::TerrainNameRefusal{"Island_2", std::string(terrain::kLibraryNameRule)};
-  pelmora_pictures::check_picture("workshop_terrain_page_refused_name.png", width_, height_, picture(4, false));
+  pelmora_pictures::check_picture("workshop_terrain_page_refused_name.png", width_, height_,
+                                  picture(4, false));
 }
 
 // The terrain tool while its theme's land texture is still loading: the canvas shows the drawing's
