@@ -386,7 +386,8 @@ TEST_F(WorkshopImageTest, TheWeaponsSchemeCardWithARefusedName) {
   pages_.schemes.name = "two words";
   pages_.scheme_state.name_refusal =
       scheme_page::NameRefusal{"two words", std::string(scheme_library::kSchemeNameRule)};
-  pelmora_pictures::check_picture("workshop_weapons_card_refused_name.png", width_, height_, picture(4, false));
+  pelmora_pictures::check_picture("workshop_weapons_card_refused_name.png", width_, height_,
+                                  picture(4, false));
 }
 
 // The options tool over the cards with the original defaults, its groups in two columns.

@@ -1123,8 +1123,8 @@ TEST(WorkshopWalk,
 
   // Bad names are refused with the name rule's one sentence beside the field, kept whole, and
   // nothing is saved.
-  for (const std::string& bad : {std::string(33, 'x'), std::string("a-b"), std::string(" "),
-                                 std::string("Island_2")}) {
+  for (const std::string& bad :
+       {std::string(33, 'x'), std::string("a-b"), std::string(" "), std::string("Island_2")}) {
     w.click_id(terrain_control("name"));
     w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), bad));
     w.harness.frames(2);
