@@ -210,6 +210,15 @@ TEST_F(OriginalSchemeEditorImageTest, SaveAsWithTheReservedNameNotice) {
   check("original_scheme_save_as_notice.png");
 }
 
+// The save-as window with a device name typed: the plain sentence under the field, confirm disabled.
+TEST_F(OriginalSchemeEditorImageTest, SaveAsWithARefusedName) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open_editor(app::EditorKind::Weapons);
+  desktop_->scheme_editor().save_as_open = true;
+  desktop_->scheme_editor().user_copy_name = "CON";
+  check("original_scheme_save_as_refused_name.png");
+}
+
 TEST_F(OriginalSchemeEditorImageTest, TheSchemeFilesPageInItsToolsWindow) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   open_editor(app::EditorKind::Options);

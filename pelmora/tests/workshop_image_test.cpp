@@ -31,6 +31,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
+#include "zk/terrain/terrain_library.h"
 #include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
@@ -376,6 +377,19 @@ TEST_F(WorkshopImageTest, TheWeaponsSchemeCard) {
   pelmora_pictures::check_picture("workshop_weapons_card.png", width_, height_, picture(4, false));
 }
 
+// The weapons tool with its name row open and a refused name: the sentence stands beside the field.
+TEST_F(WorkshopImageTest, TheWeaponsSchemeCardWithARefusedName) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Weapons;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Weapons).has_value());
+  pages_.scheme_state.name_editing = true;
+  pages_.schemes.name = "two words";
+  pages_.scheme_state.name_refusal =
+      scheme_page::NameRefusal{"two words", std::string(scheme_library::kSchemeNameRule)};
+  pelmora_pictures::check_picture("workshop_weapons_card_refused_name.png", width_, height_,
+                                  picture(4, false));
+}
+
 // The options tool over the cards with the original defaults, its groups in two columns.
 TEST_F(WorkshopImageTest, TheOptionsSchemeCard) {
   if (!surface_ready()) return;
@@ -440,6 +454,19 @@ TEST_F(WorkshopImageTest, TheTerrainToolAfterAPointerStroke) {
   const std::vector<std::uint8_t> shown = picture(4, false, true);
   EXPECT_EQ(pages_.terrain_editor.document.undo_history.size(), 1u);
   pelmora_pictures::check_picture("workshop_terrain_page.png", width_, height_, shown);
+}
+
+// The terrain tool with a refused name: the rule's sentence stands above the name field.
+TEST_F(WorkshopImageTest, TheTerrainToolWithARefusedName) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::TerrainPage;
+  pages_.terrain_editor.look = nullptr;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pages_.terrain_editor.name = "Island_2";
+  pages_.terrain_page.name_refusal =
+      workshop_terrain_page::TerrainNameRefusal{"Island_2", std::string(terrain::kLibraryNameRule)};
+  pelmora_pictures::check_picture("workshop_terrain_page_refused_name.png", width_, height_,
+                                  picture(4, false));
 }
 
 // The terrain tool while its theme's land texture is still loading: the canvas shows the drawing's

@@ -95,6 +95,10 @@ std::string_view asset_path_problem_name(AssetPathProblem problem) noexcept {
   return index < kNames.size() ? kNames[index] : "Empty";
 }
 
+bool is_reserved_device_name(std::string_view component) {
+  return reserved_device_name(component);
+}
+
 std::string asset_key_lower_case(std::string_view text) {
   return zk::base::unicode_lower_case(text);
 }

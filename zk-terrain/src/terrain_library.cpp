@@ -37,6 +37,11 @@ bool is_valid_library_name(std::string_view name) noexcept {
   return std::ranges::all_of(name.substr(1), [](char c) { return ascii_alnum(c) || c == ' '; });
 }
 
+std::expected<void, std::string> check_library_name(std::string_view name) {
+  if (!is_valid_library_name(name)) return std::unexpected(std::string(kLibraryNameRule));
+  return {};
+}
+
 bool library_has_name(std::string_view a, std::string_view b) noexcept {
   return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }

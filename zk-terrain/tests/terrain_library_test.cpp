@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terrain_fixtures.h"
@@ -82,6 +83,27 @@ TEST(TerrainLibrary, EntriesComeBackSortedByNameWithLetterCaseIgnored) {
     EXPECT_EQ((*again)[i].name, (*entries)[i].name);
     EXPECT_EQ(*(*again)[i].record, *(*entries)[i].record);
   }
+}
+
+// The bad names of each cause get the rule's one sentence. A device name is an ordinary name here:
+// a terrain's name only labels an entry inside the library file and never names a file.
+TEST(TerrainLibrary, BadNamesGetTheOneSentenceOfTheNameRule) {
+  const std::string rule(kLibraryNameRule);
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {std::string(32, 'x'), ""},   {"CON", ""},          {"nul 1", ""},     {std::string(33, 'x'), rule},
+      {std::string(64, 'x'), rule}, {"", rule},           {" ", rule},       {"tab\there", rule},
+      {"bell\x07", rule},           {"line\nfeed", rule}, {"del\x7f", rule}, {std::string("n\0ul", 4), rule},
+  };
+  for (const auto& [name, sentence] : cases) {
+    const auto checked = check_library_name(name);
+    if (sentence.empty()) {
+      EXPECT_TRUE(checked.has_value()) << name;
+    } else {
+      ASSERT_FALSE(checked.has_value()) << name;
+      EXPECT_EQ(checked.error(), sentence) << name;
+    }
+  }
+  EXPECT_GT(kLibraryNameFieldChars, kMaxLibraryNameBytes) << "a field never cuts a name the rule refuses";
 }
 
 TEST(TerrainLibrary, NamesAreOneToThirtyTwoLettersDigitsAndSpacesBeginningWithALetterOrDigit) {

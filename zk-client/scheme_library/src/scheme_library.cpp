@@ -56,8 +56,13 @@ void append_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
+std::string reserved_device_name_refusal(std::string_view name) {
+  return fmt::format("{} is a name Windows keeps for a device. Choose another name.", name);
+}
+
 std::expected<UserCopyName, std::string> check_user_copy_name(std::string_view name) {
   if (name.empty() || name.size() > kMaxSchemeNameBytes) return refuse(kUserCopyNameRule);
+  if (assets::is_reserved_device_name(name)) return std::unexpected(reserved_device_name_refusal(name));
   auto encoded = base::encode_windows_1252(name);
   if (!encoded) return std::unexpected(std::string(kUserCopyEncodingPrefix) + encoded.error().message());
   if (encoded->size() > kMaxUserCopyNameChars) return refuse(kUserCopyNameRule);
@@ -68,6 +73,19 @@ std::expected<UserCopyName, std::string> check_user_copy_name(std::string_view n
   auto path = assets::normalize_asset_path(name);
   if (!path) return std::unexpected(path.error().message());
   return UserCopyName{std::move(path->normalised), std::move(path->key)};
+}
+
+std::expected<UserCopyName, std::string> check_scheme_name(std::string_view name) {
+  if (!base::is_utf8(name)) return refuse(kSchemeNameRule);
+  std::size_t chars = 0;
+  for (std::size_t pos = 0; pos < name.size(); ++chars) (void)base::next_utf8(name, pos);
+  if (chars == 0 || chars > kMaxSchemeNameChars) return refuse(kSchemeNameRule);
+  if (assets::is_reserved_device_name(name)) return std::unexpected(reserved_device_name_refusal(name));
+  auto checked = check_user_copy_name(name);
+  if (!checked) return refuse(kSchemeNameRule);
+  if (checked->key == assets::asset_key_lower_case(kBuiltInSchemeName))
+    return refuse(kBuiltInSchemeNameRefusal);
+  return checked;
 }
 
 std::expected<std::string, std::string> user_copy_name_key(std::string_view name) {

@@ -220,14 +220,63 @@ TEST(UserCopyNames, RulesAndTheirSentences) {
   }
 }
 
-TEST(UserCopyNames, DeviceNamesGetTheAssetPathSentenceAndKeysAreLowerCase) {
+TEST(UserCopyNames, DeviceNamesGetAPlainSentenceAndKeysAreLowerCase) {
   for (std::string_view device : {"con", "NUL", "com1", "Lpt3"}) {
     auto checked = check_user_copy_name(device);
     ASSERT_FALSE(checked.has_value()) << device;
-    EXPECT_NE(checked.error(), kUserCopyNameRule);
-    EXPECT_NE(checked.error().find("ReservedWindowsName"), std::string::npos) << checked.error();
+    EXPECT_EQ(checked.error(), reserved_device_name_refusal(device));
+    EXPECT_EQ(checked.error().find("ReservedWindowsName"), std::string::npos) << checked.error();
   }
+  EXPECT_EQ(reserved_device_name_refusal("CON"),
+            "CON is a name Windows keeps for a device. Choose another name.");
   EXPECT_EQ(user_copy_name_key("\u00c9TAT_Fast"), "\u00e9tat_fast");
+}
+
+// The saved-scheme name: one rule and one sentence for both front ends; nothing is cut or trimmed.
+TEST(SchemeNames, BadNamesPerCauseGetTheirOneSentence) {
+  struct Case {
+    std::string name;
+    std::string sentence;  // empty: accepted
+  };
+  const std::string rule(kSchemeNameRule);
+  const std::vector<Case> cases = {
+      {"Fast", ""},
+      {std::string(20, 'a'), ""},
+      {repeat("\u00e9", 20), ""},
+      {"Fast_1-b", ""},
+      {"Defaults", ""},
+      {std::string(21, 'a'), rule},
+      {repeat("\u00e9", 21), rule},
+      {std::string(48, 'a'), rule},
+      {"", rule},
+      {" ", rule},
+      {" Fast", rule},
+      {"two words", rule},
+      {"tab\there", rule},
+      {std::string("nul\0byte", 8), rule},
+      {"bell\x07", rule},
+      {"line\nfeed", rule},
+      {"del\x7f", rule},
+      {"\xC3", rule},
+      {"\u0101", rule},
+      {"CON", reserved_device_name_refusal("CON")},
+      {"nul", reserved_device_name_refusal("nul")},
+      {"Com1", reserved_device_name_refusal("Com1")},
+      {"LPT9", reserved_device_name_refusal("LPT9")},
+      {"Default", std::string(kBuiltInSchemeNameRefusal)},
+      {"default", std::string(kBuiltInSchemeNameRefusal)},
+      {"DEFAULT", std::string(kBuiltInSchemeNameRefusal)},
+  };
+  for (const Case& c : cases) {
+    auto checked = check_scheme_name(c.name);
+    if (c.sentence.empty()) {
+      ASSERT_TRUE(checked.has_value()) << c.name << ": " << checked.error();
+      EXPECT_EQ(checked->name, c.name);
+    } else {
+      ASSERT_FALSE(checked.has_value()) << c.name;
+      EXPECT_EQ(checked.error(), c.sentence) << c.name;
+    }
+  }
 }
 
 TEST(SchemeRecords, PayloadChecksByKind) {

@@ -46,6 +46,11 @@ struct AssetPath {
 // Checks `path` and gives its two forms, or InvalidPath naming the first rule it breaks.
 [[nodiscard]] std::expected<AssetPath, AssetError> normalize_asset_path(std::string_view path);
 
+// Whether one path component names a device that Windows keeps for itself ("con", "nul.txt",
+// "COM1" and the like, letter case ignored): the rule `normalize_asset_path` refuses as
+// ReservedWindowsName, offered alone so that name checks can say it in a plain sentence.
+[[nodiscard]] bool is_reserved_device_name(std::string_view component);
+
 // The full Unicode lower-case form of UTF-8 text (root locale, final sigma included): the one
 // mapping every index key and every case-insensitive name comparison of the store uses. Invalid
 // UTF-8 sequences become U+FFFD.

@@ -222,6 +222,65 @@ TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEd
   }
 }
 
+// Bad names typed into the save-as window: each keeps the window open with its one sentence under
+// the field (the same sentences the modern editor gives), the typed name whole, the confirm button
+// disabled and no library written.
+TEST(OriginalSchemeEditor, TheSaveAsWindowRefusesBadNamesUnderTheFieldAndCutsNothing) {
+  testkit::GameFolder user;
+  OriginalSchemeRig rig(true, user.root());
+  shell::testing::DesktopWalk steps(rig.harness, *rig.desktop);
+  shell::ShellState& shell = rig.desktop->shell();
+  ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+  ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+  ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(),
+                                                            scheme_library::SchemeKind::Weapons,
+                                                            testkit::write_playable_weapon_scheme()));
+  rig.harness.frames(2);
+  ASSERT_TRUE(steps.until_jobs_done()) << "the start-up jobs";
+  rig.press("Save as\u2026");
+  const auto field = rig.harness.find_node_id(Role::TextInput, "Scheme user-copy name");
+  ASSERT_TRUE(field) << "the save-as window's name field";
+  struct BadName {
+    std::string typed;
+    std::string sentence;
+  };
+  const std::string rule(scheme_library::kSchemeNameRule);
+  const std::vector<BadName> bad_names{
+      {"", rule},
+      {std::string(21, 'L'), rule},
+      {"two words", rule},
+      {"CON", "CON is a name Windows keeps for a device. Choose another name."},
+      {"Default", std::string(scheme_library::kBuiltInSchemeNameRefusal)},
+  };
+  for (const BadName& bad : bad_names) {
+    ASSERT_TRUE(steps.click(*field));
+    steps.key(ui::Key::A, ui::Modifiers{.ctrl = true});
+    steps.key(ui::Key::Backspace);
+    if (!bad.typed.empty()) rig.harness.push(ui::InputEvent::text_event(bad.typed));
+    rig.harness.frames(2);
+    EXPECT_EQ(rig.desktop->scheme_editor().user_copy_name, bad.typed) << "the name is not cut";
+    EXPECT_TRUE(rig.shows(bad.sentence)) << bad.typed;
+    const ui::AccessNode* confirm = rig.named("Save user scheme");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_TRUE(confirm->disabled) << bad.typed;
+    rig.harness.key(ui::Key::Enter);
+    rig.harness.frames(2);
+    ASSERT_TRUE(steps.until_jobs_done());
+    EXPECT_TRUE(rig.desktop->scheme_editor().save_as_open) << bad.typed;
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(user.root()) /
+                                       std::string(scheme_library::kSchemeLibraryFileName)));
+  // A good name takes the sentence away and can be confirmed.
+  ASSERT_TRUE(steps.click(*field));
+  steps.key(ui::Key::A, ui::Modifiers{.ctrl = true});
+  steps.key(ui::Key::Backspace);
+  rig.harness.push(ui::InputEvent::text_event("Fast_2"));
+  rig.harness.frames(2);
+  EXPECT_FALSE(rig.shows(rule));
+  EXPECT_FALSE(rig.named("Save user scheme")->disabled);
+}
+
 // The walk on to the end with a user folder of the test's own and the real data job: row 8's two
 // sliders moved by keys, the draft saved as "Fast" through the save-as window, Escape answered with
 // Apply and return, the Setup page's weapon scheme the saved bytes; the editor opened again names

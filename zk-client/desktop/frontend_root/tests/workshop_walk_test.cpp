@@ -643,9 +643,50 @@ TEST(WorkshopWalk,
   w.click_id(weapons_control("save"));
   EXPECT_EQ(w.notice(), "Can't save: Anderer Name, bitte.");
   EXPECT_EQ(w.schemes->saves, 0);
+  // Bad names typed into the field: each is refused with its one sentence, which stands beside
+  // the field until the name changes; the typed name is kept whole and nothing is saved.
+  struct BadName {
+    std::string typed;
+    std::string sentence;
+  };
+  const std::string rule(scheme_library::kSchemeNameRule);
+  const std::vector<BadName> bad_names{
+      {std::string(21, 'L'), rule},
+      {"two words", rule},
+      {"CON", "CON is a name Windows keeps for a device. Choose another name."},
+      {"Default", std::string(scheme_library::kBuiltInSchemeNameRefusal)},
+  };
+  std::size_t typed_length = std::string_view("klassisch").size();
+  for (const BadName& bad : bad_names) {
+    w.click_id(weapons_control("name"));
+    w.key(ui::Key::End);
+    for (std::size_t i = 0; i < typed_length; ++i) w.key(ui::Key::Backspace);
+    w.harness.push(ui::InputEvent::text_event(bad.typed));
+    w.harness.frames(2);
+    typed_length = bad.typed.size();
+    w.click_id(weapons_control("save"));
+    EXPECT_EQ(w.notice(), "Can't save: " + bad.sentence);
+    const ui::AccessNode* field_node = w.harness.node(weapons_control("name"));
+    ASSERT_NE(field_node, nullptr);
+    EXPECT_EQ(field_node->value.value_or(""), bad.typed) << "the name is not cut";
+    const ui::AccessNode* beside = w.harness.node(weapons_control("name-refusal"));
+    ASSERT_NE(beside, nullptr) << bad.typed;
+    EXPECT_EQ(ui_testkit::node_name(*beside), bad.sentence);
+    EXPECT_EQ(w.schemes->saves, 0);
+    // "Save as…" again keeps the field and the typed name.
+    w.click_id(weapons_control("save-as"));
+    ASSERT_NE(w.harness.node(weapons_control("name")), nullptr);
+    EXPECT_EQ(w.harness.node(weapons_control("name"))->value.value_or(""), bad.typed);
+  }
+  // A change of the name takes the sentence away.
   w.click_id(weapons_control("name"));
   w.key(ui::Key::End);
-  for (int i = 0; i < 9; ++i) w.key(ui::Key::Backspace);
+  w.key(ui::Key::Backspace);
+  EXPECT_EQ(w.harness.node(weapons_control("name-refusal")), nullptr);
+  typed_length -= 1;
+  w.click_id(weapons_control("name"));
+  w.key(ui::Key::End);
+  for (std::size_t i = 0; i < typed_length; ++i) w.key(ui::Key::Backspace);
   w.harness.push(ui::InputEvent::text_event("Fast"));
   w.harness.frames(2);
   w.click_id(weapons_control("save"));
@@ -1079,6 +1120,24 @@ TEST(WorkshopWalk,
   }
   EXPECT_GT(changed, 0U);
   EXPECT_EQ(kept, std::size_t{1920} * 696 - changed);
+
+  // Bad names are refused with the name rule's one sentence beside the field, kept whole, and
+  // nothing is saved.
+  for (const std::string& bad :
+       {std::string(33, 'x'), std::string("a-b"), std::string(" "), std::string("Island_2")}) {
+    w.click_id(terrain_control("name"));
+    w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), bad));
+    w.harness.frames(2);
+    w.click_id(terrain_control("save"));
+    w.until_jobs_done();
+    EXPECT_EQ(w.notice(), "Can't save: " + std::string(terrain::kLibraryNameRule)) << bad;
+    ASSERT_NE(w.harness.node(terrain_control("name")), nullptr);
+    EXPECT_EQ(w.harness.node(terrain_control("name"))->value.value_or(""), bad) << "the name is not cut";
+    const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
+    ASSERT_NE(beside, nullptr) << bad;
+    EXPECT_EQ(ui_testkit::node_name(*beside), terrain::kLibraryNameRule);
+    EXPECT_TRUE(terrain.library->empty());
+  }
 
   // Saved as "Island 2" on the data job slot into the user folder.
   w.click_id(terrain_control("name"));

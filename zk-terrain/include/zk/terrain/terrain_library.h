@@ -30,8 +30,16 @@ struct LibraryEntry {
   std::shared_ptr<const std::vector<std::uint8_t>> record;
 };
 
-// 1 to 32 bytes, an ASCII letter or digit first, then ASCII letters, digits and spaces.
+// The one rule of a terrain's name in both front ends and its sentence: 1 to 32 bytes, an ASCII
+// letter or digit first, then ASCII letters, digits and spaces.
+inline constexpr std::string_view kLibraryNameRule =
+    "Use 1–32 letters or digits; spaces may follow the first character.";
+// Characters a name field takes before the rule is asked, so that a name too long stays visible
+// and is refused rather than cut while typing.
+inline constexpr std::size_t kLibraryNameFieldChars = 64;
 [[nodiscard]] bool is_valid_library_name(std::string_view name) noexcept;
+// The rule with its sentence: nothing, or `kLibraryNameRule`.
+[[nodiscard]] std::expected<void, std::string> check_library_name(std::string_view name);
 // Whether two names are the same with ASCII letter case ignored, and its negation.
 [[nodiscard]] bool library_has_name(std::string_view a, std::string_view b) noexcept;
 [[nodiscard]] bool library_lacks_name(std::string_view a, std::string_view b) noexcept;

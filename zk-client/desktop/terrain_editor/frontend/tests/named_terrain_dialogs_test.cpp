@@ -170,17 +170,22 @@ TEST(NamedTerrainDialogs, CancelEscapeEnterAndOutsideClicksFollowTheTemplatesBut
   }
 }
 
-TEST(NamedTerrainDialogs, TheNameFieldTakesThirtyTwoCharacters) {
+// A name longer than the rule allows is kept whole, for the save to refuse with the rule's sentence.
+TEST(NamedTerrainDialogs, TheNameFieldKeepsANameTooLongUncut) {
   DialogRig rig;
   rig.open_save("");
   rig.harness.frames(2);
   rig.harness.push(ui::InputEvent::text_event(std::string(40, 'a')));
   rig.harness.frame();
   ASSERT_TRUE(rig.library().typed_name.has_value());
-  EXPECT_EQ(*rig.library().typed_name, std::string(32, 'a'));
+  EXPECT_EQ(*rig.library().typed_name, std::string(40, 'a'));
   const ui::AccessNode* field = rig.node(Role::TextInput, "Terrain save name");
   ASSERT_NE(field, nullptr);
-  EXPECT_EQ(field->value, std::string(32, 'a'));
+  EXPECT_EQ(field->value, std::string(40, 'a'));
+  rig.click("OK");
+  EXPECT_TRUE(rig.library().name_error_shown);
+  EXPECT_EQ(rig.library().name_error, terrain::kLibraryNameRule);
+  EXPECT_EQ(rig.library().typed_name, std::string(40, 'a')) << "nothing is cut or saved";
 }
 
 TEST(NamedTerrainDialogs, ARefusedNameOpensTheNoticeWhichTakesTheFirstEscape) {

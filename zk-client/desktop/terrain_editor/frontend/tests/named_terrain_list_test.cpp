@@ -136,7 +136,8 @@ TEST(NamedTerrainList, AChosenRowFillsTheNameFieldAndOnlyAnExactNameIsShownSelec
   EXPECT_FALSE(rig.disabled(Role::Button, kDeleteNamedTerrainText));
 }
 
-TEST(NamedTerrainList, TheNameFieldTakesThirtyTwoCharacters) {
+// A name longer than the rule allows is kept whole, for the save to refuse with the rule's sentence.
+TEST(NamedTerrainList, TheNameFieldKeepsANameTooLongUncut) {
   ListRig rig;
   rig.loaded({});
   rig.library().current_name.clear();
@@ -147,7 +148,8 @@ TEST(NamedTerrainList, TheNameFieldTakesThirtyTwoCharacters) {
   rig.harness.frame();
   rig.harness.push(ui::InputEvent::text_event(std::string(40, 'n')));
   rig.harness.frame();
-  EXPECT_EQ(rig.library().current_name, std::string(32, 'n'));
+  EXPECT_EQ(rig.library().current_name, std::string(40, 'n'));
+  EXPECT_FALSE(terrain::is_valid_library_name(rig.library().current_name));
 }
 
 TEST(NamedTerrainList, TheButtonsOpenTheSaveDialogLoadTheChosenTerrainAndAskBeforeDeleting) {

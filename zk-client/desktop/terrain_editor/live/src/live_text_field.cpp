@@ -24,9 +24,9 @@ constexpr Color32 kFieldText = Color32::rgba(58, 26, 8, 255);
 }  // namespace
 
 void live_text_field(menu::MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect, std::string& text,
-                     std::string_view placeholder, bool editable) {
+                     std::string_view placeholder, bool editable, std::uint64_t limit) {
   if (editable) {
-    (void)menu::menu_text_field(frame, id, rect, text, placeholder, kLiveTextFieldChars, false);
+    (void)menu::menu_text_field(frame, id, rect, text, placeholder, limit, false);
     return;
   }
   const ui::Painter& painter = frame.ui.painter();

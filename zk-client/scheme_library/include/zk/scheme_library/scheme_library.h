@@ -42,6 +42,19 @@ inline constexpr std::size_t kMaxLegacyUserCopyBytes = kMaxSchemePayloadBytes;
 
 inline constexpr std::string_view kUserCopyNameRule =
     "Use 1–48 Windows-1252 letters, digits, underscores or hyphens for a user-copy name.";
+// The one rule of a saved scheme's name, the same in both front ends: 1 to 20 characters, each a
+// letter, a digit, "_" or "-" (so that the name also makes a legacy user copy's file name), neither
+// a device name nor the name of the built-in scheme.
+inline constexpr std::size_t kMaxSchemeNameChars = 20;
+inline constexpr std::string_view kSchemeNameRule =
+    "Enter a scheme name of one to twenty letters, digits, underscores or hyphens.";
+// The entry every scheme picker offers before the saved schemes.
+inline constexpr std::string_view kBuiltInSchemeName = "Default";
+inline constexpr std::string_view kBuiltInSchemeNameRefusal =
+    "Default is the built-in scheme. Choose another name.";
+// Characters a name field takes before the rule is asked, so that a name too long stays visible
+// and is refused rather than cut while typing.
+inline constexpr std::size_t kSchemeNameFieldChars = 64;
 inline constexpr std::string_view kUserCopyEncodingPrefix = "User-copy names use Windows-1252: ";
 inline constexpr std::string_view kInvalidSchemeLibrary =
     "Invalid or oversized native scheme library; previous schemes retained.";
@@ -84,6 +97,15 @@ struct UserCopyName {
 // the Unicode definition or "_" or "-", and acceptable as a relative game-data path (no device name).
 [[nodiscard]] std::expected<UserCopyName, std::string> check_user_copy_name(std::string_view name);
 [[nodiscard]] std::expected<std::string, std::string> user_copy_name_key(std::string_view name);
+
+// The sentence for a name the system keeps for a device: "CON is a name Windows keeps for a
+// device. Choose another name.".
+[[nodiscard]] std::string reserved_device_name_refusal(std::string_view name);
+
+// The saved-scheme name rule above, checked on the name as given (callers that trim do so first):
+// the name with its key, or one sentence: `kSchemeNameRule`, the device-name sentence or
+// `kBuiltInSchemeNameRefusal`.
+[[nodiscard]] std::expected<UserCopyName, std::string> check_scheme_name(std::string_view name);
 
 // The payload check of a kind: options an image of 7 to 4,096 bytes with "OPTFILE" (its length and
 // words are not checked), weapons a complete 5,344-byte image with its "WEPFILE" signature. The

@@ -17,12 +17,6 @@ bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
                                             [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-// Characters of UTF-8 text: every byte that does not continue a sequence.
-std::size_t char_count(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::uint8_t sub_page_of(SchemeKind kind) {
   return kind == SchemeKind::Options ? 1 : 2;
 }
@@ -35,10 +29,12 @@ std::expected<std::string, std::string> check_workshop_scheme_name(
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return std::unexpected(std::string(kSchemeNameLength));
   text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  if (char_count(text) > kMaxSchemeNameChars) return std::unexpected(std::string(kSchemeNameLength));
+  // The earlier game's own name keeps its own refusal, whatever the general rule says of it.
   if (kind == SchemeKind::Weapons && reserved && ascii_equal_ignoring_case(text, *reserved)) {
     return std::unexpected(std::string(reserved_refusal.value_or(kReservedNameFallback)));
   }
+  if (auto checked = scheme_library::check_scheme_name(text); !checked)
+    return std::unexpected(checked.error());
   return std::string(text);
 }
 
@@ -65,6 +61,11 @@ std::expected<void, std::string> save_workshop_scheme_draft(SchemeDraftDesktop& 
   if (desktop.data_job_running()) return std::unexpected(std::string(kWaitForSchemeJob));
   auto working = desktop.working_bytes(kind);
   if (!working) return std::unexpected(std::string(kLoadSchemeFirst));
+  // A library save takes a name of the saved-scheme rule; a legacy copy the longer user-copy rule.
+  if (!user_copy) {
+    if (auto name = scheme_library::check_scheme_name(desktop.scheme_name_field()); !name)
+      return std::unexpected(std::move(name).error());
+  }
   auto record = scheme_library::validate_scheme_record(desktop.scheme_name_field(), kind, *working);
   if (!record) return std::unexpected(std::move(record.error()));
   SchemeSaveDraft draft{std::move(record->name),

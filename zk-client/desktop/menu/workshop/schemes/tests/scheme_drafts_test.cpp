@@ -82,7 +82,11 @@ TEST(SchemeName, Rules) {
       {"    ", SchemeKind::Options, "", kSchemeNameLength},
       {twenty_multibyte, SchemeKind::Options, twenty_multibyte, ""},
       {"DEFAULT SCHEME", SchemeKind::Weapons, "", "That name is the game's own."},
-      {"Default scheme", SchemeKind::Options, "Default scheme", ""},
+      // The earlier game's name is refused for weapons only; for options the general rule speaks.
+      {"Default scheme", SchemeKind::Options, "", kSchemeNameLength},
+      {"CON", SchemeKind::Options, "", "CON is a name Windows keeps for a device. Choose another name."},
+      {" Default ", SchemeKind::Weapons, "", scheme_library::kBuiltInSchemeNameRefusal},
+      {"tab\tin", SchemeKind::Options, "", kSchemeNameLength},
   };
   for (const Case& c : cases) {
     const auto got =
@@ -112,9 +116,14 @@ TEST(SchemeDrafts, SavingWhileAJobRunsIsRefused) {
 TEST(SchemeDrafts, NoDocumentAndBadNames) {
   FakeDesktop desktop;
   EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Options, false).error(), kLoadSchemeFirst);
+  // A library save asks the saved-scheme rule, whichever page called it.
   desktop.name = "Two words";
+  EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(), kSchemeNameLength);
+  desktop.name = "CON";
   EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(),
-            "Use 1–48 Windows-1252 letters, digits, underscores or hyphens for a user-copy name.");
+            "CON is a name Windows keeps for a device. Choose another name.");
+  desktop.name = std::string(21, 'a');
+  EXPECT_EQ(save_workshop_scheme_draft(desktop, SchemeKind::Weapons, false).error(), kSchemeNameLength);
 }
 
 TEST(SchemeDrafts, AnEditDuringTheLibraryLoadRefusesTheQueuedDraft) {

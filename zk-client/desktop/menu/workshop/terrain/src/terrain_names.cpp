@@ -6,24 +6,11 @@
 
 namespace zk::workshop_terrain {
 
-namespace {
-
-bool ascii_alnum(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-}  // namespace
-
 std::expected<std::string, std::string> check_terrain_save_name(std::string_view name) {
   const std::size_t first = name.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::unexpected(std::string(kTerrainNameRefusal));
   name = name.substr(first, name.find_last_not_of(' ') - first + 1);
-  if (name.size() > kMaxTerrainNameBytes || !ascii_alnum(name.front())) {
-    return std::unexpected(std::string(kTerrainNameRefusal));
-  }
-  for (char c : name) {
-    if (!ascii_alnum(c) && c != ' ') return std::unexpected(std::string(kTerrainNameRefusal));
-  }
+  if (auto checked = terrain::check_library_name(name); !checked) return std::unexpected(checked.error());
   return std::string(name);
 }
 

@@ -141,14 +141,16 @@ void save_as_dialog(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sc
       text_or(desk.tables, 197, "Save as"));
   const ui::Response field = frontend_controls::original_named_edit_field(
       content, dialog_geometry::template_control_rect(geometry, 2245, DialogUnitsRect{7, 24, 75, 14}),
-      "dialog-template-control-2245", std::string(kUserCopyNameLabel), state.user_copy_name, kSaveAsNameChars, idle);
+      "dialog-template-control-2245", std::string(kUserCopyNameLabel), state.user_copy_name,
+      scheme_library::kSchemeNameFieldChars, idle);
   frontend_controls::paint_focus_cue(content, field, kBlack, true);
   dialog_geometry::register_tab_stop(geometry, 2245, field);
 
   const std::optional<std::uint32_t> default_button = dialog != nullptr ? dialog_geometry::default_button_id(*dialog)
                                                                         : std::nullopt;
   const bool confirm_is_default = !default_button || *default_button == 1;
-  const bool valid = save_as_name_valid(state.user_copy_name);
+  const std::optional<std::string> refusal = save_as_name_refusal(state.user_copy_name, desk.tables, kind);
+  const bool valid = !refusal;
   const bool allowed = valid && idle && has_draft(storage, kind);
   const bool enter_submit = !notice && allowed && confirm_is_default &&
                             ui::focused_widget(context) == field.id && enter_pressed(context);
@@ -164,7 +166,7 @@ void save_as_dialog(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sc
   dialog_geometry::apply_dialog_tab_order(geometry, content);
   frontend_controls::claim_dialog_focus(content, allowed && confirm_is_default ? confirm : cancel);
 
-  if (!valid) (void)ui::ui_label(content, std::string(kSaveAsNameHint));
+  if (refusal) (void)ui::ui_label(content, *refusal);
   if (!storage.status.empty()) (void)ui::ui_label(content, storage.status);
   const ui::Rect frame = modal.finish();
 
@@ -300,32 +302,34 @@ void replace_confirmation(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   state.save_as_focus_return = !state.tools_open;
 }
 
+// The earlier game's own weapon scheme name (front-end string 99), ASCII letters without case.
+bool matches_reserved_name(const frontend_menu::FrontendStringTables& tables, std::string_view name) {
+  const std::optional<std::string> reserved = scheme_editor::reserved_weapon_scheme_name(tables);
+  if (!reserved) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return name.size() == reserved->size() &&
+         std::ranges::equal(name, *reserved, [&](char a, char b) { return lower(a) == lower(b); });
+}
+
 }  // namespace
 
 bool save_as_name_valid(std::string_view name) {
-  std::size_t scalars = 0;
-  for (std::size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > name.size()) return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
-    i += length;
-    ++scalars;
-  }
-  return scalars >= 1 && scalars <= kSaveAsNameChars;
+  return scheme_library::check_scheme_name(name).has_value();
+}
+
+std::optional<std::string> save_as_name_refusal(std::string_view name,
+                                                const frontend_menu::FrontendStringTables& tables,
+                                                SchemeKind kind) {
+  if (kind == SchemeKind::Weapons && matches_reserved_name(tables, name)) return std::nullopt;
+  auto checked = scheme_library::check_scheme_name(name);
+  if (checked) return std::nullopt;
+  return std::move(checked).error();
 }
 
 bool check_reserved_scheme_name(ses::SchemeEditorState& state, const frontend_menu::FrontendStringTables& tables,
                                 SchemeKind kind, const std::function<void(std::uint8_t)>& request_frontend_sound) {
   if (kind == SchemeKind::Options) return false;
-  const std::optional<std::string> reserved = scheme_editor::reserved_weapon_scheme_name(tables);
-  if (!reserved) return false;
-  const std::string& name = state.user_copy_name;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (name.size() != reserved->size() ||
-      !std::ranges::equal(name, *reserved, [&](char a, char b) { return lower(a) == lower(b); }))
-    return false;
+  if (!matches_reserved_name(tables, state.user_copy_name)) return false;
   const bool was_hidden = state.reserved_name_notice == ses::kReservedNoticeHidden;
   state.reserved_name_notice = static_cast<std::uint8_t>(SchemeKind::Weapons);
   if (was_hidden && request_frontend_sound) request_frontend_sound(kRefusalCue);

@@ -117,8 +117,9 @@ TEST(SchemeSaveAs, TheNameRuleCountsCharactersNotBytes) {
   };
   std::string twenty;
   for (int i = 0; i < 20; ++i) twenty += "\xC3\xA9";  // é
-  const std::vector<Case> cases{{"", false}, {"A", true}, {twenty, true}, {twenty + "x", false},
-                                {std::string(20, 'x'), true}, {" ", true}, {"\xC3", false}};
+  const std::vector<Case> cases{
+      {"", false},  {"A", true},     {twenty, true}, {twenty + "x", false}, {std::string(20, 'x'), true},
+      {" ", false}, {"\xC3", false}, {"CON", false}, {"Default", false},    {"bell\x07", false}};
   for (const Case& c : cases) EXPECT_EQ(save_as_name_valid(c.name), c.valid) << c.name;
   // A 21-character name brought over from the files page cannot be confirmed.
   SaveAsPage page;
@@ -159,8 +160,9 @@ TEST(SchemeSaveAs, TheReservedWeaponNameIsRefusedThroughTheNoticeWithItsCues) {
 TEST(SchemeSaveAs, TheSameNameIsSavedForOptionsAndWithoutTablesNothingIsReserved) {
   for (const bool options : {true, false}) {
     SaveAsPage page(options ? SchemeKind::Options : SchemeKind::Weapons);
-    if (options) page.tables.base.emplace(std::uint16_t{99}, "Default");
-    page.state.user_copy_name = "Default";
+    // ("Default" itself is the built-in scheme's name, which no kind may take.)
+    if (options) page.tables.base.emplace(std::uint16_t{99}, "Classic");
+    page.state.user_copy_name = "Classic";
     page.state.scheme_library_loaded = true;
     page.harness.frames(2);
     ASSERT_TRUE(page.harness.click_node(Role::Button, "Save user scheme"));

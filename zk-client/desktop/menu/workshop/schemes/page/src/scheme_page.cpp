@@ -218,10 +218,11 @@ std::expected<void, std::string> save_scheme(SchemePageDesktop& desktop, SchemeP
       refusal ? std::optional<std::string_view>(*refusal) : std::nullopt);
   if (!name) {
     // The field keeps the trimmed name when only the reserved name was refused.
-    if (name.error() != workshop_schemes::kSchemeNameLength) {
+    if (name.error() == (refusal ? std::string_view(*refusal) : workshop_schemes::kReservedNameFallback)) {
       field = std::string(trim(field));
       desktop.mark_reserved_name_refusal();
     }
+    state.name_refusal = NameRefusal{field, name.error()};
     return std::unexpected(std::move(name.error()));
   }
   field = *name;
@@ -440,13 +441,22 @@ void workshop_scheme_page(SchemePageDesktop& desktop, SchemePageState& state, Sc
                           menu::menu_style(kBrown, menu::kMenuBodyStyle));
     const float width = std::min(row.width() - 11.0F * u, 22.0F * u);
     const Rect field{{row.min.x, row.min.y + 1.1F * u}, {row.min.x + width, row.min.y + 3.5F * u}};
+    // The field takes more than the rule allows, so that a name too long is refused, not cut.
     (void)menu::menu_text_field(frame, page_id(kind, "name"), field, desktop.name_field(), "Scheme name",
-                                workshop_schemes::kMaxSchemeNameChars, false);
+                                scheme_library::kSchemeNameFieldChars, false);
     const Rect save{{field.max.x + 1.0F * u, field.min.y}, {field.max.x + 11.0F * u, field.min.y + 2.6F * u}};
     if (menu::menu_button(frame, page_id(kind, "save"), save, "Save scheme", MenuButtonStyle::Primary,
                           view.editable && !state.pending_saved_name)
             .activated)
       act(SchemePageAction::Save);
+    if (state.name_refusal && state.name_refusal->name != desktop.name_field()) state.name_refusal.reset();
+    if (state.name_refusal) {
+      const Rect beside{{save.max.x + 1.0F * u, row.min.y}, {row.max.x, row.max.y}};
+      menu::paint_menu_body_text(painter, beside.min.x, beside.min.y, beside.width(),
+                                 state.name_refusal->sentence, 0.78F * u, kRed);
+      menu::describe_menu_widget(frame.ui, page_id(kind, "name-refusal"), beside, 0,
+                                 state.name_refusal->sentence, true);
+    }
   }
 
   // The status line.
@@ -638,6 +648,13 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
       state.prompt = SchemePrompt::Unapplied;
       break;
     case SchemePageAction::ToggleNameEditing:
+      // A name typed (or refused) stays on screen: a second click then returns to the field
+      // instead of hiding it, so neither the name nor the next letters are lost to the page.
+      if (state.name_editing &&
+          (state.name_refusal || desktop.name_field() != view.selected_name.value_or(""))) {
+        frame.focus.focused = page_id(kind, "name");
+        break;
+      }
       state.name_editing = !state.name_editing;
       if (state.name_editing) {
         if (view.selected_name) desktop.name_field() = *view.selected_name;

@@ -314,8 +314,13 @@ TEST(SchemePageSave, RefusalsAndTheNameRule) {
   std::string multi;
   for (int i = 0; i < 20; ++i) multi += "\xC3\xA9";  // é
   const std::vector<Case> cases{
-      {"  ", false, "Enter a scheme name of one to twenty characters."},
-      {std::string(21, 'a'), false, "Enter a scheme name of one to twenty characters."},
+      {"  ", false, "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
+      {std::string(21, 'a'), false,
+       "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
+      {"two words", false, "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
+      {"bell\x07", false, "Enter a scheme name of one to twenty letters, digits, underscores or hyphens."},
+      {"con", false, "con is a name Windows keeps for a device. Choose another name."},
+      {"Default", false, "Default is the built-in scheme. Choose another name."},
       {"Fast", true, "Wait for the current scheme operation."},
       {"Classic", false, "Pick another name."},
       {"classic", false, "Pick another name."},
@@ -332,6 +337,14 @@ TEST(SchemePageSave, RefusalsAndTheNameRule) {
     ASSERT_FALSE(saved.has_value()) << c.name;
     EXPECT_EQ(saved.error(), c.refusal) << c.name;
     EXPECT_EQ(state.pending_saved_name, std::nullopt);
+    EXPECT_EQ(desktop.saves, 0) << c.name;
+    // A name refusal stays with the name it refused; the field is never cut.
+    if (!c.busy) {
+      ASSERT_TRUE(state.name_refusal.has_value()) << c.name;
+      EXPECT_EQ(state.name_refusal->sentence, c.refusal);
+      EXPECT_EQ(state.name_refusal->name, desktop.name);
+      if (c.name.starts_with('a')) EXPECT_EQ(desktop.name, c.name);
+    }
   }
   // Without the earlier game's sentence the fallback refuses the reserved name.
   FakeSchemeDesktop fallback;

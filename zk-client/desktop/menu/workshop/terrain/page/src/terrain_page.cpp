@@ -34,6 +34,7 @@ using ui::Color32;
 using ui::Rect;
 
 constexpr Color32 kLabelBrown = Color32::rgba(107, 58, 18, 255);
+constexpr Color32 kRefusalRed = Color32::rgba(208, 33, 60, 255);
 constexpr Color32 kSky = Color32::rgba(38, 52, 92, 255);
 constexpr Color32 kBusyVeil = Color32::rgba(20, 20, 30, 150);
 constexpr std::uint32_t kCardStyle = 47;
@@ -487,7 +488,19 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
                               bottom[1].center().y - name_size.y / 2.0F, "Name", 0.85F * u,
                               menu::menu_style(kLabelBrown, 2));
   std::string& name = editor.name_draft();
-  terrain_editor_live::live_text_field(frame, control_id("name"), bottom[2], name, "Terrain name", editable);
+  // The field takes more than the name rule allows: a name too long is refused, not cut.
+  terrain_editor_live::live_text_field(frame, control_id("name"), bottom[2], name, "Terrain name", editable,
+                                       terrain::kLibraryNameFieldChars);
+  if (state.name_refusal && state.name_refusal->name != name) state.name_refusal.reset();
+  if (state.name_refusal) {
+    // The refusal stands right of the Save button, short of Cancel, until the name changes.
+    const float cancel_left = x1 - 1.4F * u - 9.5F * u - gap - 7.0F * u;
+    const Rect beside{{bottom[3].max.x + u, bottom[2].min.y}, {cancel_left - u, bottom[2].max.y}};
+    menu::paint_menu_body_text(painter, beside.min.x, beside.min.y + 0.1F * u, beside.width(),
+                               state.name_refusal->sentence, 0.78F * u, kRefusalRed);
+    menu::describe_menu_widget(frame.ui, control_id("name-refusal"), beside, 0, state.name_refusal->sentence,
+                               true);
+  }
   acted.save = menu::menu_button(frame, control_id("save"), bottom[3], "Save", MenuButtonStyle::Outline,
                                  library_loaded && snapshot.has_terrain && idle && !covered)
                    .activated;
@@ -541,6 +554,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
       case TerrainWorkshopAction::Save: {
         auto checked = workshop_terrain::check_terrain_save_name(name);
         if (!checked) {
+          state.name_refusal = TerrainNameRefusal{name, checked.error()};
           refuse(frame, kCantSaveTitle, std::move(checked.error()));
         } else if (!library_loaded) {
           refuse(frame, kCantSaveTitle, std::string(kLibraryNotLoaded));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "zk/scheme_editor_modern/scheme_page_desk.h"
+#include "zk/scheme_library/scheme_library.h"
 
 namespace zk::ui {
 class Ui;
@@ -18,8 +19,9 @@ inline constexpr std::string_view kSavedUserPresets = "Saved user presets";
 inline constexpr std::string_view kSuppliedSchemePresets = "Supplied scheme presets";
 inline constexpr std::string_view kPresetLoaded = "Preset loaded as an undoable complete draft.";
 inline constexpr std::string_view kLoadingSuppliedPreset = "Loading supplied preset…";
-// The most characters of a user-copy name that the panel's field takes.
-inline constexpr std::uint64_t kUserCopyNameChars = 48;
+// The most characters of a user-copy name that the panel's field takes: more than the user-copy
+// rule allows, so that a name too long is refused with the rule, never cut.
+inline constexpr std::uint64_t kUserCopyNameChars = scheme_library::kSchemeNameFieldChars;
 
 void scheme_copies_panel(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind);
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "zk/terrain/terrain_library.h"
 #include "zk/terrain_frontend/original_terrain_page.h"
 
 namespace zk::shell {
@@ -26,7 +27,8 @@ inline constexpr std::uint16_t kNameNoticeBitmap = 290;
 inline constexpr std::string_view kSaveNameDialogKey = "original-terrain-name139";
 inline constexpr std::string_view kNameNoticeDialogKey = "original-terrain-name-attention222";
 inline constexpr std::string_view kNamedTerrainQuestionKey = "named-terrain-confirmation";
-inline constexpr std::uint64_t kNamedTerrainCharLimit = 32;
+// More than the name rule allows: a name too long is refused with the rule, never cut.
+inline constexpr std::uint64_t kNamedTerrainCharLimit = terrain::kLibraryNameFieldChars;
 inline constexpr std::uint8_t kSaveNameCancelledCue = 21;
 
 // One frame of whichever dialogs are open, in the order save dialog, name notice, question (the

@@ -39,8 +39,7 @@ inline constexpr std::string_view kLibraryLoadedText =
     "Named terrain library loaded. Apply selects a loaded landscape for Setup.";
 inline constexpr std::string_view kSavingLibraryText = "Saving the named terrain library…";
 inline constexpr std::string_view kLibrarySavedText = "Named terrain library saved.";
-inline constexpr std::string_view kNameRuleText =
-    "Use 1–32 letters or digits; spaces may follow the first character.";
+inline constexpr std::string_view kNameRuleText = terrain::kLibraryNameRule;
 inline constexpr std::string_view kUpdateBeforeSavingText = "Update the edited terrain before saving.";
 inline constexpr std::string_view kSelectSavedTerrainText = "Select a saved terrain first.";
 inline constexpr std::string_view kLibraryFullText = "The user terrain library contains 64 terrains.";

@@ -23,7 +23,8 @@ inline constexpr std::uint64_t kLiveTextFieldChars = 32;
 // Editable: the menu text field on `rect` under `id`, showing `placeholder` while `text` is empty,
 // which it edits in place. Read-only: painted only, with no interaction and no accessibility node;
 // the text, or the placeholder while it is empty, in the field's text colour.
+// `limit` is the most characters the field takes.
 void live_text_field(menu::MenuFrame& frame, ui::WidgetId id, const ui::Rect& rect, std::string& text,
-                     std::string_view placeholder, bool editable);
+                     std::string_view placeholder, bool editable, std::uint64_t limit = kLiveTextFieldChars);
 
 }  // namespace zk::terrain_editor_live

@@ -19,7 +19,7 @@ namespace zk::workshop_schemes {
 using scheme_library::SchemeKind;
 
 inline constexpr std::size_t kWeaponSchemeBytes = 5344;
-inline constexpr std::size_t kMaxSchemeNameChars = 20;
+inline constexpr std::size_t kMaxSchemeNameChars = scheme_library::kMaxSchemeNameChars;
 
 inline constexpr std::string_view kWaitForSchemeJob = "Wait for the current scheme operation.";
 inline constexpr std::string_view kLoadSchemeFirst = "Load a scheme before saving.";
@@ -36,13 +36,13 @@ inline constexpr std::string_view kReplaceSchemeTitle = "Replace scheme?";
 inline constexpr std::string_view kReplaceSchemeButton = "Replace";
 inline constexpr std::string_view kKeepSchemeButton = "Keep it";
 inline constexpr std::string_view kSchemeKept = "Saved scheme kept. Nothing was written.";
-inline constexpr std::string_view kSchemeNameLength = "Enter a scheme name of one to twenty characters.";
+inline constexpr std::string_view kSchemeNameLength = scheme_library::kSchemeNameRule;
 inline constexpr std::string_view kReservedNameFallback =
     "Choose a different name for the saved user scheme.";
 
-// The editor's scheme name: trimmed, 1 to 20 characters; a weapon scheme may not take the earlier
-// game's own scheme name (`reserved`, ASCII case ignored), refused with that game's sentence for it
-// (`reserved_refusal`) or the fallback sentence.
+// The editor's scheme name: trimmed, then the saved-scheme name rule (`check_scheme_name`); a weapon
+// scheme may not take the earlier game's own scheme name (`reserved`, ASCII case ignored), refused
+// with that game's sentence for it (`reserved_refusal`) or the fallback sentence.
 [[nodiscard]] std::expected<std::string, std::string> check_workshop_scheme_name(
     std::string_view text, SchemeKind kind, std::optional<std::string_view> reserved,
     std::optional<std::string_view> reserved_refusal);

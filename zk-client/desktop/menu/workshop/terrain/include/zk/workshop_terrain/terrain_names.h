@@ -6,14 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "zk/terrain/terrain_library.h"
+
 namespace zk::workshop_terrain {
 
-inline constexpr std::size_t kMaxTerrainNameBytes = 32;
-inline constexpr std::string_view kTerrainNameRefusal =
-    "Use 1–32 letters or digits; spaces may follow the first character.";
+inline constexpr std::size_t kMaxTerrainNameBytes = terrain::kMaxLibraryNameBytes;
+inline constexpr std::string_view kTerrainNameRefusal = terrain::kLibraryNameRule;
 
-// The name trimmed of surrounding spaces when it is 1 to 32 bytes, starts with an ASCII letter or
-// digit and holds only ASCII letters, digits and spaces; else the refusal sentence.
+// The name trimmed of surrounding spaces when it passes the terrain library's name rule
+// (`terrain::check_library_name`); else the rule's sentence.
 [[nodiscard]] std::expected<std::string, std::string> check_terrain_save_name(std::string_view name);
 
 // The code text after the type switch: a decimal shape code gets its lowest bit from the cavern

@@ -22,7 +22,7 @@ struct AssetStore;
 namespace zk::ui {
 class Ui;
 class UiContext;
-}
+}  // namespace zk::ui
 
 namespace zk::scheme_frontend_files {
 
@@ -38,7 +38,8 @@ inline constexpr std::string_view kReloadToList =
     "Reload the saved scheme library to list user copies. Your current draft is retained.";
 inline constexpr std::string_view kNoUserCopies =
     "No saved user copies for this scheme type. Save the current scheme to create one.";
-inline constexpr std::string_view kUserSchemeSelected = "User scheme selected as an undoable draft. Apply to use it.";
+inline constexpr std::string_view kUserSchemeSelected =
+    "User scheme selected as an undoable draft. Apply to use it.";
 inline constexpr std::string_view kLoadingSuppliedScheme = "Loading complete supplied scheme…";
 inline constexpr std::string_view kStorageNote =
     "User-copy names stay inside application storage. Supplied files remain read-only.";
@@ -46,7 +47,8 @@ inline constexpr std::string_view kRetainedFields = "Additional retained fields"
 inline constexpr std::string_view kOpenSuppliedScheme = "Open supplied scheme";
 inline constexpr std::string_view kToolsWindowKey = "original-scheme-tools";
 inline constexpr std::uint64_t kFileNameChars = 4'096;
-inline constexpr std::uint64_t kUserCopyNameChars = 48;
+// More than the user-copy rule allows: a name too long is refused with the rule, never cut.
+inline constexpr std::uint64_t kUserCopyNameChars = scheme_library::kSchemeNameFieldChars;
 inline constexpr float kFieldWidth = 450.0F;
 inline constexpr float kListHeight = 105.0F;
 inline constexpr float kToolsContentWidth = 470.0F;

@@ -1,5 +1,5 @@
 // The original-style scheme editor's save-as dialog (template 194) and its reserved-name notice
-// (template 222): a name of one to twenty characters for the current draft of the active kind,
+// (template 222): a name that passes the saved-scheme name rule for the current draft of the active kind,
 // saved as a user scheme of the scheme library. A weapon scheme may not take the earlier game's own
 // scheme name; such a name raises the notice instead of a status line. The save runs through the
 // scheme drafts: a library not yet read is read first (the request waits), a name already taken
@@ -37,15 +37,20 @@ inline constexpr std::string_view kSaveAsConfirmKey = "confirm-scheme-save-as";
 inline constexpr std::string_view kSaveAsCancelKey = "cancel-scheme-save-as";
 inline constexpr std::string_view kReservedNoticeOkKey = "original222-ok";
 inline constexpr std::string_view kUserCopyNameLabel = "Scheme user-copy name";
-inline constexpr std::string_view kSaveAsNameHint =
-    "Enter a scheme name of one to twenty characters. Longer names can be saved in Scheme files and tools.";
-inline constexpr std::size_t kSaveAsNameChars = 20;
+// The saved-scheme name rule's sentence, shown under the field while the name breaks the rule; a
+// device name or the built-in scheme's name shows its own sentence instead.
+inline constexpr std::string_view kSaveAsNameHint = scheme_library::kSchemeNameRule;
+inline constexpr std::size_t kSaveAsNameChars = scheme_library::kMaxSchemeNameChars;
 // The front end's cues: the press of a confirming button and the refusal of a reserved name.
 inline constexpr std::uint8_t kPressCue = 0;
 inline constexpr std::uint8_t kRefusalCue = 15;
 
-// Whether the name has 1 to 20 characters (Unicode scalar values, untrimmed); invalid UTF-8 never.
+// Whether the name passes the saved-scheme name rule (`check_scheme_name`, untrimmed).
 [[nodiscard]] bool save_as_name_valid(std::string_view name);
+// The sentence shown under the field for the name: none when the name can be confirmed (the earlier
+// game's own weapon scheme name is confirmable and answered by the notice), else the rule's refusal.
+[[nodiscard]] std::optional<std::string> save_as_name_refusal(
+    std::string_view name, const frontend_menu::FrontendStringTables& tables, SchemeKind kind);
 
 // True when the name is refused for the kind: a weapon scheme named like the earlier game's own
 // (front-end string 99, ASCII letters without case, the same byte length). On a refusal the notice

@@ -68,7 +68,14 @@ enum class SchemePageAction : std::uint8_t {
 enum class SchemePrompt : std::uint8_t { None, Unapplied, Delete };
 
 // The card's own fields, kept by the menu across frames.
+// A refused name and its sentence; the sentence stands beside the name field until the name changes.
+struct NameRefusal {
+  std::string name;
+  std::string sentence;
+};
+
 struct SchemePageState {
+  std::optional<NameRefusal> name_refusal;
   std::optional<std::string> pending_saved_name;
   std::optional<std::string> last_picked_label;
   SchemePrompt prompt = SchemePrompt::None;

@@ -155,7 +155,14 @@ class TerrainEditorPages {
 enum class TerrainListKind : std::uint8_t { Theme = 0, Water = 1, Saved = 2 };
 
 // The page's own fields, kept by the menu across frames.
+// A refused name and its sentence; the sentence stands beside the name field until the name changes.
+struct TerrainNameRefusal {
+  std::string name;
+  std::string sentence;
+};
+
 struct TerrainWorkshopState {
+  std::optional<TerrainNameRefusal> name_refusal;
   workshop_terrain::MissionLandscapeCatalogue mission_catalogue;
   std::optional<TerrainChooserState> chooser;  // present while "Choose terrain" is open
   std::string code_entry;
