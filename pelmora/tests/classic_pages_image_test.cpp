@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "loopback_lobby.h"
 #include "picture_check.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -53,6 +54,8 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
       return std::expected<void, std::string>{};
     };
     frontend_root::install_frontend_root(*desktop_);
+    // The multiplayer page's servers and local network search stay on 127.0.0.1.
+    multiplayer::keep_on_loopback(desktop_->multiplayer_state());
     desktop_->set_modern_menu(false);
     harness_ = picture_harness(nullptr);
     harness_->set_app(desktop_.get());
@@ -133,6 +136,11 @@ TEST_F(ClassicPagesImageTest, TheSettingsPage) {
 TEST_F(ClassicPagesImageTest, TheMultiplayerPage) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   open(shell::kHomeMultiplayer);
+  // The page asks the lobby service for its games on its first frame; the picture shows the answer.
+  ASSERT_TRUE(shell::testing::frames_until(
+      [this] { return !desktop_->multiplayer_state().status_text.empty(); },
+      [this] { frames(1); }))
+      << names();
   check("classic_pages_multiplayer.png");
   click(ui::Role::ListBoxOption, "Local network");
   check("classic_pages_local_network.png");
