@@ -24,6 +24,7 @@
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
+#include "zk/net_testkit/loopback_port.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -64,14 +65,15 @@ std::string hex(std::span<const std::uint8_t> bytes) {
 // The host's Setup: one team per player from a pool of its own, the fixture's landscape and sprite
 // archive by this folder's digests, the default options and the playable weapons, and a seed.
 std::expected<network_lobby::NetworkSetup, std::string> lobby_setup(const assets::AssetStore& store,
-                                                                   std::size_t players) {
+                                                                    std::size_t players) {
   network_lobby::NetworkSetup setup;
   setup.team_settings = {2, 2, 0, 0, 0, 0, 0, 0, 3};
   std::vector<testkit::TeamRecordContent> teams;
   for (std::size_t team = 0; team < players; ++team) {
     testkit::TeamRecordContent content;
     content.name = fmt::format("Team {}", team + 1);
-    for (std::size_t m = 0; m < content.tumbets.size(); ++m) content.tumbets[m] = fmt::format("T{}-{}", team + 1, m + 1);
+    for (std::size_t m = 0; m < content.tumbets.size(); ++m)
+      content.tumbets[m] = fmt::format("T{}-{}", team + 1, m + 1);
     teams.push_back(content);
     setup.team_selection[team] = static_cast<std::int32_t>(team);
     setup.team_settings[team] = 2;
@@ -92,17 +94,29 @@ std::expected<network_lobby::NetworkSetup, std::string> lobby_setup(const assets
   return setup;
 }
 
-// A multiplayer state that reaches nothing beyond 127.0.0.1.
-multiplayer::MultiplayerState lobby_state(std::string name) {
+// The port this program holds on 127.0.0.1 for its whole run (UDP and a TCP socket that never
+// listens): its lobby and relay servers, its local network search and its presence all point there,
+// so nothing it sends reaches another program and a connection to its servers is refused at once.
+const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet_port() {
+  static const std::expected<net_testkit::HeldLoopbackPort, std::string> held =
+      net_testkit::HeldLoopbackPort::open();
+  return held;
+}
+
+// A multiplayer state that reaches nothing beyond 127.0.0.1, or the reason there is no port to keep
+// it quiet on.
+std::expected<multiplayer::MultiplayerState, std::string> lobby_state(std::string name) {
+  const auto& quiet = quiet_port();
+  if (!quiet) return std::unexpected(quiet.error());
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
   const platform::SocketAddress loopback{platform::IpAddress::loopback_v4(), 0};
   state.player_name = std::move(name);
-  state.lobby_service_text = "127.0.0.1:1";
-  state.relay_server_text = "127.0.0.1:1";
+  state.lobby_service_text = quiet->text();
+  state.relay_server_text = quiet->text();
   state.lan_responder_bind = loopback;
   state.lan_presence_bind = loopback;
-  state.lan_presence_targets = {platform::SocketAddress{platform::IpAddress::loopback_v4(), 9}};
-  state.lan_search_text = "127.0.0.1";
+  state.lan_presence_targets = {quiet->address()};
+  state.lan_search_text = quiet->text();
   state.lan_interface_text = "127.0.0.1";
   state.local_ip_text = "127.0.0.1";
   state.game_bind_address = platform::IpAddress::loopback_v4();
@@ -138,7 +152,9 @@ int run_lobby(const LobbyOptions& options) {
   desktop->set_session_setup_rebuild(std::make_shared<const hotseat::ShellSessionSetupRebuild>());
   multiplayer::MultiplayerState& state = desktop->multiplayer_state();
   const bool hosting = options.host_port.has_value();
-  state = lobby_state(hosting ? std::string("Hostess") : fmt::format("Guest{}", ::getpid()));
+  auto quiet_state = lobby_state(hosting ? std::string("Hostess") : fmt::format("Guest{}", ::getpid()));
+  if (!quiet_state) return failed(kFailed, quiet_state.error());
+  state = std::move(*quiet_state);
   network_host::MultiplayerDesktop& lobby_desktop = desktop->multiplayer_desktop();
 
   if (hosting) {
@@ -148,7 +164,8 @@ int run_lobby(const LobbyOptions& options) {
     request.room_setup = std::move(*setup);
     request.teams.assign(options.players, network_host::SetupTeamEntry{0, 0});
     request.port = *options.host_port;
-    if (auto refused = multiplayer::host_network_game(state, lobby_desktop, std::move(request))) return failed(kFailed, *refused);
+    if (auto refused = multiplayer::host_network_game(state, lobby_desktop, std::move(request)))
+      return failed(kFailed, *refused);
     if (auto refused = multiplayer::set_room_door(state, true)) return failed(kFailed, *refused);
   } else if (auto refused = multiplayer::join_game_by_address(
                  state, lobby_desktop, fmt::format("enet://127.0.0.1:{}", options.join->port))) {
@@ -174,13 +191,15 @@ int run_lobby(const LobbyOptions& options) {
     // presses Go! (which waits until every player is ready).
     if (const std::optional<std::uint32_t> revision = ready_revision(state, options.players);
         revision && revision != readied) {
-      network_host::apply_lobby_actions(state.game, lobby_desktop, network_host::LobbyActions{.ready = true}, page);
+      network_host::apply_lobby_actions(state.game, lobby_desktop, network_host::LobbyActions{.ready = true},
+                                        page);
       readied = revision;
     }
     if (auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby);
         host != nullptr && !started && state.game.online == network_host::OnlineState::LobbyOpen &&
         host->members.size() == options.players &&
-        std::all_of(host->members.begin(), host->members.end(), [](const net::LobbyMember& m) { return m.ready; })) {
+        std::all_of(host->members.begin(), host->members.end(),
+                    [](const net::LobbyMember& m) { return m.ready; })) {
       if (host->door_open) (void)multiplayer::set_room_door(state, false);
       started = !network_host::start_network_match(state.game, lobby_desktop).has_value();
     }
@@ -200,7 +219,8 @@ int run_lobby(const LobbyOptions& options) {
         auto from = records.end();
         while (from != records.begin() && (!last_logged || std::prev(from)->tick > *last_logged)) --from;
         for (auto it = from; it != records.end(); ++it) {
-          log << it->tick << ' ' << hex(it->snapshot_digest.bytes) << ' ' << hex(it->chained_digest.bytes) << '\n';
+          log << it->tick << ' ' << hex(it->snapshot_digest.bytes) << ' ' << hex(it->chained_digest.bytes)
+              << '\n';
           last_logged = it->tick;
         }
       }

@@ -3,7 +3,19 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 namespace zk::net_testkit {
 
@@ -30,12 +42,84 @@ namespace {
   return std::pair{std::move(*socket), local->port};
 }
 
+void close_native(platform::NativeSocket handle) noexcept {
+  if (handle == platform::kNoSocket) return;
+#ifdef _WIN32
+  closesocket(static_cast<SOCKET>(handle));
+#else
+  ::close(handle);
+#endif
+}
+
+[[nodiscard]] std::string last_socket_reason() {
+#ifdef _WIN32
+  return fmt::format("Winsock error {}", WSAGetLastError());
+#else
+  return std::strerror(errno);
+#endif
+}
+
+// Whether the bind failed only because another socket already has the port.
+[[nodiscard]] bool port_was_taken() noexcept {
+#ifdef _WIN32
+  return WSAGetLastError() == WSAEADDRINUSE;
+#else
+  return errno == EADDRINUSE;
+#endif
+}
+
+struct TcpBind {
+  platform::NativeSocket handle = platform::kNoSocket;
+  bool taken = false;  // the port is another socket's
+  std::string reason;
+};
+
+// A TCP socket bound to 127.0.0.1:`port` without address reuse and without listening.
+[[nodiscard]] TcpBind bind_tcp_without_listening(std::uint16_t port) {
+  const auto handle = static_cast<platform::NativeSocket>(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+  if (handle == platform::kNoSocket) return {.reason = last_socket_reason()};
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    TcpBind failed{.taken = port_was_taken(), .reason = last_socket_reason()};
+    close_native(handle);
+    return failed;
+  }
+  return {.handle = handle};
+}
+
+// A system-chosen UDP port may be a TCP socket's already: the choice is made again, a bounded
+// number of times.
+constexpr int kPortChoices = 32;
+
 }  // namespace
 
+HeldLoopbackPort::TcpHold& HeldLoopbackPort::TcpHold::operator=(TcpHold&& other) noexcept {
+  if (this != &other) {
+    close_native(handle_);
+    handle_ = std::exchange(other.handle_, platform::kNoSocket);
+  }
+  return *this;
+}
+
+HeldLoopbackPort::TcpHold::~TcpHold() {
+  close_native(handle_);
+}
+
 std::expected<HeldLoopbackPort, std::string> HeldLoopbackPort::open(std::uint16_t port) {
-  auto bound = bind_loopback(port);
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  return HeldLoopbackPort(std::move(bound->first), bound->second);
+  std::string reason;
+  for (int choice = 0; choice < (port == 0 ? kPortChoices : 1); ++choice) {
+    auto bound = bind_loopback(port);
+    if (!bound) return std::unexpected(std::move(bound.error()));
+    TcpBind tcp = bind_tcp_without_listening(bound->second);
+    if (tcp.handle != platform::kNoSocket)
+      return HeldLoopbackPort(std::move(bound->first), TcpHold(tcp.handle), bound->second);
+    reason = refusal(bound->second, "TCP: " + tcp.reason);
+    if (!tcp.taken) break;
+  }
+  return std::unexpected(std::move(reason));
 }
 
 platform::SocketAddress HeldLoopbackPort::address() const noexcept {

@@ -53,16 +53,17 @@ inline void search_on(MultiplayerState& state,
   state.lan_presence_targets = {quiet->address()};
 }
 
-// A state that reaches nothing beyond 127.0.0.1: its servers are a loopback port where nothing
-// listens, it binds 127.0.0.1 with ports the system chooses, and it searches the local network and
-// sends its presence on `quiet` (by default the port this program holds).
+// A state that reaches nothing beyond 127.0.0.1: its lobby and relay servers are `quiet` (by default
+// the port this program holds), where a connection is refused at once, it binds 127.0.0.1 with ports
+// the system chooses, and it searches the local network and sends its presence on `quiet` too.
 [[nodiscard]] inline MultiplayerState loopback_state(
     std::string name,
     const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet = program_quiet_port()) {
   MultiplayerState state = new_multiplayer_state();
   state.player_name = std::move(name);
-  state.lobby_service_text = "127.0.0.1:1";
-  state.relay_server_text = "127.0.0.1:1";
+  // Without a held port the servers' field holds the reason, which is no address to connect to.
+  state.lobby_service_text = quiet ? quiet->text() : quiet.error();
+  state.relay_server_text = state.lobby_service_text;
   state.lan_responder_bind = loopback(0);
   state.lan_presence_bind = loopback(0);
   search_on(state, quiet);

@@ -9,14 +9,17 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <utility>
 
 #include "zk/platform/net_socket.h"
 
 namespace zk::net_testkit {
 
-// A UDP port on 127.0.0.1 bound without address reuse for the holder's lifetime: no other socket,
-// of this program or of another on the machine, can bind it, so nothing but the holder hears what
-// is sent there and nothing ever answers from it. What arrives is never read.
+// A port on 127.0.0.1 held for the holder's lifetime, for UDP and TCP alike: a UDP socket and a TCP
+// socket that never listens are bound to it without address reuse, so no other socket, of this
+// program or of another on the machine, can bind it. Nothing but the holder hears a datagram sent
+// there, a TCP connection to it is refused at once, and nothing ever answers from it. What arrives
+// is never read.
 class HeldLoopbackPort {
  public:
   // Port 0: one the system chooses (what every test uses); another port is held only if it is free.
@@ -28,10 +31,26 @@ class HeldLoopbackPort {
   [[nodiscard]] std::string text() const;
 
  private:
-  HeldLoopbackPort(platform::UdpSocket socket, std::uint16_t port) noexcept
-      : socket_(std::move(socket)), port_(port) {}
+  // A TCP socket bound to a port and never listening, closed with its holder.
+  class TcpHold {
+   public:
+    TcpHold() = default;
+    explicit TcpHold(platform::NativeSocket handle) noexcept : handle_(handle) {}
+    TcpHold(TcpHold&& other) noexcept : handle_(std::exchange(other.handle_, platform::kNoSocket)) {}
+    TcpHold& operator=(TcpHold&& other) noexcept;
+    TcpHold(const TcpHold&) = delete;
+    TcpHold& operator=(const TcpHold&) = delete;
+    ~TcpHold();
+
+   private:
+    platform::NativeSocket handle_ = platform::kNoSocket;
+  };
+
+  HeldLoopbackPort(platform::UdpSocket socket, TcpHold tcp, std::uint16_t port) noexcept
+      : socket_(std::move(socket)), tcp_(std::move(tcp)), port_(port) {}
 
   platform::UdpSocket socket_;
+  TcpHold tcp_;
   std::uint16_t port_ = 0;
 };
 
