@@ -2,6 +2,7 @@
 // library) and the rest is the file. Every input is refused with a sentence or imported as a
 // 1920 × 696 drawing or five choices; the game data is the match fixture, written once.
 
+#include <cstdlib>
 #include <memory>
 
 #include "../zk-client/terrain_generation/chooser/tests/start_library_double.h"
@@ -29,7 +30,12 @@ struct Fixture {
 };
 
 const Fixture& fixture() {
-  static const auto* const instance = new Fixture();
+  static const Fixture* const instance = [] {
+    const auto* made = new Fixture();
+    // The game folder is removed when the fuzzer's run ends.
+    std::atexit([] { delete instance; });
+    return made;
+  }();
   return *instance;
 }
 

@@ -411,6 +411,19 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
     }
   }
 
+  // The screen once a part of it moves, as a running match shows its clock and scene: still_pixels
+  // again until `moving` is set, for at most `limit`; a starved program may draw no new frame during
+  // one second of readings. The last readings, with `moving` unset, when the limit passed.
+  std::vector<std::uint8_t> moving_pixels(Window window, std::optional<std::array<std::uint32_t, 4>>& moving,
+                                          std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      moving.reset();
+      std::vector<std::uint8_t> pixels = still_pixels(window, moving);
+      if (moving || pixels.empty() || std::chrono::steady_clock::now() >= deadline) return pixels;
+    }
+  }
+
   // Asks the window to close as the window system does and expects exit status 0.
   void close_and_expect_zero() {
     ASSERT_EQ(kill(child_, SIGTERM), 0);
@@ -544,7 +557,8 @@ class ProgramFirstScreenTest : public render::testing::GlTest {
         unchanged_since = at;
         return false;
       }
-      return at - unchanged_since >= kSettled && !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
+      return at - unchanged_since >= kSettled &&
+             !pelmora_pictures::pictures_agree(now, from, kWidth, kHeight);
     });
   }
   // Waits until any pixel of the window differs from an earlier reading, as when the focus moved;
@@ -877,8 +891,7 @@ TEST_F(ProgramFirstScreenTest, TheProgramAloneStartsAHotseatMatch) {
   // Preparing the match takes a few seconds on a loaded machine: wait until the setup page is gone.
   ASSERT_TRUE(changed_from(*window, setup, std::chrono::seconds(60)))
       << "the window still shows the setup page";
-  moving.reset();
-  const std::vector<std::uint8_t> match = still_pixels(*window, moving);
+  const std::vector<std::uint8_t> match = moving_pixels(*window, moving, std::chrono::seconds(60));
   ASSERT_EQ(match.size(), std::size_t{kWidth} * kHeight * 4);
   // The running match moves; the setup page did not.
   EXPECT_TRUE(moving.has_value()) << "nothing moved after Start match";

@@ -254,8 +254,12 @@ TEST(DesktopWalk, ResizingWritesTheWindowRecordOnceAfterTheLastChange) {
   // Two seconds of dragging the edge, a new size every 20 ms: nothing is written meanwhile.
   const auto start = std::chrono::steady_clock::now();
   std::uint32_t width = 1000;
+  // Taken before the frame that brings the last size, so that the desktop's own quiet time, which
+  // starts within that frame, cannot begin earlier than this.
+  auto last_change = start;
   while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
     rig.harness.set_environment(window_of(++width, 700));
+    last_change = std::chrono::steady_clock::now();
     rig.harness.frame();
     note_write();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -265,7 +269,6 @@ TEST(DesktopWalk, ResizingWritesTheWindowRecordOnceAfterTheLastChange) {
   rig.harness.set_environment(window_of(479, 800));
   rig.harness.frame();
   EXPECT_EQ(rig.desktop->window_geometry().current().width, width);
-  const auto last_change = std::chrono::steady_clock::now();
   while (writes == 0 && std::chrono::steady_clock::now() - last_change < std::chrono::seconds(2)) {
     rig.harness.frame();
     note_write();

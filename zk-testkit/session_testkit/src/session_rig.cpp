@@ -100,8 +100,10 @@ std::expected<std::unique_ptr<SessionRig>, std::string> SessionRig::open_connect
   if (transports.size() != 1 + settings.members + settings.watchers)
     return std::unexpected(std::string("one transport per machine is needed"));
   std::unique_ptr<SessionRig> rig(new SessionRig(std::move(factory), settings, true));
-  for (std::unique_ptr<net::Transport>& transport : transports)
-    rig->machines_.push_back(RigMachine{network_transport::make_transport_cell(std::move(transport))});
+  for (std::unique_ptr<net::Transport>& transport : transports) {
+    net::Transport* link = transport.get();
+    rig->machines_.push_back(RigMachine{network_transport::make_transport_cell(std::move(transport)), link});
+  }
   if (auto started = rig->start(); !started) return std::unexpected(std::move(started.error()));
   return rig;
 }
@@ -118,6 +120,7 @@ std::expected<void, std::string> SessionRig::start() {
     if (!machine.watcher) machine.script = ScriptedTurns(settings.scripts);
   }
   network_session::PreparedLockstepMatch hosted = factory_();
+  keep_links_alive();
   network_session::SessionInputs inputs;
   for (std::size_t i = 0; i <= settings.members; ++i) {
     const net::PeerId peer{static_cast<std::uint32_t>(i + 1)};
@@ -147,6 +150,7 @@ std::expected<void, std::string> SessionRig::start() {
       start.stage = network_session::Starting{std::move(*core)};
     else
       start.stage = network_session::Waiting{0, factory_()};
+    keep_links_alive();
     auto opened = network_session::open_network_session(machine.cell, std::move(start));
     if (!opened) return std::unexpected(on_machine(i, net::transport_error_text(opened.error())));
     machine.session.emplace(std::move(*opened));
@@ -260,8 +264,24 @@ std::expected<void, std::string> SessionRig::frame() {
     if (i == 0)
       if (auto sent = send_catch_ups(); !sent) return std::unexpected(on_machine(i, sent.error()));
     keep_events(machine);
+    keep_links_alive();
   }
   return {};
+}
+
+// The machines of the rig take their steps one after another in this one thread, and a machine that
+// does not take a step sends nothing: while one builds a match or applies ticks on a slow machine,
+// the others would fall silent, and their peers would count the silence as a lost connection, which
+// machines running side by side never see. Between the steps every connection that is not held
+// therefore sends what it has queued and its keep-alives, without handing over any event (the next
+// step reads those).
+void SessionRig::keep_links_alive() {
+  if (!connected_) return;
+  std::vector<net::TransportEvent> none;
+  for (RigMachine& machine : machines_) {
+    if (machine.gone || machine.held || machine.link == nullptr || !machine.cell) continue;
+    (void)machine.link->poll(none, 0);
+  }
 }
 
 std::expected<void, std::string> SessionRig::send_catch_ups() {
@@ -296,6 +316,7 @@ void SessionRig::reset(std::size_t machine) {
   RigMachine& gone = machines_.at(machine);
   if (gone.session) (void)gone.session->recovery_job.wait(std::chrono::seconds(60));
   gone.session.reset();
+  gone.link = nullptr;
   gone.cell.reset();
   gone.gone = true;
 }
@@ -303,14 +324,24 @@ void SessionRig::reset(std::size_t machine) {
 void SessionRig::rejoin(std::size_t machine, std::unique_ptr<net::Transport> transport) {
   RigMachine& back = machines_.at(machine);
   back.session.reset();
+  back.link = connected_ ? transport.get() : nullptr;
   back.cell = network_transport::make_transport_cell(std::move(transport));
   back.gone = false;
   back.rejoining = true;
   back.rejoin_ended.reset();
 }
 
-bool SessionRig::past_deadline(std::chrono::steady_clock::time_point deadline) const {
-  return connected_ && std::chrono::steady_clock::now() >= deadline;
+bool SessionRig::past_deadline(std::chrono::steady_clock::time_point started, std::size_t& progress,
+                               std::chrono::steady_clock::time_point& moved) const {
+  if (!connected_) return false;
+  const auto now = std::chrono::steady_clock::now();
+  std::size_t seen = 0;
+  for (const RigMachine& machine : machines_) seen += machine.ticks.size() + machine.events.size();
+  if (seen != progress) {
+    progress = seen;
+    moved = now;
+  }
+  return now - moved >= settings_.real_time_limit || now - started >= 2 * settings_.real_time_limit;
 }
 
 std::expected<bool, std::string> SessionRig::play(std::size_t max_frames) {
@@ -321,8 +352,10 @@ std::expected<bool, std::string> SessionRig::play(std::size_t max_frames) {
         return false;
     return true;
   };
-  const auto deadline = std::chrono::steady_clock::now() + settings_.real_time_limit;
-  for (std::size_t i = 0; i < max_frames && !concluded() && !past_deadline(deadline); ++i)
+  const auto started = std::chrono::steady_clock::now();
+  auto moved = started;
+  std::size_t progress = 0;
+  for (std::size_t i = 0; i < max_frames && !concluded() && !past_deadline(started, progress, moved); ++i)
     if (auto stepped = frame(); !stepped) return std::unexpected(std::move(stepped.error()));
   return concluded();
 }
@@ -333,8 +366,10 @@ std::expected<bool, std::string> SessionRig::play_ticks(std::uint64_t ticks, std
       if (!machine.gone && machine.ticks.size() < ticks) return false;
     return true;
   };
-  const auto deadline = std::chrono::steady_clock::now() + settings_.real_time_limit;
-  for (std::size_t i = 0; i < max_frames && !reached() && !past_deadline(deadline); ++i)
+  const auto started = std::chrono::steady_clock::now();
+  auto moved = started;
+  std::size_t progress = 0;
+  for (std::size_t i = 0; i < max_frames && !reached() && !past_deadline(started, progress, moved); ++i)
     if (auto stepped = frame(); !stepped) return std::unexpected(std::move(stepped.error()));
   return reached();
 }

@@ -95,6 +95,7 @@ std::expected<std::unique_ptr<LoopbackMatch>, std::string> LoopbackMatch::opened
     services.match_setup = made->game_->setup;
     LoopbackMachine machine;
     machine.watcher = rig_machine.watcher;
+    machine.link = rig_machine.link;
     if (!machine.watcher)
       machine.script = session_testkit::ScriptedTurns(session_testkit::fixture_gameplay_scripts());
     machine.runtime = std::make_unique<NetworkMatchRuntime>(std::move(session), std::move(services));
@@ -109,8 +110,22 @@ std::expected<std::unique_ptr<LoopbackMatch>, std::string> LoopbackMatch::opened
 
 void LoopbackMatch::frame() {
   if (loopback_ == nullptr) rig_->clock().advance(kLoopbackFrame);
-  for (std::size_t i = 0; i < machines_.size(); ++i) frame_of(i, machines_[i]);
+  for (std::size_t i = 0; i < machines_.size(); ++i) {
+    frame_of(i, machines_[i]);
+    keep_links_alive();
+  }
   if (loopback_ != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// The machines take their frames one after another in this one thread, and a machine that does not
+// take a frame sends nothing: while one applies its ticks on a slow machine, the others' peers would
+// count the silence as a lost connection, which machines running side by side never see. Between the
+// frames every connection sends what it has queued and its keep-alives, without handing over any
+// event (its own frame reads those).
+void LoopbackMatch::keep_links_alive() {
+  std::vector<net::TransportEvent> none;
+  for (LoopbackMachine& machine : machines_)
+    if (machine.link != nullptr && machine.runtime != nullptr) (void)machine.link->poll(none, 0);
 }
 
 void LoopbackMatch::frame_of(std::size_t index, LoopbackMachine& machine) {
@@ -172,8 +187,25 @@ bool LoopbackMatch::play(std::size_t max_frames) {
 }
 
 bool LoopbackMatch::play_for(std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!settled() && std::chrono::steady_clock::now() < deadline) frame();
+  // What a machine applied or showed: a play that still moves on a slow machine goes on, up to twice
+  // times the limit; one that stands still for the limit has stalled.
+  const auto progress = [&] {
+    std::size_t seen = 0;
+    for (const LoopbackMachine& machine : machines_) seen += machine.ticks.size() + machine.statuses.size();
+    return seen;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  auto moved = started;
+  std::size_t seen = progress();
+  while (!settled()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - moved >= limit || now - started >= 2 * limit) break;
+    frame();
+    if (const std::size_t now_seen = progress(); now_seen != seen) {
+      seen = now_seen;
+      moved = std::chrono::steady_clock::now();
+    }
+  }
   return settled();
 }
 

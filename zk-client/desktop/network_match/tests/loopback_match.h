@@ -68,6 +68,8 @@ struct LoopbackMachine {
   std::vector<ShownStatus> statuses;  // every status line shown, in order
   std::vector<std::string> frame_failures;
   std::vector<std::string> gate_refusals;
+  // Over ENet: the session's transport, which keeps sending between the other machines' frames.
+  net::Transport* link = nullptr;
   std::size_t submitted = 0;       // the scripted inputs the gate took
   std::uint64_t longest_lead = 0;  // the most ticks its entries went beyond the current tick
 };
@@ -84,7 +86,8 @@ class LoopbackMatch {
   void frame();
   // Frames until every runtime answers the match's result, at most `max_frames`; whether they all do.
   [[nodiscard]] bool play(std::size_t max_frames);
-  // Over ENet: frames until every runtime answers the result, for at most `limit` of wall-clock time.
+  // Over ENet: frames until every runtime answers the result, as long as a machine applied a tick or
+  // showed a status within the last `limit` of wall-clock time, and for at most twice `limit`.
   [[nodiscard]] bool play_for(std::chrono::seconds limit);
 
   [[nodiscard]] std::vector<LoopbackMachine>& machines() noexcept { return machines_; }
@@ -100,6 +103,7 @@ class LoopbackMatch {
   [[nodiscard]] static std::expected<std::unique_ptr<LoopbackMatch>, std::string> opened(
       std::unique_ptr<LoopbackMatch> made);
   void frame_of(std::size_t index, LoopbackMachine& machine);
+  void keep_links_alive();
   [[nodiscard]] bool settled() const;
   [[nodiscard]] const platform::MonotonicClock& time() const noexcept;
 

@@ -1,9 +1,9 @@
 // Whole network matches played by the runtimes in one process over real ENet on 127.0.0.1, every
-// member and watcher behind a link that spoils its traffic, each play within 240 s of wall-clock time
-// and 3,000 ticks: through links that lose, duplicate, reorder and delay datagrams the match is played
-// to its end alike everywhere, a watcher's machine included; a blackout of 2 s at tick 800 makes the match
-// wait without a lost connection; and over a delay of 150 ms ± 50 ms the members' input lead rises while
-// every input is applied.
+// member and watcher behind a link that spoils its traffic, each play bounded in wall-clock time (240 s
+// without a tick applied or a status shown, 480 s in all) and in 3,000 ticks: through links that
+// lose, duplicate, reorder and delay datagrams the match is played to its end alike everywhere, a watcher's
+// machine included; a blackout of 2 s at tick 800 makes the match wait without a lost connection; and over a
+// delay of 150 ms ± 50 ms the members' input lead rises while every input is applied.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@ using test::LoopbackMatch;
 using test::LoopbackSettings;
 
 // A play takes about a minute alone; beside other tests on a loaded machine its frames come slower.
+// It fails once no machine applied a tick or showed a status for this long, or after twice it.
 constexpr std::chrono::seconds kWallClockBound{240};
 
 // What every machine showed and how far it came, for a play that did not end.

@@ -46,13 +46,17 @@ struct RigSettings {
   // Participants make their entries up to this many ticks beyond the tick they announce next, so
   // that a slow network keeps a few ticks in flight; with the input delay at most the entry window.
   std::uint8_t entry_lead = 0;
-  // Over outside transports: the longest any one play may take.
+  // Over outside transports: the longest a play may go on without any machine applying a tick or
+  // queueing an event; a play that keeps moving on a slow machine ends at twice this.
   std::chrono::milliseconds real_time_limit{60'000};
   net::SessionRef session{{0x51, 0x9E, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, 1};
 };
 
 struct RigMachine {
   std::shared_ptr<network_transport::TransportCell> cell;
+  // Over outside transports: the cell's transport, which the rig keeps sending between the steps of
+  // the other machines.
+  net::Transport* link = nullptr;
   std::optional<network_session::NetworkSession> session;
   std::vector<network_session::AppliedTick> ticks;    // every `TickApplied`, in order
   std::vector<network_session::SessionEvent> events;  // every other event, in order
@@ -113,7 +117,11 @@ class SessionRig {
   SessionRig(MatchFactory factory, RigSettings settings, bool connected);
   [[nodiscard]] std::expected<void, std::string> start();
   [[nodiscard]] std::expected<void, std::string> admit_rejoined(std::size_t index);
-  [[nodiscard]] bool past_deadline(std::chrono::steady_clock::time_point deadline) const;
+  // Over outside transports: whether the play has stood still for the real-time limit, or gone on
+  // for twice it, since `started`; `progress` is what the last call saw.
+  [[nodiscard]] bool past_deadline(std::chrono::steady_clock::time_point started, std::size_t& progress,
+                                   std::chrono::steady_clock::time_point& moved) const;
+  void keep_links_alive();
   [[nodiscard]] std::expected<void, std::string> make_entries(RigMachine& machine);
   [[nodiscard]] std::expected<void, std::string> distribute(RigMachine& machine);
   [[nodiscard]] std::expected<void, std::string> send_catch_ups();
