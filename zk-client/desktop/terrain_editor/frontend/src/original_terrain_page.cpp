@@ -476,9 +476,8 @@ bool terrain_operation_cancellable(const shell::DesktopState& desktop) {
     case TerrainJobKind::UserTerrainSave:
       return false;
     case TerrainJobKind::NamedLibrary:
-      // The named library's job keeps no record yet that tells its load from its save, and a save
-      // must never be abandoned half-way.
-      return false;
+      // A load may be abandoned; a save must never be left half-way.
+      return job.named_library && !job.named_library->save;
     case TerrainJobKind::FamilyFile:
       return job.family_file && !job.family_file->save;
     default:
