@@ -135,6 +135,25 @@ void brush_toolbar(shell::DesktopState& desktop, ui::Ui& ui) {
   });
 }
 
+// The drawing area in a region of its own. A child region reaches from the layout cursor to the
+// bottom of its parent, and in the page's scroll area that bottom is the window's: once the panel
+// runs past the window, the canvas would find no height left and shrink to its one-point minimum.
+// Its region is as wide as the section and as high as the drawing's 1920 : 696 picture at that
+// width (never taller than the visible part, so the whole canvas can be scrolled into view), with
+// the gaps the canvas keeps above and below.
+void drawing_area(TerrainEditorState& editor, ui::Ui& ui) {
+  const float gaps = 2.0F * ui.style().item_spacing.y;
+  const float width = std::clamp(ui.available_width(), 1.0F, kLandscapeWidth);
+  const float visible = std::max(ui.clip_rect().height() - gaps, 1.0F);
+  const float height = std::min(kLandscapeHeight * width / kLandscapeWidth, visible) + gaps;
+  ui::UiBuilder builder;
+  builder.id = ui::widget_id_with_key(ui.id(), "terrain-drawing-area");
+  builder.max_rect = ui::Rect::from_min_size(ui.cursor(), ui::Vec2{width, height});
+  ui::Ui area = ui::ui_new_child(ui, builder);
+  terrain_frontend::draw_terrain_canvas(editor, area);
+  (void)ui::ui_allocate_space(ui, area.used_rect().width(), area.used_rect().height());
+}
+
 void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
   TerrainEditorState& editor = desktop.terrain_editor();
   (void)panel_label(ui, kDrawingHeading, kPanelHeadingSize);
@@ -150,7 +169,7 @@ void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
       terrain_frontend::brush_terrain_at(editor, at, at, true);
     }
   });
-  terrain_frontend::draw_terrain_canvas(editor, ui);
+  drawing_area(editor, ui);
 }
 
 void preview_actions(shell::DesktopState& desktop, ui::Ui& ui,
