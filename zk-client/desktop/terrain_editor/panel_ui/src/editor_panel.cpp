@@ -24,6 +24,7 @@
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_jobs/code_entry.h"
 #include "zk/terrain_editor_jobs/terrain_desktop.h"
 #include "zk/terrain_editor_panel/generation_controls.h"
@@ -279,6 +280,13 @@ void start_empty_drawing(shell::DesktopState& desktop) {
 void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
                                const terrain_frontend::TerrainPageResources& resources) {
   TerrainEditorState& editor = desktop.terrain_editor();
+  // Before there is a terrain, the theme and water that "New empty drawing" or a generated landscape
+  // takes are ones the game data holds, as on the original-style page: a drawing on a theme the
+  // folder lacks could never be previewed.
+  if (!editor.document.current && !data_operation_runs(desktop))
+    terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
+                                            desktop.data().asset_store.get(),
+                                            desktop.data().derived.additional_themes_shown);
   // 1 and 2.
   (void)panel_label(ui, editor.editor_status);
   named_section(desktop, ui, resources);
