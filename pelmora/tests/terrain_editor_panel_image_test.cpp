@@ -1,10 +1,11 @@
 // The terrain editor panel as a player sees it, at 1000 x 2200, drawn with the program's sections:
 // at rest over an empty drawing, busy with the progress line and its cancel while a terrain job runs,
 // and after a scripted stroke with the drawing changed; and opened from the Library of the program's
-// desktop with the root frame installed, where the original-style terrain page has no backdrop. Rendered under Xvfb and read back, written
-// to the build's test-picture folder for a person to look at and compared with their committed
-// pictures in pelmora/tests/data. After a change of the panel's painting, look at the new pictures
-// and write them as the references with
+// desktop with the root frame installed, where the original-style terrain page has no backdrop, at
+// 1000 x 2200 and in a window of 1280 x 800 with a new drawing painted and previewed. Rendered
+// under Xvfb and read back, written to the build's test-picture folder for a person to look at and compared
+// with their committed pictures in pelmora/tests/data. After a change of the panel's painting, look at the
+// new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <epoxy/gl.h>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "desktop_walk.h"
@@ -110,8 +112,8 @@ TEST_F(TerrainEditorPanelImageTest, AfterAStroke) {
   // A hill across the drawing, a cave erased into it, the cursor left at the last point.
   editor().brush_radius = 45;
   for (int x = 0; x < 1920; x += 40)
-    terrain_frontend::brush_terrain_at(editor(), {x, 560 - (x % 400) / 4}, {x + 40, 560 - ((x + 40) % 400) / 4},
-                                       false);
+    terrain_frontend::brush_terrain_at(editor(), {x, 560 - (x % 400) / 4},
+                                       {x + 40, 560 - ((x + 40) % 400) / 4}, false);
   terrain_frontend::brush_terrain_at(editor(), {0, 650}, {1919, 650}, true);
   editor().brush_mode = 1;
   editor().brush_radius = 30;
@@ -128,12 +130,14 @@ TEST_F(TerrainEditorPanelImageTest, AfterAStroke) {
 // The program's desktop over the fixture game folder, its Library's terrain editor opened.
 class OpenedTerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
  protected:
-  OpenedTerrainEditorPanelImageTest() : pelmora_pictures::PictureTest(kWidth, kHeight) {}
+  OpenedTerrainEditorPanelImageTest(std::uint32_t width = kWidth, std::uint32_t height = kHeight)
+      : pelmora_pictures::PictureTest(width, height) {}
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     game_.add_required_files();
+    if (with_match_data_) game_.add_match_data(testkit::match_data_fixture());
     desktop_ = shell::DesktopState::new_desktop(game_.root(), shell::DataFolderDiscovery::none());
     // Every job after the folder's inspection waits, so that nothing changes the picture.
     desktop_->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
@@ -158,6 +162,8 @@ class OpenedTerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::PictureTest::TearDown();
   }
 
+  // The folder also holds the match data, whose theme and water a terrain is made with.
+  bool with_match_data_ = false;
   testkit::GameFolder game_;
   std::deque<std::function<void()>> jobs_;
   std::unique_ptr<shell::DesktopState> desktop_;
@@ -175,6 +181,91 @@ TEST_F(OpenedTerrainEditorPanelImageTest, FromTheLibrary) {
   pelmora_pictures::check_picture("terrain_editor_panel_opened.png", kWidth, kHeight, pixels);
   EXPECT_NE(harness_->find_node(ui::Role::Button, terrain_editor_panel::kKeepForLibraryLabel), nullptr);
   EXPECT_NE(harness_->find_node(ui::Role::Label, "Browse and import"), nullptr);
+}
+
+// The same desktop in a window of 1280 x 800, where the panel is taller than the window.
+class SmallWindowTerrainEditorPanelImageTest : public OpenedTerrainEditorPanelImageTest {
+ protected:
+  SmallWindowTerrainEditorPanelImageTest() : OpenedTerrainEditorPanelImageTest(1280, 800) {
+    with_match_data_ = true;
+  }
+
+  void frame() { pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame()); }
+  void act(std::string_view button) {
+    const std::optional<ui::WidgetId> id = harness_->find_node_id(ui::Role::Button, button);
+    ASSERT_TRUE(id.has_value()) << button;
+    harness_->push(ui::InputEvent::accessibility_action(*id, ui::kActionClick));
+    frame();
+    frame();
+  }
+  // The wheel over the window's middle until the node's bounds lie wholly inside the window.
+  void scroll_to(ui::Role role, std::string_view name) {
+    harness_->move_to({640.0F, 400.0F});
+    for (int notch = 0; notch < 60; ++notch) {
+      const ui::AccessNode* node = harness_->find_node(role, name);
+      ASSERT_TRUE(node != nullptr && node->bounds.has_value()) << name;
+      const std::array<double, 4> b = *node->bounds;
+      if (b[1] >= 0.0 && b[3] <= 800.0) return;
+      harness_->wheel({0.0F, b[3] > 800.0 ? -60.0F : 60.0F});
+      frame();
+    }
+    FAIL() << name << " never came into the window";
+  }
+  // The held jobs run to their end, and frames take their answers.
+  void run_jobs() {
+    for (int i = 0; i < 8 && (!jobs_.empty() || desktop_->data_job_running()); ++i) {
+      while (!jobs_.empty()) {
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        job();
+      }
+      frame();
+    }
+    ASSERT_FALSE(desktop_->data_job_running()) << desktop_->terrain_editor().editor_status;
+  }
+};
+
+// A new empty drawing gets a canvas as wide as the page; a stroke drawn on it shows on the canvas,
+// and "Update terrain preview" shows the drawn landscape's appearance below it.
+TEST_F(SmallWindowTerrainEditorPanelImageTest, ANewDrawingIsPaintedOnItsCanvasAndPreviewed) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(shell::open_resource_editor(desktop_->shell(), shell::EditorKind::Terrain).has_value());
+  for (int i = 0; i < 3; ++i) frame();
+  act("New empty drawing");
+  terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  // A hill across the drawing with a cave erased into it, the cursor left at the cave's end.
+  editor.brush_radius = 45;
+  for (int x = 0; x < 1920; x += 40)
+    terrain_frontend::brush_terrain_at(editor, {x, 560 - (x % 400) / 4}, {x + 40, 560 - ((x + 40) % 400) / 4},
+                                       false);
+  terrain_frontend::brush_terrain_at(editor, {0, 650}, {1919, 650}, true);
+  editor.brush_mode = 1;
+  editor.brush_radius = 30;
+  terrain_frontend::brush_terrain_at(editor, {700, 600}, {1100, 620}, true);
+  editor.drawing_cursor = {1100, 620};
+  frame();
+  scroll_to(ui::Role::Image, terrain_frontend::kCanvasLabel);
+  frame();
+  pelmora_pictures::check_picture("terrain_editor_panel_1280_canvas.png", 1280, 800,
+                                  draw_output(harness_->frame()));
+  const ui::AccessNode* canvas = harness_->find_node(ui::Role::Image, terrain_frontend::kCanvasLabel);
+  ASSERT_TRUE(canvas != nullptr && canvas->bounds.has_value());
+  EXPECT_GT((*canvas->bounds)[2] - (*canvas->bounds)[0], 1000.0);
+
+  act("Update terrain preview");
+  run_jobs();
+  ASSERT_TRUE(editor.appearance_texture.has_value()) << editor.editor_status;
+  scroll_to(ui::Role::Label, "Complete terrain appearance");
+  // The wheel on to the page's end, where the appearance lies.
+  for (int notch = 0; notch < 20; ++notch) {
+    harness_->wheel({0.0F, -60.0F});
+    frame();
+  }
+  frame();
+  pelmora_pictures::check_picture("terrain_editor_panel_1280_preview.png", 1280, 800,
+                                  draw_output(harness_->frame()));
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ struct TerrainPanelWalk {
   testkit::GameFolder game;
   testkit::GameFolder user;
   std::unique_ptr<shell::DesktopState> desktop;
-  // Tall enough for the whole panel, so that the drawing lies inside the window.
-  ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 2600.0F}};
+  ui_testkit::UiHarness harness;
   std::optional<shell::testing::DesktopWalk> steps;
 
-  TerrainPanelWalk() {
+  // By default tall enough for the whole panel, so that the drawing lies inside the window.
+  explicit TerrainPanelWalk(ui::Vec2 window = ui::Vec2{1280.0F, 2600.0F}) : harness(nullptr, window) {
     game.add_required_files();
     game.add_match_data(testkit::match_data_fixture());
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
@@ -237,6 +237,65 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   EXPECT_EQ(editor.document.undo_history.size(), undo_before + 1) << editor.editor_status;
   EXPECT_NE(*editor.document.current->drawing, *applied) << "the stroke is in the block's drawing";
   EXPECT_EQ(editor.document.undo_history.back().drawing, applied);
+}
+
+// On a window of 1280 x 800 the panel is taller than the window and the drawing sits below its fold:
+// "New empty drawing" still gives a canvas as wide as the page, scrolled to, a stroke drawn on it
+// changes the drawing and its picture, and "Update terrain preview" shows the drawn landscape.
+TEST(TerrainPanelWalk, OnAWindowOf1280By800TheDrawingHasACanvasThatTakesAStrokeAndPreviewsIt) {
+  TerrainPanelWalk w(ui::Vec2{1280.0F, 800.0F});
+  w.open_terrain_panel();
+  if (::testing::Test::HasFatalFailure()) return;
+  terrain_editor::TerrainEditorState& editor = w.editor();
+  w.act(Role::Button, "New empty drawing");
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+
+  // The canvas: as wide as most of the window and of the drawing's proportions, wherever the
+  // layout put it; the wheel brings it wholly into the window.
+  const auto canvas_box = [&w]() -> std::optional<std::array<double, 4>> {
+    const ui::AccessNode* canvas = w.node(Role::Image, terrain_frontend::kCanvasLabel);
+    if (canvas == nullptr || !canvas->bounds) return std::nullopt;
+    return *canvas->bounds;
+  };
+  std::optional<std::array<double, 4>> box = canvas_box();
+  ASSERT_TRUE(box.has_value()) << w.steps->buttons();
+  EXPECT_GT((*box)[2] - (*box)[0], 900.0) << "the canvas is given the page's width";
+  EXPECT_NEAR(((*box)[3] - (*box)[1]) * 1920.0 / 696.0, (*box)[2] - (*box)[0], 2.0);
+  for (int i = 0; i < 40 && box && ((*box)[3] > 800.0 || (*box)[1] < 0.0); ++i) {
+    w.steps->wheel_at({640.0F, 400.0F}, (*box)[3] > 800.0 ? -120.0F : 120.0F);
+    w.steps->frames(1);
+    box = canvas_box();
+  }
+  ASSERT_TRUE(box && (*box)[1] >= 0.0 && (*box)[3] <= 800.0) << "the canvas fits the window";
+
+  // A stroke across the canvas's middle: one undo step, the picture follows the drawing.
+  const terrain::SharedBytes before = editor.document.current->drawing;
+  const std::size_t undo_before = editor.document.undo_history.size();
+  const float y = static_cast<float>(((*box)[1] + (*box)[3]) / 2.0);
+  const float left = static_cast<float>((*box)[0]);
+  const float width = static_cast<float>((*box)[2] - (*box)[0]);
+  w.harness.move_to({left + width * 0.1F, y});
+  w.harness.press();
+  w.steps->frames(1);
+  for (int step = 1; step <= 8; ++step) {
+    w.harness.move_to({left + width * (0.1F + 0.1F * static_cast<float>(step)), y});
+    w.steps->frames(1);
+  }
+  w.harness.release();
+  w.steps->frames(2);
+  ASSERT_EQ(editor.document.undo_history.size(), undo_before + 1) << editor.editor_status;
+  EXPECT_NE(*editor.document.current->drawing, *before);
+  EXPECT_EQ(editor.editor_status, terrain_frontend::kDrawingEditedText);
+  EXPECT_EQ(editor.mask_texture_revision, editor.document.revision) << "the canvas shows the stroke";
+
+  // The preview of the drawn landscape.
+  w.act(Role::Button, "Update terrain preview");
+  w.until_terrain_settled();
+  ASSERT_TRUE(editor.appearance_texture.has_value()) << editor.editor_status;
+  EXPECT_EQ(editor.appearance_flags & 0xFFU, terrain_editor::kAppearanceComplete) << editor.editor_status;
+  ASSERT_NE(editor.document.current->landscape, nullptr) << editor.editor_status;
+  EXPECT_EQ(editor.appearance_terrain, editor.document.current->landscape);
+  EXPECT_NE(w.node(Role::Label, "Complete terrain appearance"), nullptr) << w.steps->buttons();
 }
 
 }  // namespace

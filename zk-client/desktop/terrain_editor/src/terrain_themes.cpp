@@ -66,4 +66,10 @@ bool start_on_listed_folder(std::string& folder, const std::vector<std::string>&
   return true;
 }
 
+void start_on_listed_folders(std::string& theme, std::string& water, const assets::AssetStore* store,
+                             bool additional_themes_shown) {
+  (void)start_on_listed_folder(theme, list_terrain_themes(store, additional_themes_shown));
+  (void)start_on_listed_folder(water, list_water_folders(store));
+}
+
 }  // namespace zk::terrain_editor

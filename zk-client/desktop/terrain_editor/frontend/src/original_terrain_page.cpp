@@ -439,13 +439,10 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
   if (!data_operation_runs(desktop) && !editor.saved_focus) editor.operation_from_files = false;
   const bool busy_before = data_operation_runs(desktop);
   // Before there is a terrain, the theme and water to make one with are ones the game data holds.
-  if (!editor.document.current && !busy_before) {
-    static_cast<void>(terrain_editor::start_on_listed_folder(
-        editor.request_draft.theme, terrain_editor::list_terrain_themes(
-                                        desktop.data().asset_store.get(), desktop.data().derived.additional_themes_shown)));
-    static_cast<void>(terrain_editor::start_on_listed_folder(
-        editor.request_draft.water, terrain_editor::list_water_folders(desktop.data().asset_store.get())));
-  }
+  if (!editor.document.current && !busy_before)
+    terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
+                                            desktop.data().asset_store.get(),
+                                            desktop.data().derived.additional_themes_shown);
   // 5. The template of the selected tab, and the page size it gives.
   PageFrame f{desktop, editor, resources, sections, selected_terrain_tab(desktop), {}, {}};
   const TabSpec& spec = kTabs[static_cast<std::size_t>(f.tab)];
@@ -476,9 +473,8 @@ bool terrain_operation_cancellable(const shell::DesktopState& desktop) {
     case TerrainJobKind::UserTerrainSave:
       return false;
     case TerrainJobKind::NamedLibrary:
-      // The named library's job keeps no record yet that tells its load from its save, and a save
-      // must never be abandoned half-way.
-      return false;
+      // A load may be abandoned; a save must never be left half-way.
+      return job.named_library && !job.named_library->save;
     case TerrainJobKind::FamilyFile:
       return job.family_file && !job.family_file->save;
     default:

@@ -281,6 +281,7 @@ TEST(OriginalTerrainPage, EditDrawingMovesTheCancelButtonAndTheStatusLineDown) {
 TEST(OriginalTerrainPage, OnlyAJobThatIsNotASaveCanBeCancelled) {
   struct Case {
     std::optional<TerrainJobKind> kind;
+    // For the family file and the named library: the job writes rather than reads.
     bool family_save;
     bool running;
     bool cancellable;
@@ -291,7 +292,8 @@ TEST(OriginalTerrainPage, OnlyAJobThatIsNotASaveCanBeCancelled) {
       {TerrainJobKind::UserTerrainLoad, false, true, true},
       {TerrainJobKind::TerrainImport, false, true, true},
       {TerrainJobKind::UserTerrainSave, false, true, false},
-      {TerrainJobKind::NamedLibrary, false, true, false},
+      {TerrainJobKind::NamedLibrary, true, true, false},
+      {TerrainJobKind::NamedLibrary, false, true, true},
       {TerrainJobKind::FamilyFile, true, true, false},
       {TerrainJobKind::FamilyFile, false, true, true},
       {TerrainJobKind::TerrainPreparation, false, false, false},
@@ -302,6 +304,8 @@ TEST(OriginalTerrainPage, OnlyAJobThatIsNotASaveCanBeCancelled) {
     rig.editor().terrain_job.kind = c.kind;
     if (c.kind == TerrainJobKind::FamilyFile)
       rig.editor().terrain_job.family_file = terrain_editor::FamilyFileJob{c.family_save, {}, {}};
+    if (c.kind == TerrainJobKind::NamedLibrary)
+      rig.editor().terrain_job.named_library = terrain_editor::NamedLibraryJob{.save = c.family_save};
     if (c.running) rig.start_data_operation();
     EXPECT_EQ(terrain_operation_cancellable(*rig.desktop), c.cancellable)
         << (c.kind ? static_cast<int>(*c.kind) : 255) << " save " << c.family_save << " running "

@@ -24,6 +24,7 @@
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_jobs/code_entry.h"
 #include "zk/terrain_editor_jobs/terrain_desktop.h"
 #include "zk/terrain_editor_panel/generation_controls.h"
@@ -135,6 +136,25 @@ void brush_toolbar(shell::DesktopState& desktop, ui::Ui& ui) {
   });
 }
 
+// The drawing area in a region of its own. A child region reaches from the layout cursor to the
+// bottom of its parent, and in the page's scroll area that bottom is the window's: once the panel
+// runs past the window, the canvas would find no height left and shrink to its one-point minimum.
+// Its region is as wide as the section and as high as the drawing's 1920 : 696 picture at that
+// width (never taller than the visible part, so the whole canvas can be scrolled into view), with
+// the gaps the canvas keeps above and below.
+void drawing_area(TerrainEditorState& editor, ui::Ui& ui) {
+  const float gaps = 2.0F * ui.style().item_spacing.y;
+  const float width = std::clamp(ui.available_width(), 1.0F, kLandscapeWidth);
+  const float visible = std::max(ui.clip_rect().height() - gaps, 1.0F);
+  const float height = std::min(kLandscapeHeight * width / kLandscapeWidth, visible) + gaps;
+  ui::UiBuilder builder;
+  builder.id = ui::widget_id_with_key(ui.id(), "terrain-drawing-area");
+  builder.max_rect = ui::Rect::from_min_size(ui.cursor(), ui::Vec2{width, height});
+  ui::Ui area = ui::ui_new_child(ui, builder);
+  terrain_frontend::draw_terrain_canvas(editor, area);
+  (void)ui::ui_allocate_space(ui, area.used_rect().width(), area.used_rect().height());
+}
+
 void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
   TerrainEditorState& editor = desktop.terrain_editor();
   (void)panel_label(ui, kDrawingHeading, kPanelHeadingSize);
@@ -150,7 +170,7 @@ void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
       terrain_frontend::brush_terrain_at(editor, at, at, true);
     }
   });
-  terrain_frontend::draw_terrain_canvas(editor, ui);
+  drawing_area(editor, ui);
 }
 
 void preview_actions(shell::DesktopState& desktop, ui::Ui& ui,
@@ -260,6 +280,13 @@ void start_empty_drawing(shell::DesktopState& desktop) {
 void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
                                const terrain_frontend::TerrainPageResources& resources) {
   TerrainEditorState& editor = desktop.terrain_editor();
+  // Before there is a terrain, the theme and water that "New empty drawing" or a generated landscape
+  // takes are ones the game data holds, as on the original-style page: a drawing on a theme the
+  // folder lacks could never be previewed.
+  if (!editor.document.current && !data_operation_runs(desktop))
+    terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
+                                            desktop.data().asset_store.get(),
+                                            desktop.data().derived.additional_themes_shown);
   // 1 and 2.
   (void)panel_label(ui, editor.editor_status);
   named_section(desktop, ui, resources);

@@ -42,6 +42,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/scroll_area.h"
 #include "zk/ui/text.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
@@ -266,6 +267,44 @@ TEST(TerrainEditorPanel, TheAppearanceFitsThePagesWidth) {
     EXPECT_NEAR(b[2] - b[0], c.width, 0.01) << c.page_width;
     EXPECT_NEAR(b[3] - b[1], c.height, 0.01) << c.page_width;
   }
+}
+
+// The panel as the page frame shows it: in a scroll area as high as a window of 1280 x 800, where
+// the drawing lies below the fold. The canvas still takes the page's width in the drawing's
+// proportions, at most as high as the window shows.
+TEST(TerrainEditorPanel, BelowTheWindowsFoldTheCanvasKeepsThePagesWidth) {
+  std::unique_ptr<shell::DesktopState> desktop =
+      shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
+  desktop->shell().page = shell::ShellPage::SetupEditor;
+  desktop->shell().sub_page = 3;
+  terrain_editor::TerrainEditorState& editor = desktop->terrain_editor();
+  editor.named_library.load_requested = true;
+  editor.named_library.loaded = true;
+  terrain::SavedTerrain terrain;
+  terrain.request = editor.request_draft;
+  terrain.drawing =
+      std::make_shared<const std::vector<std::uint8_t>>(terrain::kDrawingBytes, std::uint8_t{0});
+  editor.document.current = terrain;
+  constexpr float kWindowHeight = 800.0F;
+  ui_testkit::UiHarness harness{[&](ui::Ui& ui) {
+                                  ui::ScrollArea area;
+                                  area.max_height = kWindowHeight;
+                                  area.auto_shrink_x = false;
+                                  area.auto_shrink_y = false;
+                                  (void)ui::scroll_area_show(ui, area, [&](ui::Ui& inner) {
+                                    draw_terrain_editor_panel(*desktop, inner);
+                                  });
+                                },
+                                ui::Vec2{1280.0F, kWindowHeight}};
+  (void)harness.frame();
+  (void)harness.frame();
+  const ui::AccessNode* canvas = harness.find_node(Role::Image, terrain_frontend::kCanvasLabel);
+  ASSERT_TRUE(canvas != nullptr && canvas->bounds.has_value());
+  const std::array<double, 4> b = *canvas->bounds;
+  EXPECT_GT(b[1], kWindowHeight) << "the drawing lies below the fold";
+  EXPECT_GT(b[2] - b[0], 1000.0) << "the canvas takes the page's width";
+  EXPECT_LE(b[3] - b[1], kWindowHeight);
+  EXPECT_NEAR((b[3] - b[1]) * 1920.0 / 696.0, b[2] - b[0], 0.5);
 }
 
 TEST(TerrainEditorPanel, TheNumberEntriesKeepTheirRanges) {

@@ -43,4 +43,9 @@ inline constexpr std::uint32_t kMaxListedFolders = 64;
 // with nothing listed the choice stays. True when it changed.
 bool start_on_listed_folder(std::string& folder, const std::vector<std::string>& listed);
 
+// Both starting choices at once, the theme among the themes shown: before there is a terrain, the
+// theme and water that a new drawing or a generated landscape takes are ones the game data holds.
+void start_on_listed_folders(std::string& theme, std::string& water, const assets::AssetStore* store,
+                             bool additional_themes_shown);
+
 }  // namespace zk::terrain_editor
