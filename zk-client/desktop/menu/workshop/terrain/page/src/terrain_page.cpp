@@ -425,7 +425,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   const TerrainPageSnapshot snapshot = editor.terrain_page_snapshot();
   take_import_answer(editor, state, frame);
   announce_save(snapshot, state, frame);
-  if (snapshot.code != state.code_shown && !frame.focus.text_in_edit) {
+  // The terrain's code follows the terrain unless the user is typing in the code field itself.
+  if (snapshot.code != state.code_shown && frame.focus.text_in_edit != control_id("code")) {
     state.code_entry = snapshot.code;
     state.code_shown = snapshot.code;
   }
