@@ -469,6 +469,17 @@ TEST_F(WorkshopImageTest, TheTerrainToolWithARefusedName) {
                                   picture(4, false));
 }
 
+// The terrain tool on a desktop without a file dialog: the typed bitmap path's row over the foot of
+// the canvas, with its Import and Close buttons.
+TEST_F(WorkshopImageTest, TheTerrainToolWithATypedBitmapPath) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::TerrainPage;
+  pages_.terrain_editor.look = nullptr;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pages_.terrain_page.import_path = "/home/ann/pictures/shore.bmp";
+  pelmora_pictures::check_picture("workshop_terrain_page_typed_path.png", width_, height_, picture(4, false));
+}
+
 // The terrain tool while its theme's land texture is still loading: the canvas shows the drawing's
 // mask in its two greys.
 TEST_F(WorkshopImageTest, TheTerrainToolBeforeItsThemeLookArrives) {

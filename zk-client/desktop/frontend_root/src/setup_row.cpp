@@ -27,6 +27,7 @@
 
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/central_panel.h"
@@ -480,8 +481,8 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
 
   // The setup as the last battle setup records it: the schemes with the files they came from, the
   // library teams of the chosen pool teams in the run's working team library (the stored ones while
-  // that library is empty), the tumbets of the chosen teams and the wins. The terrain editor's
-  // landscapes are not the desktop's yet: the stored landscape is kept for a later run.
+  // that library is empty), the tumbets of the chosen teams and the wins, and the landscape the
+  // setup uses when its request makes it again (otherwise the stored landscape is kept).
   [[nodiscard]] battle_setup::BattleSetup current_battle_setup() const {
     const shell::ShellState& shell = desktop_.shell();
     const app::SetupDraft draft = shell.app->setup_draft();
@@ -505,11 +506,36 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
         desktop_.team_editor().library_state.current.teams,
         shell.team_pool ? std::optional<base::Bytes>(shell.team_pool->bytes()) : std::nullopt,
         shell.pool_slots, stored);
-    if (stored) {
+    if (std::optional<terrain::TerrainRequest> chosen = chosen_setup_request()) {
+      // The same request as the stored one keeps the stored object code with it.
+      const bool same = stored && stored->terrain == chosen;
+      record.terrain = std::move(chosen);
+      if (same) record.top_border = stored->top_border;
+    } else if (stored) {
       record.terrain = stored->terrain;
       record.top_border = stored->top_border;
     }
     return record;
+  }
+
+  // The request of the landscape the setup uses, when that request alone makes it again: a
+  // landscape the Play page prepared, or one the terrain editor handed to the setup, made from a
+  // code and never drawn on. A drawn landscape, or none chosen in this run, gives none.
+  [[nodiscard]] std::optional<terrain::TerrainRequest> chosen_setup_request() const {
+    const std::string& path = flow_.state().settings.landscape_path;
+    if (path != terrain::kSelectedUserTerrain) return std::nullopt;
+    const data_source::DataSourceState& data = desktop_.data();
+    if (terrain_ != nullptr) {
+      if (const play_terrain::SavedTerrainSelection* current = setup_terrain_selection(*terrain_, path, data))
+        return current->drawn || current->request.drawing_mode != 0 ? std::nullopt
+                                                                    : std::optional(current->request);
+    }
+    const terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
+    const std::optional<terrain_editor::TerrainChoice>& retained = editor.retained_setup_terrain;
+    if (!retained || retained->landscape == nullptr || data.user_terrain.landscape != retained->landscape ||
+        retained->request.drawing_mode != 0 || editor.retained_setup_terrain_folder != data.data_folder)
+      return std::nullopt;
+    return retained->request;
   }
 
   // Once the restoration has run, a setup that differs from the stored one is stored; a record that

@@ -111,6 +111,9 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const bool typed =
         e_.shape_code_kind == terrain::TerrainCodeKind::OriginalAscii && !e_.shape_code_text.empty();
     s.code = typed ? e_.shape_code_text : terrain::format_terrain_code(e_.request_draft);
+    // A terrain drawn on is no longer what any code makes: the field is left empty for a new code.
+    s.drawn = e_.document.current && e_.document.current->request.drawing_mode != 0;
+    if (s.drawn) s.code.clear();
     s.status = e_.editor_status;
     s.busy = !desktop_.data().slot.empty();
     s.has_terrain = e_.document.current.has_value();

@@ -1299,6 +1299,10 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
   w.harness.frames(2);
   ASSERT_EQ(terrain.block().document.undo_history.size(), 1U);
   ASSERT_NE(*terrain.block().document.current->drawing, saved_drawing);
+  // The code that made the terrain no longer makes the drawn one: the field is emptied.
+  const std::string island_code = terrain::format_terrain_code(terrain.block().request_draft);
+  EXPECT_EQ(terrain.page.code_entry, "") << "still shows " << island_code;
+  EXPECT_TRUE(w.shows(workshop_terrain_page::kDrawnCodePlaceholder));
 
   w.click_id(terrain_control("cancel"));
   w.until_jobs_done();
@@ -1478,12 +1482,34 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
   const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
   EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1);
   EXPECT_EQ(w.notice(),
-            "Can't import this bitmap: The file dialog could not open on this desktop, so no bitmap can be "
-            "chosen. The terrain is unchanged.");
+            "Can't import this bitmap: The file dialog could not open on this desktop. Type the bitmap's "
+            "path in the field below the drawing instead. The terrain is unchanged.");
   EXPECT_FALSE(terrain.page.import_dialog_open);
   EXPECT_FALSE(terrain.importing.has_value());
   ASSERT_TRUE(terrain.block().document.current.has_value());
   EXPECT_EQ(*terrain.block().document.current->drawing, drawing);
+
+  // The page offers the typed path instead: a name without its folders is refused with its sentence,
+  // a full path is read as the dialog's choice would be and becomes the drawing.
+  ASSERT_TRUE(terrain.page.import_path.has_value());
+  ASSERT_NE(w.harness.node(terrain_control("import-path")), nullptr);
+  w.click_id(terrain_control("import-path"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("import-path"), "shore.bmp"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("import-path-go"));
+  EXPECT_EQ(terrain.block().editor_status, workshop_terrain_page::kNotAFullPath);
+  EXPECT_EQ(*terrain.block().document.current->drawing, drawing);
+  w.sounds.add_file("shore.bmp", shore_bitmap());
+  w.click_id(terrain_control("import-path"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("import-path"), w.sounds.path("shore.bmp")));
+  w.harness.frames(2);
+  w.click_id(terrain_control("import-path-go"));
+  const std::vector<std::uint8_t> imported = w.cues_until_jobs_done();
+  EXPECT_EQ(std::ranges::count(imported, menu::kCueRefused), 0) << terrain.block().editor_status;
+  EXPECT_EQ(terrain.block().editor_status,
+            "Terrain imported into the editor. Setup remains unchanged until Apply.");
+  EXPECT_EQ(*terrain.block().document.current->drawing, shore_drawing());
+  EXPECT_FALSE(terrain.page.import_path.has_value());
 }
 
 // The terrain tool edits the desktop's one terrain editor block: the draft's theme and water that
@@ -1997,6 +2023,70 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(terrain.block().setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
+}
+
+// A landscape chosen on Play is remembered with the setup: the last battle setup record names its
+// request, and after a restart over the same user folder the setup prepares that landscape again.
+TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterARestart) {
+  WorkshopWalk w(true, true, true);
+  const auto to_play = [&] {
+    w.walk_to_hub();
+    if (::testing::Test::HasFatalFailure()) return;
+    w.desktop->data().artwork.menu_textures.insert_or_assign(
+        dialog_geometry::kLocalSetupBitmapId,
+        ui::load_ui_texture(
+            w.harness.context(), "bitmap-248",
+            ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+            ui::TextureOptions{}));
+    w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
+    w.until_jobs_done();
+    ASSERT_EQ(w.top(), MenuScreen::Play);
+  };
+  to_play();
+  if (HasFatalFailure()) return;
+  const std::optional<ui::WidgetId> preview =
+      w.harness.find_node_id(Role::Button, "Terrain preview. Select to browse and edit terrain.");
+  ASSERT_TRUE(preview.has_value());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  w.click_id(*preview);
+  while (w.desktop->page() != ShellPage::SetupEditor) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << w.desktop->data().status_line;
+    w.until_jobs_done();
+    w.click_id(*preview);
+  }
+  w.harness.frames(60);
+  const ModernTerrain& terrain = *w.terrain;
+  const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 2));
+  w.until([&] { return !terrain.page.mission_catalogue.receiver; });
+  ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U);
+  w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0));
+  w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
+  ASSERT_TRUE(terrain.block().retained_setup_terrain.has_value()) << terrain.block().editor_status;
+  const terrain::TerrainRequest chosen = terrain.block().retained_setup_terrain->request;
+  const base::Digest landscape = base::sha256(*w.desktop->data().user_terrain.landscape);
+  w.harness.frames(3);
+
+  std::ifstream file(w.user.path("play-setup-v1.conf"), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const auto stored = battle_setup::decode_battle_setup(text);
+  ASSERT_TRUE(stored.has_value()) << stored.error().message() << "\n" << text;
+  ASSERT_TRUE(stored->terrain.has_value()) << text;
+  EXPECT_EQ(*stored->terrain, chosen);
+
+  // A restart: the setup prepares the remembered landscape again, the same bytes as before.
+  w.terrain = std::make_shared<ModernTerrain>();
+  w.terrain->store = std::make_shared<workshop_terrain_page::testing::FakeNamedTerrainStore>();
+  w.start_desktop();
+  to_play();
+  if (HasFatalFailure()) return;
+  w.until([&] {
+    const auto flow = w.terrain->flow.lock();
+    return flow && flow->state().settings.landscape_path == "UserTerrain/Selected.lnd" &&
+           w.desktop->data().user_terrain.landscape != nullptr && w.desktop->data().slot.empty();
+  });
+  ASSERT_NE(w.desktop->data().user_terrain.landscape, nullptr) << w.desktop->data().status_line;
+  EXPECT_EQ(base::sha256(*w.desktop->data().user_terrain.landscape), landscape);
 }
 
 // From the title through Play and its terrain preview to the chooser's Classic tab: the five starting

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -40,6 +41,8 @@ constexpr Color32 kBusyVeil = Color32::rgba(20, 20, 30, 150);
 constexpr std::uint32_t kCardStyle = 47;
 constexpr std::uint8_t kPrimaryBit = 1U << 0U;
 constexpr std::uint8_t kSecondaryBit = 1U << 1U;
+// A path field takes as much as a folder path commonly needs.
+constexpr std::uint64_t kImportPathChars = 1024;
 
 ui::WidgetId page_id() {
   return ui::widget_id_from_key(kTerrainPageKey);
@@ -93,7 +96,10 @@ void take_import_answer(TerrainEditorPages& editor, TerrainWorkshopState& state,
     return;
   }
   if (answer.answer == workshop::FileDialogAnswer::Unavailable) {
+    // Without a desktop dialog the page offers a field for the bitmap's path instead.
     refuse(frame, kCantImportTitle, std::string(kFileDialogUnavailable));
+    editor.set_terrain_status(std::string(kFileDialogUnavailable));
+    if (!state.import_path) state.import_path.emplace();
     return;
   }
   if (answer.answer != workshop::FileDialogAnswer::Chosen) return;
@@ -190,6 +196,59 @@ std::vector<Rect> row(float left, float top, float bottom, std::span<const float
     x += std::max(w, 0.0F) + gap;
   }
   return rects;
+}
+
+// The typed path's import: a full path is split into its folder and file name and read as the
+// dialog's choice would be; the row closes once the import has started.
+void import_typed_path(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame) {
+  const std::filesystem::path path(trimmed(*state.import_path));
+  if (!path.is_absolute() || !path.has_filename() || !path.has_parent_path()) {
+    editor.set_terrain_status(std::string(kNotAFullPath));
+    refuse(frame, kCantImportTitle, std::string(kNotAFullPath));
+    return;
+  }
+  if (auto started = editor.start_bitmap_import(path.parent_path().string(), path.filename().string());
+      !started) {
+    refuse(frame, kCantImportTitle, editor.terrain_page_snapshot().status);
+    return;
+  }
+  frame.cues.push_back(menu::kCueActivated);
+  state.import_path.reset();
+}
+
+// The row of the typed bitmap path over the foot of the canvas: label, field, Import and Close.
+void draw_import_path_row(TerrainEditorPages& editor, TerrainWorkshopState& state, menu::MenuFrame& frame,
+                          const Rect& rect, bool enabled, bool idle) {
+  const float u = frame.unit;
+  const float gap = 0.6F * u;
+  const ui::Painter& painter = frame.ui.painter();
+  const Rect band{{rect.min.x + 1.4F * u, rect.max.y - 12.2F * u},
+                  {rect.max.x - 1.4F * u, rect.max.y - 9.4F * u}};
+  ui::painter_rect_filled(painter, band, Color32::rgba(240, 232, 214, 235));
+  const float top = band.min.y + 0.2F * u;
+  const float bottom = band.max.y - 0.2F * u;
+  const float field_width = band.width() - (7.0F + 6.0F + 6.0F) * u - 4.0F * gap - 0.4F * u;
+  const std::array<float, 4> widths{7.0F * u, field_width, 6.0F * u, 6.0F * u};
+  const std::vector<Rect> cells = row(band.min.x + 0.4F * u, top, bottom, widths, gap);
+  const ui::Vec2 label =
+      menu::measure_menu_text(painter, kImportPathLabel, 0.85F * u, menu::menu_style(kLabelBrown, 2));
+  (void)menu::paint_menu_text(painter, cells[0].min.x, cells[0].center().y - label.y / 2.0F, kImportPathLabel,
+                              0.85F * u, menu::menu_style(kLabelBrown, 2));
+  terrain_editor_live::live_text_field(frame, control_id("import-path"), cells[1], *state.import_path,
+                                       kImportPathPlaceholder, enabled, kImportPathChars);
+  const bool go =
+      menu::menu_button(frame, control_id("import-path-go"), cells[2], "Import", MenuButtonStyle::Outline,
+                        enabled && idle && !trimmed(*state.import_path).empty())
+          .activated;
+  const bool close = menu::menu_button(frame, control_id("import-path-close"), cells[3], "Close",
+                                       MenuButtonStyle::Outline, enabled)
+                         .activated;
+  if (close) {
+    frame.cues.push_back(menu::kCueBack);
+    state.import_path.reset();
+  } else if (go) {
+    import_typed_path(editor, state, frame);
+  }
 }
 
 Rect canvas_area(const Rect& rect, float u) {
@@ -366,7 +425,8 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
   const TerrainPageSnapshot snapshot = editor.terrain_page_snapshot();
   take_import_answer(editor, state, frame);
   announce_save(snapshot, state, frame);
-  if (snapshot.code != state.code_shown && !frame.focus.text_in_edit) {
+  // The terrain's code follows the terrain unless the user is typing in the code field itself.
+  if (snapshot.code != state.code_shown && frame.focus.text_in_edit != control_id("code")) {
     state.code_entry = snapshot.code;
     state.code_shown = snapshot.code;
   }
@@ -437,15 +497,17 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
       menu::menu_two_way_switch(frame, control_id("kind"), type_rect, "Open", "Cavern", kind);
   acted.type = !covered && type_switched;
   const bool editable = !covered && !state.keyboard_painting;
-  terrain_editor_live::live_text_field(frame, control_id("code"), top[3], state.code_entry, "Landscape code",
-                                       editable);
+  terrain_editor_live::live_text_field(frame, control_id("code"), top[3], state.code_entry,
+                                       snapshot.drawn ? kDrawnCodePlaceholder : "Landscape code", editable);
   acted.load_code = menu::menu_button(frame, control_id("load"), top[4], "Load code",
                                       MenuButtonStyle::Outline, idle && !covered)
                         .activated;
   acted.theme_or_water = theme_open || water_open;
 
   // The canvas, its tools and the commands.
-  draw_live_terrain_canvas(editor, state, frame, canvas_area(rect, u), snapshot, covered);
+  draw_live_terrain_canvas(editor, state, frame, canvas_area(rect, u), snapshot,
+                           covered || state.import_path.has_value());
+  if (state.import_path) draw_import_path_row(editor, state, frame, rect, editable, idle);
   const std::array<float, 6> tool_widths{9.5F * u, 10.0F * u, 13.0F * u, 8.5F * u, 7.5F * u, 10.0F * u};
   const std::vector<Rect> tools = row(x0 + 1.4F * u, y1 - 8.5F * u, y1 - 6.1F * u, tool_widths, gap);
   std::uint8_t tool = state.erase ? 1 : 0;

@@ -32,8 +32,12 @@ inline constexpr std::string_view kImportDialogFilter = "Monochrome bitmap";
 inline constexpr std::string_view kCantImportTitle = "Can't import this bitmap";
 inline constexpr std::string_view kUnusablePath = "That file's path cannot be used.";
 inline constexpr std::string_view kFileDialogUnavailable =
-    "The file dialog could not open on this desktop, so no bitmap can be chosen. The terrain is "
-    "unchanged.";
+    "The file dialog could not open on this desktop. Type the bitmap's path in the field below the "
+    "drawing instead. The terrain is unchanged.";
+inline constexpr std::string_view kImportPathLabel = "Bitmap file";
+inline constexpr std::string_view kImportPathPlaceholder = "Full path of a monochrome .bmp file";
+inline constexpr std::string_view kNotAFullPath =
+    "Type the full path of the bitmap, with its folders and its file name.";
 inline constexpr std::string_view kCantSaveTitle = "Can't save";
 inline constexpr std::string_view kLibraryNotLoaded = "The saved terrain library is not available yet.";
 inline constexpr std::string_view kTerrainSavedTitle = "Terrain saved";
@@ -42,6 +46,7 @@ inline constexpr std::string_view kWaitForTerrainJob = "Wait for the current ter
 inline constexpr std::string_view kCantLoadCodeTitle = "Can't load this code";
 inline constexpr std::string_view kCantMakeTerrainTitle = "Can't make terrain";
 inline constexpr std::string_view kNotNowTitle = "Not now";
+inline constexpr std::string_view kDrawnCodePlaceholder = "Drawn terrain: no code makes it";
 inline constexpr std::string_view kEmptyCanvasText = "Choose New terrain, Load code or Browse to begin.";
 inline constexpr std::int32_t kDefaultBrushSize = 30;
 
@@ -68,6 +73,7 @@ struct TerrainPageSnapshot {
   bool unsaved = false;
   bool cavern = false;
   bool save_pending = false;
+  bool drawn = false;  // the current terrain was drawn on, so no code describes it
 };
 
 // The desktop's terrain editor: its document, drafts, named terrain library and jobs.
@@ -179,6 +185,8 @@ struct TerrainWorkshopState {
   bool erase = false;
   bool square = false;
   bool import_dialog_open = false;
+  // The typed path of a bitmap to import, shown while the desktop offers no file dialog.
+  std::optional<std::string> import_path;
   terrain_editor_live::LiveCanvasTexture canvas;
 };
 
