@@ -271,9 +271,10 @@ std::optional<std::string_view> preview_keys_refusal(ui::Key left, ui::Key right
 // The protocol sees the team library operation the team editor waits for, and its status line.
 void sync_team_request(TeamLeaveFields& leave, const team_editor_storage::TeamEditorState& team) {
   const team_editor_storage::PendingStorage& pending = team.pending_storage;
-  leave.pending_request = std::holds_alternative<team_editor_storage::SavePending>(pending)   ? TeamRequest::Save
-                          : std::holds_alternative<team_editor_storage::LoadPending>(pending) ? TeamRequest::Load
-                                                                                               : TeamRequest::None;
+  leave.pending_request =
+      std::holds_alternative<team_editor_storage::SavePending>(pending)   ? TeamRequest::Save
+      : std::holds_alternative<team_editor_storage::LoadPending>(pending) ? TeamRequest::Load
+                                                                          : TeamRequest::None;
   leave.leave_after_save = team.save_follow_up;
   leave.status = team.team_status;
 }
@@ -283,7 +284,8 @@ void sync_team_request(TeamLeaveFields& leave, const team_editor_storage::TeamEd
 // its answer still fills the library); the status line the protocol wrote is the editor's.
 void take_team_request(TeamLeaveFields& leave, team_editor_storage::TeamEditorState& team, bool job_idle) {
   team.save_follow_up = leave.leave_after_save;
-  if (leave.pending_request == TeamRequest::None && job_idle) team.pending_storage = team_editor_storage::NoStorage{};
+  if (leave.pending_request == TeamRequest::None && job_idle)
+    team.pending_storage = team_editor_storage::NoStorage{};
   team.team_status = leave.status;
 }
 

@@ -555,7 +555,6 @@ TEST(PlayTeamsWalk, TheTeamEditorWalkFromTheTitleByKeys) {
   EXPECT_EQ(w.desktop->menu().ui.focus.focused, button);
 }
 
-
 // The Setup team editor as a user with a saved library meets it: the load's sentence gives way to
 // its outcome; the page scrolls by the wheel past the button that holds the focus; the first
 // keystroke in the name field does not move the fields below it; adding the game data's team file a

@@ -71,11 +71,10 @@ std::expected<std::vector<team_library::LibraryTeamId>, std::string> add_legacy_
   fresh.insert(fresh.end(), pool.begin() + static_cast<std::ptrdiff_t>(whole), pool.end());
   auto added = add_pool_teams_to_library(state, base::Bytes(fresh));
   if (!added || left_out.empty()) return added;
-  state.team_status = added->empty()
-                          ? fmt::format("Every team of the file is already in the library: {}.",
-                                        fmt::join(left_out, ", "))
-                          : fmt::format("{} Already in the library, so not added again: {}.", state.team_status,
-                                        fmt::join(left_out, ", "));
+  state.team_status = added->empty() ? fmt::format("Every team of the file is already in the library: {}.",
+                                                   fmt::join(left_out, ", "))
+                                     : fmt::format("{} Already in the library, so not added again: {}.",
+                                                   state.team_status, fmt::join(left_out, ", "));
   return added;
 }
 
