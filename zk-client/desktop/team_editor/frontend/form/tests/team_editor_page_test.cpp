@@ -150,7 +150,6 @@ TEST(TeamEditorPage, WhileAJobRunsOnlyTheHeadingTheStatusAndTheProgressShow) {
   EXPECT_FALSE(rig.shows(Role::ComboBox, kTeamToEditLabel));
 }
 
-
 // The screen in a 1280 x 800 scroll area, as the shell's page shows it, over twenty teams.
 struct ScrolledEditorRig {
   data_source::DataJobSlot slot;
@@ -236,7 +235,8 @@ TEST(TeamEditorPage, TheGameDatasTeamFileAddedTwiceAddsItsTeamsOnce) {
   ASSERT_TRUE(team_library::append_team_records(library, testkit::write_team_pool({{.name = "Red Rockets"}}))
                   .has_value());
   state.library_state = team_library::open_team_library_document(std::move(library));
-  const std::vector<std::uint8_t> file = testkit::write_team_pool({{.name = "Red Rockets"}, {.name = "Moles"}});
+  const std::vector<std::uint8_t> file =
+      testkit::write_team_pool({{.name = "Red Rockets"}, {.name = "Moles"}});
 
   auto added = team_editor_storage::add_legacy_teams_to_library(state, file);
   ASSERT_TRUE(added.has_value()) << added.error();
