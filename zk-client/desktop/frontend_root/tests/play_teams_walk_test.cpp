@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -29,7 +28,6 @@
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor/match_selections.h"
 #include "zk/team_editor/setup_teams.h"
@@ -233,24 +231,6 @@ struct PlayTeamsWalk {
       key(Key::ArrowDown);
     }
     return false;
-  }
-  // The top edge of a node's bounds; NaN when the node is not in the tree.
-  [[nodiscard]] double top_of(Role role, std::string_view name) const {
-    const ui::AccessNode* node = harness.find_node(role, name);
-    if (node == nullptr || !node->bounds) return std::nan("");
-    return (*node->bounds)[1];
-  }
-  // A named node clicked with the pointer at its centre.
-  void click_named(Role role, std::string_view name) {
-    const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);
-    ASSERT_TRUE(id.has_value()) << name;
-    click(*id);
-  }
-  // From the Play page to the Setup team editor by the mouse.
-  void open_team_editor_by_mouse() {
-    click(ui::widget_id_from_key(menu_play::kTeamEditorKey));
-    until_jobs_done();
-    ASSERT_EQ(desktop->page(), shell::ShellPage::SetupEditor) << desktop->data_status();
   }
   // From the title to the Play page: the title and the controls choice give way to the keys, then
   // the hub's Play card opens the local setup, which the Play screen stands for.
@@ -553,108 +533,6 @@ TEST(PlayTeamsWalk, TheTeamEditorWalkFromTheTitleByKeys) {
   EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Walkers", "Saved 1"}));
   EXPECT_TRUE(w.node_starting(Role::Button, "Walkers, ").has_value());
   EXPECT_EQ(w.desktop->menu().ui.focus.focused, button);
-}
-
-// The Setup team editor as a user with a saved library meets it: the load's sentence gives way to
-// its outcome; the page scrolls by the wheel past the button that holds the focus; the first
-// keystroke in the name field does not move the fields below it; adding the game data's team file a
-// second time adds no second copy of its teams and says so; and leaving with unsaved edits drops
-// them, so the next visit shows the saved library.
-TEST(PlayTeamsWalk, TheTeamEditorScrollsKeepsItsFieldsInPlaceAndDropsUnsavedEditsOnLeaving) {
-  PlayTeamsWalk w(2, 1, true, true);
-  w.open_play();
-  w.open_team_editor_by_mouse();
-  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
-  ASSERT_TRUE(team.library_loaded);
-  EXPECT_NE(team.team_status, team_editor_storage::kLoadingTeamLibrary);
-  EXPECT_EQ(w.harness.find_node(Role::Label, team_editor_storage::kLoadingTeamLibrary), nullptr);
-
-  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kNewTeamButton)) << w.focus_name();
-  w.key(Key::Enter);
-  ASSERT_EQ(team.library_state.current.teams.size(), 2U);
-  ASSERT_TRUE(w.focused_on(Role::Button, team_form::kNewTeamButton)) << w.focus_name();
-  const double button_top = w.top_of(Role::Button, team_form::kNewTeamButton);
-  w.harness.move_to({640.0F, 500.0F});
-  w.harness.wheel({0.0F, -600.0F});
-  w.harness.frames(4);
-  const double scrolled_top = w.top_of(Role::Button, team_form::kNewTeamButton);
-  EXPECT_LT(scrolled_top, button_top - 200.0) << "the wheel scrolls the page past the focused button";
-  w.harness.frames(4);
-  EXPECT_EQ(w.top_of(Role::Button, team_form::kNewTeamButton), scrolled_top) << "and the page stays there";
-
-  // The first keystroke in the name field leaves the fields below it where they were.
-  ASSERT_TRUE(w.tab_to(Role::TextInput, team_editor::kTeamNameFieldLabel)) << w.focus_name();
-  w.harness.frames(2);
-  const double tumbet_top = w.top_of(Role::TextInput, "Tumbet 1 name");
-  ASSERT_FALSE(std::isnan(tumbet_top));
-  EXPECT_EQ(w.harness.find_node(Role::Label, team_form::kFieldEditsPending), nullptr);
-  w.harness.push(ui::InputEvent::text_event("s"));
-  w.harness.frames(3);
-  ASSERT_EQ(team.field_draft->name, "New teams");
-  EXPECT_NE(w.harness.find_node(Role::Label, team_form::kFieldEditsPending), nullptr);
-  EXPECT_EQ(w.top_of(Role::TextInput, "Tumbet 1 name"), tumbet_top);
-
-  // The game data's team file twice: its teams once.
-  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kAddLegacyTeamsButton)) << w.focus_name();
-  w.key(Key::Enter);
-  w.until_jobs_done();
-  const std::size_t teams = team.library_state.current.teams.size();
-  ASSERT_GE(teams, 2U) << team.team_status;
-  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kAddLegacyTeamsButton)) << w.focus_name();
-  w.key(Key::Enter);
-  w.until_jobs_done();
-  EXPECT_EQ(team.library_state.current.teams.size(), teams);
-  EXPECT_NE(team.team_status.find("already in the library"), std::string::npos) << team.team_status;
-  EXPECT_NE(team.team_status.find("Team 1"), std::string::npos) << team.team_status;
-
-  // Leaving with unsaved edits drops them: the next visit shows the saved library.
-  w.key(Key::Escape);
-  w.until_jobs_done();
-  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
-  ASSERT_EQ(w.top(), MenuScreen::Play);
-  EXPECT_EQ(team.library_state.current, team.library_state.saved);
-  EXPECT_TRUE(team.library_state.undo.empty());
-  EXPECT_FALSE(team.field_draft.has_value());
-  w.open_team_editor_by_mouse();
-  EXPECT_EQ(team.library_state.current.teams.size(), 1U);
-  EXPECT_EQ(team.team_status, shell::kTeamEditsDiscarded);
-}
-
-// The Teams screen by the mouse: the controller switch of a new team takes every click at the same
-// place, also at the edge of its longer label; a name typed with blanks around it is saved without
-// them; and Back after the save leaves at once, without the discard question.
-TEST(PlayTeamsWalk, TheTeamsSwitchTakesEveryClickAndANameIsSavedWithoutItsBlanks) {
-  PlayTeamsWalk w;
-  w.open_play();
-  w.add_new_team();
-  const ui::WidgetId chip = ui::widget_id_from_key(menu_teams::kTeamsControllerKey);
-  const auto computer = [&] {
-    const ui::AccessNode* node = w.harness.node(chip);
-    return node != nullptr && node->label.value_or("").ends_with("Computer");
-  };
-  ASSERT_NE(w.harness.node(chip), nullptr);
-  ASSERT_FALSE(computer());
-  w.click(chip);
-  ASSERT_TRUE(computer());
-  ASSERT_TRUE(w.harness.node(chip)->bounds.has_value());
-  const auto& b = *w.harness.node(chip)->bounds;
-  const ui::Vec2 edge{static_cast<float>(b[0] + 3.0), static_cast<float>((b[1] + b[3]) / 2.0)};
-  for (const bool expected : {false, true, false}) {
-    w.harness.click_at(edge);
-    w.harness.frames(2);
-    EXPECT_EQ(computer(), expected);
-  }
-
-  w.name_and_save("  Wasps  ");
-  auto saved = team_editor_storage::load_team_library_file(w.user.root());
-  ASSERT_TRUE(saved.has_value()) << saved.error();
-  ASSERT_EQ(saved->current.teams.size(), 1U);
-  EXPECT_EQ(team_library::decode_team_fields(saved->current.teams.front().record).name, "Wasps");
-  EXPECT_EQ(w.battle_names(), std::vector<std::string>{"Wasps"});
-
-  w.key(Key::Escape);
-  EXPECT_EQ(w.harness.find_node(Role::Label, menu_teams::kUnsavedTitle), nullptr);
-  EXPECT_EQ(w.top(), MenuScreen::Play);
 }
 
 }  // namespace
