@@ -184,9 +184,9 @@ struct ScrolledEditorRig {
     harness.frames(2);
   }
   [[nodiscard]] bool focused_on(Role role, std::string_view name) const {
-    const auto found = harness.tree().nodes.find(harness.tree().focus);
-    return found != harness.tree().nodes.end() && found->second.role == role &&
-           found->second.label == std::string(name);
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (id == harness.tree().focus) return node.role == role && node.label == std::string(name);
+    return false;
   }
   bool tab_to(Role role, std::string_view name) {
     for (int i = 0; i < 80 && !focused_on(role, name); ++i) {
@@ -230,13 +230,15 @@ TEST(TeamEditorPage, TheFirstKeystrokeInTheNameFieldMovesNoFieldBelowIt) {
 }
 
 TEST(TeamEditorPage, TheGameDatasTeamFileAddedTwiceAddsItsTeamsOnce) {
+  using Teams = std::vector<testkit::TeamRecordContent>;
   team_editor_storage::TeamEditorState state;
   team_library::TeamLibrary library;
-  ASSERT_TRUE(team_library::append_team_records(library, testkit::write_team_pool({{.name = "Red Rockets"}}))
-                  .has_value());
+  ASSERT_TRUE(
+      team_library::append_team_records(library, testkit::write_team_pool(Teams{{.name = "Red Rockets"}}))
+          .has_value());
   state.library_state = team_library::open_team_library_document(std::move(library));
   const std::vector<std::uint8_t> file =
-      testkit::write_team_pool({{.name = "Red Rockets"}, {.name = "Moles"}});
+      testkit::write_team_pool(Teams{{.name = "Red Rockets"}, {.name = "Moles"}});
 
   auto added = team_editor_storage::add_legacy_teams_to_library(state, file);
   ASSERT_TRUE(added.has_value()) << added.error();
@@ -251,7 +253,7 @@ TEST(TeamEditorPage, TheGameDatasTeamFileAddedTwiceAddsItsTeamsOnce) {
   ASSERT_EQ(state.library_state.current.teams.size(), 2U);
   EXPECT_EQ(team_library::decode_team_fields(state.library_state.current.teams[1].record).name, "Moles");
   // A partial record is still the pool's refusal, and the library stays as it was.
-  std::vector<std::uint8_t> torn = testkit::write_team_pool({{.name = "Voles"}});
+  std::vector<std::uint8_t> torn = testkit::write_team_pool(Teams{{.name = "Voles"}});
   torn.pop_back();
   EXPECT_FALSE(team_editor_storage::add_legacy_teams_to_library(state, torn).has_value());
   EXPECT_EQ(state.library_state.current.teams.size(), 2U);
