@@ -325,11 +325,7 @@ void form(PageFrame& p) {
   const float dice_width = 4.8F * u + menu::measure_menu_text(painter, "Randomise", u, display).x;
   const Rect dice{{content.max.x - dice_width, content.min.y}, {content.max.x, header_bottom}};
   const std::string_view controller = copy.controller != 0 ? "Computer" : "Human";
-  // The switch is as wide as the longer of its two labels: a pill that narrowed as it switched would
-  // move its edge away from the pointer, and the next click there would miss it.
-  const float chip_width = std::max(menu::measure_menu_text(painter, "Computer", u, display).x,
-                                    menu::measure_menu_text(painter, "Human", u, display).x) +
-                           1.8F * u;
+  const float chip_width = menu::measure_menu_text(painter, controller, u, display).x + 1.8F * u;
   const Rect chip{{dice.min.x - u - chip_width, header_middle - 1.1F * u},
                   {dice.min.x - u, header_middle + 1.1F * u}};
   const Rect name{{content.min.x, header_middle - 1.6F * u}, {chip.min.x - u, header_middle + 1.6F * u}};

@@ -231,8 +231,8 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
 }
 
 // The controller switch of a new team takes every click at one place, also at the edge of its
-// longer label; a name typed with blanks around it is saved without them; and Back after the save
-// leaves at once, without the question.
+// longer label (the pill keeps its right edge as its label changes); a name typed with blanks
+// around it is saved without them; and Back after the save leaves at once, without the question.
 TEST(TeamsPageWalk, TheSwitchTakesEveryClickAndANameIsSavedWithoutItsBlanks) {
   TeamsWalk walk;
   walk.frames(3);
