@@ -68,7 +68,7 @@ bool text_field(ui::Ui& ui, std::string_view label, std::string_view key, std::s
   options.char_limit = limit;
   const ui::Response field = ui::text_edit_show(ui, std::move(options));
   (void)ui::set_widget_labelled_by(field, caption.id);
-  if (ui::response_has_focus(field)) ui::scroll_to_response(field, 0);
+  ui::scroll_focus_arrival_into_view(ui, field);
   return field.changed;
 }
 
@@ -90,7 +90,7 @@ std::optional<std::size_t> dropdown(ui::Ui& ui, std::string_view label, std::str
   info.enabled = response.anchor.interactive;
   ui::describe_widget_node(ui.context(), response.anchor.id, response.anchor.rect, std::move(info));
   (void)ui::set_widget_labelled_by(response.anchor, caption.id);
-  if (ui::response_has_focus(response.anchor)) ui::scroll_to_response(response.anchor, 0);
+  ui::scroll_focus_arrival_into_view(ui, response.anchor);
   return chosen;
 }
 

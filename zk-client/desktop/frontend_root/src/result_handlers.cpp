@@ -438,7 +438,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void import_team_pool_into_editor(data_source::DataSourceState& /*state*/,
                                     const std::vector<std::uint8_t>& bytes) override {
     team_editor_storage::TeamEditorState& teams = desktop_.team_editor();
-    if (auto added = team_editor_storage::add_pool_teams_to_library(teams, bytes); !added)
+    if (auto added = team_editor_storage::add_legacy_teams_to_library(teams, bytes); !added)
       teams.team_status = std::move(added).error();
   }
 

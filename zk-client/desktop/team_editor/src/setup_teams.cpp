@@ -148,6 +148,8 @@ bool complete_pending_setup_edit(SetupTeamDesk& desk, storage::TeamEditorState& 
     desk.desktop_status = state.team_status;
     return true;
   }
+  // The load's progress sentence gives way to its outcome.
+  if (desk.desktop_status == storage::kLoadingTeamLibrary) desk.desktop_status = state.team_status;
   if (auto edited = open_from_setup(desk, state,
                                     {.pool_index = pending.pool_index, .library_only = pending.library_only});
       !edited)

@@ -6,21 +6,12 @@
 
 #include "zk/hints/accessible_text.h"
 #include "zk/ui/accessibility.h"
-#include "zk/ui/geometry.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::team_editor {
-namespace {
-
-bool wholly_inside(const ui::Rect& inner, const ui::Rect& outer) {
-  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && inner.max.x <= outer.max.x &&
-         inner.max.y <= outer.max.y;
-}
-
-}  // namespace
-
 ui::Response labeled_team_text_field(ui::Ui& ui, std::string_view label, std::string_view key,
                                      std::string& text, std::uint64_t size) {
   const ui::Response caption = ui::ui_label(ui, std::string(label));
@@ -33,10 +24,7 @@ ui::Response labeled_team_text_field(ui::Ui& ui, std::string_view label, std::st
   (void)ui::set_widget_labelled_by(field, caption.id);
   // The label is also the field's own name, for readers that do not follow the relation.
   ui::update_widget_node(ui.context(), field.id, [&](ui::AccessNode& node) { node.label = std::string(label); });
-  const bool focused = ui::response_has_focus(field);
-  if (field.gained_focus || (focused && !wholly_inside(field.rect, ui.clip_rect()))) {
-    ui::scroll_to_response(field, static_cast<std::uint8_t>(ui::Align::Center));
-  }
+  ui::scroll_focus_arrival_into_view(ui, field);
   return field;
 }
 

@@ -306,6 +306,8 @@ TEST(OpenSetupTeamEditor, AnUnloadedLibraryLoadsFirstAndTheEditorOpensWithoutANe
   ASSERT_EQ(rig.state.library_state.current.teams.size(), 1U);
   ASSERT_TRUE(rig.state.field_draft.has_value());
   EXPECT_EQ(rig.state.field_draft->name, "Saved");
+  // The load's progress sentence gave way to its outcome.
+  EXPECT_EQ(rig.desktop_status, storage::kTeamLibraryRestored);
 }
 
 TEST(OpenSetupTeamEditor, OffTheSetupPageOrWhileBusyItIsRefusedAndChangesNothing) {

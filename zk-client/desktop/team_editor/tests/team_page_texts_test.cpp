@@ -125,12 +125,13 @@ TEST(TeamPageTexts, LabelledFieldScrollsIntoViewWhenItTakesTheFocus) {
   // Centred: the field's middle is at the middle of the 100-point viewport.
   EXPECT_NEAR(field.rect.center().y, top + 50.0F, 1.0F);
 
-  // Scrolled away while it keeps the focus, the field comes back into view.
+  // Scrolled away by the wheel while it keeps the focus, the page stays where the wheel put it.
   harness.move_to({50.0F, top + 50.0F});
   harness.wheel({0.0F, 400.0F});
   harness.frame();
   harness.frames(3);
-  EXPECT_NEAR(field.rect.center().y, top + 50.0F, 1.0F);
+  EXPECT_GT(field.rect.center().y, top + 300.0F);
+  EXPECT_EQ(ui::focused_widget(harness.context()), std::optional<ui::WidgetId>(field.id));
 }
 
 }  // namespace

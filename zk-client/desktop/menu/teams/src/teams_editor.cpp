@@ -141,6 +141,10 @@ std::expected<void, std::string> check_team_save(const TeamsEditorState& state) 
   return {};
 }
 
+void trim_working_team_name(TeamsEditorState& state) {
+  if (state.working_team) state.working_team->name = trimmed(state.working_team->name);
+}
+
 std::expected<void, std::string> validate_team_fields(TeamsEditorState& state) {
   if (!state.selection || !state.working_team)
     return std::unexpected(std::string(team_library::kChooseTeamFirst));

@@ -788,6 +788,7 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
       page.statistics_scroll = 0.0F;
       return;
     case TeamsPageAction::Save: {
+      trim_working_team_name(state);
       if (auto checked = check_team_save(state); !checked) {
         refuse(frame, std::string(kCantSaveYet), checked.error());
         return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -227,6 +228,51 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
   EXPECT_TRUE(walk.state.selection.has_value());
   EXPECT_NE(walk.state.selection, 2U);
   static_cast<void>(created);
+}
+
+// The controller switch of a new team takes every click at one place, also at the edge of its
+// longer label (the pill keeps its right edge as its label changes); a name typed with blanks
+// around it is saved without them; and Back after the save leaves at once, without the question.
+TEST(TeamsPageWalk, TheSwitchTakesEveryClickAndANameIsSavedWithoutItsBlanks) {
+  TeamsWalk walk;
+  walk.frames(3);
+  ASSERT_TRUE(walk.state.ready);
+  ASSERT_TRUE(walk.click("+ New team"));
+  walk.frames(1);
+  ASSERT_TRUE(walk.state.working_team.has_value());
+  const ui::AccessNode* chip = walk.harness->node(ui::widget_id_from_key(kTeamsControllerKey));
+  ASSERT_NE(chip, nullptr);
+  ASSERT_TRUE(chip->bounds.has_value());
+  const auto centre_of = [](const ui::AccessNode& node) {
+    const auto& b = *node.bounds;
+    return ui::Vec2{static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)};
+  };
+  walk.harness->click_at(centre_of(*chip));
+  walk.frames(1);
+  ASSERT_EQ(walk.state.working_team->controller, kDefaultComputerSkill);
+  chip = walk.harness->node(ui::widget_id_from_key(kTeamsControllerKey));
+  const ui::Vec2 edge{static_cast<float>((*chip->bounds)[0] + 3.0), centre_of(*chip).y};
+  for (const std::int32_t expected : {0, kDefaultComputerSkill, 0}) {
+    walk.harness->click_at(edge);
+    walk.frames(1);
+    EXPECT_EQ(walk.state.working_team->controller, expected);
+  }
+
+  const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
+  ASSERT_TRUE(name_field.has_value());
+  walk.harness->push(ui::InputEvent::set_value_text(*name_field, "  Wasps  "));
+  walk.frames(2);
+  ASSERT_TRUE(walk.click("Save"));
+  walk.wait_for_job();
+  EXPECT_EQ(walk.menu.notice.title, "Team saved");
+  const std::vector<std::string> names = walk.file_names();
+  EXPECT_NE(std::ranges::find(names, "Wasps"), names.end());
+  EXPECT_EQ(walk.state.working_team->name, "Wasps");
+
+  walk.key(ui::Key::Escape);
+  walk.frames(1);
+  EXPECT_NE(walk.page.overlay, TeamsOverlay::LeaveQuestion);
+  EXPECT_TRUE(walk.left);
 }
 
 TEST(TeamsPageWalk, LeavingWithUnsavedEditsAsksAndOnlyAConfirmedDiscardDropsThem) {

@@ -128,7 +128,7 @@ void legacy_import(TeamEditorDesk& desk, ui::Ui& ui) {
   options.char_limit = kLegacyTeamFileChars;
   const ui::Response field = ui::text_edit_show(ui, std::move(options));
   (void)ui::set_widget_labelled_by(field, caption.id);
-  if (ui::response_has_focus(field)) ui::scroll_to_response(field, 0);
+  ui::scroll_focus_arrival_into_view(ui, field);
   if (enabled_button(ui, desk.game_data_open, kAddLegacyTeamsButton).clicked &&
       desk.start_legacy_team_import) {
     if (auto started = desk.start_legacy_team_import(desk.legacy_team_file); !started) {
@@ -197,7 +197,9 @@ void draw_team_editor(TeamEditorDesk& desk, ui::Ui& ui) {
     storage::start_team_library_load(desk.pages, state);
   }
   (void)ui::ui_label(ui, team_library_summary(state.library_state));
-  if (team_field_edits_pending(state)) (void)ui::ui_label(ui, std::string(kFieldEditsPending));
+  // The line is there with or without pending edits, so the first keystroke in a field does not move
+  // the fields below it under the pointer.
+  (void)ui::ui_label(ui, team_field_edits_pending(state) ? std::string(kFieldEditsPending) : std::string());
 
   team_frontend_files::team_rankings_section(ui, state.library_state.current.teams, desk.resources);
   team_choice(ui, state);

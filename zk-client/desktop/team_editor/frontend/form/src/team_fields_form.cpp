@@ -15,6 +15,7 @@
 #include "zk/team_library/team_library_document.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/numeric_entry.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -31,14 +32,7 @@ constexpr std::int32_t kLowestDifficulty = 1;
 constexpr std::int32_t kHighestDifficulty = 100;
 
 ui::Response form_button(ui::Ui& ui, std::string_view text, bool enabled) {
-  const bool was_enabled = ui.enabled();
-  ui.set_enabled(was_enabled && enabled);
-  ui::ButtonParams params;
-  params.id = ui::widget_id_with_key(ui.id(), text);
-  params.text = ui::widget_text_from_str(text);
-  ui::Response response = ui::ui_button(ui, std::move(params));
-  ui.set_enabled(was_enabled);
-  return response;
+  return ui::enabled_button(ui, enabled, text);
 }
 
 void note(ui::Ui& ui, std::string_view text) {
@@ -56,6 +50,7 @@ void tumbet_field(ui::Ui& ui, std::size_t index, std::string& text) {
   options.char_limit = kTumbetNameCharLimit;
   const ui::Response field = ui::text_edit_show(ui, std::move(options));
   (void)ui::set_widget_labelled_by(field, caption.id);
+  ui::scroll_focus_arrival_into_view(ui, field);
   const std::string name = fmt::format("Tumbet {} name", index + 1);
   ui::update_widget_node(ui.context(), field.id, [&](ui::AccessNode& node) { node.label = name; });
 }

@@ -125,6 +125,10 @@ void switch_team_controller(TeamsEditorState& state, TeamFields& copy);
 // is not blank, no other team of the same name under full lower-casing.
 [[nodiscard]] std::expected<void, std::string> check_team_save(const TeamsEditorState& state);
 
+// The working team's name loses the blanks typed before and after it, so that a saved name is the
+// name the user sees ("New team wins!", never "New team  wins!").
+void trim_working_team_name(TeamsEditorState& state);
+
 // The working team written into the working library by the team field rules; "Choose a team first."
 // without a selected working team.
 [[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamsEditorState& state);

@@ -35,4 +35,10 @@ void select_team_for_editing(TeamEditorState& state, std::optional<team_library:
 [[nodiscard]] std::expected<std::vector<team_library::LibraryTeamId>, std::string> add_pool_teams_to_library(
     TeamEditorState& state, base::Bytes pool);
 
+// The earlier game's team file added from a team page: as `add_pool_teams_to_library`, but a record
+// whose team name a team of the working library already has is not added a second time (the team
+// pages keep one team per name), and the status names the teams left out.
+[[nodiscard]] std::expected<std::vector<team_library::LibraryTeamId>, std::string>
+add_legacy_teams_to_library(TeamEditorState& state, base::Bytes pool);
+
 }  // namespace zk::team_editor_storage
