@@ -60,7 +60,6 @@ using ui::Key;
 using ui::Role;
 
 constexpr int kComputerRoundFrameLimit = 30'000;
-constexpr std::int64_t kSeriesClock = 1'000'000'000;
 
 struct CreditedStatistics {
   std::int32_t played, won, lost, kills, killed, difference, points;
@@ -97,9 +96,7 @@ class ComputerSeriesWalk : public ::testing::Test {
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
     flow_ = desktop_local_match_flow(user_.root(), &clock_);
-    // A fixed clock reading draws the same match seeds in every run: the human team begins both
-    // rounds and the computer's first shot ends its tumbet.
-    flow_->state().seed.clock = [] { return kSeriesClock; };
+    flow_->state().seed.clock = [] { return testing::kWalkSeedClock; };
     flow_->state().settings.victories_required = 2;
     flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};
     install_frontend_root(

@@ -34,6 +34,9 @@ inline constexpr std::uint8_t kWalkDrillCode = 26;
 [[nodiscard]] std::vector<std::uint8_t> every_weapon_stocked();
 // The starting health of the walks' option scheme: one hit of the computer's ends a tumbet.
 inline constexpr std::int32_t kWalkStartingHealth = 5;
+// The fixed clock reading of the walks' seed store: the same match seeds in every run, in which the
+// human team begins both rounds and the computer's first shot ends its tumbet.
+inline constexpr std::int64_t kWalkSeedClock = 1'000'000'000;
 
 class RopeAndDrillTurn {
  public:
