@@ -44,6 +44,22 @@ std::optional<std::int32_t> aim_at_landscape(const engine::MatchEngine& engine, 
   return std::nullopt;
 }
 
+std::optional<std::int32_t> aim_down_at_landscape(const engine::MatchEngine& engine, std::uint64_t slot,
+                                                  std::int32_t nearest) {
+  const sim::BitPlane plane = terrain_source::terrain_layout_view(engine.terrain).plane;
+  const sim::MovementRecord& m = engine.actors[slot].movement;
+  for (std::int32_t aim = kAsLevel; aim >= 0; aim -= kAsAimStep) {
+    const sim::FixedPair d = as_direction(m, aim);
+    for (std::int32_t i = 0; i < kAsLandscapeReach; ++i) {
+      if (as_blocked(plane, m, d, i)) {
+        if (i >= nearest) return aim;
+        break;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::int32_t> aim_into_open_air(const engine::MatchEngine& engine, std::uint64_t slot) {
   const sim::BitPlane plane = terrain_source::terrain_layout_view(engine.terrain).plane;
   const sim::MovementRecord& m = engine.actors[slot].movement;

@@ -17,6 +17,11 @@ namespace zk::match_testkit {
 [[nodiscard]] std::optional<std::int32_t> aim_at_landscape(const engine::MatchEngine& engine,
                                                            std::uint64_t slot, std::int32_t nearest);
 
+// The same below the level: the aim at which the line meets the landscape between `nearest` and 500
+// pixels away, searched from the level downwards, for a tumbet with nothing above it.
+[[nodiscard]] std::optional<std::int32_t> aim_down_at_landscape(const engine::MatchEngine& engine,
+                                                                std::uint64_t slot, std::int32_t nearest);
+
 // An aim at which a line from the tumbet in `slot` meets nothing within 700 pixels.
 [[nodiscard]] std::optional<std::int32_t> aim_into_open_air(const engine::MatchEngine& engine,
                                                             std::uint64_t slot);
