@@ -66,7 +66,8 @@ platform::Duration difference(platform::Duration later, platform::Duration earli
   return later <= earlier ? platform::Duration{} : platform::subtract(later, earlier);
 }
 
-// The waiting notices' box over the match: white text on a dark box near the top of the view.
+// The notices' box over the match (its own sentences where no status panel shows them, and the
+// waiting notices): white text on a dark box near the top of the view.
 constexpr ui::Color32 kWaitingFill = ui::Color32::rgba(0, 0, 0, 200);
 constexpr ui::Color32 kWaitingText = ui::Color32::rgba(255, 255, 255, 255);
 constexpr float kWaitingTextSize = 16.0F;
@@ -430,12 +431,13 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
   std::expected<view_assembly::ViewRequests, base::TextError> drawn = match.present_frame_requests(ui);
   if (!drawn) {
     // The match runs on: the clock is credited with the frame, as after a stall.
-    status_line_ = drawn.error().message();
+    frame_failure_ = drawn.error().message();
     resume_after_stall();
-    paint_waiting_notices(ui);
+    paint_match_notices(ui);
     paint_end_fade(ui);
     return;
   }
+  frame_failure_.clear();
   std::vector<runtime::GameplayAction> actions;
   if (drawn->target) {
     const std::optional<net::ActorRef> actor = core().match->current_actor();
@@ -475,8 +477,18 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
     if (auto gated = submit_gameplay_action(action); !gated)
       status_line_ = std::move(gated).error().message();
   }
-  paint_waiting_notices(ui);
+  paint_match_notices(ui);
   paint_end_fade(ui);
+}
+
+std::vector<std::string> NetworkMatchRuntime::match_notices() const {
+  std::vector<std::string> notices;
+  if (!panels_showed_status_) {
+    for (const std::string* line : {&status_line_, &frame_failure_})
+      if (!line->empty()) notices.push_back(*line);
+  }
+  for (std::string& waiting : waiting_notices()) notices.push_back(std::move(waiting));
+  return notices;
 }
 
 std::vector<std::string> NetworkMatchRuntime::waiting_notices() const {
@@ -507,8 +519,10 @@ std::vector<std::string> NetworkMatchRuntime::waiting_notices() const {
   return notices;
 }
 
-void NetworkMatchRuntime::paint_waiting_notices(ui::Ui& ui) const {
-  const std::vector<std::string> notices = waiting_notices();
+void NetworkMatchRuntime::paint_match_notices(ui::Ui& ui) {
+  const std::vector<std::string> notices = match_notices();
+  // Whether the panels draw the status line is asked again by the next frame.
+  panels_showed_status_ = false;
   if (notices.empty()) return;
   const std::string text = fmt::format("{}", fmt::join(notices, "\n"));
   const ui::Rect area = ui.max_rect();
