@@ -681,7 +681,7 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
       // member who left stands in the notices' box over the match.
       const std::string left = fmt::format(fmt::runtime(network_match::kPeerRemovedText), member.value);
       const auto box_says_left = [&] {
-        const ui::AccessNode* box = host.node(ui::widget_id_from_key(network_match::kWaitingNoticeKey));
+        const ui::AccessNode* box = host.node(ui::widget_id_from_key(network_match::kMatchStatusKey));
         return box != nullptr && box->value && box->value->find(left) != std::string::npos;
       };
       ASSERT_TRUE(walk.until(box_says_left, 5s)) << walk.where() << host.steps->buttons();

@@ -285,7 +285,7 @@ TEST(NetworkMatchFrames, TheNoticesBoxShowsTheMatchsSentenceWhereNoStatusPanelDo
         host->present_frame(ui);
       },
       {1280.0F, 800.0F});
-  const ui::WidgetId box = ui::widget_id_from_key(kWaitingNoticeKey);
+  const ui::WidgetId box = ui::widget_id_from_key(kMatchStatusKey);
   runtime::RepaintDeadline deadline;
   for (int i = 0; i < 3; ++i) {
     made.rig().clock().advance(Duration::from_millis(16));

@@ -85,7 +85,9 @@ inline constexpr std::string_view kHostLeftText = "The host left the game.";
 // match goes on without it.
 inline constexpr std::string_view kWaitingForPlayerText =
     "Waiting for {} [{}]: the match goes on without them in {}:{:02}.";
-// The accessibility key of the notices' box over the match.
+// The accessibility keys of the notices' boxes over the match: the match's own sentences where no
+// status panel shows them, and under them the waiting notices.
+inline constexpr std::string_view kMatchStatusKey = "network-match-status";
 inline constexpr std::string_view kWaitingNoticeKey = "network-match-waiting";
 inline constexpr std::string_view kReplayKeptFailedText = "The shared replay could not be kept: {}";
 inline constexpr std::string_view kRecordingDisabledText = "Replay recording is disabled.";
@@ -190,8 +192,8 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   // The sentence of the last frame of the match view that could not be drawn, empty once one is; a
   // frame's failure is kept apart so that it never hides the session's news.
   [[nodiscard]] const std::string& frame_failure() const noexcept { return frame_failure_; }
-  // The lines of the notices' box over the match: the match's own sentences unless the status panels
-  // drew them since the last frame of the view, then the waiting notices.
+  // The lines of the first notices' box over the match: the status line and the frame's failure,
+  // none when the status panels drew them since the last frame of the view.
   [[nodiscard]] std::vector<std::string> match_notices() const;
   // On the host, one notice per member whose connection dropped and whom the match still waits
   // for, in the order they dropped; none on a member.
