@@ -98,7 +98,8 @@ float paint_notice_box(ui::Ui& ui, std::string_view key, const std::vector<std::
   // Read out as it changes, as the match's captions are.
   const ui::WidgetId id = ui::widget_id_from_key(key);
   static_cast<void>(ui::ui_interact(ui, ui::rect_never_inverted(box.intersect(area)), id, ui::kSenseNone));
-  ui::describe_widget_node(ui.context(), id, box, ui::ControlInfo{.value_text = text, .kind = ui::kKindLabel});
+  ui::describe_widget_node(ui.context(), id, box,
+                           ui::ControlInfo{.value_text = text, .kind = ui::kKindLabel});
   ui::update_widget_node(ui.context(), id, [](ui::AccessNode& node) { node.live = ui::LiveRegion::Polite; });
   return box.max.y + kWaitingPadding;
 }
