@@ -1116,9 +1116,8 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
     const auto quit_at = std::chrono::steady_clock::now();
 
     if (!host_quits) {
-      // The host's match plays the member's teams within 2 seconds and is not held for it (the
-      // fixture's palette failure takes the match's status line, so the match's own state is read);
-      // the member's team surrenders on its turn and the host's team wins the round.
+      // The host's match plays the member's teams within 2 seconds and is not held for it; the
+      // member's team surrenders on its turn and the host's team wins the round.
       ASSERT_TRUE(walk.frames_until(
           [&] {
             const network_match::NetworkMatchRuntime* match = NetworkWalk::running(host);

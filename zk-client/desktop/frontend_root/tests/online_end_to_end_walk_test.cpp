@@ -668,8 +668,7 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
     ASSERT_NO_FATAL_FAILURE(quit_from_match_menu(walk, quitter));
     const auto quit_at = std::chrono::steady_clock::now();
     if (!host_quits) {
-      // The host's match plays the member's teams within 2 seconds and is not held for it (the
-      // fixture's palette failure takes the match's status line, so the match's own state is read).
+      // The host's match plays the member's teams within 2 seconds and is not held for it.
       ASSERT_TRUE(walk.until(
           [&] {
             const network_match::NetworkMatchRuntime* match = testing::network_match_of(*host.desktop);
@@ -677,6 +676,16 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
           },
           5s))
           << walk.where();
+      EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
+      // The host plays in the full window, without status panels: the match's own sentence for the
+      // member who left stands in the notices' box over the match.
+      const std::string left = fmt::format(fmt::runtime(network_match::kPeerRemovedText), member.value);
+      const auto box_says_left = [&] {
+        const ui::AccessNode* box = host.node(ui::widget_id_from_key(network_match::kMatchStatusKey));
+        return box != nullptr && box->value && box->value->find(left) != std::string::npos;
+      };
+      ASSERT_TRUE(walk.until(box_says_left, 5s)) << walk.where() << host.steps->buttons();
+      EXPECT_TRUE(host.desktop->immersive_match());
       EXPECT_LT(std::chrono::steady_clock::now() - quit_at, 2s);
       // The member's team surrenders on its turn: the host's team wins and the round's outcome shows.
       ASSERT_TRUE(walk.until(

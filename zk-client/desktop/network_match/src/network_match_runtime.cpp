@@ -205,6 +205,10 @@ std::expected<void, base::TextError> NetworkMatchRuntime::submit_control_input(
 void NetworkMatchRuntime::draw_status_panels(ui::Ui& ui) {
   running().draw_status_panels(ui);
   if (!status_line_.empty()) (void)ui::ui_label(ui, status_line_);
+  if (!frame_failure_.empty()) (void)ui::ui_label(ui, frame_failure_);
+  // The status panels are drawn before the match view in the frame: its notices' box leaves the
+  // status line to them.
+  panels_showed_status_ = true;
   for (std::string& notice : waiting_notices()) (void)ui::ui_label(ui, std::move(notice));
 }
 

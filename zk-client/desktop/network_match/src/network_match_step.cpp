@@ -66,13 +66,43 @@ platform::Duration difference(platform::Duration later, platform::Duration earli
   return later <= earlier ? platform::Duration{} : platform::subtract(later, earlier);
 }
 
-// The waiting notices' box over the match: white text on a dark box near the top of the view.
+// The notices' boxes over the match (its own sentences where no status panel shows them, and the
+// waiting notices): white text on dark boxes near the top of the view.
 constexpr ui::Color32 kWaitingFill = ui::Color32::rgba(0, 0, 0, 200);
 constexpr ui::Color32 kWaitingText = ui::Color32::rgba(255, 255, 255, 255);
 constexpr float kWaitingTextSize = 16.0F;
 constexpr float kWaitingPadding = 8.0F;
 constexpr float kWaitingTop = 48.0F;
 constexpr float kWaitingMaxWidth = 640.0F;
+
+// One box of notices under `top`, read out under `key` as it changes; answers where the next box
+// goes (`top` itself when there is nothing to say).
+float paint_notice_box(ui::Ui& ui, std::string_view key, const std::vector<std::string>& notices, float top) {
+  if (notices.empty()) return top;
+  const std::string text = fmt::format("{}", fmt::join(notices, "\n"));
+  const ui::Rect area = ui.max_rect();
+  const float width = std::clamp(area.width() - 2.0F * kWaitingPadding, 1.0F, kWaitingMaxWidth);
+  const std::shared_ptr<const ui::Galley> galley = ui::layout_wrapped(
+      text, ui::FontId{ui::FontFamily{}, kWaitingTextSize}, kWaitingText, width - 2.0F * kWaitingPadding);
+  const float height = galley->rect.height() + 2.0F * kWaitingPadding;
+  const ui::Vec2 corner{area.center().x - width / 2.0F, top};
+  const ui::Rect box = ui::Rect::from_min_size(corner, {width, height});
+  ui::RectShape fill;
+  fill.rect = box;
+  fill.fill = kWaitingFill;
+  fill.stroke = ui::Stroke{0.0F, ui::Color32{}};
+  const ui::Painter& painter = ui.painter();
+  static_cast<void>(ui::painter_add(painter, ui::Shape{fill}));
+  static_cast<void>(ui::painter_galley(painter, {box.min.x + kWaitingPadding, box.min.y + kWaitingPadding},
+                                       galley, kWaitingText));
+  // Read out as it changes, as the match's captions are.
+  const ui::WidgetId id = ui::widget_id_from_key(key);
+  static_cast<void>(ui::ui_interact(ui, ui::rect_never_inverted(box.intersect(area)), id, ui::kSenseNone));
+  ui::describe_widget_node(ui.context(), id, box,
+                           ui::ControlInfo{.value_text = text, .kind = ui::kKindLabel});
+  ui::update_widget_node(ui.context(), id, [](ui::AccessNode& node) { node.live = ui::LiveRegion::Polite; });
+  return box.max.y + kWaitingPadding;
+}
 
 std::expected<net::Entry, LockstepError> entry_from(std::expected<net::Entry, net::SessionError> made) {
   if (!made) return std::unexpected(LockstepError::of_session(made.error()));
@@ -430,12 +460,13 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
   std::expected<view_assembly::ViewRequests, base::TextError> drawn = match.present_frame_requests(ui);
   if (!drawn) {
     // The match runs on: the clock is credited with the frame, as after a stall.
-    status_line_ = drawn.error().message();
+    frame_failure_ = drawn.error().message();
     resume_after_stall();
-    paint_waiting_notices(ui);
+    paint_match_notices(ui);
     paint_end_fade(ui);
     return;
   }
+  frame_failure_.clear();
   std::vector<runtime::GameplayAction> actions;
   if (drawn->target) {
     const std::optional<net::ActorRef> actor = core().match->current_actor();
@@ -475,8 +506,16 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
     if (auto gated = submit_gameplay_action(action); !gated)
       status_line_ = std::move(gated).error().message();
   }
-  paint_waiting_notices(ui);
+  paint_match_notices(ui);
   paint_end_fade(ui);
+}
+
+std::vector<std::string> NetworkMatchRuntime::match_notices() const {
+  std::vector<std::string> notices;
+  if (panels_showed_status_) return notices;
+  for (const std::string* line : {&status_line_, &frame_failure_})
+    if (!line->empty()) notices.push_back(*line);
+  return notices;
 }
 
 std::vector<std::string> NetworkMatchRuntime::waiting_notices() const {
@@ -507,31 +546,13 @@ std::vector<std::string> NetworkMatchRuntime::waiting_notices() const {
   return notices;
 }
 
-void NetworkMatchRuntime::paint_waiting_notices(ui::Ui& ui) const {
-  const std::vector<std::string> notices = waiting_notices();
-  if (notices.empty()) return;
-  const std::string text = fmt::format("{}", fmt::join(notices, "\n"));
-  const ui::Rect area = ui.max_rect();
-  const float width = std::clamp(area.width() - 2.0F * kWaitingPadding, 1.0F, kWaitingMaxWidth);
-  const std::shared_ptr<const ui::Galley> galley = ui::layout_wrapped(
-      text, ui::FontId{ui::FontFamily{}, kWaitingTextSize}, kWaitingText, width - 2.0F * kWaitingPadding);
-  const float height = galley->rect.height() + 2.0F * kWaitingPadding;
-  const ui::Vec2 corner{area.center().x - width / 2.0F, area.min.y + kWaitingTop};
-  const ui::Rect box = ui::Rect::from_min_size(corner, {width, height});
-  ui::RectShape fill;
-  fill.rect = box;
-  fill.fill = kWaitingFill;
-  fill.stroke = ui::Stroke{0.0F, ui::Color32{}};
-  const ui::Painter& painter = ui.painter();
-  static_cast<void>(ui::painter_add(painter, ui::Shape{fill}));
-  static_cast<void>(ui::painter_galley(painter, {box.min.x + kWaitingPadding, box.min.y + kWaitingPadding},
-                                       galley, kWaitingText));
-  // Read out as it changes, as the match's captions are.
-  const ui::WidgetId id = ui::widget_id_from_key(kWaitingNoticeKey);
-  static_cast<void>(ui::ui_interact(ui, ui::rect_never_inverted(box.intersect(area)), id, ui::kSenseNone));
-  ui::describe_widget_node(ui.context(), id, box,
-                           ui::ControlInfo{.value_text = text, .kind = ui::kKindLabel});
-  ui::update_widget_node(ui.context(), id, [](ui::AccessNode& node) { node.live = ui::LiveRegion::Polite; });
+void NetworkMatchRuntime::paint_match_notices(ui::Ui& ui) {
+  const std::vector<std::string> sentences = match_notices();
+  // Whether the panels draw the status line is asked again by the next frame.
+  panels_showed_status_ = false;
+  float top = ui.max_rect().min.y + kWaitingTop;
+  top = paint_notice_box(ui, kMatchStatusKey, sentences, top);
+  (void)paint_notice_box(ui, kWaitingNoticeKey, waiting_notices(), top);
 }
 
 void NetworkMatchRuntime::paint_end_fade(ui::Ui& ui) const {

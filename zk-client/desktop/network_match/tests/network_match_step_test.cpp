@@ -257,7 +257,9 @@ TEST(NetworkMatchFrames, AFailedFrameShowsItsSentenceAndTheMatchRunsOn) {
   }
   ASSERT_TRUE(match.last_frame().has_value());
   ASSERT_FALSE(match.last_frame()->has_value());
-  EXPECT_EQ(runtime->status_line(), match.last_frame()->error().message());
+  EXPECT_EQ(runtime->frame_failure(), match.last_frame()->error().message());
+  // The frame's failure leaves the match's own sentence alone.
+  EXPECT_EQ(runtime->status_line(), "");
   EXPECT_TRUE(runtime->pending_actions().empty());
   // The step kept taking the ticks of the clock.
   EXPECT_GE(state.current_tick, from);
@@ -267,6 +269,50 @@ TEST(NetworkMatchFrames, AFailedFrameShowsItsSentenceAndTheMatchRunsOn) {
 // Whether a peer's input is admitted is the same on every machine, whatever this machine's drawing
 // does: a machine whose frames fail, and which was told of a stall, still applies the surrender of
 // the player in turn as the others do, and the match ends on both with agreeing digests.
+// The match's own sentence ("…left the match…") reaches a player in the full-window match, which
+// has no status panels: the notices' box over the match view shows it. Where the status panels draw
+// it, the box leaves it to them.
+TEST(NetworkMatchFrames, TheNoticesBoxShowsTheMatchsSentenceWhereNoStatusPanelDoes) {
+  auto opened = NetworkMatchRig::open_at_first_turn(0, false, test::shown_match_data(), true);
+  ASSERT_TRUE(opened.has_value()) << opened.error();
+  NetworkMatchRig& made = **opened;
+  const std::unique_ptr<NetworkMatchRuntime> host = made.take_runtime(0);
+  host->restart_presentation_clock(runtime::PresentationClockHandle{});
+  bool panels = false;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& ui) {
+        if (panels) host->draw_status_panels(ui);
+        host->present_frame(ui);
+      },
+      {1280.0F, 800.0F});
+  const ui::WidgetId box = ui::widget_id_from_key(kMatchStatusKey);
+  runtime::RepaintDeadline deadline;
+  for (int i = 0; i < 3; ++i) {
+    made.rig().clock().advance(Duration::from_millis(16));
+    (void)shown_frame(*host, harness, deadline);
+  }
+  EXPECT_EQ(harness.node(box), nullptr) << "a box with nothing to say";
+
+  ASSERT_TRUE(network_session::remove_participant(host->session(), net::PeerId{2}).has_value());
+  constexpr std::string_view kLeft = "Player 2 left the match; their teams surrender on their turns.";
+  for (int i = 0; i < 50 && host->status_line() != kLeft; ++i) {
+    made.rig().clock().advance(Duration::from_millis(16));
+    (void)shown_frame(*host, harness, deadline);
+  }
+  ASSERT_EQ(host->status_line(), kLeft);
+  (void)harness.frame();
+  const ui::AccessNode* shown = harness.node(box);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->value, std::optional<std::string>(std::string(kLeft)));
+  EXPECT_EQ(host->frame_failure(), "");
+
+  // The status panels draw the sentence: the box has nothing left to say.
+  panels = true;
+  (void)harness.frame();
+  EXPECT_EQ(harness.node(box), nullptr);
+  EXPECT_NE(harness.find_node(ui::Role::Label, kLeft), nullptr);
+}
+
 TEST(NetworkMatchFrames, AMachineWhoseFramesFailOrStallAppliesEveryInputAsTheOthersDo) {
   // The preparation tests' game folder holds no palette fonts: every frame fails.
   auto opened = NetworkMatchRig::open_at_first_turn(0, false, preparation::test::preparation_data());

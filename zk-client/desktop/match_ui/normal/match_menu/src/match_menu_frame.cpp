@@ -121,6 +121,7 @@ void modern_match_menu(MatchMenuHost& host, ui::Ui& ui, std::span<const MenuTeam
     modern.sudden_death_available = sudden_death_available;
     if (tally) modern.tally = std::span<const MenuTally>(*tally);
     modern.teams = teams;
+    modern.network_match = runtime->is_network_match();
     outcome.choice = look->frame(ui, modern);
   } else {
     OriginalMenuArgs args;

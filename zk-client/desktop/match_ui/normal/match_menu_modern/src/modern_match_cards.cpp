@@ -291,7 +291,8 @@ std::uint8_t ModernMatchCards::frame(ui::Ui& ui, const match_menu::ModernLookArg
     if (!rows) {
       const float size = 0.85F * u;
       (void)menu::paint_menu_body_text(painter, content.min.x, y + (1.7F * u - size) * 0.5F, content.width(),
-                                       kNoSeriesText, size, kBodyColor);
+                                       args.network_match ? kNetworkSeriesText : kNoSeriesText, size,
+                                       kBodyColor);
       y += 1.7F * u;
     } else {
       for (std::size_t index = 0; index < rows->size(); ++index) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "fake_settings_desktop.h"
@@ -20,6 +21,8 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/text_layout.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::match_menu_modern {
@@ -47,9 +50,12 @@ class CardsRuntime final : public runtime::MatchRuntime {
     return {};
   }
 
+  [[nodiscard]] bool is_network_match() const override { return network; }
+
   bool sudden_death = true;
   bool draw = true;
   bool refuse_pause = false;
+  bool network = false;
   std::vector<bool> pauses;
   std::vector<std::uint32_t> cues;
   std::vector<runtime::GameplayKind> actions;
@@ -103,6 +109,13 @@ class ModernMatchCardsTest : public ::testing::Test {
   [[nodiscard]] bool button(std::string_view label) const {
     return harness_.find_node(Role::Button, label) != nullptr;
   }
+  [[nodiscard]] bool painted(std::string_view text) const {
+    for (const ui::ClippedShape& clipped : harness_.output().shapes) {
+      const auto* shape = std::get_if<ui::TextShape>(&clipped.shape.value);
+      if (shape != nullptr && shape->galley->job->text == text) return true;
+    }
+    return false;
+  }
 
   menu::MenuUiState menu_;
   menu_settings::FakeSettingsDesktop desktop_;
@@ -153,6 +166,21 @@ TEST_F(ModernMatchCardsTest, TallyRowsAreNamedFromTheTeamListOrTeam) {
   EXPECT_EQ(fields_.focus_order.by_index.at(0), ui::widget_id_from_key(kReturnKey));
   EXPECT_EQ(fields_.focus_order.by_index.at(4), ui::widget_id_from_key_pair(kChoiceKey, "Quit game"));
   EXPECT_NE(harness_.find_node(Role::Label, "Team: 1 round wins"), nullptr);
+}
+
+// Without a local series the card says where round victories show: a network game's series counts
+// its teams between its rounds, not in the local tally.
+TEST_F(ModernMatchCardsTest, WithoutALocalSeriesTheCardSaysWhereRoundVictoriesShow) {
+  for (const bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network match" : "local match");
+    host_.runtime.network = network;
+    open_menu();
+    EXPECT_EQ(painted(kNoSeriesText), !network);
+    EXPECT_EQ(painted(kNetworkSeriesText), network);
+    press(Key::Escape);
+    harness_.frames(2);
+    ASSERT_FALSE(open());
+  }
 }
 
 TEST_F(ModernMatchCardsTest, BackClosesTheMainCardAndResumes) {

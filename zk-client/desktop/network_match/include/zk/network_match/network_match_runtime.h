@@ -85,7 +85,9 @@ inline constexpr std::string_view kHostLeftText = "The host left the game.";
 // match goes on without it.
 inline constexpr std::string_view kWaitingForPlayerText =
     "Waiting for {} [{}]: the match goes on without them in {}:{:02}.";
-// The accessibility key of the notices' panel over the match.
+// The accessibility keys of the notices' boxes over the match: the match's own sentences where no
+// status panel shows them, and under them the waiting notices.
+inline constexpr std::string_view kMatchStatusKey = "network-match-status";
 inline constexpr std::string_view kWaitingNoticeKey = "network-match-waiting";
 inline constexpr std::string_view kReplayKeptFailedText = "The shared replay could not be kept: {}";
 inline constexpr std::string_view kRecordingDisabledText = "Replay recording is disabled.";
@@ -185,7 +187,14 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   [[nodiscard]] const std::vector<replay::RecordedInput>& pending_actions() const noexcept {
     return pending_;
   }
+  // The match's own sentence: the last session event, refused command or kept replay's failure.
   [[nodiscard]] const std::string& status_line() const noexcept { return status_line_; }
+  // The sentence of the last frame of the match view that could not be drawn, empty once one is; a
+  // frame's failure is kept apart so that it never hides the session's news.
+  [[nodiscard]] const std::string& frame_failure() const noexcept { return frame_failure_; }
+  // The lines of the first notices' box over the match: the status line and the frame's failure,
+  // none when the status panels drew them since the last frame of the view.
+  [[nodiscard]] std::vector<std::string> match_notices() const;
   // On the host, one notice per member whose connection dropped and whom the match still waits
   // for, in the order they dropped; none on a member.
   [[nodiscard]] std::vector<std::string> waiting_notices() const;
@@ -275,7 +284,7 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   void keep_shared_replay();
   void attach_recording();
   void paint_end_fade(ui::Ui& ui) const;
-  void paint_waiting_notices(ui::Ui& ui) const;
+  void paint_match_notices(ui::Ui& ui);
 
   // The recording of the match, declared before the session so that it outlives the match that
   // records into it.
@@ -285,6 +294,10 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   std::optional<runtime::PresentationClockHandle> presentation_clock_;
   std::vector<replay::RecordedInput> pending_;  // at most 8
   std::string status_line_;
+  std::string frame_failure_;
+  // Set when the status panels drew the status line, cleared by the next frame of the match view:
+  // the full-window match has no panels, and its notices' box shows the status line instead.
+  bool panels_showed_status_ = false;
   platform::Duration match_start_{};
   platform::Duration next_tick_at_{};  // since `match_start_`
   platform::Duration last_present_{};

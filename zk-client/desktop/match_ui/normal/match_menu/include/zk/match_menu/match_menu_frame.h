@@ -43,6 +43,8 @@ struct ModernLookArgs {
   // None while there is no series or it has not begun.
   std::optional<std::span<const MenuTally>> tally{};
   std::span<const MenuTeam> teams{};
+  // The match is played over the network: its series is not the local one the tally counts.
+  bool network_match = false;
 };
 
 // The modern look of the menu (full-screen cards), drawn in place of the original-style window when

@@ -38,6 +38,10 @@ inline constexpr std::string_view kMainTitle = "Match menu";
 inline constexpr std::string_view kOptionsTitle = "Options";
 inline constexpr std::string_view kOptionsDoneText = "Back to match menu";
 inline constexpr std::string_view kNoSeriesText = "Round victories appear once the series begins.";
+// A network match: its series counts its teams by their records between the rounds, where its
+// rounds page shows the victories.
+inline constexpr std::string_view kNetworkSeriesText =
+    "Round victories of a network game show between its rounds.";
 // The name of a tally row whose team is not in the caller's team list.
 inline constexpr std::string_view kUnlistedTeamName = "Team";
 inline constexpr std::string_view kNotAvailableText = "Not available at this point in the match.";
