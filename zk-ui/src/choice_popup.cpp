@@ -13,6 +13,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/popup_layer.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/text.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "context_state.h"
-#include "zk/ui/choice_popup.h"
+#include "zk/ui/popup_layer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 

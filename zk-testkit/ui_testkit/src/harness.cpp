@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "zk/ui/choice_popup.h"
+#include "zk/ui/popup_layer.h"
 #include "zk/ui/widget_memory.h"
 
 namespace zk::ui_testkit {

@@ -32,11 +32,6 @@ struct ChoicePopupResponse {
 // regions stay apart.
 [[nodiscard]] WidgetId choice_popup_anchor_id(const Ui& ui, WidgetId id_key);
 
-// The layer of a popup opened from a widget on `opened_from`: one order above that layer and never
-// below the popup order, so that a list opened from a window of the popup order is painted over
-// the window's controls and takes the pointer where it lies over them.
-[[nodiscard]] LayerId popup_layer(WidgetId opener, LayerId opened_from);
-
 // The call with the rows as a plain callback; `choice_popup` wraps it.
 ChoicePopupResponse choice_popup_with(Ui& ui, ChoicePopup popup, void (*rows)(Ui&, void*), void* user);
 
