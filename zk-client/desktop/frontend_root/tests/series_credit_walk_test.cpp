@@ -53,7 +53,7 @@ using shell::ShellPage;
 using ui::Key;
 using ui::Role;
 
-constexpr int kRoundFrameLimit = 20'000;
+constexpr int kCreditRoundFrameLimit = 20'000;
 
 // The folder's team file: two human teams, as the earlier game writes them (credit flag 0).
 std::vector<std::uint8_t> folder_teams() {
@@ -211,7 +211,7 @@ class SeriesCreditWalk : public ::testing::Test {
   }
   void play_round() {
     ASSERT_EQ(desktop_->page(), ShellPage::Match) << desktop_->page_fields().status_line;
-    for (int i = 0; i < kRoundFrameLimit && desktop_->page() == ShellPage::Match; ++i) {
+    for (int i = 0; i < kCreditRoundFrameLimit && desktop_->page() == ShellPage::Match; ++i) {
       if (i % 30 == 29 && desktop_->match_runtime() != nullptr)
         (void)desktop_->match_runtime()->submit_gameplay_action(
             runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0, 0, {}});
