@@ -13,6 +13,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/popup_layer.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/text.h"
@@ -171,7 +172,7 @@ ChoicePopupResponse choice_popup_with(Ui& ui, ChoicePopup popup, void (*rows)(Ui
 
   const Rect screen = screen_rect(context);
   const Rect list = choice_list_rect(rect, screen);
-  const LayerId layer = popup_layer(anchor_id);
+  const LayerId layer = popup_layer(anchor_id, ui.layer());
   set_modal_layer(context, layer);
   set_layer_rect(context, layer, list);
   choice_frame(make_painter(context, layer, screen), list, style.window_fill, look.bg_stroke);

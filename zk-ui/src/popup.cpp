@@ -2,8 +2,10 @@
 // content ids, and closing, which re-enables the page in a second pass of the same frame and gives
 // the keyboard focus back to the opener.
 #include <algorithm>
+#include <optional>
 
 #include "context_state.h"
+#include "zk/ui/popup_layer.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 
@@ -12,6 +14,20 @@ namespace zk::ui {
 namespace {
 
 constexpr std::uint8_t kPopupLayerOrder = 2;
+constexpr std::uint8_t kAbsentLayerOrder = 255;
+
+// The layer with the popup layer's id as this pass made it modal, as the last frame carried it over
+// or as either registered its rectangle; none before the popup was first drawn.
+std::optional<LayerId> used_popup_layer(const FrameStatePart& frame, WidgetId id) {
+  const auto same = [&](const LayerId& layer) { return layer.id == id; };
+  if (const auto made = std::ranges::find_if(frame.modal_stack, same); made != frame.modal_stack.end())
+    return *made;
+  if (frame.carried_modal && same(*frame.carried_modal)) return frame.carried_modal;
+  for (const auto* rects : {&frame.layer_rects, &frame.previous_layer_rects})
+    for (const auto& [layer, rect] : *rects)
+      if (same(layer)) return layer;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -21,6 +37,13 @@ WidgetId popup_key() {
 
 LayerId popup_layer(WidgetId opener) {
   return LayerId{widget_id_with_key(opener, "popup-layer"), kPopupLayerOrder};
+}
+
+LayerId popup_layer(WidgetId opener, LayerId opened_from) {
+  // Order 255 stands for no layer, so the highest order a popup takes is 254.
+  const auto order = static_cast<std::uint8_t>(
+      std::clamp<int>(int{opened_from.order} + 1, int{kPopupLayerOrder}, int{kAbsentLayerOrder} - 1));
+  return LayerId{widget_id_with_key(opener, "popup-layer"), order};
 }
 
 WidgetId popup_content_id(WidgetId opener) {
@@ -47,12 +70,15 @@ void close_popup(const UiContext& context) {
   const std::optional<WidgetId> opener = open_popup_id(context);
   if (!opener) return;
   ContextState& state = context.state();
-  const LayerId closed = popup_layer(*opener);
+  LayerId closed = popup_layer(*opener);
   std::optional<LayerId> remaining;
   std::vector<WidgetId> candidates;
   {
     std::lock_guard lock(state.frame_lock);
     FrameStatePart& frame = state.frame;
+    // The popup's order depends on the layer it was opened from: take the layer as this pass or
+    // the last frame used it.
+    if (const std::optional<LayerId> used = used_popup_layer(frame, closed.id)) closed = *used;
     std::erase(frame.modal_stack, closed);
     if (!frame.modal_stack.empty()) remaining = frame.modal_stack.back();
     frame.modal_set_this_pass = remaining.has_value();

@@ -5,7 +5,9 @@
 // and the rows' id list rebuilt every frame.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/context.h"
+#include "zk/ui/paint.h"
+#include "zk/ui/popup_layer.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
@@ -546,6 +550,85 @@ TEST(ChoicePopup, TheAnchorTextTakesTheOverriddenTextColour) {
       if (text->galley->job && text->galley->job->text == "Easy" && !text->galley->job->sections.empty())
         colour = text->galley->job->sections.front().format.color;
   EXPECT_EQ(colour, std::optional<Color32>(black));
+}
+
+// A drop-down inside a modal window of the popup order, with a button of that window drawn after
+// the drop-down where its list opens: the open list is painted over the button and its rows take
+// the pointer there.
+struct WindowDropPage {
+  WindowDropPage() : harness([this](Ui& ui) { draw(ui); }, Vec2{640, 480}) {}
+
+  static constexpr Color32 kButtonFill = Color32::rgba(200, 10, 10, 255);
+  static constexpr Rect kButtonRect{{0, 30}, {400, 300}};
+  Level level = Level::Easy;
+  int button_clicks = 0;
+  ChoicePopupResponse last{};
+  UiHarness harness;
+
+  void draw(Ui& ui) {
+    const UiContext& context = ui.context();
+    const LayerId window{widget_id_from_key("window"), 2};
+    set_modal_layer(context, window);
+    UiBuilder builder;
+    builder.layer = window;
+    builder.max_rect = Rect{{0, 0}, {640, 480}};
+    Ui region = ui_new_child(ui, builder);
+    ChoicePopup popup;
+    popup.id_key = widget_id_from_key("difficulty");
+    popup.anchor_text = widget_text_from_string(kNames[static_cast<std::size_t>(level)]);
+    last = choice_popup(region, std::move(popup), [&](Ui& list) {
+      for (std::size_t i = 0; i < kNames.size(); ++i)
+        (void)popup_value_row(list, level, static_cast<Level>(i), kNames[i]);
+    });
+    (void)painter_rect_filled(region.painter(), kButtonRect, kButtonFill);
+    if (ui_interact(region, kButtonRect, widget_id_from_key("window-button"), kSenseClickFocusable).clicked)
+      ++button_clicks;
+    set_layer_rect(context, window, builder.max_rect.value());
+  }
+  [[nodiscard]] std::optional<std::size_t> shape_index(
+      const std::function<bool(const RectShape&)>& wanted) const {
+    const std::vector<ClippedShape>& shapes = harness.output().shapes;
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+      const auto* rect = std::get_if<RectShape>(&shapes[i].shape.value);
+      if (rect != nullptr && wanted(*rect)) return i;
+    }
+    return std::nullopt;
+  }
+};
+
+TEST(ChoicePopup, AListOpenedFromAWindowIsDrawnAndClickedAboveTheWindowsControls) {
+  WindowDropPage page;
+  (void)page.harness.frame();
+  page.harness.click_at(page.last.anchor.interact_rect.center());
+  (void)page.harness.frame();
+  ASSERT_EQ(open_popup_id(page.harness.context()), page.last.anchor.id);
+  EXPECT_EQ(popup_layer(page.last.anchor.id, LayerId{widget_id_from_key("window"), 2}).order, 3);
+
+  // The list's frame comes after the button in the paint order, so it covers it.
+  const std::optional<std::size_t> button =
+      page.shape_index([](const RectShape& rect) { return rect.fill == WindowDropPage::kButtonFill; });
+  const std::optional<std::size_t> list =
+      page.shape_index([](const RectShape& rect) { return rect.fill == Color32::rgba(30, 30, 30, 255); });
+  ASSERT_TRUE(button && list);
+  EXPECT_GT(*list, *button);
+
+  // A click on a row over the button chooses the row; the button sees nothing.
+  const std::optional<WidgetId> hard = page.harness.find_node_id(Role::ListBoxOption, "Hard");
+  ASSERT_TRUE(hard.has_value());
+  const std::array<double, 4> bounds = page.harness.node(*hard)->bounds.value();
+  const Vec2 centre{static_cast<float>((bounds[0] + bounds[2]) / 2.0),
+                    static_cast<float>((bounds[1] + bounds[3]) / 2.0)};
+  ASSERT_TRUE(WindowDropPage::kButtonRect.contains(centre));
+  page.harness.click_at(centre);
+  (void)page.harness.frame();
+  EXPECT_EQ(page.level, Level::Hard);
+  EXPECT_EQ(page.button_clicks, 0);
+  EXPECT_FALSE(is_popup_open(page.harness.context()));
+
+  // With the list closed the window's button takes the click again.
+  page.harness.click_at(centre);
+  (void)page.harness.frame();
+  EXPECT_EQ(page.button_clicks, 1);
 }
 
 }  // namespace

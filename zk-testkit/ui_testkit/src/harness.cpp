@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "zk/ui/popup_layer.h"
 #include "zk/ui/widget_memory.h"
 
 namespace zk::ui_testkit {
@@ -306,7 +307,7 @@ Response test_drop_down(Ui& ui, std::string_view key, const std::vector<std::str
   }
   if (open_popup_id(context) != id) return button;
 
-  const LayerId layer = popup_layer(id);
+  const LayerId layer = popup_layer(id, ui.layer());
   set_modal_layer(context, layer);
   const float row_height = FontId{}.size * kRowPerSize + 2.0F * kButtonPadding.y + ui.style().item_spacing.y;
   const Rect area{{button.rect.min.x, button.rect.max.y},

@@ -562,18 +562,7 @@ TEST(TerrainPageWalk, TheThreeTabsChooseDrawImportAndPreviewALandscapeOnWhichAMa
 namespace zk::frontend_root {
 namespace {
 
-// Every text of the next frame's accessibility tree that says something is loading, with the pointer
-// off every control so that no hover hint stands in for the page's status.
-std::vector<std::string> loading_texts(ui_testkit::UiHarness& harness) {
-  harness.move_to({1279.0F, 799.0F});
-  harness.frames(2);
-  std::vector<std::string> found;
-  for (const auto& [id, node] : harness.tree().nodes) {
-    for (const std::optional<std::string>& text : {node.label, node.value, node.description})
-      if (text && text->find("Loading") != std::string::npos) found.push_back(*text);
-  }
-  return found;
-}
+using test::loading_texts;
 
 // The classic road with the imported menu artwork of the fixture front-end executable: an option
 // scheme picked on the Setup loads and its status ends with the load; a match is played and quit
