@@ -493,7 +493,8 @@ TEST(SavedSchemeSetupWalk, AStepToASuppliedSchemeEndsWithTheLoadsOutcomeOnThePla
   ASSERT_TRUE(row.has_value());
   w.click(*row);
   w.until_jobs_done();
-  EXPECT_EQ(w.label_starting("Options: ").substr(0, std::string("Options: Default.").size()), "Options: Default.");
+  EXPECT_EQ(w.label_starting("Options: ").substr(0, std::string("Options: Default.").size()),
+            "Options: Default.");
   const std::string line = w.desktop->page_fields().status_line;
   EXPECT_FALSE(line.starts_with("Loading")) << line;
   EXPECT_EQ(line, w.desktop->data().status_line);

@@ -23,14 +23,16 @@ namespace {
 constexpr float kCaptionMargin = 3.0F;
 
 float text_width(const ui::Painter& painter, std::string_view text, const ui::FontId& font) {
-  return ui::context_text_layout(painter.context)->layout_no_wrap(std::string(text), font, kTextBlack)->rect.width();
+  return ui::context_text_layout(painter.context)
+      ->layout_no_wrap(std::string(text), font, kTextBlack)
+      ->rect.width();
 }
 
 // The caption's lines: one line when it fits the button's width; otherwise the words wrapped onto
 // as many lines as the width needs, when the button is tall enough to hold them all. A caption
 // wider than a button too low for more lines stays on one line.
-std::vector<std::string> caption_lines(const ui::Painter& painter, const std::string& text, const ui::FontId& font,
-                                       const ui::Rect& rect, float& line_height) {
+std::vector<std::string> caption_lines(const ui::Painter& painter, const std::string& text,
+                                       const ui::FontId& font, const ui::Rect& rect, float& line_height) {
   const auto galley = ui::context_text_layout(painter.context)->layout_no_wrap(text, font, kTextBlack);
   line_height = galley->rect.height();
   const float room = rect.width() - 2.0F * kCaptionMargin;
