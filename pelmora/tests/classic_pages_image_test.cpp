@@ -195,6 +195,16 @@ TEST_F(ClassicPagesImageTest, TheLibraryPage) {
   check("classic_pages_library.png");
 }
 
+// Teams of the Library page opens the team pages; the frame never says the page is missing.
+TEST_F(ClassicPagesImageTest, TeamsOfTheLibraryPageOpensTheTeamPages) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open(shell::kHomeLibrary);
+  click(ui::Role::Button, "Teams");
+  frames(3);
+  EXPECT_EQ(desktop_->page(), shell::ShellPage::LibraryEditor);
+  EXPECT_EQ(harness_->find_node(ui::Role::Label, frontend_root::kPageNotAvailable), nullptr) << names();
+}
+
 TEST_F(ClassicPagesImageTest, TheCreditsPage) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   frames(3);

@@ -47,6 +47,7 @@
 #include "zk/hotseat/team_statistics.h"
 #include "zk/match_menu_modern/modern_match_cards.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_play/play_page.h"
 #include "zk/menu_results/round_outcome_page.h"
 #include "zk/menu_results_report/results_report.h"
 #include "zk/results_controls/results_control_state.h"
@@ -969,6 +970,29 @@ TEST_F(ResultsWalk, TheOriginalStyleResultsPlayTheScriptedSeriesToItsEnd) {
   const auto refused = app::next_round_readiness(*series());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind, app::RoundSeriesError::Kind::SeriesComplete);
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
+namespace zk::frontend_root {
+namespace {
+
+// Back on the Play screen after a round of a series, the finished match holds nothing up: "New
+// terrain" starts the next landscape instead of asking to wait for one.
+TEST_F(ResultsWalk, NewTerrainAfterARoundStartsTheLandscapeOnThePlayScreen) {
+  walk_on();
+  start_from_the_title();
+  play_round();
+  expect_round_outcome(1);
+  click_key(menu_results::kBackKey);
+  frames(3);
+  ASSERT_EQ(d_.desktop->page(), ShellPage::Setup) << d_.desktop->page_fields().status_line;
+  ASSERT_EQ(top(), menu::MenuScreen::Play);
+  until_jobs_done();
+  click_key(menu_play::kNewTerrainKey);
+  EXPECT_NE(d_.desktop->menu().ui.notice.title, "Can't make terrain") << d_.desktop->menu().ui.notice.message;
+  until_jobs_done();
+  EXPECT_NE(d_.desktop->menu().ui.notice.title, "Can't make terrain") << d_.desktop->menu().ui.notice.message;
 }
 
 }  // namespace

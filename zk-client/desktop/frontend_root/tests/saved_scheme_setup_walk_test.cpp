@@ -480,3 +480,27 @@ TEST(SavedSchemeSetupWalk, TheClassicSetupDropDownListsTheSavedSchemeAndChoosesI
 
 }  // namespace
 }  // namespace zk::frontend_root
+namespace zk::frontend_root {
+namespace {
+
+// A supplied scheme chosen on the Play page loads in the data operation under a "Loading…" line;
+// once it has loaded, the page's line and its toast give the load's own outcome instead.
+TEST(SavedSchemeSetupWalk, AStepToASuppliedSchemeEndsWithTheLoadsOutcomeOnThePlayLine) {
+  SavedSchemeWalk w;
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.to_play());
+  const std::optional<ui::WidgetId> row = w.node_starting("Options: ");
+  ASSERT_TRUE(row.has_value());
+  w.click(*row);
+  w.until_jobs_done();
+  EXPECT_EQ(w.label_starting("Options: ").substr(0, std::string("Options: Default.").size()),
+            "Options: Default.");
+  const std::string line = w.desktop->page_fields().status_line;
+  EXPECT_FALSE(line.starts_with("Loading")) << line;
+  EXPECT_EQ(line, w.desktop->data().status_line);
+  for (const auto& [id, node] : w.harness.tree().nodes)
+    EXPECT_FALSE(node.label && node.label->starts_with("Loading Option scheme")) << *node.label;
+}
+
+}  // namespace
+}  // namespace zk::frontend_root

@@ -1,7 +1,10 @@
 // The classic button core and its wrappers.
 #include "zk/frontend_controls/original_buttons.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "zk/dialog_geometry/press_state.h"
 #include "zk/dialog_geometry/text_paint.h"
@@ -15,6 +18,45 @@
 namespace zk::frontend_controls {
 
 namespace {
+
+// The room a caption keeps from the button's edges on either side.
+constexpr float kCaptionMargin = 3.0F;
+
+float text_width(const ui::Painter& painter, std::string_view text, const ui::FontId& font) {
+  return ui::context_text_layout(painter.context)
+      ->layout_no_wrap(std::string(text), font, kTextBlack)
+      ->rect.width();
+}
+
+// The caption's lines: one line when it fits the button's width; otherwise the words wrapped onto
+// as many lines as the width needs, when the button is tall enough to hold them all. A caption
+// wider than a button too low for more lines stays on one line.
+std::vector<std::string> caption_lines(const ui::Painter& painter, const std::string& text,
+                                       const ui::FontId& font, const ui::Rect& rect, float& line_height) {
+  const auto galley = ui::context_text_layout(painter.context)->layout_no_wrap(text, font, kTextBlack);
+  line_height = galley->rect.height();
+  const float room = rect.width() - 2.0F * kCaptionMargin;
+  if (galley->rect.width() <= room || text.find(' ') == std::string::npos) return {text};
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view word = std::string_view(text).substr(start, end - start);
+    std::string longer = line.empty() ? std::string(word) : line + ' ' + std::string(word);
+    if (!line.empty() && text_width(painter, longer, font) > room) {
+      lines.push_back(std::move(line));
+      line = std::string(word);
+    } else {
+      line = std::move(longer);
+    }
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  if (static_cast<float>(lines.size()) * line_height > rect.height() - 2.0F * kCaptionMargin) return {text};
+  return lines;
+}
 
 ui::Response button_core(ui::Ui& parent, ui::WidgetId child_id, const ui::Rect& placement,
                          ButtonOptions options) {
@@ -61,11 +103,18 @@ ui::Response button_core(ui::Ui& parent, ui::WidgetId child_id, const ui::Rect& 
   const ui::Vec2 centre{rect.min.x + rect.width() * 0.5F + offset,
                         rect.min.y + rect.height() * 0.5F + offset};
   if (!options.text.empty()) {
-    if (options.enabled) {
-      (void)dialog_geometry::paint_text(child.painter(), centre, dialog_geometry::kAlignCentre, options.text,
-                                        options.font, kTextBlack);
-    } else {
-      paint_disabled_text(child.painter(), centre, options.text, options.font);
+    float line_height = 0.0F;
+    const std::vector<std::string> lines =
+        caption_lines(child.painter(), options.text, options.font, rect, line_height);
+    const float top = centre.y - line_height * static_cast<float>(lines.size()) / 2.0F;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const ui::Vec2 at{centre.x, top + line_height * (static_cast<float>(i) + 0.5F)};
+      if (options.enabled) {
+        (void)dialog_geometry::paint_text(child.painter(), at, dialog_geometry::kAlignCentre, lines[i],
+                                          options.font, kTextBlack);
+      } else {
+        paint_disabled_text(child.painter(), at, lines[i], options.font);
+      }
     }
   }
   paint_focus_cue(child, response, kTextBlack, true);

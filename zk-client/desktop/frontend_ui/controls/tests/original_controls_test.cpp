@@ -154,6 +154,36 @@ TEST(PushButton, ALongCaptionIsClippedAtTheButton) {
   EXPECT_TRUE(found);
 }
 
+// A tall button shows a caption wider than itself on as many centred lines as its width needs;
+// the accessible label stays the whole caption. A button too low for two lines keeps one.
+TEST(PushButton, ALongCaptionWrapsOntoLinesInATallButton) {
+  const ui::Rect tall{{20, 20}, {90, 108}};
+  for (const bool enabled : {true, false}) {
+    TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
+      ui::set_text_layout(ui.context(), std::make_shared<testing::BoxTextLayout>());
+      (void)original_push_button(ui, tall, "go", "Start next round", enabled, false);
+    });
+    host.frame();
+    std::vector<ui::Vec2> at;
+    for (const auto& t : testing::shapes_of<ui::TextShape>(host.frame())) at.push_back(t.pos);
+    // 5 points a character: "Start next" is 50 wide, "round" 25, each line 12 high, centred on (55, 64).
+    const std::vector<ui::Vec2> lines{{30.0F, 52.0F}, {42.5F, 64.0F}};
+    if (enabled) {
+      EXPECT_EQ(at, lines);
+    } else {
+      // The disabled look paints each line twice: the white relief one point down and right first.
+      EXPECT_EQ(at, (std::vector<ui::Vec2>{{31.0F, 53.0F}, lines[0], {43.5F, 65.0F}, lines[1]}));
+    }
+    EXPECT_NE(host.harness().find_node(ui::Role::Button, "Start next round"), nullptr);
+  }
+  TestRootFrame low([&](ui::Ui& ui, const PassInfo&) {
+    ui::set_text_layout(ui.context(), std::make_shared<testing::BoxTextLayout>());
+    (void)original_push_button(ui, kButtonRect, "go", "Start next round", true, false);
+  });
+  low.frame();
+  EXPECT_EQ(testing::shapes_of<ui::TextShape>(low.frame()).size(), 1U);
+}
+
 TEST(Activation, OnPointerPressAndOnKeyboardClickButNotOnRelease) {
   bool activated = false;
   TestRootFrame host([&](ui::Ui& ui, const PassInfo&) {
