@@ -202,8 +202,17 @@ class DesktopLeaveServices final : public LeavePageServices {
     team_editor_storage::TeamEditorState& team = desktop_.team_editor();
     if (!team.selected_team || !team.field_draft) return;
     team_library::TeamFields fields = team_fields_with_bank(team, name);
-    if (team_library::validate_team_fields(team.library_state, *team.selected_team, fields))
-      team.field_draft = std::move(fields);
+    if (!team_library::validate_team_fields(team.library_state, *team.selected_team, fields)) return;
+    team.field_draft = std::move(fields);
+    // The speech bank window that led to the bank editor has done its work once a bank came back
+    // from there: the team editor shows the team with its new bank, and the window's button keeps
+    // the keyboard's place as when the window is closed.
+    if (team.options_open && team.options_speech_mode) {
+      team.options_open = false;
+      team.focus_return.reset();
+      team.highlight_speech_button = true;
+      team.highlight_options_button = false;
+    }
   }
   void reset_team_workspace() override {}
   void close_team_editor() override {}
