@@ -75,6 +75,13 @@ menu::MenuStart first_menu_screen() {
 
 namespace {
 
+// The option and weapon editor pages, opened from the setup or the library.
+bool on_scheme_page(const ShellState& shell) {
+  return (shell.page == ShellPage::SetupEditor || shell.page == ShellPage::LibraryEditor) &&
+         (shell.sub_page == scheme_editor_storage::kOptionsSubPage ||
+          shell.sub_page == scheme_editor_storage::kWeaponsSubPage);
+}
+
 menu::ProblemFile::Status menu_status(data_detection::GameFileProblem::Kind kind) {
   switch (kind) {
     case data_detection::GameFileProblem::Kind::Missing:
@@ -195,8 +202,17 @@ class DesktopLeaveServices final : public LeavePageServices {
     team_editor_storage::TeamEditorState& team = desktop_.team_editor();
     if (!team.selected_team || !team.field_draft) return;
     team_library::TeamFields fields = team_fields_with_bank(team, name);
-    if (team_library::validate_team_fields(team.library_state, *team.selected_team, fields))
-      team.field_draft = std::move(fields);
+    if (!team_library::validate_team_fields(team.library_state, *team.selected_team, fields)) return;
+    team.field_draft = std::move(fields);
+    // The speech bank window that led to the bank editor has done its work once a bank came back
+    // from there: the team editor shows the team with its new bank, and the window's button keeps
+    // the keyboard's place as when the window is closed.
+    if (team.options_open && team.options_speech_mode) {
+      team.options_open = false;
+      team.focus_return.reset();
+      team.highlight_speech_button = true;
+      team.highlight_options_button = false;
+    }
   }
   // The working library becomes the saved one again with empty histories; the match slots go and
   // the remembered computer difficulty is the starting one.
@@ -360,6 +376,12 @@ scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
       .setup_fingerprint = setup_fingerprint(),
       .default_weapon_image = data_.artwork.default_weapon_scheme,
   };
+  // A line that a page other than a scheme page wrote, unchanged since, is that page's; a line
+  // written since the frame began is taken as written here.
+  const scheme_editor_storage::SchemeEditorState& editor = *scheme_editor_;
+  if (!data_.status_line.empty() && data_.status_line == editor.data_status_seen &&
+      !editor.data_status_from_scheme_page)
+    desk.other_page_status = data_.status_line;
   desk.leave_current_page = [this] { leave_current_page(); };
   // An edit finished on the setup's editor pages goes into the setup draft and closes the editor.
   desk.apply_options_to_setup = [this](base::Bytes bytes) {
@@ -1271,6 +1293,11 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
   if (fullscreen_change_pending_) {
     fullscreen_change_pending_ = false;
     ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
+  }
+  // The data status line belongs to the page shown when it was written, or answered for a job.
+  if (data_.status_line != scheme_editor_->data_status_seen) {
+    scheme_editor_->data_status_seen = data_.status_line;
+    scheme_editor_->data_status_from_scheme_page = on_scheme_page(shell_);
   }
   pump_data_job(context);
   modern_menu_shown_ = false;

@@ -171,6 +171,8 @@ void bank_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
     remove = enabled_button(r, selected, "Delete user bank").clicked;
     undo = enabled_button(r, !state.library.undo_history.empty(), "Undo bank change").clicked;
   });
+  // The create button waits for the catalogue; the line says so rather than leaving it silent.
+  if (desk.catalogue == nullptr) note(ui, kCreateNeedsCatalogue);
   if (create && desk.catalogue != nullptr) {
     auto made = bank_library::create_bank_from_catalogue(state.library, state.drafts.bank_name,
                                                          *desk.catalogue, desk.source_bank_folder);

@@ -115,6 +115,8 @@ TEST(BankEditorScreen, WithoutABankTheBankCommandsAreDisabledAndThePhraseSection
   EXPECT_EQ(page.button("Assign saved bank and return to team"), nullptr);
   EXPECT_TRUE(page.label(kSavedBankLibraryUnchanged));
   EXPECT_TRUE(page.label(kBankEditorHeading));
+  // Without a catalogue the disabled create button has its reason beside it.
+  EXPECT_TRUE(page.label(kCreateNeedsCatalogue));
 }
 
 TEST(BankEditorScreen, ASelectedBankShowsItsPhraseAndItsCommandsChangeOnlyItsSound) {

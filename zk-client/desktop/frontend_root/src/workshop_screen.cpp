@@ -626,6 +626,8 @@ void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, u
       .catalogue = pages.speech_cue_catalogue(),
       .source_bank_folder = data.derived.source_bank_folder,
       .typed_data_folder = data.typed_folder_path,
+      // The outcome of "Enable or retry bank audio" (and of every other opening) is the audio's line.
+      .audio_status = data.audio_status,
       .request_audio_retry = [&desktop] { desktop.request_audio_retry(); },
       // The page dispatch draws the speech cue browser above the editor.
       .speech_cue_browser = nullptr,

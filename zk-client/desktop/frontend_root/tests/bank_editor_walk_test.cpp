@@ -35,8 +35,8 @@
 #include "zk/audio/voices.h"
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/bank_editor/bank_confirmations.h"
+#include "zk/bank_editor/bank_editor_screen.h"
 #include "zk/bank_editor/bank_previews.h"
-#include "zk/bank_preview/speech_bank_section.h"
 #include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_frontend/bank_editor_page.h"
@@ -45,6 +45,7 @@
 #include "zk/bank_frontend/user_wav_files_page.h"
 #include "zk/bank_frontend_files/bank_files.h"
 #include "zk/bank_library/bank_library.h"
+#include "zk/bank_preview/speech_bank_section.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/data_source/data_source_state.h"
@@ -480,6 +481,10 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   if (::testing::Test::HasFatalFailure()) return;
   ASSERT_TRUE(w.enabled(kAssignAndReturn)) << "opened from the team editor" << w.nodes();
   w.assign_and_return(ShellPage::LibraryEditor, token);
+  // The speech bank window that led to the bank editor has done its work: the team shows its bank.
+  w.harness.frames(2);
+  EXPECT_FALSE(w.desktop->team_editor().options_open);
+  EXPECT_EQ(w.button("Open sound banks"), nullptr) << "the speech bank window closed";
 }
 
 // The same road in the modern front end, whose way to the bank editor is the team editor that the
@@ -586,6 +591,22 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
 // A saved bank handed to the team while another bank is not yet saved: "Assign saved bank and return
 // to team" asks first, and "Save banks and return" writes the library and then goes back to the team
 // editor, whose team takes the bank.
+// Before the speech cue catalogue is loaded, the modern screen says why "Create user bank from
+// catalogue" waits; "Enable or retry bank audio" ends in the audio's own sentence on the screen.
+TEST(BankEditorWalk, TheModernScreenSaysWhyCreatingWaitsAndWhatTheAudioRetryDid) {
+  BankEditorWalk w;
+  w.walk_to_modern_team_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.open_modern_bank_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  EXPECT_FALSE(w.enabled("Create user bank from catalogue"));
+  EXPECT_TRUE(w.shows_label(bank_editor::kCreateNeedsCatalogue)) << w.nodes();
+  w.until([&] { return !w.audio->host().pending(); }, "the audio output's first opening");
+  w.desktop->data().audio_status.clear();
+  w.activate(Role::Button, "Enable or retry bank audio");
+  w.until([&] { return w.shows_label("Audio output ready."); }, "the audio retry's sentence on the screen");
+}
+
 TEST(BankEditorWalk, SavingFromTheUnsavedQuestionWritesTheBanksAndReturnsToTheTeam) {
   BankEditorWalk w;
   w.walk_to_modern_team_editor();

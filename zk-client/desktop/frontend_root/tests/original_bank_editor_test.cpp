@@ -422,11 +422,10 @@ TEST_P(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   EXPECT_EQ(team.field_draft->speech_bank, token) << report();
   ASSERT_TRUE(team.selected_team.has_value());
   const team_library::LibraryTeamId team_id = *team.selected_team;
-  // The speech bank window, still open over the team details, is closed before the library is saved.
-  EXPECT_TRUE(team.options_open && team.options_speech_mode);
-  EXPECT_FALSE(enabled(team_frontend::kSaveLibraryButton)) << "under the speech bank window";
-  ASSERT_TRUE(activate(Role::Button, team_frontend::kReturnToTeamDetails));
+  // The speech bank window that led to the bank editor closed with the bank's return: the team
+  // details are in front, and the library can be saved at once.
   EXPECT_FALSE(team.options_open);
+  EXPECT_EQ(harness_->find_node(Role::Button, team_frontend::kReturnToTeamDetails), nullptr);
   ASSERT_TRUE(activate(Role::Button, team_frontend::kSaveLibraryButton));
   ASSERT_TRUE(frames_until([&] {
     return idle() && team.team_status == team_editor_storage::kTeamLibrarySaved;

@@ -123,6 +123,26 @@ TEST(OriginalSchemeEditor, TheLibrarysOptionEditorEditsUndoesRedoesAndAppliesADe
   EXPECT_EQ(rig.desktop->scheme_documents().options->original, edited);
 }
 
+// The data status line that a terrain job wrote while the library page was shown stays that page's:
+// the option editor opened afterwards shows its own invitation, then its own sentences.
+TEST(OriginalSchemeEditor, TheOptionEditorShowsOnlyItsOwnStatusNotAnotherPagesMessage) {
+  OriginalSchemeRig rig(true);
+  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  rig.harness.frames(2);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::Library);
+  const std::string terrain = "Terrain applied to the match setup.";
+  rig.desktop->data().status_line = terrain;
+  rig.harness.frames(2);
+  ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::Options));
+  rig.harness.frames(3);
+  ASSERT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_FALSE(rig.shows(terrain)) << "another page's message";
+  EXPECT_TRUE(rig.shows("Edit the game options."));
+  rig.press("Default");
+  EXPECT_TRUE(rig.shows("Original defaults selected. Apply to use them."));
+  EXPECT_FALSE(rig.shows(terrain));
+}
+
 TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThroughTheQuestion) {
   OriginalSchemeRig rig(true);
   shell::ShellState& shell = rig.desktop->shell();

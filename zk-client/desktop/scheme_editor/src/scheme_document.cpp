@@ -8,6 +8,7 @@
 
 #include "zk/base/try.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/scheme_editor/option_word_entry.h"
 #include "zk/scheme_library/scheme_library.h"
 
 namespace zk::scheme_editor {
@@ -100,9 +101,7 @@ std::expected<void, TextError> apply_option_word_edits(SchemeDocument& document,
     if (edit.word >= formats::kOptionWordCount) return std::unexpected(TextError("Unknown option word"));
     const formats::OptionWordRange& row = ranges[static_cast<std::size_t>(edit.word)];
     if (edit.value < row.minimum || edit.value > row.maximum)
-      return std::unexpected(
-          TextError(fmt::format("Option word {}: allowed input {} through {}; previous draft retained.",
-                                edit.word, row.minimum, row.maximum)));
+      return std::unexpected(TextError(option_word_range_sentence(edit.word)));
     const std::size_t offset = formats::kOptionSignatureBytes + 4 * static_cast<std::size_t>(edit.word);
     if (offset + 4 > copy.size())
       return std::unexpected(

@@ -89,24 +89,14 @@ void finish_bank_library_load(BankEditingState& state,
   select_bank_sample(state, bank, index);
 }
 
-BankSaveFollowUp finish_bank_library_save(BankEditingState& state,
-                                          std::expected<bank_library::BankLibrary, std::string> result) {
+BankSaveFollowUp finish_bank_save_job(BankEditingState& state, bool saved) {
   if (state.job == BankJob::LibrarySave) {
     state.job = BankJob::None;
     end_bank_job_answered(state);
   }
   const bool reopen = std::exchange(state.open_after_save, false);
   const bool leave = std::exchange(state.return_after_save, false);
-  if (!result) {
-    state.chosen_bank_for_team.reset();
-    state.status = base::end_sentence(result.error()) + std::string(kPreviousRetained);
-    return {};
-  }
-  // Once saved, the earlier lists are no longer kept.
-  bank_library::record_saved_library(state.library, *std::move(result));
-  state.shared_library = share_bank_library(state.library.saved_library);
-  state.library_settled = true;
-  state.status = std::string(kBanksSaved);
+  if (!saved) return {};
   // The library is opened again only over what was written: an edit made while the save ran, or a
   // draft not yet applied, would be lost by the load. The page that shows the banks starts the load
   // on its next frame, once the slot the save used is free.
@@ -117,6 +107,21 @@ BankSaveFollowUp finish_bank_library_save(BankEditingState& state,
     state.library_load_requested = false;
   }
   return {.reopen = again, .leave = leave};
+}
+
+BankSaveFollowUp finish_bank_library_save(BankEditingState& state,
+                                          std::expected<bank_library::BankLibrary, std::string> result) {
+  if (!result) {
+    state.chosen_bank_for_team.reset();
+    state.status = base::end_sentence(result.error()) + std::string(kPreviousRetained);
+    return finish_bank_save_job(state, false);
+  }
+  // Once saved, the earlier lists are no longer kept.
+  bank_library::record_saved_library(state.library, *std::move(result));
+  state.shared_library = share_bank_library(state.library.saved_library);
+  state.library_settled = true;
+  state.status = std::string(kBanksSaved);
+  return finish_bank_save_job(state, true);
 }
 
 bool apply_bank_job_result(BankEditingState& state, BankLibraryStore& store,

@@ -202,7 +202,7 @@ void status_line(SchemeFrameContext& c, ui::Ui& ui) {
   } else if (storage.documents.weapons != nullptr) {
     passing = formats::project_weapon_scheme(storage.documents.weapons->working).has_value();
   }
-  std::string text = storage.status;
+  std::string text = ses::scheme_status_shown(storage);
   if (text.empty()) {
     text = std::string(!passing ? kOutsideProfile : c.kind == SchemeKind::Options ? kEditGameOptions : kEditWeaponOptions);
   }

@@ -12,6 +12,7 @@
 #include "zk/base/bytes.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/scheme_editor/option_choice.h"
+#include "zk/scheme_editor/option_word_entry.h"
 #include "zk/scheme_editor/scheme_controls.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
@@ -92,9 +93,12 @@ void raw_option_word_editor(SchemePageDesk& desk, ui::Ui& ui) {
     centre_span_when_focused(row, label.rect, entry.rect, entry.gained_focus || applied);
     if (const std::optional<std::string_view> name = scheme_editor::option_value_name(word, *value))
       (void)ui::ui_label(row, std::string(*name));
-    if (entry.changed && typed != *value) {
-      const scheme_editor::OptionWordEdit edit{word, typed};
-      report_refusal(storage.status, scheme_editor::apply_option_word_edits(document, std::span(&edit, 1)));
+    // A number still being typed towards the word's range waits for more digits.
+    if (const std::optional<scheme_editor::OptionWordEdit> edit =
+            scheme_editor::option_entry_edit(row.context(), entry, word, *value, typed)) {
+      const auto stored = scheme_editor::apply_option_word_edits(document, std::span(&*edit, 1));
+      if (stored) scheme_editor::clear_option_range_refusal(storage.status, word);
+      report_refusal(storage.status, stored);
     }
     close_child(ui, row);
   }

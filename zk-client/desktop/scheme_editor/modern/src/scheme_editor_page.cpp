@@ -142,7 +142,7 @@ void page_content(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
   }
 
   scheme_copies_panel(desk, ui, kind);
-  status_line(ui, storage.status);
+  status_line(ui, ses::scheme_status_shown(storage));
 
   const bool has_document =
       weapons ? storage.documents.weapons != nullptr : storage.documents.options.has_value();

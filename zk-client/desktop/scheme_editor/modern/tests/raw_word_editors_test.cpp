@@ -13,6 +13,8 @@
 #include "zk/scheme_editor_modern/raw_weapon_word_editor.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/input.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::scheme_editor_modern {
@@ -93,6 +95,45 @@ TEST(RawOptionWordEditor, AValueOutsideItsRangeIsRefusedWithItsSentence) {
   type_into(page.harness, page.entry(0), "12");
   EXPECT_EQ(page.word(0), 12);
   EXPECT_EQ(page.rig.documents.options->undo.size(), 1U);
+}
+
+// A number typed key by key: "1" on the way to "15" (word 1 takes 15 through 90) is neither stored
+// nor refused; "15" is stored without a word. A number left half-typed is refused once the focus
+// moves on, and a valid number stored later takes that refusal away.
+TEST(RawOptionWordEditor, ANumberTypedKeyByKeyIsRefusedOnlyWhenItCannotReachTheRange) {
+  OptionEditorPage page(testkit::write_default_option_scheme());
+  const std::int32_t before = page.word(1);
+  ASSERT_NE(before, 15);
+  const ui::WidgetId entry = page.entry(1);
+  page.harness.push(ui::InputEvent::accessibility_action(entry, ui::kActionFocus));
+  page.harness.frame();
+  page.harness.key(ui::Key::A, ui::Modifiers{.ctrl = true});
+  page.harness.key(ui::Key::Backspace);
+  page.harness.frame();
+  page.harness.push(ui::InputEvent::text_event("1"));
+  page.harness.frames(2);
+  EXPECT_EQ(page.word(1), before);
+  EXPECT_EQ(page.rig.status, "") << "a number on its way into the range";
+  EXPECT_EQ(shown_value(page.harness, entry), "1");
+  page.harness.push(ui::InputEvent::text_event("5"));
+  page.harness.frames(2);
+  EXPECT_EQ(page.word(1), 15);
+  EXPECT_EQ(page.rig.status, "");
+
+  // "9" may still become 90; left as it is, it is refused and the stored 15 shows again.
+  type_into(page.harness, entry, "9");
+  EXPECT_EQ(page.word(1), 15);
+  EXPECT_EQ(page.rig.status, "");
+  ui::request_focus(page.harness.context(), ui::widget_id_from_key("elsewhere"));
+  page.harness.frames(2);
+  EXPECT_EQ(page.word(1), 15);
+  EXPECT_EQ(page.rig.status, "Option word 1: allowed input 15 through 90; previous draft retained.");
+  EXPECT_EQ(shown_value(page.harness, entry), "15");
+
+  // A valid number of the same word ends that refusal.
+  type_into(page.harness, entry, "60");
+  EXPECT_EQ(page.word(1), 60);
+  EXPECT_EQ(page.rig.status, "");
 }
 
 TEST(RawOptionWordEditor, AnImportedOutOfRangeValueStaysUntilChanged) {

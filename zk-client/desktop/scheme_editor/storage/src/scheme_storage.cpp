@@ -157,6 +157,11 @@ bool apply_read(SchemeStorageDesk& desk, const workers::ContentLoaded& read) {
 
 }  // namespace
 
+std::string scheme_status_shown(const SchemeStorageDesk& desk) {
+  if (desk.other_page_status && desk.status == *desk.other_page_status) return {};
+  return desk.status;
+}
+
 bool on_scheme_editor_page(const SchemeStorageDesk& desk) noexcept {
   return (desk.shell_page == kSetupEditorPage || desk.shell_page == kLibraryEditorPage) &&
          (desk.sub_page == kOptionsSubPage || desk.sub_page == kWeaponsSubPage);

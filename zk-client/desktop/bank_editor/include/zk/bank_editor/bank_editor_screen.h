@@ -40,6 +40,11 @@ inline constexpr std::string_view kChooseAUserBank = "Choose a user bank";
 inline constexpr std::string_view kChooseAPhrase = "Choose a phrase";
 inline constexpr std::string_view kUnsavedBankChanges = "Unsaved bank changes";
 inline constexpr std::string_view kSavedBankLibraryUnchanged = "Saved bank library unchanged";
+// Shown under the user bank commands while no speech cue catalogue is loaded, when "Create user bank
+// from catalogue" cannot act.
+inline constexpr std::string_view kCreateNeedsCatalogue =
+    "A user bank is made from the speech cue catalogue: load the catalogue of the game data's speech "
+    "files first.";
 inline constexpr std::string_view kBankNameKey = "native-bank-name";
 inline constexpr std::string_view kBankChoiceKey = "native-bank-choice";
 inline constexpr std::string_view kPhraseChoiceKey = "native-bank-phrase";

@@ -16,6 +16,7 @@
 #include "zk/frontend_controls/visuals.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/lists/numeric_slider.h"
+#include "zk/scheme_editor/option_word_entry.h"
 #include "zk/scheme_editor/scheme_controls.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
@@ -135,13 +136,14 @@ void group_box(ui::Ui& page, const DialogGeometry& geometry, const OptionGroupBo
   (void)frontend_controls::original_label_str(page, strip, caption);
 }
 
-// A decimal entry without a range over the value; true with the new value when it was edited.
-[[nodiscard]] std::optional<std::int32_t> raw_entry(ui::Ui& region, std::int32_t value, std::string label,
-                                                    ui::Response& response) {
+// A decimal entry without a range over word `word`'s value; the edit it asks for in this frame (a
+// number still being typed towards the word's range waits for more digits).
+[[nodiscard]] std::optional<se::OptionWordEdit> raw_entry(ui::Ui& region, std::uint64_t word,
+                                                          std::int32_t value, std::string label,
+                                                          ui::Response& response) {
   std::int32_t typed = value;
   response = ui::numeric_entry(region, ui::NumericEntry<std::int32_t>{.value = &typed, .label = std::move(label)});
-  if (response.changed && typed != value) return typed;
-  return std::nullopt;
+  return se::option_entry_edit(region.context(), response, word, value, typed);
 }
 
 }  // namespace
@@ -253,7 +255,7 @@ void original_options_page(OriginalOptionsDesk& desk, ui::Ui& ui) {
           ui::Ui region = control_region(page, kValueKey, w, readout);
           region.set_enabled(desk.idle);
           ui::Response response;
-          if (const auto typed = raw_entry(region, view.value, name, response)) edit = se::OptionWordEdit{w, *typed};
+          if (auto typed = raw_entry(region, w, view.value, name, response)) edit = *typed;
           finish_control(region, response, desk, geometry, readout_id);
         }
       }
@@ -275,7 +277,7 @@ void original_options_page(OriginalOptionsDesk& desk, ui::Ui& ui) {
         ui::Ui line = ui::ui_new_child(region, line_builder);
         (void)ui::ui_label(line, caption);
         ui::Response response;
-        if (const auto typed = raw_entry(line, view.value, caption, response)) edit = se::OptionWordEdit{w, *typed};
+        if (auto typed = raw_entry(line, w, view.value, caption, response)) edit = *typed;
         finish_control(line, response, desk, geometry, row.control);
       }
     }
@@ -284,6 +286,7 @@ void original_options_page(OriginalOptionsDesk& desk, ui::Ui& ui) {
   // One checked edit a frame: a refusal is the status line, and the stored value shows again.
   if (edit && desk.document && desk.idle) {
     const auto applied = se::apply_option_word_edits(*desk.document, std::span(&*edit, 1));
+    if (applied) se::clear_option_range_refusal(desk.status, edit->word);
     if (!applied) desk.status = applied.error().message();
   }
   dialog_geometry::apply_dialog_tab_order(geometry, page);

@@ -167,7 +167,8 @@ void save_as_dialog(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sc
   frontend_controls::claim_dialog_focus(content, allowed && confirm_is_default ? confirm : cancel);
 
   if (refusal) (void)ui::ui_label(content, *refusal);
-  if (!storage.status.empty()) (void)ui::ui_label(content, storage.status);
+  if (std::string shown = scheme_editor_storage::scheme_status_shown(storage); !shown.empty())
+    (void)ui::ui_label(content, std::move(shown));
   const ui::Rect frame = modal.finish();
 
   const bool pressed = !notice && allowed && frontend_controls::is_activated(content, confirm);

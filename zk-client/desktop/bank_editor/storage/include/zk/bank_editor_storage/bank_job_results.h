@@ -70,6 +70,11 @@ struct BankSaveFollowUp {
 // a reopen asks the page that shows the banks for the load of the saved library again.
 BankSaveFollowUp finish_bank_library_save(BankEditingState& state,
                                           std::expected<bank_library::BankLibrary, std::string> result);
+// The end of a save job once its answer was applied (`saved`: the written banks became the saved
+// library): the pending save and its context end, and the reopen and return that waited for it are
+// taken from the state. Only a save that succeeded asks for them, and a reopen only when nothing was
+// edited meanwhile.
+BankSaveFollowUp finish_bank_save_job(BankEditingState& state, bool saved);
 
 // Whether the finished content job was the state's pending load or save; an answer whose job's
 // sources changed meanwhile is taken and dropped (`bank_job_context_current`).

@@ -96,6 +96,10 @@ struct SchemeEditorState {
   // page), which the preset controls prefer as the name of the working copy; opening a scheme
   // editor forgets it.
   std::optional<SchemeRecord> user_scheme_selection;
+  // The shared data status line as a frame began, and whether a scheme page was shown when it last
+  // changed: a line that another page wrote is not the scheme pages' to show.
+  std::string data_status_seen;
+  bool data_status_from_scheme_page = false;
 };
 
 // Opening an option or weapon scheme editor starts without the windows and questions of the last

@@ -101,9 +101,16 @@ struct SchemeStorageDesk {
   std::function<std::expected<void, std::string>(base::Bytes)> apply_options_to_setup;
   std::function<std::expected<void, std::string>(base::Bytes)> apply_weapons_to_setup;
   std::function<void()> clear_setup_focus_request;
+  // The line's text when another page wrote it (a terrain or team message, say): the scheme pages
+  // show only their own sentences, so they show that text as an empty line. None when the scheme
+  // pages' own sentence, or one written since, is the line.
+  std::optional<std::string> other_page_status{};
 };
 
 [[nodiscard]] bool on_scheme_editor_page(const SchemeStorageDesk& desk) noexcept;
+
+// The status line as the scheme pages show it: empty while it holds another page's sentence.
+[[nodiscard]] std::string scheme_status_shown(const SchemeStorageDesk& desk);
 
 // The content files: the library within 1,048,576 bytes and a legacy copy within 5,344.
 [[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> scheme_library_content_file(
