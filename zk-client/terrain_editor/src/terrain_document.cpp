@@ -244,6 +244,7 @@ std::expected<bool, base::TextError> accept_generated_terrain(TerrainDocument& d
     return false;
   SavedTerrain terrain =
       ZK_TRY(terrain::import_lnd_into_request(result.request, std::move(result.landscape)));
+  terrain.from_request = 1;
   if (result.remember_type) {
     terrain.landscape_type = result.landscape_type;
   } else {

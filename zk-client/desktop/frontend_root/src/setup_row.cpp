@@ -519,15 +519,25 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   }
 
   // The request of the landscape the setup uses, when that request alone makes it again: a
-  // landscape the Play page prepared from its request and never drew on. A landscape the terrain
-  // editor handed over may have been imported from a file or a bitmap, which its request does not
-  // make again, so it gives none (the stored landscape is kept), as a drawn one does.
+  // landscape the Play page prepared from its request, or one the terrain editor generated from its
+  // request and handed to the setup, never drawn on. An imported or loaded landscape, a drawn one,
+  // or none chosen in this run gives none (the stored landscape is kept).
   [[nodiscard]] std::optional<terrain::TerrainRequest> chosen_setup_request() const {
     const std::string& path = flow_.state().settings.landscape_path;
-    if (path != terrain::kSelectedUserTerrain || terrain_ == nullptr) return std::nullopt;
-    const play_terrain::SavedTerrainSelection* current = setup_terrain_selection(*terrain_, path, desktop_.data());
-    if (current == nullptr || current->drawn || current->request.drawing_mode != 0) return std::nullopt;
-    return current->request;
+    if (path != terrain::kSelectedUserTerrain) return std::nullopt;
+    const data_source::DataSourceState& data = desktop_.data();
+    if (terrain_ != nullptr) {
+      if (const play_terrain::SavedTerrainSelection* current = setup_terrain_selection(*terrain_, path, data))
+        return current->drawn || current->request.drawing_mode != 0 ? std::nullopt
+                                                                    : std::optional(current->request);
+    }
+    const terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
+    const std::optional<terrain_editor::TerrainChoice>& retained = editor.retained_setup_terrain;
+    if (!retained || retained->landscape == nullptr || data.user_terrain.landscape != retained->landscape ||
+        retained->from_request == 0 || retained->stale != 0 || retained->request.drawing_mode != 0 ||
+        editor.retained_setup_terrain_folder != data.data_folder)
+      return std::nullopt;
+    return retained->request;
   }
 
   // Once the restoration has run, a setup that differs from the stored one is stored; a record that

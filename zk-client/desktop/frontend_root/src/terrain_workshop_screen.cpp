@@ -743,6 +743,7 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
     terrain.block().editor_status = made.error().message();
     return true;
   }
+  made->from_request = 1;
   terrain_document::install_current_terrain(terrain.block().document, std::move(*made));
   terrain.block().editor_status = std::string(kTerrainMade);
   // The reopened landscape's picture shows the terrain until its drawing is edited.

@@ -104,11 +104,13 @@ data_source::TerrainAdopted adopted(std::string landscape_path, std::string arch
 }
 
 TEST_F(ResultHandlersTest, ATeamPoolReadOnATeamLibraryPageJoinsTheWorkingLibrary) {
-  std::vector<testkit::TeamRecordContent> teams(3);
-  for (std::size_t i = 0; i < teams.size(); ++i) teams[i].name = "Legacy " + std::to_string(i);
-  const std::vector<std::uint8_t> bytes = testkit::write_team_pool(teams);
   for (const std::uint8_t page : {data_source::kPageEditor, data_source::kPageEditorAlternate}) {
     SCOPED_TRACE(page);
+    // Teams the library does not hold yet: a file's team already in it is not added again.
+    std::vector<testkit::TeamRecordContent> teams(3);
+    for (std::size_t i = 0; i < teams.size(); ++i)
+      teams[i].name = "Legacy " + std::to_string(page) + "-" + std::to_string(i);
+    const std::vector<std::uint8_t> bytes = testkit::write_team_pool(teams);
     team_editor_storage::TeamEditorState& editor = d_.desktop->team_editor();
     const std::size_t before = editor.library_state.current.teams.size();
     const std::size_t undo = editor.library_state.undo.size();

@@ -2074,6 +2074,22 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   ASSERT_TRUE(stored->terrain.has_value()) << text;
   EXPECT_EQ(*stored->terrain, chosen);
 
+  // A landscape the editor hands over that its request does not make again (imported from a file,
+  // say, under another request) is not remembered by that request: the stored landscape stays.
+  {
+    terrain_editor::TerrainChoice& handed = *w.terrain->block().retained_setup_terrain;
+    const terrain_editor::TerrainChoice made = handed;
+    handed.from_request = 0;
+    handed.request.shape_seed ^= 0x5A5A;
+    w.harness.frames(3);
+    std::ifstream again(w.user.path("play-setup-v1.conf"), std::ios::binary);
+    const auto kept = battle_setup::decode_battle_setup(
+        std::string{std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()});
+    ASSERT_TRUE(kept.has_value() && kept->terrain.has_value());
+    EXPECT_EQ(*kept->terrain, chosen);
+    handed = made;
+  }
+
   // A restart: the setup prepares the remembered landscape again, the same bytes as before.
   w.terrain = std::make_shared<ModernTerrain>();
   w.terrain->store = std::make_shared<workshop_terrain_page::testing::FakeNamedTerrainStore>();

@@ -37,6 +37,9 @@ struct SavedTerrain {
   SharedBytes drawing;                         // 1920 × 696 at one bit per pixel, 167,040 bytes
   std::optional<std::uint8_t> landscape_type;  // 0 random, 1 open, 2 cavern
   std::uint8_t stale = 0;  // 1 when drawing or request changed after `landscape` was prepared; never stored
+  // 1 when the generator made `landscape` from `request` in this run, so that the request alone makes
+  // it again (an imported or loaded landscape may come from elsewhere); never stored, never compared.
+  std::uint8_t from_request = 0;
 };
 
 // Every field equal, the buffers by identity or by content.
