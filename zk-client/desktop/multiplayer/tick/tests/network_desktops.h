@@ -196,14 +196,33 @@ class NetworkDesktops {
   DesktopMachine& host() { return *machines.at(0); }
   DesktopMachine& member() { return *machines.at(1); }
 
-  // Frames of every machine until `done`, at most `bound` of wall-clock time; the match clock moves
-  // by one tick each frame.
+  // What the machines have come to: the ticks they applied, their pages and their status lines.
+  [[nodiscard]] std::string progress() const {
+    std::string seen;
+    for (const auto& machine : machines)
+      seen += fmt::format("{}:{}:{}|", machine->digests.size(), static_cast<int>(machine->desktop->page()),
+                          machine->desktop->multiplayer_state().status_text);
+    return seen;
+  }
+
+  // Frames of every machine until `done`, as long as a machine applied a tick or changed its page or
+  // status line within the last `bound` of wall-clock time, and for at most twice `bound`: a loaded
+  // machine plays slower but goes on, a stalled play stands still. The match clock moves by one tick
+  // each frame.
   bool frames_until(const std::function<bool()>& done, std::chrono::seconds bound = 60s) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < deadline) {
+    const auto start = std::chrono::steady_clock::now();
+    auto moved = start;
+    std::string seen = progress();
+    for (;;) {
+      const auto at = std::chrono::steady_clock::now();
+      if (at - moved >= bound || at - start >= 2 * bound) return false;
       clock.advance(network_match::kTickPeriod);
       for (auto& machine : machines) machine->frame();
       if (done()) return true;
+      if (std::string now_seen = progress(); now_seen != seen) {
+        seen = std::move(now_seen);
+        moved = std::chrono::steady_clock::now();
+      }
       // The match clock never runs ahead of the wall clock: the sessions limit how many messages a
       // peer may send in a second, and a fast build would otherwise play faster than any machine.
       const platform::Duration now = clock.now().value_or(platform::Duration{});
@@ -211,7 +230,6 @@ class NetworkDesktops {
                          (std::chrono::steady_clock::now() - started_);
       std::this_thread::sleep_for(std::max<std::chrono::nanoseconds>(ahead, 1ms));
     }
-    return false;
   }
 
   // The host ("Hostess") and one member ("Guest"), unless the test made its own.
