@@ -31,9 +31,9 @@
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/hotseat/local_match_flow.h"
-#include "zk/match_hosting/running_match.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/match_hosting/running_match.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/quick_start/default_match.h"
@@ -125,7 +125,9 @@ class DesktopPageServices final : public shell::ShellPageServices {
   // The setup's team step: a waiting setup team edit, two human teams for an empty setup and the
   // sides of a quick game.
   void start_computer_quick_game(shell::DesktopState& desktop) override { step_setup_teams(desktop, *flow_); }
-  void end_running_match(shell::DesktopState& desktop) override { match_hosting::cancel_running_match(desktop); }
+  void end_running_match(shell::DesktopState& desktop) override {
+    match_hosting::cancel_running_match(desktop);
+  }
   void poll_default_match(shell::DesktopState& desktop) override {
     quick_start::poll_default_match(default_match_desktop(desktop, *flow_, teams_));
   }
@@ -482,7 +484,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   }
 
   // An import the terrain editor's job waits for lands in the editor (the earlier game's starting
-  // terrains become its family); a bitmap the terrain tool imported becomes its document's drawing.
+  // terrains become its family, a drawing or landscape its current terrain); the workshop's terrain
+  // tool imports its bitmaps through the same job.
   void terrain_imported(data_source::DataSourceState& /*state*/, data_source::TerrainImported imported,
                         const ui::UiContext* context) override {
     const auto result = std::static_pointer_cast<const chooser::ChooserImport>(imported.import);
@@ -492,10 +495,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         terrain_editor_jobs::apply_terrain_import_result(view, context, *library);
       else if (const auto* single = std::get_if<chooser::SingleImport>(result.get()))
         terrain_editor_jobs::apply_terrain_import_result(view, *single);
-      return;
     }
-    if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
-      static_cast<void>(take_workshop_import(*modern_teams_->banks->terrain, imported));
   }
 
   // The setup's user terrain. A terrain the terrain editor prepared for the Setup goes through the

@@ -9,6 +9,7 @@
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/base/ascii.h"
+#include "zk/base/text_error.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -22,10 +23,14 @@
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_pipeline.h"
+#include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/starting_family.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_family/chooser_previews.h"
 #include "zk/terrain_editor_family/family_restore_jobs.h"
+#include "zk/terrain_editor_jobs/code_entry.h"
+#include "zk/terrain_editor_jobs/import_results.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/setup_adoption.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
@@ -62,14 +67,9 @@ constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
 constexpr std::string_view kSavedTerrainsUnread = "The saved terrains have not been read yet.";
 constexpr std::string_view kNoClassicTerrains = "The classic terrains are not available in this version.";
 constexpr std::string_view kWaitForImport = "Wait for the current terrain operation or cancel it first.";
-constexpr std::string_view kLoadingDrawing =
-    "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.";
-constexpr std::string_view kDrawingImported =
-    "Terrain imported into the editor. Setup remains unchanged until Apply.";
 constexpr std::string_view kAppearanceTexture = "terrain-editor-appearance";
 constexpr std::uint32_t kAppearanceWidth = 1920;
 constexpr std::uint32_t kAppearanceHeight = 696;
-constexpr std::string_view kImportWithoutDrawing = "The bitmap could not be imported.";
 // While the theme's land texture or the source's picture loads the page is drawn again this often to
 // show it when it comes.
 constexpr ui::RepaintDelay kLookPoll{0, 50'000'000};
@@ -293,10 +293,30 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.code_load_pending = loaded.has_value();
     return loaded;
   }
+  // The type is the draft's cavern flag, carried in a decimal shape code's lowest bit. A terrain in
+  // the editor takes it through the code entry, as one undoable change marked as edited (the drawing
+  // is prepared again before it is saved or used); a code that no longer describes the changed
+  // request makes the request the document's pending generation instead. A refusal of both puts
+  // the flag and the code back.
   std::expected<void, std::string> change_terrain_type(bool cavern) override {
+    const std::uint8_t old_cavern = e_.request_draft.cavern;
+    std::string old_code = e_.shape_code_text;
     e_.request_draft.cavern = cavern ? 1 : 0;
-    e_.shape_code_text = workshop_terrain::shape_code_with_type(e_.shape_code_text, cavern);
-    if (e_.document.current) e_.document.current->request.cavern = e_.request_draft.cavern;
+    if (e_.shape_code_kind == terrain::TerrainCodeKind::ShapeCode)
+      e_.shape_code_text = workshop_terrain::shape_code_with_type(e_.shape_code_text, cavern);
+    if (!e_.document.current) return {};
+    terrain::TerrainRequest request = e_.request_draft;
+    request.drawing_mode = 1;
+    if (!terrain_editor_jobs::apply_terrain_code_entry(e_, request, e_.shape_code_kind, e_.shape_code_text)) {
+      if (std::expected<void, base::TextError> begun =
+              terrain_document::begin_terrain_generation(e_.document, request);
+          !begun) {
+        e_.request_draft.cavern = old_cavern;
+        e_.shape_code_text = std::move(old_code);
+        return fail(begun.error().message());
+      }
+    }
+    terrain_editor::refresh_terrain_fields(e_);
     return {};
   }
   std::vector<std::string> list_terrain_themes() const override {
@@ -313,25 +333,23 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
     return terrain_editor_live::change_live_terrain_resources(view, std::move(theme), std::move(water));
   }
-  // The bitmap is the user's own file: the data job indexes its folder under the import bounds and
-  // reads it once from there (16 MiB at most); nothing is written anywhere.
+  // The bitmap is the user's own file. It goes through the terrain editor's one import: the block's
+  // import fields name it (its folder as the user import folder, the bitmap format) and the import
+  // job indexes that folder under the import bounds and reads it once from there (16 MiB at most);
+  // nothing is written anywhere. The terrain job pump and the import result handler apply what it
+  // reads, as for every terrain page.
   std::expected<void, std::string> start_bitmap_import(const std::string& folder,
                                                        const std::string& file) override {
-    data_source::DataSourceState& data = desktop_.data();
-    if (!data.slot.empty()) return fail(kWaitForImport);
-    if (data.asset_store == nullptr) return fail(kNoGameData);
-    if (auto valid = terrain::validate_terrain_request(e_.request_draft); !valid)
-      return fail(valid.error().message());
-    const std::uint64_t tag = ++t_.request_tag;
-    if (auto started = terrain_jobs::start_folder_import(
-            data.slot, folder,
-            chooser::ChooserImportRequest{file, tag, chooser::ChooserImportKind::MonoBitmap});
-        !started) {
-      return fail(started.error());
-    }
-    t_.importing = tag;
+    if (!desktop_.data().slot.empty()) return fail(kWaitForImport);
+    if (desktop_.asset_store() == nullptr) return fail(kNoGameData);
+    e_.import_root = folder;
+    e_.import_file = file;
+    e_.import_kind = terrain_editor::TerrainImportKind::MonochromeBitmap;
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_jobs::start_terrain_import(view);
+    if (e_.terrain_job.kind != terrain_editor::TerrainJobKind::TerrainImport) return fail(e_.editor_status);
+    t_.importing = e_.terrain_job.request_id;
     t_.import_refused = false;
-    e_.editor_status = std::string(kLoadingDrawing);
     return {};
   }
   std::string& name_draft() override { return t_.name; }
@@ -662,14 +680,17 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   shell::ShellPage shown_page_ = desktop_.page();
 };
 
-// An import whose job ended without its answer (a file that could not be read or used, or a
-// cancellation) is over: the job's sentence is the status line and the page sounds the refusal.
-void finish_unanswered_import(shell::DesktopState& desktop, ModernTerrain& terrain) {
-  const data_source::DataSourceState& data = desktop.data();
-  if (!terrain.importing || !data.slot.empty()) return;
+// The tool's import is over once the block's terrain job no longer waits for it: the import result
+// handler installed the drawing, or the job ended without one (a file that could not be read or used,
+// or a cancellation) and its sentence is the status line; then the page sounds the refusal.
+void finish_import(ModernTerrain& terrain) {
+  if (!terrain.importing) return;
+  const terrain_editor::TerrainJob& job = terrain.block().terrain_job;
+  if (job.kind == terrain_editor::TerrainJobKind::TerrainImport && job.request_id == *terrain.importing)
+    return;
   terrain.importing.reset();
-  terrain.block().editor_status = data.status_line;
-  terrain.import_refused = true;
+  if (terrain.block().editor_status != terrain_editor_jobs::kTerrainImportedText)
+    terrain.import_refused = true;
 }
 
 // The waiting picture of a prepared terrain becomes the texture "terrain-editor-appearance"
@@ -697,36 +718,16 @@ void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, m
                          const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
   terrain.editor = &desktop.terrain_editor();
   DesktopTerrainEditor editor(desktop, terrain, &frame.ui.context());
-  finish_unanswered_import(desktop, terrain);
+  finish_import(terrain);
   upload_appearance(terrain, frame.ui.context());
   page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
+  finish_import(terrain);
   if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
   // The theme's look, and once the drawing is edited the source's picture, are shown when they come.
   const terrain_editor::TerrainEditorState& block = terrain.block();
   if (terrain_jobs::theme_look_loading(block.theme_texture_cache) ||
       (block.live_canvas_worker.running.has_value() && !editor.current_appearance()))
     ui::request_repaint_after(frame.ui.context(), kLookPoll);
-}
-
-bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImported& imported) {
-  const auto result = std::static_pointer_cast<const chooser::ChooserImport>(imported.import);
-  const auto* single = result != nullptr ? std::get_if<chooser::SingleImport>(result.get()) : nullptr;
-  if (single == nullptr || !terrain.importing || single->request_identity != *terrain.importing) return false;
-  terrain.importing.reset();
-  if (single->terrain == nullptr || single->terrain->drawing == nullptr) {
-    terrain.block().editor_status = std::string(kImportWithoutDrawing);
-    terrain.import_refused = true;
-    return true;
-  }
-  auto made = terrain::import_editor_drawing(terrain.block().request_draft, *single->terrain->drawing);
-  if (!made) {
-    terrain.block().editor_status = made.error().message();
-    terrain.import_refused = true;
-    return true;
-  }
-  terrain_document::install_current_terrain(terrain.block().document, std::move(*made));
-  terrain.block().editor_status = std::string(kDrawingImported);
-  return true;
 }
 
 bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared) {

@@ -34,7 +34,6 @@
 #include "named_terrain_file_store.h"
 
 namespace zk::data_source {
-struct TerrainImported;
 struct TerrainPrepared;
 struct UserContentLoaded;
 struct UserContentSaved;
@@ -101,8 +100,8 @@ struct ModernTerrain {
   // The terrain as it was last saved, loaded or used.
   std::optional<terrain::SavedTerrain> committed;
 
-  // The bitmap import running on the data job slot, by its request tag; a finished import that
-  // failed leaves its sentence in the status line and the refusal cue for the page's next frame.
+  // The bitmap import the tool started as the block's terrain import, by its request identity; a
+  // finished import that failed leaves its sentence in the status line and the refusal cue.
   std::optional<std::uint64_t> importing;
   bool import_refused = false;
   // Where the canvas's theme look, kept in the block's theme texture cache, starts its thread.
@@ -137,10 +136,6 @@ void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, m
 // A prepared terrain the workshop asked for becomes the document's terrain; false when the
 // preparation was not the workshop's.
 bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared);
-
-// An imported bitmap the workshop asked for becomes the document's terrain with the editor's theme,
-// water and code; false when the import was not the workshop's.
-bool take_workshop_import(ModernTerrain& terrain, const data_source::TerrainImported& imported);
 
 // A preparation of the block's terrain job that the tool's "Load code" or "New terrain" started, once
 // the editor installed it as the document's terrain: its picture shows on the canvas until the

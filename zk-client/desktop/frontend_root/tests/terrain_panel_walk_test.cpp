@@ -239,6 +239,45 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   EXPECT_EQ(editor.document.undo_history.back().drawing, applied);
 }
 
+// A decimal shape code typed into the panel is generated through its own kind's start: the terrain
+// carries the decimal code, its lowest bit the open type; a code that is not a number is
+// refused with the decimal code's sentence and nothing starts.
+TEST(TerrainPanelWalk, ADecimalShapeCodeIsGeneratedAsADecimalCodeAndOneThatIsNoNumberIsRefused) {
+  TerrainPanelWalk w;
+  w.open_terrain_panel();
+  if (::testing::Test::HasFatalFailure()) return;
+  terrain_editor::TerrainEditorState& editor = w.editor();
+  editor.request_draft.theme = "Data/Level/Fixture";
+  editor.request_draft.water = "Data/Water/Blue";
+  ASSERT_EQ(editor.shape_code_kind, terrain::TerrainCodeKind::ShapeCode);
+  const ui::WidgetId field = ui::widget_id_from_key("terrain-shape-code");
+
+  w.harness.push(ui::InputEvent::set_value_text(field, "12AB"));
+  w.steps->frames(2);
+  w.act(Role::Button, "Generate complete terrain from code");
+  w.steps->frames(1);
+  EXPECT_EQ(editor.editor_status,
+            "Enter a decimal shape code (signed 32-bit or 0\u20134294967295). Other code formats are "
+            "unsupported.");
+  EXPECT_TRUE(editor.terrain_job.none());
+  EXPECT_TRUE(w.desktop->data().slot.empty());
+  EXPECT_FALSE(editor.document.outstanding_request.has_value());
+
+  w.harness.push(ui::InputEvent::set_value_text(field, "24680"));
+  w.steps->frames(2);
+  ASSERT_EQ(editor.shape_code_text, "24680");
+  w.act(Role::Button, "Generate complete terrain from code");
+  w.until_terrain_settled();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  ASSERT_NE(editor.document.current->landscape, nullptr) << editor.editor_status;
+  ASSERT_TRUE(editor.document.current->source_code.has_value());
+  EXPECT_EQ(editor.document.current->source_code->kind, terrain::TerrainCodeKind::ShapeCode);
+  EXPECT_EQ(editor.document.current->source_code->provenance, "24680");
+  EXPECT_EQ(editor.document.current->request.cavern, 0U);
+  EXPECT_EQ(editor.document.current->request.shape_seed, 24680U);
+  EXPECT_EQ(editor.shape_code_text, "24680");
+}
+
 // On a window of 1280 x 800 the panel is taller than the window and the drawing sits below its fold:
 // "New empty drawing" still gives a canvas as wide as the page, scrolled to, a stroke drawn on it
 // changes the drawing and its picture, and "Update terrain preview" shows the drawn landscape.

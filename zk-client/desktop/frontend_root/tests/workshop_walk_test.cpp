@@ -1186,6 +1186,69 @@ TEST(WorkshopWalk,
   EXPECT_EQ(terrain.block().document.undo_history.size(), undo_before + 1);
   EXPECT_EQ(set_bits(*terrain.block().document.undo_history.back().drawing), set_bits(painted));
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
+  // The tool's import is the terrain editor's one import: the block's import fields name the bitmap
+  // (its folder as the user import folder, the bitmap format), as every terrain page shows them.
+  EXPECT_EQ(std::filesystem::path(terrain.block().import_root),
+            std::filesystem::path(w.sounds.path("shore.bmp")).parent_path());
+  EXPECT_EQ(terrain.block().import_file, "shore.bmp");
+  EXPECT_EQ(terrain.block().import_kind, terrain_editor::TerrainImportKind::MonochromeBitmap);
+  EXPECT_TRUE(terrain.block().terrain_job.none());
+  EXPECT_FALSE(terrain.block().document.outstanding_request.has_value());
+}
+
+// The Type switch changes the terrain in the editor through the code entry: one undoable change,
+// marked as edited so that its drawing is prepared again, the chosen type kept as the terrain's
+// preference; the landscape code still describes it. Saved under a name it is a cavern terrain, and
+// Undo gives the open terrain back.
+TEST(WorkshopWalk, TheTypeSwitchChangesTheTerrainAsOneUndoableEditThatIsSavedAsACavern) {
+  WorkshopWalk w(true);
+  w.terrain->store = file_named_terrain_store({});
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  const ModernTerrain& terrain = *w.terrain;
+  w.click_id(terrain_control("code"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("load"));
+  w.until_jobs_done();
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  const terrain::SavedTerrain open = *terrain.block().document.current;
+  ASSERT_EQ(open.request.cavern, 0U);
+  const std::size_t undo_before = terrain.block().document.undo_history.size();
+
+  w.click_id(ui::widget_id_with_index(terrain_control("kind"), 1));
+  w.harness.frames(2);
+  ASSERT_TRUE(terrain.block().document.current.has_value());
+  const terrain::SavedTerrain& cave = *terrain.block().document.current;
+  EXPECT_EQ(cave.request.cavern, 1U) << terrain.block().editor_status;
+  EXPECT_EQ(terrain.block().request_draft.cavern, 1U);
+  EXPECT_EQ(cave.stale, 1U) << "the changed type is prepared again before it is saved or used";
+  EXPECT_EQ(cave.landscape_type, std::optional<std::uint8_t>(2));
+  ASSERT_TRUE(cave.source_code.has_value());
+  EXPECT_EQ(cave.source_code->provenance, "Island");
+  EXPECT_EQ(terrain.block().shape_code_text, "Island");
+  ASSERT_EQ(terrain.block().document.undo_history.size(), undo_before + 1);
+  EXPECT_EQ(terrain.block().document.undo_history.back().request.cavern, 0U);
+  EXPECT_EQ(terrain.block().document.undo_history.back().landscape, open.landscape);
+
+  w.click_id(terrain_control("name"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Cave 1"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("save"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.notice(), "Terrain saved: Cave 1") << terrain.block().editor_status;
+  std::ifstream file(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                        std::istreambuf_iterator<char>()};
+  const auto entries = terrain::decode_terrain_library(bytes);
+  ASSERT_TRUE(entries) << entries.error().message();
+  ASSERT_EQ(entries->size(), 1U);
+  const auto stored = terrain::decode_saved_terrain(*(*entries)[0].record);
+  ASSERT_TRUE(stored) << stored.error().message();
+  EXPECT_EQ(stored->request.cavern, 1U);
+  EXPECT_EQ(stored->landscape_type, std::optional<std::uint8_t>(2));
 }
 
 // The program's store keeps a saved terrain in the named terrain library file of the user's folder:

@@ -160,6 +160,26 @@ CodeStart start_windows1252_code(terrain_document::TerrainDocument& document, st
   return start_code(document, TerrainCodeKind::OriginalWindows1252, text);
 }
 
+namespace {
+
+// A typed code is recorded as the pending preparation by the start operation of its kind.
+CodeStart start_typed_code(terrain_document::TerrainDocument& document, TerrainCodeKind kind,
+                           std::string_view text) {
+  switch (kind) {
+    case TerrainCodeKind::ShapeCode:
+      return start_decimal_code(document, text);
+    case TerrainCodeKind::Canonical:
+      return start_canonical_code(document, text);
+    case TerrainCodeKind::OriginalAscii:
+      return start_landscape_code(document, text);
+    case TerrainCodeKind::OriginalWindows1252:
+      return start_windows1252_code(document, text);
+  }
+  return start_code(document, kind, text);
+}
+
+}  // namespace
+
 void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t follow_up) {
   TerrainEditorState& editor = desktop.editor;
   if (data_operation_running(desktop)) {
@@ -199,7 +219,7 @@ void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t f
     editor.document.code_for_request = terrain_document::RequestCode{*taken, *built->blank};
     ticket = *taken;
   } else {
-    ticket = start_code(editor.document, editor.shape_code_kind, editor.shape_code_text);
+    ticket = start_typed_code(editor.document, editor.shape_code_kind, editor.shape_code_text);
     if (!ticket) return refuse(std::move(ticket.error()));
   }
 
