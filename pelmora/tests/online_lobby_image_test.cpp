@@ -3,7 +3,8 @@
 // lobby with the game's settings read-only, the landscape picture, the chat and the invite code;
 // the Connecting, game password (its typed password masked, the host's refusal under its text),
 // Starting and leave overlays; the host's lobby with its settings form, a draft pending and the
-// bar's room controls; and the landscape panel saying why the preview could not be built. The
+// bar's room controls; the landscape panel saying why the preview could not be built; and a joiner's
+// lobby showing the thumbnail of a landscape generated from the fixture theme. The
 // pictures are compared with their committed references in pelmora/tests/data; after a change of
 // the lobby's painting, look at the new pictures and write them as the references with
 //   ZK_UPDATE_PICTURES=1 ZK_SOURCE_DIR=$PWD <build folder>/pelmora/pelmora_image_tests
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "gl_fixture.h"
+#include "hotseat_fixture.h"
 #include "picture_check.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_prompts.h"
@@ -29,6 +32,9 @@
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/shell/desktop_state.h"
+#include "zk/terrain/landscape_thumbnail.h"
+#include "zk/terrain/terrain_pipeline.h"
 #include "zk/ui/ui.h"
 
 namespace zk::pelmora_online_lobby {
@@ -208,6 +214,34 @@ TEST_F(OnlineLobbyImageTest, TheHostsLandscapeThatCouldNotBeBuilt) {
   preview_.image.reset();
   preview_.failure = "The landscape file Data/Level/LAND.DAT is not in your game data.";
   pelmora_pictures::check_picture("online_lobby_landscape_failed.png", kWidth, kHeight, picture());
+}
+
+// A landscape generated from the fixture theme, as the lobby's check draws it: the landscape
+// thumbnail the Play setup shows, in the landscape's own colours.
+TEST_F(OnlineLobbyImageTest, AJoinersLobbyWithTheThumbnailOfAGeneratedLandscape) {
+  if (!surface_ready()) return;
+  hotseat::test::HotseatDesktop desktop;
+  terrain::TerrainBuildRequest request;
+  request.theme = "Data/Level/Fixture";
+  request.water = "Data/Water/Blue";
+  request.shape_seed = 0x0003E240;
+  request.decoration_seed = 91;
+  request.roughness_short = 40;
+  request.roughness_long = 20;
+  request.object_amount = 50;
+  auto built = terrain::build_terrain(*desktop.desktop->data().asset_store, request);
+  ASSERT_TRUE(built.has_value()) << built.error().message();
+  const std::optional<std::vector<std::uint8_t>> rgba = terrain::landscape_thumbnail_pixels(*built->terrain);
+  ASSERT_TRUE(rgba.has_value());
+  std::vector<ui::Color32> pixels;
+  for (std::size_t i = 0; i + 3 < rgba->size(); i += 4)
+    pixels.push_back(ui::Color32::rgba((*rgba)[i], (*rgba)[i + 1], (*rgba)[i + 2], (*rgba)[i + 3]));
+  preview_.image = std::make_shared<const ui::ColorImage>(ui::color_image_new(
+      {terrain::kLandscapeThumbnailWidth, terrain::kLandscapeThumbnailHeight}, std::move(pixels)));
+  auto setup = std::make_shared<network_lobby::NetworkSetup>(*view_.setup);
+  setup->landscape_path = "UserTerrain/Selected.lnd";
+  view_.setup = std::move(setup);
+  pelmora_pictures::check_picture("online_lobby_generated_landscape.png", kWidth, kHeight, picture());
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "zk/team_import/team_import.h"
 #include "zk/team_library/team_library.h"
 #include "zk/terrain/generated_terrain.h"
+#include "zk/terrain/landscape_thumbnail.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_jobs/terrain_jobs.h"
@@ -199,30 +200,6 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   menu::MenuState& menu_;
 };
 
-// The landscape's colour plane reduced four times, each pixel the palette colour of the top-left
-// pixel of its block; the empty index is the sky.
-std::optional<std::vector<std::uint8_t>> preview_pixels(const terrain::GeneratedTerrain& terrain) {
-  if (!terrain.colour_plane) return std::nullopt;
-  const terrain::IndexedImage& image = *terrain.colour_plane;
-  constexpr std::uint32_t kStep = 4;
-  if (image.width != kPlayPreviewWidth * kStep || image.height != kPlayPreviewHeight * kStep ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
-    return std::nullopt;
-  constexpr std::array<std::uint8_t, 3> kSky{38, 52, 92};
-  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kPlayPreviewWidth) * kPlayPreviewHeight * 4);
-  std::uint8_t* out = rgba.data();
-  for (std::uint32_t y = 0; y < kPlayPreviewHeight; ++y) {
-    for (std::uint32_t x = 0; x < kPlayPreviewWidth; ++x) {
-      const std::uint8_t index = image.pixels[static_cast<std::size_t>(y * kStep) * image.width + x * kStep];
-      const std::size_t at = (static_cast<std::size_t>(index) - 1) * 3;
-      const bool painted = index != 0 && at + 2 < terrain.palette.size();
-      for (std::size_t c = 0; c < 3; ++c) *out++ = painted ? terrain.palette[at + c] : kSky[c];
-      *out++ = 255;
-    }
-  }
-  return rgba;
-}
-
 }  // namespace
 
 bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, PlayTerrainJob& job,
@@ -259,7 +236,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   job.saved = requested;
   job.saved_mode = job.requested_mode;
   job.installed = result->encoded;
-  job.preview_pixels = preview_pixels(*result->terrain);
+  job.preview_pixels = terrain::landscape_thumbnail_pixels(*result->terrain);
   if (!job.preview_pixels) job.preview = scene_preview_page::ScenePreviewTextures{};
   data.status_line = std::string(kTerrainReady);
   return true;

@@ -19,6 +19,7 @@
 #include "zk/play_terrain/play_terrain.h"
 #include "zk/scene_preview_page/scene_preview_textures.h"
 #include "zk/terrain/generated_terrain.h"
+#include "zk/terrain/landscape_thumbnail.h"
 #include "zk/ui/texture.h"
 
 namespace zk::assets {
@@ -76,9 +77,9 @@ struct PlayTerrainJob {
     shell::DesktopState& desktop, PlayTerrainJob& job, const terrain::TerrainRequest& request,
     terrain::TerrainBuildRequest build, terrain::LandscapeMode mode, std::string_view status);
 
-// The preview picture's size: the landscape reduced four times.
-inline constexpr std::uint32_t kPlayPreviewWidth = 480;
-inline constexpr std::uint32_t kPlayPreviewHeight = 174;
+// The preview picture's size: the landscape thumbnail's, the landscape reduced four times.
+inline constexpr std::uint32_t kPlayPreviewWidth = terrain::kLandscapeThumbnailWidth;
+inline constexpr std::uint32_t kPlayPreviewHeight = terrain::kLandscapeThumbnailHeight;
 
 // A prepared terrain for the Play page's pending request: installed as the setup's landscape
 // "UserTerrain/Selected.lnd" (the previous landscape stays until then) and its preview made. A result

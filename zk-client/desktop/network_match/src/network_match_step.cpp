@@ -72,7 +72,10 @@ constexpr ui::Color32 kWaitingFill = ui::Color32::rgba(0, 0, 0, 200);
 constexpr ui::Color32 kWaitingText = ui::Color32::rgba(255, 255, 255, 255);
 constexpr float kWaitingTextSize = 16.0F;
 constexpr float kWaitingPadding = 8.0F;
-constexpr float kWaitingTop = 48.0F;
+// The full-window view puts the line of whose turn it is at the top of the match, 8 points down; in
+// the largest text of the comfort settings that one-line box reaches 52 points down, so the notices
+// start below it.
+constexpr float kWaitingTop = 64.0F;
 constexpr float kWaitingMaxWidth = 640.0F;
 
 // One box of notices under `top`, read out under `key` as it changes; answers where the next box

@@ -116,6 +116,7 @@ std::expected<SpriteAnimation, base::TextError> lookup_match_sprite(const MatchR
 MatchResources clone_match_resources(const MatchResources& resources) {
   MatchResources copy;
   copy.landscape = terrain_source::clone_terrain_source(resources.landscape);
+  copy.landscape_colours = resources.landscape_colours;
   copy.placement_keys = resources.placement_keys;
   copy.tumbet_footprint = resources.tumbet_footprint;
   copy.projectile_footprint = resources.projectile_footprint;
@@ -216,6 +217,16 @@ std::expected<MatchResources, base::TextError> load_match_resources(
   auto terrain = terrain_source::terrain_source_from_landscape(landscape);
   ZK_CHECK(terrain.has_value(), "A decoded landscape's plane disagrees with its layout.");
   resources.landscape = std::move(*terrain);
+  if (const formats::ImgRecord& colours = landscape.landscape.images[0];
+      colours.eight_bits && colours.width == landscape.width && colours.height == landscape.height &&
+      colours.pixels.size() == std::size_t{landscape.width} * landscape.height) {
+    LandscapeColours kept;
+    kept.pixels.assign(colours.pixels.begin(), colours.pixels.end());
+    if (colours.palette) kept.palette.assign(colours.palette->begin(), colours.palette->end());
+    kept.width = landscape.width;
+    kept.height = landscape.height;
+    resources.landscape_colours = std::make_shared<const LandscapeColours>(std::move(kept));
+  }
   resources.placement_keys = collect_placement_keys(landscape.landscape);
   if (resources.landscape.layout().width != formats::kLndWidth ||
       resources.landscape.layout().height != formats::kLndHeight) {

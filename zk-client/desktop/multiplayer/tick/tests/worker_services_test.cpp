@@ -1,10 +1,10 @@
 // The host's trial and the Setup check as the desktop's workers run them: each prepares the Setup's
 // match from its own share of the game data and the rebuild (the trial also builds its runtime),
-// answers the team controls or passes with the picture of the prepared terrain, and gives the
+// answers the team controls or passes with the thumbnail of the prepared landscape, and gives the
 // sentence of the step that failed; without game data there is no service. A service keeps working
 // after the desktop let go of its folder, and many run at once on their own threads over the same
-// shares. The picture of a terrain, and a joiner without the host's terrain theme, who reads the
-// check's sentence where the preview stays empty.
+// shares. The check's picture is the Play setup's thumbnail of the same landscape, and a joiner
+// without the host's terrain theme reads the check's sentence where the preview stays empty.
 #include "zk/multiplayer_tick/worker_services.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@
 #include "zk/network_terrain/terrain_sharing.h"
 #include "zk/terrain/bit_plane.h"
 #include "zk/terrain/generated_terrain.h"
+#include "zk/terrain/landscape_thumbnail.h"
 #include "zk/terrain/terrain_pipeline.h"
-#include "zk/terrain_source/terrain_source.h"
 #include "zk/testkit/theme_builder.h"
 #include "zk/ui/texture.h"
 
@@ -61,67 +61,22 @@ TEST(WorkerServices, TheTrialAnswersTheTeamControlsAndTheCheckPasses) {
   for (const network_host::SetupTeamEntry& team : *answered) EXPECT_EQ(team, (network_host::SetupTeamEntry{0, 0}));
   const multiplayer::SetupCheckAnswer checked = check(setup);
   ASSERT_TRUE(checked) << checked.error();
-  // The picture of the prepared landscape, within its bounds and with more than the sky in it.
+  // The thumbnail of the prepared landscape, with more than the sky in it.
   ASSERT_NE(*checked, nullptr);
   const ui::ColorImage& picture = **checked;
   EXPECT_GT(picture.size[0], 0U);
   EXPECT_GT(picture.size[1], 0U);
-  EXPECT_LE(picture.size[0], kTerrainPreviewMaxWidth);
-  EXPECT_LE(picture.size[1], kTerrainPreviewMaxHeight);
+  EXPECT_EQ(picture.size, (std::array<std::uint64_t, 2>{terrain::kLandscapeThumbnailWidth,
+                                                        terrain::kLandscapeThumbnailHeight}));
   ASSERT_EQ(picture.pixels.size(), picture.size[0] * picture.size[1]);
   EXPECT_TRUE(std::any_of(picture.pixels.begin(), picture.pixels.end(),
                           [&](ui::Color32 pixel) { return pixel != picture.pixels.front(); }));
 }
 
-// A terrain of the given size whose collision plane is solid in its lower half and whose indexed
-// plane, when `indexed`, holds index 0 above row `height / 2` and index 2 below.
-terrain_source::TerrainSource made_terrain(std::uint16_t width, std::uint16_t height, bool indexed) {
-  const auto layout = terrain::monochrome_plane_layout(width, height);
-  EXPECT_TRUE(layout.has_value());
-  std::vector<std::uint8_t> plane(layout->valid_len, 0);
-  for (std::uint64_t y = height / 2; y < height; ++y)
-    for (std::uint64_t x = 0; x < width; ++x) plane[y * layout->stride + x / 8] |= static_cast<std::uint8_t>(1U << (x % 8));
-  auto made = terrain_source::TerrainSource::from_plane(std::move(plane), *layout);
-  EXPECT_TRUE(made.has_value());
-  if (indexed) {
-    made->second_plane.assign(std::size_t{width} * height, 0);
-    std::fill(made->second_plane.begin() + static_cast<std::ptrdiff_t>(std::size_t{width} * (height / 2)),
-              made->second_plane.end(), std::uint8_t{2});
-    made->palette[6] = 200;
-    made->palette[7] = 10;
-    made->palette[8] = 20;
-  }
-  return std::move(*made);
-}
-
-TEST(TerrainPreviewImage, ABlockSampleOfTheLandscapeWithinItsBounds) {
-  struct Case {
-    std::uint16_t width, height;
-    bool indexed;
-    std::uint64_t out_width, out_height;
-    ui::Color32 ground;
-  };
-  const ui::Color32 sky = ui::Color32::rgba(38, 52, 92, 255);
-  for (const Case& c : std::vector<Case>{
-           {1920, 696, true, 480, 174, ui::Color32::rgba(200, 10, 20, 255)},   // the match's landscape, step 4
-           {1920, 696, false, 480, 174, ui::Color32::rgba(150, 112, 70, 255)},  // no colours: the solid plane
-           {100, 40, true, 100, 40, ui::Color32::rgba(200, 10, 20, 255)},      // small: every pixel
-           {481, 30, true, 241, 15, ui::Color32::rgba(200, 10, 20, 255)},      // one past the width: step 2
-           {200, 2400, false, 20, 240, ui::Color32::rgba(150, 112, 70, 255)},  // tall: the height decides
-       }) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.indexed ? " indexed" : ""));
-    const auto picture = terrain_preview_image(made_terrain(c.width, c.height, c.indexed));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->size, (std::array<std::uint64_t, 2>{c.out_width, c.out_height}));
-    ASSERT_EQ(picture->pixels.size(), c.out_width * c.out_height);
-    EXPECT_EQ(picture->pixels.front(), sky) << "the empty top-left is the sky";
-    EXPECT_EQ(picture->pixels.back(), c.ground);
-  }
-  EXPECT_EQ(terrain_preview_image(terrain_source::TerrainSource{}), nullptr) << "no pixels, no picture";
-}
-
-// The host's own terrain, generated from the fixture theme and shared as its record in the Setup.
-network_lobby::NetworkSetup setup_with_host_terrain(DesktopMachine& host) {
+// The host's own terrain, generated from the fixture theme and shared as its record in the Setup;
+// `built`, when given, receives the generated terrain as the Play setup holds it.
+network_lobby::NetworkSetup setup_with_host_terrain(
+    DesktopMachine& host, std::shared_ptr<const terrain::GeneratedTerrain>* built_terrain = nullptr) {
   terrain::TerrainBuildRequest request;
   request.theme = std::string(testkit::kFixtureThemeFolder);
   request.water = "Data/Water/Blue";
@@ -133,6 +88,7 @@ network_lobby::NetworkSetup setup_with_host_terrain(DesktopMachine& host) {
   const assets::AssetStore& store = *host.desktop->data().asset_store;
   auto built = terrain::build_terrain(store, request);
   EXPECT_TRUE(built.has_value()) << built.error().message();
+  if (built_terrain != nullptr) *built_terrain = built->terrain;
   auto share = network_terrain::share_selected_terrain(&request, *built->encoded, store);
   EXPECT_TRUE(share.has_value()) << share.error();
   network_lobby::NetworkSetup setup = host.setup();
@@ -140,6 +96,40 @@ network_lobby::NetworkSetup setup_with_host_terrain(DesktopMachine& host) {
   setup.landscape_digest = share->landscape_digest;
   setup.terrain_record = share->record;
   return setup;
+}
+
+// The lobby's preview of a landscape is the Play setup's thumbnail of it, pixel for pixel: the
+// host's generated terrain, rebuilt by a joiner's check, gives the picture the Play page made of it.
+TEST(WorkerServices, TheChecksPictureIsThePlaySetupsThumbnailOfTheLandscape) {
+  platform::ManualClock clock;
+  DesktopMachine host{"Hostess", clock};
+  std::shared_ptr<const terrain::GeneratedTerrain> built;
+  const network_lobby::NetworkSetup setup = setup_with_host_terrain(host, &built);
+  ASSERT_NE(built, nullptr);
+  const std::optional<std::vector<std::uint8_t>> thumbnail = terrain::landscape_thumbnail_pixels(*built);
+  ASSERT_TRUE(thumbnail.has_value());
+
+  DesktopMachine joiner{"Guest", clock};
+  const multiplayer::SetupCheckAnswer checked = setup_check_service(*joiner.desktop)(setup);
+  ASSERT_TRUE(checked) << checked.error();
+  ASSERT_NE(*checked, nullptr);
+  const ui::ColorImage& picture = **checked;
+  ASSERT_EQ(picture.size, (std::array<std::uint64_t, 2>{terrain::kLandscapeThumbnailWidth,
+                                                        terrain::kLandscapeThumbnailHeight}));
+  ASSERT_EQ(picture.pixels.size() * 4, thumbnail->size());
+  std::size_t unlike = 0;
+  std::optional<std::size_t> first_unlike;
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+    const ui::Color32 expected = ui::Color32::rgba((*thumbnail)[4 * i], (*thumbnail)[4 * i + 1],
+                                                   (*thumbnail)[4 * i + 2], (*thumbnail)[4 * i + 3]);
+    if (picture.pixels[i] == expected) continue;
+    ++unlike;
+    if (!first_unlike) first_unlike = i;
+  }
+  EXPECT_EQ(unlike, 0U) << "first at pixel " << first_unlike.value_or(0);
+  // The landscape's own colours, not only the sky.
+  EXPECT_TRUE(std::any_of(picture.pixels.begin(), picture.pixels.end(),
+                          [&](ui::Color32 pixel) { return pixel != picture.pixels.front(); }));
 }
 
 // What a joiner's pages read about the host's Setup until its check ends (bounded in wall-clock):

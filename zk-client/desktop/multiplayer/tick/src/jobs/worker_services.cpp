@@ -1,9 +1,9 @@
 // The trial and the check on their workers, over shares of what only reads.
 #include "zk/multiplayer_tick/worker_services.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,50 +12,28 @@
 #include "zk/network_start/network_match_start.h"
 #include "zk/network_terrain/terrain_sharing.h"
 #include "zk/preparation/match_preparation.h"
+#include "zk/resources/match_resources.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/terrain_source/terrain_source.h"
+#include "zk/terrain/landscape_thumbnail.h"
 #include "zk/ui/texture.h"
 
 namespace zk::multiplayer_tick {
 
-namespace {
-
-constexpr ui::Color32 kPreviewSky = ui::Color32::rgba(38, 52, 92, 255);
-constexpr ui::Color32 kPreviewGround = ui::Color32::rgba(150, 112, 70, 255);
-
-}  // namespace
-
-std::shared_ptr<const ui::ColorImage> terrain_preview_image(const terrain_source::TerrainSource& terrain) {
-  const terrain::PlaneLayout& layout = terrain.layout();
-  const std::uint64_t width = layout.width;
-  const std::uint64_t height = layout.height;
-  if (width == 0 || height == 0) return nullptr;
-  const std::span<const std::uint8_t> plane = terrain.plane();
-  const bool indexed = terrain.second_plane.size() == width * height;
-  if (!indexed && (layout.stride < (width + 7) / 8 || plane.size() < layout.stride * height)) return nullptr;
-  // One sample per block, the blocks square and as small as keeps the picture within its bounds.
-  const std::uint64_t step = std::max({std::uint64_t{1}, (width + kTerrainPreviewMaxWidth - 1) / kTerrainPreviewMaxWidth,
-                                       (height + kTerrainPreviewMaxHeight - 1) / kTerrainPreviewMaxHeight});
-  const std::uint64_t out_width = (width + step - 1) / step;
-  const std::uint64_t out_height = (height + step - 1) / step;
+std::shared_ptr<const ui::ColorImage> landscape_preview_image(
+    const preparation::PreparedLocalMatch& prepared) {
+  // The landscape's colour plane and its own palette as the preparation read them from the landscape
+  // file: the match's terrain holds the palette of the girder bank's slots instead.
+  const std::shared_ptr<const resources::LandscapeColours>& colours = prepared.resources().landscape_colours;
+  if (!colours) return nullptr;
+  const std::optional<std::vector<std::uint8_t>> rgba =
+      terrain::landscape_thumbnail_pixels(colours->pixels, colours->width, colours->height, colours->palette);
+  if (!rgba) return nullptr;
   std::vector<ui::Color32> pixels;
-  pixels.reserve(out_width * out_height);
-  for (std::uint64_t y = 0; y < out_height; ++y) {
-    for (std::uint64_t x = 0; x < out_width; ++x) {
-      const std::uint64_t sx = x * step;
-      const std::uint64_t sy = y * step;
-      if (indexed) {
-        const std::size_t index = terrain.second_plane[sy * width + sx];
-        pixels.push_back(index == 0 ? kPreviewSky
-                                    : ui::Color32::rgba(terrain.palette[3 * index], terrain.palette[3 * index + 1],
-                                                        terrain.palette[3 * index + 2], 255));
-      } else {
-        const bool solid = ((plane[sy * layout.stride + sx / 8] >> (sx % 8)) & 1U) != 0;
-        pixels.push_back(solid ? kPreviewGround : kPreviewSky);
-      }
-    }
-  }
-  return std::make_shared<const ui::ColorImage>(ui::color_image_new({out_width, out_height}, std::move(pixels)));
+  pixels.reserve(rgba->size() / 4);
+  for (std::size_t i = 0; i + 3 < rgba->size(); i += 4)
+    pixels.push_back(ui::Color32::rgba((*rgba)[i], (*rgba)[i + 1], (*rgba)[i + 2], (*rgba)[i + 3]));
+  return std::make_shared<const ui::ColorImage>(ui::color_image_new(
+      {terrain::kLandscapeThumbnailWidth, terrain::kLandscapeThumbnailHeight}, std::move(pixels)));
 }
 
 HostDryRunService host_dry_run_service(std::shared_ptr<const assets::AssetStore> store,
@@ -85,7 +63,7 @@ SetupCheckService setup_check_service(std::shared_ptr<const assets::AssetStore> 
     const network_terrain::PipelineTerrainRegeneration terrain;
     auto prepared = network_start::prepare_network_match(setup, store, {.setup_rebuild = *rebuild, .terrain = terrain});
     if (!prepared) return std::unexpected(std::move(prepared.error()));
-    return terrain_preview_image(prepared->engine().terrain);
+    return landscape_preview_image(*prepared);
   };
 }
 

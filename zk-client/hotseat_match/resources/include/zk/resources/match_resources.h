@@ -110,8 +110,20 @@ inline constexpr std::size_t kMaxPlacementKeys = 64;
 
 using SceneOutcome = std::expected<SceneResources, base::TextError>;
 
+// The landscape's colour plane (palette indices, 0 empty) and its own compact palette (colour k - 1
+// for index k) as the landscape file holds them, before the match paints into its plane or the
+// girder bank's palette replaces the landscape's; the lobby's landscape preview draws them.
+struct LandscapeColours {
+  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> palette;
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+};
+
 struct MatchResources {
   terrain_source::TerrainSource landscape;
+  // None for a landscape without an indexed colour image of the terrain's size.
+  std::shared_ptr<const LandscapeColours> landscape_colours;
   std::vector<std::uint32_t> placement_keys;  // at most 64, in landscape record order
   masks::OwnedFootprint tumbet_footprint;
   masks::OwnedFootprint projectile_footprint;

@@ -20,8 +20,8 @@ class SessionSetupRebuild;
 namespace zk::shell {
 class DesktopState;
 }
-namespace zk::terrain_source {
-class TerrainSource;
+namespace zk::preparation {
+class PreparedLocalMatch;
 }
 namespace zk::ui {
 struct ColorImage;
@@ -36,17 +36,16 @@ namespace zk::multiplayer_tick {
                                                      std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
 
 // The Setup's match prepared from `store` (the host's terrain rebuilt from its record): passed with
-// the picture of its terrain (`terrain_preview_image`), or the sentence of the step that failed. An
+// the picture of its landscape (`landscape_preview_image`), or the sentence of the step that failed. An
 // empty service without game data.
 [[nodiscard]] SetupCheckService setup_check_service(std::shared_ptr<const assets::AssetStore> store,
                                                     std::shared_ptr<const network_start::SessionSetupRebuild> rebuild);
 
-// The picture of a prepared terrain, at most 480 x 240 pixels: the top-left pixel of each square
-// block, in the landscape's own colours (its empty index as the sky) or, for a terrain without them,
-// its solid pixels as ground against the sky. None for a terrain without pixels.
-inline constexpr std::uint64_t kTerrainPreviewMaxWidth = 480;
-inline constexpr std::uint64_t kTerrainPreviewMaxHeight = 240;
-[[nodiscard]] std::shared_ptr<const ui::ColorImage> terrain_preview_image(const terrain_source::TerrainSource& terrain);
+// The lobby's picture of a prepared match's landscape: the landscape thumbnail of its colour plane in
+// its own palette, as the Play setup draws it (480 x 174); none for a landscape without a full-size
+// colour plane.
+[[nodiscard]] std::shared_ptr<const ui::ColorImage> landscape_preview_image(
+    const preparation::PreparedLocalMatch& prepared);
 
 // Both over the desktop's opened game data and installed rebuild, as they are now.
 [[nodiscard]] HostDryRunService host_dry_run_service(const shell::DesktopState& desktop);
