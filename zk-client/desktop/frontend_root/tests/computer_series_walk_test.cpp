@@ -7,7 +7,9 @@
 // computer team plays on its own and, with the low starting health of the option scheme, kills the
 // human's only tumbet with a shot (a fixed clock reading draws the same seeds in every run). Each
 // round's outcome names the computer's win and its retained rows count the rope contact, the tool
-// actions and uses, the shots and the best kill; the full report's Tumbets tab over the whole game
+// actions and uses, the shots and the best kill; in every round the round outcome and the full
+// report's Teams, Tumbets and Awards tabs (this round and the whole game) colour each team with its
+// team number's colour, as the match did; the full report's Tumbets tab over the whole game
 // shows the sums in each of its column groups; the series
 // credits the winner and the loser in the library, and after a restart (a new desktop over the
 // same folders) the modern Teams → Statistics and the original-style setup's team table show the
@@ -16,22 +18,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "hotseat_fixture.h"
 #include "rope_and_drill_turn.h"
 #include "running_match_fixture.h"
+#include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/base/bytes.h"
+#include "zk/engine/match_engine.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
@@ -48,6 +55,7 @@
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -60,6 +68,9 @@ using ui::Key;
 using ui::Role;
 
 constexpr int kComputerRoundFrameLimit = 30'000;
+// The walk's two teams, the human's and the computer's, and the number of team colours.
+constexpr std::array<std::string_view, 2> kTeamNames{"Blue Moons", "Gold Stars"};
+constexpr std::size_t kTeamColours = 6;
 
 struct CreditedStatistics {
   std::int32_t played, won, lost, kills, killed, difference, points;
@@ -207,6 +218,87 @@ class ComputerSeriesWalk : public ::testing::Test {
     }
     return rows;
   }
+  // The team colour of the swatch painted inside `bounds` in the last frame, as an index of the
+  // results' team colours; -1 when there is none.
+  [[nodiscard]] int swatch_in(const std::array<double, 4>& bounds) const {
+    for (const ui::ClippedShape& clipped : harness_.output().shapes) {
+      const auto* mesh = std::get_if<ui::MeshShape>(&clipped.shape.value);
+      if (mesh == nullptr || mesh->mesh == nullptr || mesh->mesh->vertices.empty()) continue;
+      const ui::Vertex& centre = mesh->mesh->vertices.front();
+      if (centre.pos.x < bounds[0] || centre.pos.x > bounds[2] || centre.pos.y < bounds[1] ||
+          centre.pos.y > bounds[3])
+        continue;
+      for (std::size_t c = 0; c < kTeamColours; ++c) {
+        if (centre.color == menu_results_report::report_team_colour(c)) return static_cast<int>(c);
+      }
+    }
+    return -1;
+  }
+  // The colour of each team named in the rows `key` of the last frame (a row names one team), with
+  // `what` for the failure messages; every listed row shows a swatch.
+  [[nodiscard]] std::map<std::string, int> row_colours(std::string_view key, std::string_view what) const {
+    std::map<std::string, int> colours;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const ui::AccessNode* row = harness_.node(ui::widget_id_from_key_index(key, i));
+      if (row == nullptr || !row->bounds) break;
+      const std::string label = ui_testkit::node_name(*row);
+      const auto named = std::ranges::find_if(
+          kTeamNames, [&](std::string_view team) { return label.find(team) != std::string::npos; });
+      if (named == kTeamNames.end()) {
+        ADD_FAILURE() << what << ": no team in " << label;
+        continue;
+      }
+      const int colour = swatch_in(*row->bounds);
+      EXPECT_GE(colour, 0) << what << ": no swatch in " << label;
+      const auto [at, inserted] = colours.emplace(std::string(*named), colour);
+      EXPECT_TRUE(inserted || at->second == colour) << what << ": " << *named << " in two colours";
+    }
+    return colours;
+  }
+  // The colour of every team in the running match: its team number less one, the colour of its
+  // name and health bar in the match bar and over its tumbets.
+  [[nodiscard]] std::map<std::string, int> match_colours() const {
+    std::map<std::string, int> colours;
+    const auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(desktop_->match_runtime());
+    EXPECT_NE(owner, nullptr);
+    if (owner == nullptr) return colours;
+    const auto& teams = owner->live().state().engine->configuration.teams;
+    for (std::size_t k = 0; k < teams.size(); ++k) {
+      EXPECT_EQ(teams[k].raw_team, k + 1);
+      colours[std::string(teams[k].name.begin(), teams[k].name.end())] = static_cast<int>(k);
+    }
+    return colours;
+  }
+  // The finished round's outcome rows and every team view of the full report (Teams, Tumbets and
+  // Awards, this round and the whole game so far) colour each team as the match did; the report is
+  // closed again.
+  void expect_match_colours_in_the_results(const std::map<std::string, int>& in_match) {
+    EXPECT_EQ(row_colours(menu_results::kTeamRowKey, "the round outcome"), in_match);
+    click_key(menu_results::kReportKey);
+    for (std::size_t scope = 0; scope < 2; ++scope) {
+      // The scopes are offered once the series has more than one round.
+      const ui::AccessNode* scope_switch = harness_.node(
+          ui::widget_id_with_index(ui::widget_id_from_key(menu_results_report::kReportScopeKey), scope));
+      if (scope_switch == nullptr) {
+        ASSERT_EQ(series()->rounds.size(), 1U) << "the report's scopes";
+        if (scope > 0) break;
+      } else {
+        click(scope_switch, "the report's scope");
+      }
+      for (const std::string_view tab : {"Teams", "Tumbets", "Awards"}) {
+        const std::string what = fmt::format("{} ({})", tab, scope == 0 ? "this round" : "whole game");
+        ASSERT_TRUE(harness_.click_node(Role::RadioButton, tab)) << what;
+        frames(3);
+        const std::map<std::string, int> shown = row_colours(menu_results_report::kReportRowKey, what);
+        if (tab != "Awards") EXPECT_EQ(shown.size(), in_match.size()) << what;
+        EXPECT_FALSE(shown.empty()) << what;
+        for (const auto& [team, colour] : shown) EXPECT_EQ(colour, in_match.at(team)) << what << ", " << team;
+      }
+    }
+    key(Key::Escape);
+    ASSERT_NE(harness_.node(ui::widget_id_from_key(menu_results::kOutcomeKey)), nullptr)
+        << "back on the outcome";
+  }
   [[nodiscard]] std::vector<std::uint8_t> library_bytes() const {
     std::ifstream in(user_.root() + "/" + std::string(team_library::kTeamLibraryFileName), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -243,8 +335,12 @@ TEST_F(ComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCreditedThro
   if (HasFatalFailure()) return;
   ASSERT_TRUE(flow_->state().statistics.series_credit.has_value()) << flow_->state().statistics.notice;
 
+  std::vector<std::map<std::string, int>> round_colours;
   for (std::size_t round = 1; round <= 2; ++round) {
     SCOPED_TRACE(fmt::format("round {}", round));
+    const std::map<std::string, int> in_match = match_colours();
+    ASSERT_EQ(in_match.size(), 2U);
+    round_colours.push_back(in_match);
     play_round();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(turn_.done()) << ::testing::PrintToString(turn_.trace());
@@ -273,11 +369,17 @@ TEST_F(ComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCreditedThro
     }
     EXPECT_EQ(top(), MenuScreen::Results);
     EXPECT_EQ(name_of(menu_results::kOutcomeKey), "Gold Stars wins!");
+    expect_match_colours_in_the_results(in_match);
+    if (HasFatalFailure()) return;
     if (round == 2) break;
     click_key(menu_results::kNextKey);
     until_match();
     if (HasFatalFailure()) return;
   }
+  // The second round's start order numbers the teams the other way round, so a colour kept from
+  // the first round's views, or taken from the setup's order, would show somewhere.
+  ASSERT_EQ(round_colours.size(), 2U);
+  EXPECT_NE(round_colours[0], round_colours[1]);
   ASSERT_TRUE(app::series_outcome(*series()).decided);
   EXPECT_EQ(flow_->state().statistics.notice, "Team competition statistics saved.");
 
