@@ -21,6 +21,7 @@
 #include "zk/jobs/source_jobs.h"
 #include "zk/lists/numeric_slider.h"
 #include "zk/preferences/language_choice.h"
+#include "zk/scene_preview_jobs/scene_preview_jobs.h"
 #include "zk/settings_sections/display_sections.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
@@ -398,10 +399,11 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
       "match assets.");
 }
 
-// The check of the scene preview's selection: the terrain and the tumbet entry of its archive are
-// read on the data worker. The job carries the setup's fingerprint, so that a result that arrives
-// after the setup changed is dropped by the result pump; the check's status takes the status line
-// once the job has ended, and the pump records a check that succeeded.
+// The check of the scene preview's selection: the scene preview's summary job prepares the scene
+// from the terrain and the tumbet entry of its archive at the preview's pose on the data worker, as
+// the preview would load it, and answers with what the scene is made of. The job carries the setup's
+// fingerprint, so that a result that arrives after the setup changed is dropped by the result pump; the
+// check's status takes the status line once the job has ended, and the pump records a check that succeeded.
 }  // namespace
 
 void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
@@ -430,14 +432,14 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
       set_status("Choose a game-data folder before checking scene resources.");
       return;
     }
-    jobs::SceneCheckRequest request{.terrain = fields.scene_terrain_file,
-                                    .archive = fields.scene_sprite_archive,
-                                    .entry = fields.scene_sprite_entry,
-                                    .scene_size = fields.scene_size,
-                                    .store = data.asset_store};
+    scene_preview_jobs::ScenePreviewLoadRequest request{.landscape_path = fields.scene_terrain_file,
+                                                        .archive_path = fields.scene_sprite_archive,
+                                                        .entry = fields.scene_sprite_entry,
+                                                        .store = data.asset_store,
+                                                        .pose = fields.scene_pose};
     auto started = data_source::data_inspection_job_start(
         data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
-          return jobs::run_scene_check_job(std::move(request), context);
+          return scene_preview_jobs::run_scene_preview_summary_job(std::move(request), context);
         });
     if (!started) {
       set_status(started.error());

@@ -27,6 +27,7 @@
 #include "zk/testkit/dir_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/lnd_writer.h"
+#include "zk/testkit/spr_writer.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -361,14 +362,21 @@ TEST(SettingsPage, TheFileCheckRefusesAFileLargerThanSixteenMebibytesBeforeReadi
             "Read edge.bin (16777216 bytes). Format validity has not been checked.");
 }
 
-// A game folder with the game's landscape and a sprite archive holding the walk sprite (4 frames),
-// the masks image and a bazooka sprite (3 frames).
+// A game folder with a landscape of the program's own shape and a sprite archive holding the walk
+// sprite (15 frames), the masks image and a bazooka sprite (3 frames): a scene the preview prepares.
 void add_scene_files(testkit::GameFolder& data) {
-  data.add_file("Data/land.dat", testkit::write_lnd(testkit::small_lnd_spec()));
+  data.add_file("Data/land.dat", testkit::write_lnd(testkit::full_size_lnd_spec()));
   data.add_file("Data/Gfx/Gfx.dir", testkit::DirWriter()
-                                        .add("data\\spr\\wwalk.spr", testkit::fixture_sprite(3))
+                                        .add("data\\spr\\wwalk.spr", testkit::write_flat_walk_spr())
                                         .add("data\\spr\\wbaz.spr", testkit::fixture_sprite(2))
                                         .add("data\\img\\masks.img", testkit::fixture_masks_image())
+                                        .bytes());
+  // The walk sprite with the masks but only one of the three airborne sprites: its files read, but
+  // the scene the preview would load cannot be prepared.
+  data.add_file("Data/Gfx/Fly.dir", testkit::DirWriter()
+                                        .add("data\\spr\\wwalk.spr", testkit::write_flat_walk_spr())
+                                        .add("data\\img\\masks.img", testkit::fixture_masks_image())
+                                        .add("data\\spr\\wflydn.spr", testkit::fixture_sprite(2))
                                         .bytes());
 }
 
@@ -400,9 +408,10 @@ TEST(SettingsPage, TheSceneCheckShowsTheSelectionAndTheLastSuccessfulCheck) {
     std::string status;
     std::string summary;
     std::string walking;
+    std::string archive = "Data/Gfx/Gfx.dir";
   };
   const std::string walk_summary =
-      "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wwalk.spr (4 frames).";
+      "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wwalk.spr (15 frames).";
   const std::string other_walking =
       "For manual walking, select data\\spr\\wwalk.spr with data\\img\\masks.img in the archive.";
   const Case cases[] = {
@@ -413,9 +422,17 @@ TEST(SettingsPage, TheSceneCheckShowsTheSelectionAndTheLastSuccessfulCheck) {
       // A failed check names its reason and keeps the last successful one.
       {"data\\spr\\absent.spr", "Sprite entry data\\spr\\absent.spr was not found in Data/Gfx/Gfx.dir.",
        "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wbaz.spr (3 frames).", other_walking},
+      // The check prepares the scene as the preview would load it, so a scene that cannot be
+      // prepared fails the check although each file reads.
+      {"data\\spr\\wwalk.spr",
+       "Incomplete airborne sprite set in Data/Gfx/Fly.dir. Missing archive entries: data\\spr\\wland1.spr, "
+       "data\\spr\\wland2.spr.",
+       "Data/land.dat (1920 \u00d7 696); Data/Gfx/Gfx.dir: data\\spr\\wbaz.spr (3 frames).", other_walking,
+       "Data/Gfx/Fly.dir"},
   };
   for (const Case& c : cases) {
     rig.desktop->page_fields().scene_sprite_entry = c.entry;
+    rig.desktop->page_fields().scene_sprite_archive = c.archive;
     rig.harness.frame();
     EXPECT_TRUE(rig.shows(fmt::format("Tumbet entry: {}", c.entry)));
     ASSERT_TRUE(rig.harness.click_node(Role::Button, "Check scene resources")) << c.entry;

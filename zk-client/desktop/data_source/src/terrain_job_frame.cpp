@@ -12,11 +12,6 @@ DataJobMessage cancelled() {
 
 }  // namespace
 
-std::expected<void, std::string> check_job_cancelled(const DataJobContext& context) {
-  if (context.cancelled()) return std::unexpected(std::string(kLoadingCancelled));
-  return {};
-}
-
 DataJobMessage run_terrain_job_frame(const DataJobContext& context, const TerrainOperation& operation) {
   if (context.cancelled()) return cancelled();
   std::expected<DataJobMessage, std::string> result = operation(context);

@@ -7,6 +7,7 @@
 
 #include "data_job_test_support.h"
 #include "data_job_wait.h"
+#include "zk/data_source/load_cancelled.h"
 
 namespace zk::data_source {
 namespace {
@@ -46,9 +47,9 @@ TEST(TerrainJobFrame, TheOperationsSentencePassesUnchangedAndASuccessIsKept) {
   });
   ASSERT_TRUE(std::holds_alternative<ResourceRead>(kept));
   EXPECT_EQ(std::get<ResourceRead>(kept).byte_count, 7U);
-  EXPECT_TRUE(check_job_cancelled(context));
+  EXPECT_TRUE(check_load_cancelled(context));
   context.cancel->store(true);
-  EXPECT_EQ(check_job_cancelled(context).error(), "Loading cancelled. Previous resources retained.");
+  EXPECT_EQ(check_load_cancelled(context).error(), "Loading cancelled. Previous resources retained.");
 }
 
 TEST(TerrainJobFrame, TheSlotsWorkerAnswersOnce) {

@@ -198,7 +198,8 @@ class DesktopPageServices final : public shell::ShellPageServices {
     if (banks_ != nullptr) frontend_root::reset_bank_workspace(*banks_);
   }
   // The scene preview loads the selection that the settings page's scene check reads, its sources
-  // window edits that selection, and it steps with the preview keys in force.
+  // window and anchor fields edit that selection and pose, and it steps with the preview keys in
+  // force.
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (scene_preview_ == nullptr) return;
     scene_preview_->step_keys = {desktop.preview_step_left(), desktop.preview_step_right()};
@@ -210,6 +211,10 @@ class DesktopPageServices final : public shell::ShellPageServices {
     fields.scene_terrain_file = std::move(sources.terrain);
     fields.scene_sprite_archive = std::move(sources.archive);
     fields.scene_sprite_entry = std::move(sources.entry);
+    // The scene check prepares the scene at the preview's anchor; one off the landscape's left or top
+    // is refused by the preview itself, and the check keeps the last anchor that was not.
+    if (const auto anchor = scene_preview_->anchor; anchor[0] >= 0 && anchor[1] >= 0)
+      fields.scene_pose = {static_cast<std::uint16_t>(anchor[0]), static_cast<std::uint16_t>(anchor[1])};
     desktop.set_scene_preview_scale_mode(scene_preview_scale_mode_of(*scene_preview_));
   }
   // The library's resource viewer; what it edits lives as long as these services.

@@ -3,11 +3,13 @@
 // is read, the scene's own failure and cancellation.
 #include "zk/scene_preview_jobs/scene_preview_jobs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "data_job_test_support.h"
 #include "scene_preview_fixture.h"
 #include "zk/assets/asset_store.h"
+#include "zk/data_source/load_cancelled.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/testkit/dir_writer.h"
@@ -60,6 +62,12 @@ struct SceneFolder {
         {std::move(terrain), std::move(archive_path), std::move(entry), store, {100, 393}}, context);
   }
 };
+
+data_source::DataJobMessage summarise(const SceneFolder& scene, std::string terrain, std::string archive,
+                                      std::string entry, const data_source::DataJobContext& context = {}) {
+  return run_scene_preview_summary_job(
+      {std::move(terrain), std::move(archive), std::move(entry), scene.store, {100, 393}}, context);
+}
 
 const LoadedScenePreview& loaded_of(const data_source::DataJobMessage& message) {
   const auto& prepared = std::get<data_source::WalkScenePrepared>(message);
@@ -185,6 +193,98 @@ TEST(ScenePreviewLoadJob, ALandscapeOfSixteenMebibytesIsReadAndOneByteMoreIsNot)
             "Could not load the landscape. Choose a complete supported LND file.");
   EXPECT_EQ(failure(scene.load("Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr")),
             "Landscape exceeds the scene input limit.");
+}
+
+// The summary prepares the same scene as the loading job and reports what it is made of: the
+// terrain's size, the frame count of the sprite it shows and whether it walks.
+TEST(ScenePreviewSummaryJob, ReportsTheTerrainSizeTheShownSpritesFrameCountAndWhetherTheSceneWalks) {
+  SceneFolder scene;
+  scene.folder.add_file("Data/Gfx/Three.dir",
+                        testkit::DirWriter()
+                            .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
+                            .add("data\\img\\masks.img", scene_preview::test::footprint_image())
+                            .add("data\\spr\\wbaz.spr", scene_preview::test::figure_sprite(3, 0))
+                            .bytes());
+  scene.store = data_source::test_support::store_of(scene.folder);
+  struct Case {
+    const char* archive;
+    const char* entry;
+    std::uint16_t frames;
+    bool walks;
+  };
+  const Case cases[] = {
+      {"Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr", 15, true},
+      // The walk sprite is recognised in any letter case.
+      {"data/gfx/gfx.dir", "DATA\\SPR\\WWALK.SPR", 15, true},
+      // With the whole airborne set the scene walks and shows the walk sprite until it falls.
+      {"Data/Gfx/Fall.dir", "data\\spr\\wwalk.spr", 15, true},
+      // Without the footprint image the walk sprite only stands at the pose.
+      {"Data/Gfx/NoMasks.dir", "data\\spr\\wwalk.spr", 15, false},
+      {"Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr", 1, false},
+      {"Data/Gfx/Three.dir", "data\\spr\\wbaz.spr", 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} {}", c.archive, c.entry));
+    const auto message = summarise(scene, "data/land.dat", c.archive, c.entry);
+    ASSERT_TRUE(std::holds_alternative<data_source::SceneResourcesChecked>(message)) << failure(message);
+    const auto& summary = std::get<data_source::SceneResourcesChecked>(message);
+    EXPECT_EQ(summary.terrain, "Data/Land.DAT");
+    EXPECT_EQ(summary.width, 1920u);
+    EXPECT_EQ(summary.height, 696u);
+    // The archive as the game folder's index names it.
+    EXPECT_EQ(summary.archive,
+              std::string_view(c.archive) == "data/gfx/gfx.dir" ? "Data/Gfx/Gfx.dir" : c.archive);
+    EXPECT_EQ(summary.entry, c.entry);
+    EXPECT_EQ(summary.frame_count, c.frames);
+    EXPECT_EQ(summary.manual_walking, c.walks);
+  }
+}
+
+// Every refusal of the summary is the loading job's own sentence for the same input.
+TEST(ScenePreviewSummaryJob, RefusesWhatTheLoadingJobRefusesWithTheSameSentence) {
+  const SceneFolder scene;
+  struct Case {
+    const char* terrain;
+    const char* archive;
+    std::string entry;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      // Checked before any file is read: the terrain does not exist.
+      {"Data/absent.lnd", "Data/Gfx/Gfx.dir", std::string(256, 'a'),
+       "Choose a sprite archive entry with 1 through 255 bytes."},
+      {"Data/absent.lnd", "Data/Gfx/Gfx.dir", "data\\..\\spr",
+       "invalid or unsupported DIR archive: InvalidName"},
+      {"Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr",
+       "Landscape exceeds the scene input limit."},
+      {"Data/Land.DAT", "Data/huge.lnd", "data\\spr\\wbaz.spr",
+       "Sprite archive exceeds the scene input limit."},
+      {"Data/Land.DAT", "Data/Gfx/Gfx.dir", "data\\spr\\absent.spr",
+       "Sprite entry data\\spr\\absent.spr was not found in Data/Gfx/Gfx.dir."},
+      {"Data/Land.DAT", "Data/Gfx/Airborne.dir", "data\\spr\\wwalk.spr",
+       "Incomplete airborne sprite set in Data/Gfx/Airborne.dir. Missing archive entries: "
+       "data\\spr\\wland1.spr."},
+      {"Data/notes.txt", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr",
+       "Could not prepare terrain Data/notes.txt and tumbet data\\spr\\wbaz.spr from Data/Gfx/Gfx.dir: "
+       "Could not load the landscape. Choose a complete supported LND file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(failure(summarise(scene, c.terrain, c.archive, c.entry)), c.sentence);
+    EXPECT_EQ(failure(scene.load(c.terrain, c.archive, c.entry)), c.sentence);
+  }
+  const data_source::DataJobContext cancelled;
+  cancelled.cancel->store(true);
+  EXPECT_EQ(failure(summarise(scene, "Data/Land.DAT", "Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr", cancelled)),
+            data_source::kLoadingCancelled);
+}
+
+TEST(CheckLoadCancelled, SaysNothingUntilTheFlagIsSet) {
+  const data_source::DataJobContext context;
+  EXPECT_TRUE(data_source::check_load_cancelled(context).has_value());
+  context.cancel->store(true);
+  EXPECT_EQ(data_source::check_load_cancelled(context).error(),
+            "Loading cancelled. Previous resources retained.");
 }
 
 TEST(FindAirborneSpriteSet, FindsEachSpriteByItsLengthHashAndName) {

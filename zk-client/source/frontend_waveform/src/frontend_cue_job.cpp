@@ -9,6 +9,7 @@
 #include "zk/audio_store/audio_error.h"
 #include "zk/audio_store/audio_source.h"
 #include "zk/audio_store/playback_source.h"
+#include "zk/data_source/load_cancelled.h"
 #include "zk/jobs/source_jobs.h"
 
 namespace zk::frontend_waveform {
@@ -25,7 +26,8 @@ data_source::DataJobMessage failed(std::string text) {
 
 data_source::DataJobMessage run_frontend_cue_job(FrontendCueRequest request,
                                                  const data_source::DataJobContext& context) {
-  if (auto cancelled = jobs::check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   auto opened = jobs::open_audio_sample(*request.store, request.path, kEffectsChannel);
   if (!opened) return failed(opened.error());
   std::vector<std::uint8_t> bytes;
@@ -43,7 +45,8 @@ data_source::DataJobMessage run_frontend_cue_job(FrontendCueRequest request,
   source.reader = std::make_unique<audio_store::MemoryAudioReader>(std::move(bytes));
   auto decoded = audio_store::open_audio_source(audio_store::AudioChannel::Effects, std::move(source));
   if (!decoded) return failed(std::string(audio_store::message(decoded.error())));
-  if (auto cancelled = jobs::check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   return data_source::FrontendCueDecoded{std::move(opened->path),
                                          std::make_shared<audio_store::AudioSource>(*std::move(decoded)),
                                          request.token, request.slot};

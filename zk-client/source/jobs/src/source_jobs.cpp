@@ -3,19 +3,17 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/audio_store/audio_source.h"
 #include "zk/base/sha256.h"
-#include "zk/data_detection/startup_search.h"
+#include "zk/data_source/load_cancelled.h"
 #include "zk/formats/dir_archive.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/legacy_files.h"
-#include "zk/formats/lnd.h"
-#include "zk/formats/spr.h"
 #include "zk/formats/team_record.h"
 #include "zk/terrain/resource_view.h"
 
@@ -28,29 +26,6 @@ bool is_separator(char c) {
 
 data_source::DataJobMessage failed(std::string text) {
   return data_source::Failed{std::move(text)};
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-// One file of the scene selection read whole; the index's length is checked first, so that a larger
-// file is refused before anything is read.
-std::expected<assets::AssetFile, std::string> read_scene_input(const assets::AssetStore& store,
-                                                               std::string_view path) {
-  const auto entry = assets::lookup_asset_entry(store, path);
-  if (!entry) return std::unexpected(entry.error().message());
-  if (entry->get().length > kSceneInputLimit) {
-    return std::unexpected(
-        assets::AssetError::file_too_large(entry->get().path, entry->get().length, kSceneInputLimit)
-            .message());
-  }
-  auto file = assets::read_asset_file(store, path);
-  if (!file) return std::unexpected(file.error().message());
-  return *std::move(file);
 }
 
 }  // namespace
@@ -91,11 +66,6 @@ std::expected<data_source::PreviewKey, std::string> make_preview_key(
   return key;
 }
 
-std::expected<void, std::string> check_job_cancelled(const data_source::DataJobContext& context) {
-  if (context.cancelled()) return std::unexpected(std::string(data_source::kLoadingCancelled));
-  return {};
-}
-
 std::uint64_t preview_cost(const ResourcePreview& preview) {
   std::uint64_t cost = kPreviewBaseCost + preview.description.size() + preview.extra.size();
   if (preview.image) cost += preview.image->pixels.size() + preview.image->palette.size();
@@ -110,10 +80,12 @@ void insert_preview(data_source::PreviewCache& cache, const ResourcePreview& pre
 
 data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest request,
                                                      const data_source::DataJobContext& context) {
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   auto file = assets::read_asset_file(*request.store, request.path);
   if (!file) return failed(file.error().message());
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   const base::Digest digest = base::sha256(file->bytes);
   std::optional<std::string> entry;
   if (request.entry) {
@@ -127,14 +99,16 @@ data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest requ
   if (auto cached = context.preview_cache->find(*key)) {
     preview = *std::static_pointer_cast<const ResourcePreview>(cached);
   } else {
-    if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+    if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+      return failed(cancelled.error());
     if (request.decode_option > std::numeric_limits<std::uint32_t>::max())
       return failed(fmt::format("Choose a landscape image slot from 0 through 3."));
     auto view = terrain::open_terrain_resource(file->bytes,
                                                entry ? std::optional<std::string_view>(*entry) : std::nullopt,
                                                static_cast<std::uint32_t>(request.decode_option));
     if (!view) return failed(view.error().message());
-    if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+    if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+      return failed(cancelled.error());
     preview.description = std::move(view->description);
     preview.entries = std::move(view->entry_names);
     if (view->image) {
@@ -146,7 +120,8 @@ data_source::DataJobMessage run_resource_preview_job(ResourcePreviewRequest requ
     preview.key = *std::move(key);
     insert_preview(*context.preview_cache, preview);
   }
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   if (request.entry)
     preview.description = fmt::format("Archive entry {}: {}", *request.entry, preview.description);
   return data_source::ResourcePreviewReady{file->path,
@@ -216,16 +191,19 @@ std::optional<audio_store::AudioSource> sample_audio_source(data_source::AudioSa
 
 data_source::DataJobMessage run_audio_sample_job(AudioSampleRequest request,
                                                  const data_source::DataJobContext& context) {
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   auto opened = open_audio_sample(*request.store, request.path, request.channel);
   if (!opened) return failed(opened.error());
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   return *std::move(opened);
 }
 
 data_source::DataJobMessage run_resource_read_job(ResourceReadRequest request,
                                                   const data_source::DataJobContext& context) {
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   // The index gives the length, so that a larger file is refused before anything is read.
   const auto entry = assets::lookup_asset_entry(*request.store, request.path);
   if (!entry) return failed(entry.error().message());
@@ -235,71 +213,30 @@ data_source::DataJobMessage run_resource_read_job(ResourceReadRequest request,
             .message());
   auto file = assets::read_asset_file(*request.store, request.path);
   if (!file) return failed(file.error().message());
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   return data_source::ResourceRead{std::move(file->path), file->length};
 }
 
 data_source::DataJobMessage setup_import_worker(SetupRecordRequest request,
                                                         const data_source::DataJobContext& context) {
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   auto file = assets::read_asset_file(*request.store, request.path);
   if (!file) return failed(file.error().message());
   const auto checked = formats::read_game_configuration(base::Bytes(file->bytes));
   if (!checked) return failed(checked.error().message());
   auto record = std::make_shared<const SetupRecord>(
       SetupRecord{std::vector<std::uint8_t>(checked->bytes().begin(), checked->bytes().end())});
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   return data_source::SetupRecordImported{file->path, file->length, std::move(record)};
-}
-
-data_source::DataJobMessage run_scene_check_job(SceneCheckRequest request,
-                                                const data_source::DataJobContext& context) {
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
-  if (request.entry.empty() || request.entry.size() > kMaxSceneEntryBytes)
-    return failed(std::string(kSceneEntryLength));
-  auto terrain_file = read_scene_input(*request.store, request.terrain);
-  if (!terrain_file) return failed(std::move(terrain_file.error()));
-  const auto landscape = formats::read_lnd_exact(base::Bytes(terrain_file->bytes));
-  if (!landscape) {
-    return failed(
-        fmt::format("Could not decode terrain {}: {}", terrain_file->path, landscape.error().message()));
-  }
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
-  auto archive_file = read_scene_input(*request.store, request.archive);
-  if (!archive_file) return failed(std::move(archive_file.error()));
-  const auto archive = formats::parse_dir_archive(base::Bytes(archive_file->bytes));
-  if (!archive) {
-    return failed(
-        fmt::format("Could not decode sprite archive {}: {}", archive_file->path, archive.error().message()));
-  }
-  const formats::DirEntry* sprite = formats::find_dir_entry(*archive, std::string_view(request.entry));
-  if (sprite == nullptr)
-    return failed(fmt::format("Sprite entry {} was not found in {}.", request.entry, archive_file->path));
-  const auto envelope = formats::read_spr_envelope(sprite->payload);
-  if (!envelope) {
-    return failed(fmt::format("Could not decode tumbet {} from {}: {}", request.entry, archive_file->path,
-                              envelope.error().message()));
-  }
-  const auto metadata = formats::parse_spr_metadata(*envelope, formats::SprProfile::Packed80);
-  if (!metadata) {
-    return failed(fmt::format("Could not decode tumbet {} from {}: {}", request.entry, archive_file->path,
-                              metadata.error().message()));
-  }
-  const bool manual_walking = equals_ignoring_ascii_case(request.entry, data_detection::kWalkSpriteEntry) &&
-                              formats::find_dir_entry(*archive, data_detection::kMaskImageEntry) != nullptr;
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
-  return data_source::SceneResourcesChecked{.terrain = std::move(terrain_file->path),
-                                            .width = landscape->width,
-                                            .height = landscape->height,
-                                            .archive = std::move(archive_file->path),
-                                            .entry = std::move(request.entry),
-                                            .frame_count = metadata->frame_count,
-                                            .manual_walking = manual_walking};
 }
 
 data_source::DataJobMessage run_legacy_file_inspection_job(LegacyInspectionRequest request,
                                                            const data_source::DataJobContext& context) {
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
   if (request.kind >= kLegacyKinds) return failed(std::string(kUnknownLegacyKind));
   const auto entry = assets::lookup_asset_entry(*request.store, request.path);
   if (!entry) return failed(entry.error().message());
@@ -313,7 +250,8 @@ data_source::DataJobMessage run_legacy_file_inspection_job(LegacyInspectionReque
   const base::Bytes bytes(file->bytes);
   auto inspected = formats::inspect_legacy_file(static_cast<formats::LegacyFileKind>(request.kind), bytes);
   if (!inspected) return failed(fmt::format("{}: {}", file->path, inspected.error().message()));
-  if (auto cancelled = check_job_cancelled(context); !cancelled) return failed(cancelled.error());
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
+    return failed(cancelled.error());
 
   data_source::LegacyInspection found;
   switch (inspected->kind) {

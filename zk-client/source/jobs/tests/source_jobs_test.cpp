@@ -14,7 +14,6 @@
 #include "zk/testkit/game_writer.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/legacy_writer.h"
-#include "zk/testkit/lnd_writer.h"
 
 namespace zk::jobs {
 namespace {
@@ -226,91 +225,6 @@ TEST(LegacyInspectionJob, NamesOutsideTheFolderAndOversizedFilesAreRefused) {
   EXPECT_NE(failure(linked), "<not a failure>");
   EXPECT_NE(failure(run_legacy_file_inspection_job({"User/huge.dat", store, 1}, {})).find("4194304"),
             std::string::npos);
-}
-
-// A game folder with a landscape and a sprite archive holding the walk sprite (4 frames), the masks
-// image and a bazooka sprite (3 frames); a second archive holds the walk sprite without the masks.
-struct SceneFolder {
-  testkit::GameFolder folder;
-  std::shared_ptr<const assets::AssetStore> store;
-  SceneFolder() {
-    folder.add_file("Data/Land.DAT", testkit::write_lnd(testkit::small_lnd_spec()));
-    folder.add_file("Data/Gfx/Gfx.dir", testkit::DirWriter()
-                                            .add("data\\spr\\wwalk.spr", testkit::fixture_sprite(3))
-                                            .add("data\\spr\\wbaz.spr", testkit::fixture_sprite(2))
-                                            .add("data\\img\\masks.img", testkit::fixture_masks_image())
-                                            .add("data\\spr\\broken.spr", std::string_view("SPR"))
-                                            .bytes());
-    folder.add_file("Data/Gfx/NoMasks.dir",
-                    testkit::DirWriter().add("data\\spr\\wwalk.spr", testkit::fixture_sprite(3)).bytes());
-    folder.add_file("Data/notes.txt", "not a landscape");
-    folder.add_file("Data/huge.lnd", std::vector<std::uint8_t>(kSceneInputLimit + 1, 0));
-    store = data_source::test_support::store_of(folder);
-  }
-  [[nodiscard]] data_source::DataJobMessage check(std::string terrain, std::string archive,
-                                                  std::string entry) const {
-    return run_scene_check_job({std::move(terrain), std::move(archive), std::move(entry), {640, 480}, store},
-                               {});
-  }
-};
-
-TEST(SceneCheckJob, ReportsTheTerrainSizeTheFrameCountAndManualWalking) {
-  const SceneFolder scene;
-  struct Case {
-    std::string archive;
-    std::string entry;
-    std::uint16_t frames;
-    bool manual_walking;
-  };
-  const Case cases[] = {
-      {"data/gfx/gfx.dir", "data\\spr\\wwalk.spr", 4, true},
-      // The entry is found, and recognised as the walk sprite, in any letter case.
-      {"Data/Gfx/Gfx.dir", "DATA\\SPR\\WWALK.SPR", 4, true},
-      {"Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr", 3, false},
-      {"Data/Gfx/NoMasks.dir", "data\\spr\\wwalk.spr", 4, false},
-  };
-  for (const Case& c : cases) {
-    const auto message = scene.check("data/land.dat", c.archive, c.entry);
-    ASSERT_TRUE(std::holds_alternative<data_source::SceneResourcesChecked>(message)) << failure(message);
-    const auto& checked = std::get<data_source::SceneResourcesChecked>(message);
-    EXPECT_EQ(checked.terrain, "Data/Land.DAT");
-    EXPECT_EQ(checked.width, 1920U);
-    EXPECT_EQ(checked.height, 696U);
-    EXPECT_EQ(checked.archive, c.archive == "Data/Gfx/NoMasks.dir" ? c.archive : "Data/Gfx/Gfx.dir");
-    EXPECT_EQ(checked.entry, c.entry);
-    EXPECT_EQ(checked.frame_count, c.frames) << c.entry;
-    EXPECT_EQ(checked.manual_walking, c.manual_walking) << c.archive << " " << c.entry;
-  }
-}
-
-TEST(SceneCheckJob, NamesTheFirstReasonTheSelectionCannotBeUsed) {
-  const SceneFolder scene;
-  EXPECT_EQ(failure(scene.check("Data/land.dat", "Data/Gfx/Gfx.dir", "")), kSceneEntryLength);
-  EXPECT_EQ(failure(scene.check("Data/land.dat", "Data/Gfx/Gfx.dir", std::string(256, 'a'))),
-            kSceneEntryLength);
-  EXPECT_EQ(failure(scene.check("Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\absent.spr")),
-            "Sprite entry data\\spr\\absent.spr was not found in Data/Gfx/Gfx.dir.");
-  EXPECT_TRUE(failure(scene.check("Data/notes.txt", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr"))
-                  .starts_with("Could not decode terrain Data/notes.txt: "));
-  EXPECT_TRUE(failure(scene.check("Data/land.dat", "Data/notes.txt", "data\\spr\\wwalk.spr"))
-                  .starts_with("Could not decode sprite archive Data/notes.txt: "));
-  EXPECT_TRUE(failure(scene.check("Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\broken.spr"))
-                  .starts_with("Could not decode tumbet data\\spr\\broken.spr from Data/Gfx/Gfx.dir: "));
-  // A file over 16 MiB is refused by its indexed length, naming the limit.
-  EXPECT_NE(
-      failure(scene.check("Data/huge.lnd", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr")).find("16777216"),
-      std::string::npos);
-  // Missing files and names outside the folder get the store's own sentences.
-  for (const std::string& terrain : {std::string("Data/absent.lnd"), std::string("../land.dat")}) {
-    const std::string text = failure(scene.check(terrain, "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr"));
-    EXPECT_NE(text, "<not a failure>") << terrain;
-    EXPECT_FALSE(text.empty()) << terrain;
-  }
-  data_source::DataJobContext cancelled;
-  cancelled.cancel->store(true);
-  EXPECT_EQ(failure(run_scene_check_job(
-                {"Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr", {}, scene.store}, cancelled)),
-            data_source::kLoadingCancelled);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
+#include "zk/data_source/load_cancelled.h"
 #include "zk/data_source/terrain_job_frame.h"
 #include "zk/preparation/match_preparation.h"
 
@@ -60,7 +61,7 @@ std::expected<data_source::DataJobMessage, std::string> adopt_terrain_job(
     std::shared_ptr<const assets::AssetStore> store, AdoptionRequest request,
     const data_source::DataJobContext& context, const MatchResourcePreparation& prepare) {
   ZK_CHECK(store != nullptr && request.landscape != nullptr, "an adoption has its folder and its landscape");
-  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
     return std::unexpected(std::move(cancelled).error());
   if (request.landscape->size() > kAdoptionLandscapeLimit)
     return std::unexpected(std::string(kAdoptionTooLarge));
@@ -70,13 +71,13 @@ std::expected<data_source::DataJobMessage, std::string> adopt_terrain_job(
     if (auto checked = assets::normalize_asset_path(*path); !checked)
       return std::unexpected(checked.error().message());
   }
-  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
     return std::unexpected(std::move(cancelled).error());
   auto reader = std::make_shared<CancellableAssetReader>(store, context);
   const resources::MatchResourceRequest archives{request.landscape_path, request.archive_path};
   auto prepared = prepare(reader, archives, base::Bytes(*request.landscape));
   if (!prepared) return std::unexpected(std::move(prepared).error());
-  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
     return std::unexpected(std::move(cancelled).error());
   const std::uint64_t request_id = request.request_id;
   auto adopted = std::make_shared<AdoptedTerrain>(AdoptedTerrain{

@@ -8,6 +8,7 @@
 #include "zk/assets/asset_stream.h"
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
+#include "zk/data_source/load_cancelled.h"
 #include "zk/data_source/terrain_job_frame.h"
 #include "zk/formats/team_record.h"
 #include "zk/terrain/terrain_cancel.h"
@@ -17,7 +18,7 @@ namespace zk::terrain_jobs {
 
 std::expected<data_source::DataJobMessage, std::string> load_original_team_file_job(
     const assets::AssetStore& store, std::string_view path, const data_source::DataJobContext& context) {
-  if (auto cancelled = data_source::check_job_cancelled(context); !cancelled)
+  if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
     return std::unexpected(std::move(cancelled).error());
   // The index gives the length, so a file larger than any pool is refused before it is read.
   const auto entry = assets::lookup_asset_entry(store, path);

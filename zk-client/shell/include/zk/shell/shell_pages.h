@@ -96,11 +96,11 @@ struct ShellPageFields {
   std::string check_status{};
   // The scene check of the selection on the scene preview: the terrain, the tumbet archive and its
   // entry (the game data's own landscape, sprite archive and walk sprite until another is chosen),
-  // the scene's two dimensions, and whether its job runs.
+  // the pose the preview places the tumbet at (its anchor), and whether its job runs.
   std::string scene_terrain_file{"Data/land.dat"};
   std::string scene_sprite_archive{"Data/Gfx/Gfx.dir"};
   std::string scene_sprite_entry{"data\\spr\\wwalk.spr"};
-  std::array<std::uint16_t, 2> scene_size{};
+  std::array<std::uint16_t, 2> scene_pose{100, 100};
   bool scene_check_running = false;
   // The shared check status was last written by the scene check, so it shows in that section.
   bool check_status_from_scene = false;

@@ -26,7 +26,4 @@ using TerrainOperation = std::function<std::expected<DataJobMessage, std::string
 [[nodiscard]] std::expected<void, std::string> start_terrain_data_job(DataJobSlot& slot,
                                                                       TerrainOperation operation);
 
-// The operation's sentence when the flag is set; none otherwise.
-[[nodiscard]] std::expected<void, std::string> check_job_cancelled(const DataJobContext& context);
-
 }  // namespace zk::data_source

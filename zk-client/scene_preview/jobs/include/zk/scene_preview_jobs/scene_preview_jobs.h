@@ -1,7 +1,9 @@
-// The scene preview's loading job. It reads the landscape and the sprite archive of the game data
-// (16 MiB each), finds the tumbet's entry, and builds the walking scene when the entry is the walk
-// sprite and the archive holds the footprint image beside it, else the sprite standing at the
-// anchor. It answers once: `WalkScenePrepared` with the scene and its identity, or `Failed`.
+// The scene preview's two jobs. Both read the landscape and the sprite archive of the game data
+// (16 MiB each), find the tumbet's entry, and build the walking scene when the entry is the walk
+// sprite and the archive holds the footprint image beside it, else the sprite standing at the pose.
+// The loading job answers with the scene and its identity (`WalkScenePrepared`); the summary job,
+// which the settings page's scene check runs, answers with what the scene is made of and drops the
+// scene (`SceneResourcesChecked`). Either answers `Failed` with the first reason instead.
 #pragma once
 
 #include <array>
@@ -64,6 +66,12 @@ inline constexpr std::array<std::uint16_t, 3> kAirborneSpriteHashes = {632, 94, 
                                                                                 std::string_view entry);
 
 [[nodiscard]] data_source::DataJobMessage run_scene_preview_load_job(
+    ScenePreviewLoadRequest request, const data_source::DataJobContext& context);
+
+// The terrain as indexed with the prepared terrain's width and height, the archive as indexed, the
+// entry as requested, the frame count of the sprite whose frame the scene shows, and whether the
+// scene walks.
+[[nodiscard]] data_source::DataJobMessage run_scene_preview_summary_job(
     ScenePreviewLoadRequest request, const data_source::DataJobContext& context);
 
 }  // namespace zk::scene_preview_jobs

@@ -48,10 +48,6 @@ inline constexpr std::string_view kSampleSizeRefusal =
     const std::optional<std::string>& entry, const std::array<std::uint8_t, 32>& digest,
     std::uint64_t decode_option);
 
-// The cancellation text when the flag is set.
-[[nodiscard]] std::expected<void, std::string> check_job_cancelled(
-    const data_source::DataJobContext& context);
-
 using data_source::PreviewImage;
 using data_source::ResourcePreview;
 
@@ -116,25 +112,11 @@ struct SetupRecord {
 [[nodiscard]] data_source::DataJobMessage setup_import_worker(
     SetupRecordRequest request, const data_source::DataJobContext& context);
 
-// The settings page's scene check of the selection on the scene preview: the terrain read as a
-// landscape and the tumbet entry of the sprite archive read as a sprite, each within 16 MiB. Manual
-// walking needs the walk sprite with the masks image beside it in the same archive. The two scene
-// dimensions travel with the request as the preview chose them; the check reports the terrain's own.
+// The limits of the scene preview's jobs: each file read within 16 MiB, the entry 1 to 255 bytes.
 inline constexpr std::uint64_t kSceneInputLimit = 16'777'216;
 inline constexpr std::size_t kMaxSceneEntryBytes = 255;
 inline constexpr std::string_view kSceneEntryLength =
     "Choose a sprite archive entry with 1 through 255 bytes.";
-struct SceneCheckRequest {
-  std::string terrain;
-  std::string archive;
-  std::string entry;
-  std::array<std::uint16_t, 2> scene_size{};
-  std::shared_ptr<const assets::AssetStore> store;
-};
-
-// Sends `SceneResourcesChecked`, or `Failed` with the first reason the selection cannot be used.
-[[nodiscard]] data_source::DataJobMessage run_scene_check_job(SceneCheckRequest request,
-                                                              const data_source::DataJobContext& context);
 
 // The setup's inspection of a file the earlier game left in the game-data folder, without importing
 // anything: kind 0 a saved session, 1 a result (statistics) file, 2 a server directory. The typed
