@@ -535,5 +535,60 @@ TEST(PlayTeamsWalk, TheTeamEditorWalkFromTheTitleByKeys) {
   EXPECT_EQ(w.desktop->menu().ui.focus.focused, button);
 }
 
+// "Add current setup teams" in the Setup team editor that the Play page's "Team editor" button opens:
+// with two teams of the game data's team file in the battle, every record of the setup's pool is
+// added to the working library as one undoable change, one new id per record in pool order (also
+// the records that opening the editor already took into the library), and match slots 1 and 2 take
+// the added teams at the battle's own pool indexes; saved and handed back, the battle keeps them and
+// the file holds them.
+TEST(PlayTeamsWalk, AddCurrentSetupTeamsTakesTheBattlesGameDataTeamsIntoTheLibrary) {
+  PlayTeamsWalk w(3);
+  w.open_play();
+  w.add_pool_teams(2);
+  ASSERT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+  const std::size_t pool_records = w.desktop->shell().team_pool->record_count();
+  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
+
+  ASSERT_TRUE(w.harness.click_node(Role::Button, menu_play::kTeamEditorLabel));
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor) << w.desktop->data_status();
+  const std::size_t before = team.library_state.current.teams.size();
+  const std::size_t undo_before = team.library_state.undo.size();
+  ASSERT_TRUE(w.tab_to(Role::Button, team_editor::kAddSetupTeams)) << w.focus_name();
+  w.key(Key::Enter);
+  // Every record of the setup's pool is added, one id each in pool order.
+  ASSERT_EQ(team.library_state.current.teams.size(), before + pool_records) << team.team_status;
+  EXPECT_EQ(team.team_status, "Added " + std::to_string(pool_records) + " teams. Save the library to keep them.");
+  EXPECT_EQ(team.library_state.undo.size(), undo_before + 1);
+  const auto slot_name = [&](std::size_t i) -> std::string {
+    if (!team.match_slots[i]) return "none";
+    for (const team_library::LibraryTeam& entry : team.library_state.current.teams)
+      if (entry.id == *team.match_slots[i]) return team_library::decode_team_fields(entry.record).name;
+    return "missing";
+  };
+  EXPECT_EQ(slot_name(0), "Team 1");
+  EXPECT_EQ(slot_name(1), "Team 2");
+  for (std::size_t i = 2; i < team.match_slots.size(); ++i) EXPECT_FALSE(team.match_slots[i].has_value()) << i;
+
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kSaveTeamLibraryButton)) << w.focus_name();
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  ASSERT_TRUE(w.tab_to(Role::Button, team_editor::kUseSelectedTeams)) << w.focus_name();
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(w.battle_names(), (std::vector<std::string>{"Team 1", "Team 2"}));
+  auto saved = team_editor_storage::load_team_library_file(w.user.root());
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const auto holds = [&](std::string_view name) {
+    return std::ranges::any_of(saved->current.teams, [&](const team_library::LibraryTeam& entry) {
+      return team_library::decode_team_fields(entry.record).name == name;
+    });
+  };
+  EXPECT_TRUE(holds("Team 1"));
+  EXPECT_TRUE(holds("Team 2"));
+}
+
 }  // namespace
 }  // namespace zk::frontend_root
