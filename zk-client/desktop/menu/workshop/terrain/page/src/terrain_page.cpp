@@ -329,8 +329,12 @@ void draw_live_terrain_canvas(TerrainEditorPages& editor, TerrainWorkshopState& 
   if (document.current && document.current->drawing &&
       document.current->drawing->size() == live::kDrawingRowBytes * live::kDrawingHeight) {
     std::optional<ui::TextureId> picture = editor.current_appearance();
+    // A landscape read back from the library has no picture of its own in this run; while its
+    // drawing is the one its landscape was made from, the landscape's colours are decoded for it too,
+    // so that its grass keeps its colour instead of the theme's soil.
+    if (picture || document.current->stale == 0) editor.prepare_live_source();
     if (picture) {
-      editor.prepare_live_source();
+      // The terrain's own picture.
     } else if (const live::ThemeLook look = editor.theme_look(); look && live::live_texture_fits(context)) {
       (void)live::update_live_canvas_texture(state.canvas, context, look, editor.live_source(),
                                              *document.current->drawing, false);

@@ -481,6 +481,27 @@ TEST(TerrainPage, TheCanvasShowsTheAppearanceUntilAStrokeAndThenTheLiveTextureWi
   }
 }
 
+// A landscape read back from the library has no picture of its own in this run: while its drawing is
+// the one the landscape was made from, the canvas asks for the landscape's decoded colours each
+// frame, and once a stroke has changed the drawing it asks no more.
+TEST(TerrainPage, ALandscapeWithoutItsOwnPictureHasItsColoursDecodedUntilItsDrawingChanges) {
+  TerrainPage p;
+  p.harness.frame();
+  p.click(p.id("new"));
+  ASSERT_TRUE(p.editor.document.current.has_value());
+  p.editor.document.current->stale = 0;  // as a landscape read from the library
+  p.editor.appearance.reset();
+  const int requests = p.editor.source_requests;
+  p.harness.frame();
+  p.harness.frame();
+  EXPECT_EQ(p.editor.source_requests, requests + 2);
+  p.stroke();
+  ASSERT_NE(p.editor.document.current->stale, 0);
+  const int after_stroke = p.editor.source_requests;
+  p.harness.frame();
+  EXPECT_EQ(p.editor.source_requests, after_stroke);
+}
+
 TEST(TerrainPage, TheTypeSwitchWhileAJobRunsIsRefusedWithTheWaitTextAndOtherwiseCarriesTheCode) {
   TerrainPage p;
   p.harness.frame();
