@@ -393,6 +393,11 @@ Color32 grey_level_color(float level) {
   return Color32::rgba(v, v, v, v);
 }
 
+void forget_text_edit_state(const UiContext& context, WidgetId id) {
+  WidgetMemoryGuard guard(context);
+  (void)guard.memory().take_value<TextEditState>(widget_id_with_key(id, "edit-state"));
+}
+
 Response text_edit_show(Ui& ui, TextEditOptions options) {
   ZK_CHECK(options.text != nullptr, "a text field is given the text it edits");
   TextEditCall call;

@@ -855,10 +855,14 @@ class FrontendPageServices final : public shell::ShellPageServices {
   void terrain_editor_page(DesktopState& desktop, ui::Ui& ui) override {
     terrain_editor_panel::draw_terrain_editor_panel(desktop, ui);
   }
-  // The original-style team library page on the team editor pages.
+  // The team editor pages: the original-style team library page with the classic menus once its
+  // backdrop is imported, else the modern team editor.
   void team_editor_page(DesktopState& desktop, ui::Ui& ui) override {
-    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
-                                         nullptr);
+    if (!desktop.menu().modern &&
+        draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
+                                       nullptr))
+      return;
+    draw_desktop_team_editor(desktop, ui, team_page_texts_, nullptr);
   }
 
  private:

@@ -139,15 +139,15 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
     artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
   }
-  // The team editor pages: the modern team editor with the modern menus, the original-style team
-  // library page with the classic ones.
+  // The team editor pages: the original-style team library page with the classic menus once its
+  // backdrop is imported; the modern team editor with the modern menus, and with the classic ones
+  // while the original-style page cannot be drawn, so that the pages always hold a team editor.
   void team_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
-    if (desktop.menu().modern) {
-      draw_desktop_team_editor(desktop, ui, team_page_texts_, banks_.get());
+    if (!desktop.menu().modern &&
+        draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
+                                       banks_.get()))
       return;
-    }
-    (void)draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
-                                         banks_.get());
+    draw_desktop_team_editor(desktop, ui, team_page_texts_, banks_.get());
   }
   // The terrain editor sub-page where the original-style terrain page does not draw: the terrain
   // editor panel, which prepares the terrain for the flow's terrain file and sprite archive.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "zk/data_source/data_source_state.h"
+#include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -28,6 +31,7 @@
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor/match_selections.h"
 #include "zk/team_editor/setup_teams.h"
@@ -38,6 +42,7 @@
 #include "zk/team_form/team_fields_form.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/menu_bundle_writer.h"
 #include "zk/testkit/riff_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
@@ -73,9 +78,12 @@ struct PlayTeamsWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
   // `pool_teams` teams "Team 1", "Team 2", ... in the game data's team file.
+  // `artwork`: the game folder holds the fixture front-end executable, whose menu artwork the front
+  // end imports by itself.
   explicit PlayTeamsWalk(std::size_t pool_teams = 0, std::size_t library_teams = 0, bool user_folder = true,
-                         bool speech = false) {
+                         bool speech = false, bool artwork = false) {
     game.add_required_files();
+    if (artwork) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     // The game data's "Default" speech bank: its folder holds one readable sound.
     if (speech) game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
     if (library_teams > 0) user.add_file(team_library::kTeamLibraryFileName, saved_library(library_teams));
@@ -231,6 +239,44 @@ struct PlayTeamsWalk {
       key(Key::ArrowDown);
     }
     return false;
+  }
+  // The top edge of a node's bounds; NaN when the node is not in the tree.
+  [[nodiscard]] double top_of(Role role, std::string_view name) const {
+    const ui::AccessNode* node = harness.find_node(role, name);
+    if (node == nullptr || !node->bounds) return std::nan("");
+    return (*node->bounds)[1];
+  }
+  // A named node clicked with the pointer at its centre.
+  void click_named(Role role, std::string_view name) {
+    const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);
+    ASSERT_TRUE(id.has_value()) << name;
+    click(*id);
+  }
+  // From the Play page to the Setup team editor by the mouse.
+  void open_team_editor_by_mouse() {
+    click(ui::widget_id_from_key(menu_play::kTeamEditorKey));
+    until_jobs_done();
+    ASSERT_EQ(desktop->page(), shell::ShellPage::SetupEditor) << desktop->data_status();
+  }
+  // Frames until the imported menu artwork is installed, with the original team page's backdrop;
+  // the import runs on the data worker, so the wait is bounded in time.
+  void until_artwork_installed() {
+    const data_source::InstalledArtwork& artwork = desktop->data().artwork;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(artwork.menu_textures.contains(dialog_geometry::kBackdropBitmapId) && !artwork.upload) &&
+           std::chrono::steady_clock::now() < deadline) {
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    until_jobs_done();
+    ASSERT_TRUE(artwork.menu_textures.contains(dialog_geometry::kBackdropBitmapId))
+        << desktop->data().menu_art_status;
+  }
+  // The team editor's page as drawn: the modern team editor, never the frame's missing-page sentence.
+  void expect_modern_team_editor(std::string_view where) const {
+    EXPECT_EQ(harness.find_node(Role::Label, kPageNotAvailable), nullptr) << where;
+    EXPECT_NE(harness.find_node(Role::Label, team_form::kTeamEditorHeading), nullptr) << where;
+    EXPECT_NE(harness.find_node(Role::ComboBox, team_form::kTeamToEditLabel), nullptr) << where;
   }
   // From the title to the Play page: the title and the controls choice give way to the keys, then
   // the hub's Play card opens the local setup, which the Play screen stands for.
@@ -588,6 +634,159 @@ TEST(PlayTeamsWalk, AddCurrentSetupTeamsTakesTheBattlesGameDataTeamsIntoTheLibra
   };
   EXPECT_TRUE(holds("Team 1"));
   EXPECT_TRUE(holds("Team 2"));
+}
+
+// The Setup team editor as a user with a saved library meets it: the load's sentence gives way to
+// its outcome; the page scrolls by the wheel past the button that holds the focus; the first
+// keystroke in the name field does not move the fields below it; adding the game data's team file a
+// second time adds no second copy of its teams and says so; and leaving with unsaved edits drops
+// them, so the next visit shows the saved library.
+TEST(PlayTeamsWalk, TheTeamEditorScrollsKeepsItsFieldsInPlaceAndDropsUnsavedEditsOnLeaving) {
+  PlayTeamsWalk w(2, 1, true, true);
+  w.open_play();
+  w.open_team_editor_by_mouse();
+  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
+  ASSERT_TRUE(team.library_loaded);
+  EXPECT_NE(team.team_status, team_editor_storage::kLoadingTeamLibrary);
+  EXPECT_EQ(w.harness.find_node(Role::Label, team_editor_storage::kLoadingTeamLibrary), nullptr);
+  // The saved team and the battle's teams of the game data's team file, which the editor holds.
+  const std::size_t arrived = team.library_state.current.teams.size();
+  ASSERT_GE(arrived, 1U);
+
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kNewTeamButton)) << w.focus_name();
+  w.key(Key::Enter);
+  ASSERT_EQ(team.library_state.current.teams.size(), arrived + 1);
+  ASSERT_TRUE(w.focused_on(Role::Button, team_form::kNewTeamButton)) << w.focus_name();
+  const double button_top = w.top_of(Role::Button, team_form::kNewTeamButton);
+  w.harness.move_to({640.0F, 500.0F});
+  w.harness.wheel({0.0F, -600.0F});
+  w.harness.frames(4);
+  const double scrolled_top = w.top_of(Role::Button, team_form::kNewTeamButton);
+  EXPECT_LT(scrolled_top, button_top - 200.0) << "the wheel scrolls the page past the focused button";
+  w.harness.frames(4);
+  EXPECT_EQ(w.top_of(Role::Button, team_form::kNewTeamButton), scrolled_top) << "and the page stays there";
+
+  // The first keystroke in the name field leaves the fields below it where they were.
+  ASSERT_TRUE(w.tab_to(Role::TextInput, team_editor::kTeamNameFieldLabel)) << w.focus_name();
+  w.harness.frames(2);
+  const double tumbet_top = w.top_of(Role::TextInput, "Tumbet 1 name");
+  ASSERT_FALSE(std::isnan(tumbet_top));
+  EXPECT_EQ(w.harness.find_node(Role::Label, team_form::kFieldEditsPending), nullptr);
+  w.harness.push(ui::InputEvent::text_event("s"));
+  w.harness.frames(3);
+  ASSERT_EQ(team.field_draft->name, "New teams");
+  EXPECT_NE(w.harness.find_node(Role::Label, team_form::kFieldEditsPending), nullptr);
+  EXPECT_EQ(w.top_of(Role::TextInput, "Tumbet 1 name"), tumbet_top);
+
+  // The game data's team file twice: its teams once.
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kAddLegacyTeamsButton)) << w.focus_name();
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  const std::size_t teams = team.library_state.current.teams.size();
+  ASSERT_GE(teams, arrived + 1) << team.team_status;
+  ASSERT_TRUE(w.tab_to(Role::Button, team_form::kAddLegacyTeamsButton)) << w.focus_name();
+  w.key(Key::Enter);
+  w.until_jobs_done();
+  EXPECT_EQ(team.library_state.current.teams.size(), teams);
+  EXPECT_NE(team.team_status.find("already in the library"), std::string::npos) << team.team_status;
+  EXPECT_NE(team.team_status.find("Team 1"), std::string::npos) << team.team_status;
+
+  // Leaving with unsaved edits drops them: the next visit shows the saved library.
+  w.key(Key::Escape);
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+  EXPECT_EQ(team.library_state.current, team.library_state.saved);
+  EXPECT_TRUE(team.library_state.undo.empty());
+  EXPECT_FALSE(team.field_draft.has_value());
+  w.open_team_editor_by_mouse();
+  EXPECT_EQ(team.library_state.current.teams.size(), arrived);
+  EXPECT_EQ(team.team_status, shell::kTeamEditsDiscarded);
+}
+
+// The Teams screen by the mouse: the controller switch of a new team takes every click on it (the
+// pill is as wide as its label, so each click aims at where it is drawn); a name typed with blanks
+// around it is saved without them; and Back after the save leaves at once, without the discard
+// question.
+TEST(PlayTeamsWalk, TheTeamsSwitchTakesEveryClickAndANameIsSavedWithoutItsBlanks) {
+  PlayTeamsWalk w;
+  w.open_play();
+  w.add_new_team();
+  const ui::WidgetId chip = ui::widget_id_from_key(menu_teams::kTeamsControllerKey);
+  const auto computer = [&] {
+    const ui::AccessNode* node = w.harness.node(chip);
+    return node != nullptr && node->label.value_or("").ends_with("Computer");
+  };
+  ASSERT_NE(w.harness.node(chip), nullptr);
+  ASSERT_FALSE(computer());
+  w.click(chip);
+  ASSERT_TRUE(computer());
+  for (const bool expected : {false, true, false}) {
+    w.click(chip);
+    EXPECT_EQ(computer(), expected);
+  }
+
+  w.name_and_save("  Wasps  ");
+  auto saved = team_editor_storage::load_team_library_file(w.user.root());
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  const auto wasps = std::ranges::find_if(saved->current.teams, [](const team_library::LibraryTeam& entry) {
+    return team_library::decode_team_fields(entry.record).name == "Wasps";
+  });
+  EXPECT_NE(wasps, saved->current.teams.end()) << "saved under its name without the blanks";
+  const std::vector<std::string> battle = w.battle_names();
+  EXPECT_NE(std::ranges::find(battle, "Wasps"), battle.end());
+
+  w.key(Key::Escape);
+  EXPECT_EQ(w.harness.find_node(Role::Label, menu_teams::kUnsavedTitle), nullptr);
+  EXPECT_EQ(w.top(), MenuScreen::Play);
+}
+
+// The classic front end without the original team page's backdrop (no menu artwork imported): Teams
+// of the Library page opens a working team editor, the modern one, instead of a page that says it is
+// not there; Back leaves it.
+TEST(PlayTeamsWalk, WithoutTheOriginalBackdropTheClassicLibraryTeamsShowTheTeamEditor) {
+  PlayTeamsWalk w(0, 1);
+  w.desktop->set_modern_menu(false);
+  w.harness.frames(2);
+  ASSERT_FALSE(w.desktop->data().artwork.menu_textures.contains(dialog_geometry::kBackdropBitmapId));
+  w.click_named(Role::Button, "Library");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.desktop->data_status();
+  w.click_named(Role::Button, "Teams");
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::LibraryEditor);
+  w.expect_modern_team_editor("Library, Teams");
+  const team_editor_storage::TeamEditorState& team = w.desktop->team_editor();
+  EXPECT_TRUE(team.library_loaded);
+  EXPECT_EQ(team.library_state.current.teams.size(), 1U);
+  w.click_named(Role::Button, "Back");
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Library);
+}
+
+// With the earlier game's menu artwork imported, the modern menus keep their own team pages: the
+// Play page's "Team editor" opens the modern team editor, the hub's Teams card the Teams screen.
+TEST(PlayTeamsWalk, WithTheImportedArtworkTheModernMenusShowTheModernTeamEditor) {
+  PlayTeamsWalk w(0, 1, true, false, true);
+  ASSERT_NO_FATAL_FAILURE(w.until_artwork_installed());
+  ASSERT_TRUE(w.desktop->menu().modern);
+  w.open_play();
+  w.open_team_editor_by_mouse();
+  w.expect_modern_team_editor("Play, Team editor");
+  w.key(Key::Escape);
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+  ASSERT_EQ(w.top(), MenuScreen::Play);
+
+  // The hub's Teams card: the modern Teams screen with its roster, over the shell's Home page.
+  w.key(Key::Escape);
+  w.until_jobs_done();
+  ASSERT_EQ(w.top(), MenuScreen::Home);
+  w.click(ui::widget_id_from_key_pair("menu-hub-card", "Teams"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.top(), MenuScreen::Teams);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home);
+  EXPECT_NE(w.harness.node(ui::widget_id_from_key(menu_teams::kTeamsNewKey)), nullptr);
+  EXPECT_EQ(w.harness.find_node(Role::Label, kPageNotAvailable), nullptr);
 }
 
 }  // namespace

@@ -105,11 +105,11 @@ data_source::TerrainAdopted adopted(std::string landscape_path, std::string arch
 
 TEST_F(ResultHandlersTest, ATeamPoolReadOnATeamLibraryPageJoinsTheWorkingLibrary) {
   for (const std::uint8_t page : {data_source::kPageEditor, data_source::kPageEditorAlternate}) {
-    SCOPED_TRACE(page);
-    // Teams the library does not hold yet: a file's team already in it is not added again.
+    SCOPED_TRACE(static_cast<int>(page));
+    // Each page reads teams of its own: a team the library holds already is not added again.
     std::vector<testkit::TeamRecordContent> teams(3);
     for (std::size_t i = 0; i < teams.size(); ++i)
-      teams[i].name = "Legacy " + std::to_string(page) + "-" + std::to_string(i);
+      teams[i].name = "Legacy " + std::to_string(page) + " " + std::to_string(i);
     const std::vector<std::uint8_t> bytes = testkit::write_team_pool(teams);
     team_editor_storage::TeamEditorState& editor = d_.desktop->team_editor();
     const std::size_t before = editor.library_state.current.teams.size();
@@ -334,8 +334,8 @@ TEST_F(ResultHandlersTest, ThePlayPagesMissionsOpenTheFlowsMissions) {
 }
 
 // With the modern menus the team editor pages are the modern team editor, with the speech bank
-// section over the sound bank editor's state; with the classic ones and no imported backdrop they
-// draw nothing.
+// section over the sound bank editor's state; with the classic ones and no imported backdrop, where
+// the original-style page cannot be drawn, they are the modern team editor too.
 TEST_F(ResultHandlersTest, TheModernMenusTeamEditorPagesAreTheModernTeamEditor) {
   auto banks = std::make_shared<ModernBanks>();
   std::unique_ptr<shell::ShellPageServices> pages = desktop_page_services(flow_, nullptr, banks);
@@ -343,17 +343,16 @@ TEST_F(ResultHandlersTest, TheModernMenusTeamEditorPagesAreTheModernTeamEditor) 
   d_.desktop->shell().sub_page = 0;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { pages->team_editor_page(*d_.desktop, ui); },
                                 ui::Vec2{1280.0F, 2400.0F});
-  d_.desktop->set_modern_menu(false);
-  harness.frame();
-  EXPECT_EQ(harness.find_node(ui::Role::Label, team_form::kTeamEditorHeading), nullptr);
-
-  d_.desktop->set_modern_menu(true);
-  harness.frames(2);
-  EXPECT_NE(harness.find_node(ui::Role::Label, team_form::kTeamEditorHeading), nullptr);
-  EXPECT_NE(harness.find_node(ui::Role::Button, team_form::kNewTeamButton), nullptr);
-  EXPECT_NE(harness.find_node(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel), nullptr);
-  // The library page's editor has no match selections.
-  EXPECT_EQ(harness.find_node(ui::Role::Button, "Use selected teams in setup"), nullptr);
+  for (const bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern menus" : "classic menus without the backdrop");
+    d_.desktop->set_modern_menu(modern);
+    harness.frames(2);
+    EXPECT_NE(harness.find_node(ui::Role::Label, team_form::kTeamEditorHeading), nullptr);
+    EXPECT_NE(harness.find_node(ui::Role::Button, team_form::kNewTeamButton), nullptr);
+    EXPECT_NE(harness.find_node(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel), nullptr);
+    // The library page's editor has no match selections.
+    EXPECT_EQ(harness.find_node(ui::Role::Button, "Use selected teams in setup"), nullptr);
+  }
   d_.desktop->cancel_data_job();
 }
 

@@ -108,6 +108,10 @@ inline constexpr std::string_view kMaskedFieldValue = "Password field";
 // the call wrote a new text into the buffer.
 Response text_edit_show(Ui& ui, TextEditOptions options);
 
+// Forgets the caret, selection and composition of the field `id`, so that its next frame starts with
+// the caret at the end of its text: for a field whose text the caller replaced by another record's.
+void forget_text_edit_state(const UiContext& context, WidgetId id);
+
 // The level clamped to 0..255 and truncated, in all four channels.
 [[nodiscard]] Color32 grey_level_color(float level);
 

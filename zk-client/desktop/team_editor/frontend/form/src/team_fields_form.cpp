@@ -4,10 +4,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "zk/formats/team_record.h"
 #include "zk/team_editor/team_page_texts.h"
 #include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
@@ -19,6 +21,7 @@
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
+#include "zk/ui/widget_memory.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 
@@ -55,7 +58,28 @@ void tumbet_field(ui::Ui& ui, std::size_t index, std::string& text) {
   ui::update_widget_node(ui.context(), field.id, [&](ui::AccessNode& node) { node.label = name; });
 }
 
+// The fields keep their carets between frames. When the form shows another team than in the last
+// frame, their texts are that team's, so their carets start again at the end of the new texts instead
+// of where they stood in the previous team's.
+void start_fields_for_shown_team(ui::Ui& ui, const storage::TeamEditorState& state) {
+  const ui::WidgetId shown_key = ui::widget_id_from_key("team-fields-shown-team");
+  const std::optional<team_library::LibraryTeamId> shown = state.selected_team;
+  bool changed = false;
+  {
+    ui::WidgetMemoryGuard guard(ui.context());
+    changed = guard.memory().get<std::optional<team_library::LibraryTeamId>>(shown_key) != shown;
+    if (changed) guard.memory().put(shown_key, shown);
+  }
+  if (!changed) return;
+  const ui::UiContext& context = ui.context();
+  ui::forget_text_edit_state(context, ui::widget_id_from_key(team_editor::kTeamNameFieldKey));
+  ui::forget_text_edit_state(context, ui::widget_id_from_key(team_editor::kSpeechBankFieldKey));
+  for (std::size_t i = 0; i < formats::kTeamTumbetSlots; ++i)
+    ui::forget_text_edit_state(context, ui::widget_id_from_key_index(kTumbetNameKey, i));
+}
+
 void fields(ui::Ui& ui, storage::TeamEditorState& state) {
+  start_fields_for_shown_team(ui, state);
   team_library::TeamFields& draft = *state.field_draft;
   const bool listed =
       state.selected_team && team_library::is_new_team(state.library_state, *state.selected_team);
