@@ -26,13 +26,12 @@ constexpr std::int32_t kAsOpenReach = 700;
   return sim::plane_bit_at(plane, (m.x + d.x * i) >> 16, (m.y - d.y * i) >> 16);
 }
 
-}  // namespace
-
-std::optional<std::int32_t> aim_at_landscape(const engine::MatchEngine& engine, std::uint64_t slot,
-                                             std::int32_t nearest) {
+// The first aim from `from` down to `to` whose line meets the landscape no nearer than `nearest`.
+std::optional<std::int32_t> first_aim_at_landscape(const engine::MatchEngine& engine, std::uint64_t slot,
+                                                   std::int32_t nearest, std::int32_t from, std::int32_t to) {
   const sim::BitPlane plane = terrain_source::terrain_layout_view(engine.terrain).plane;
   const sim::MovementRecord& m = engine.actors[slot].movement;
-  for (std::int32_t aim = kAsStraightUp; aim >= kAsLevel; aim -= kAsAimStep) {
+  for (std::int32_t aim = from; aim >= to; aim -= kAsAimStep) {
     const sim::FixedPair d = as_direction(m, aim);
     for (std::int32_t i = 0; i < kAsLandscapeReach; ++i) {
       if (as_blocked(plane, m, d, i)) {
@@ -44,20 +43,16 @@ std::optional<std::int32_t> aim_at_landscape(const engine::MatchEngine& engine, 
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::int32_t> aim_at_landscape(const engine::MatchEngine& engine, std::uint64_t slot,
+                                             std::int32_t nearest) {
+  return first_aim_at_landscape(engine, slot, nearest, kAsStraightUp, kAsLevel);
+}
+
 std::optional<std::int32_t> aim_down_at_landscape(const engine::MatchEngine& engine, std::uint64_t slot,
                                                   std::int32_t nearest) {
-  const sim::BitPlane plane = terrain_source::terrain_layout_view(engine.terrain).plane;
-  const sim::MovementRecord& m = engine.actors[slot].movement;
-  for (std::int32_t aim = kAsLevel; aim >= 0; aim -= kAsAimStep) {
-    const sim::FixedPair d = as_direction(m, aim);
-    for (std::int32_t i = 0; i < kAsLandscapeReach; ++i) {
-      if (as_blocked(plane, m, d, i)) {
-        if (i >= nearest) return aim;
-        break;
-      }
-    }
-  }
-  return std::nullopt;
+  return first_aim_at_landscape(engine, slot, nearest, kAsLevel, 0);
 }
 
 std::optional<std::int32_t> aim_into_open_air(const engine::MatchEngine& engine, std::uint64_t slot) {
