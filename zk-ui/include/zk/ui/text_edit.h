@@ -19,6 +19,7 @@
 namespace zk::ui {
 
 class Ui;
+class UiContext;
 struct FontId;
 struct Galley;
 struct Response;
