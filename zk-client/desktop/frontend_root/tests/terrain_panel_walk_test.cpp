@@ -240,8 +240,9 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
 }
 
 // A decimal shape code typed into the panel is generated through its own kind's start: the terrain
-// carries the decimal code, its lowest bit the open type; a code that is not a number is
-// refused with the decimal code's sentence and nothing starts.
+// carries the decimal code, its lowest bit the open or cavern type (a cavern with its roof as the
+// top border); a code that is not a number is refused with the decimal code's sentence and nothing
+// starts.
 TEST(TerrainPanelWalk, ADecimalShapeCodeIsGeneratedAsADecimalCodeAndOneThatIsNoNumberIsRefused) {
   TerrainPanelWalk w;
   w.open_terrain_panel();
@@ -275,7 +276,25 @@ TEST(TerrainPanelWalk, ADecimalShapeCodeIsGeneratedAsADecimalCodeAndOneThatIsNoN
   EXPECT_EQ(editor.document.current->source_code->provenance, "24680");
   EXPECT_EQ(editor.document.current->request.cavern, 0U);
   EXPECT_EQ(editor.document.current->request.shape_seed, 24680U);
+  EXPECT_EQ(editor.document.current->request.top_border, 0U);
   EXPECT_EQ(editor.shape_code_text, "24680");
+
+  // An odd code is a cavern: the generated landscape has a roof, and the terrain's border says so.
+  const terrain::SharedBytes open_landscape = editor.document.current->landscape;
+  w.harness.push(ui::InputEvent::set_value_text(field, "24681"));
+  w.steps->frames(2);
+  ASSERT_EQ(editor.shape_code_text, "24681");
+  w.act(Role::Button, "Generate complete terrain from code");
+  w.until_terrain_settled();
+  ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
+  ASSERT_NE(editor.document.current->landscape, open_landscape) << editor.editor_status;
+  ASSERT_TRUE(editor.document.current->source_code.has_value());
+  EXPECT_EQ(editor.document.current->source_code->kind, terrain::TerrainCodeKind::ShapeCode);
+  EXPECT_EQ(editor.document.current->source_code->provenance, "24681");
+  EXPECT_EQ(editor.document.current->request.cavern, 1U);
+  EXPECT_EQ(editor.document.current->request.top_border, 1U);
+  EXPECT_EQ(editor.document.current->request.shape_seed, 24681U);
+  EXPECT_EQ(editor.shape_code_text, "24681");
 }
 
 // On a window of 1280 x 800 the panel is taller than the window and the drawing sits below its fold:

@@ -205,6 +205,10 @@ void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t f
     mode = request.drawing_mode != 0 ? kModeFromDrawing : kModeCompleteTerrain;
   terrain::SharedBytes drawing;
   if (mode == kModeCompleteTerrain) request.drawing_mode = 0;
+  // A generated outline's roof is its cavern flag, and the prepared landscape records it as its
+  // border; the request carries the same value, or the landscape would not be accepted for it. Only
+  // a drawing keeps the top border chosen for it.
+  if (mode != kModeFromDrawing) request.top_border = request.cavern;
   if (mode == kModeFromDrawing) {
     if (!current) return refuse(std::string(kNoDrawingText));
     drawing = current->drawing;

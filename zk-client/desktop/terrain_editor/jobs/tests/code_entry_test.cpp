@@ -97,6 +97,37 @@ TEST(ApplyShapeCode, ADecimalCodeBecomesAKindTwoPreparation) {
   EXPECT_EQ(rig.editor.document.code_for_request->code.kind, TerrainCodeKind::ShapeCode);
 }
 
+// A generated outline's roof is its cavern flag, so the prepared request's top border follows the
+// code's cavern bit whatever the toggle says; a drawing keeps the top border chosen for it.
+TEST(ApplyShapeCode, AGeneratedTerrainsTopBorderIsItsCavernFlagAndADrawingKeepsItsOwn) {
+  struct Case {
+    const char* code;
+    std::int32_t mode;
+    std::uint32_t toggled;
+    std::uint32_t top_border;
+  };
+  const std::vector<Case> cases = {
+      {"24681", kModeCompleteTerrain, 0, 1}, {"24680", kModeCompleteTerrain, 1, 0},
+      {"24681", kModeShapePreview, 0, 1},    {"24680", kModeThumbnailPreview, 1, 0},
+      {"24681", kModeFromDrawing, 0, 0},     {"24680", kModeFromDrawing, 1, 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.code << " mode " << test.mode << " toggle " << test.toggled);
+    CodeRig rig;
+    if (test.mode == kModeFromDrawing) {
+      rig.editor.shape_code_text = "40";
+      apply_shape_code(rig.desktop, kModeCompleteTerrain, 0);
+      rig.land_result();
+    }
+    rig.editor.request_draft.top_border = test.toggled;
+    rig.editor.shape_code_text = test.code;
+    apply_shape_code(rig.desktop, test.mode, 0);
+    ASSERT_EQ(rig.editor.editor_status, kPreviewStatus);
+    ASSERT_TRUE(rig.editor.terrain_job.preparation.has_value());
+    EXPECT_EQ(rig.editor.terrain_job.preparation->request.top_border, test.top_border);
+  }
+}
+
 TEST(ApplyShapeCode, ABlankLandscapeCodeIsReusedByPreviewsAndDrawnAnewForCompleteTerrain) {
   CodeRig rig;
   rig.editor.shape_code_kind = TerrainCodeKind::OriginalAscii;
