@@ -112,7 +112,9 @@ void team_speech_bank_chooser(SpeechBankChooserDesk& desk, ui::Ui& ui) {
   const std::string anchor =
       desk.choice.empty() ? std::string(kChooseABank) : shown_bank_name(desk.banks, desk.choice);
   ui::ChoicePopup popup{ui::widget_id_from_key(kSpeechBankChooserKey), ui::widget_text_from_string(anchor)};
+  const bool nothing_to_choose = choices.empty();
   const ui::ChoicePopupResponse dropdown = ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
+    if (nothing_to_choose) (void)ui::ui_label(list, std::string(kNoSpeechBanksRow));
     for (std::string& entry : choices) {
       const std::string label = shown_bank_name(desk.banks, entry);
       (void)ui::popup_choice_row(list, desk.choice, std::move(entry), label);
@@ -125,6 +127,7 @@ void team_speech_bank_chooser(SpeechBankChooserDesk& desk, ui::Ui& ui) {
   info.enabled = dropdown.anchor.interactive;
   ui::describe_widget_node(ui.context(), dropdown.anchor.id, dropdown.anchor.rect, std::move(info));
   (void)ui::set_widget_labelled_by(dropdown.anchor, caption.id);
+  if (nothing_to_choose) (void)ui::ui_label(ui, std::string(kNoSpeechBanks));
 
   if (section_button(ui, kAssignSpeechBankButton, desk.data_job_idle && !desk.choice.empty()).clicked)
     assign_team_speech_bank(desk, desk.choice);

@@ -143,6 +143,22 @@ TEST(TeamSpeechBankChooser, WithoutAChoiceTheDropDownAsksForABankAndAssigningIsD
   EXPECT_EQ(rig.loads, 1);
 }
 
+// With no game data and no saved bank there is nothing to choose: the section and the opened list
+// say so instead of showing an empty list.
+TEST(TeamSpeechBankChooser, WithNothingToChooseTheSectionAndItsListSaySo) {
+  ChooserRig rig;
+  rig.store.reset();
+  rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(Role::Label, kNoSpeechBanks), nullptr);
+  // The opened list says it in short as its one line, with no row to pick; the sentence stays below.
+  EXPECT_EQ(rig.harness.find_node(Role::Label, kNoSpeechBanksRow), nullptr);
+  ASSERT_TRUE(rig.harness.click_node(Role::ComboBox, kSpeechBankChooserLabel));
+  rig.harness.frame();
+  EXPECT_NE(rig.harness.find_node(Role::Label, kNoSpeechBanksRow), nullptr);
+  EXPECT_NE(rig.harness.find_node(Role::Label, kNoSpeechBanks), nullptr);
+  EXPECT_FALSE(rig.enabled(kAssignSpeechBankButton));
+}
+
 TEST(TeamSpeechBankChooser, WhileADataJobRunsBothButtonsWaitAndNoLoadStarts) {
   ChooserRig rig;
   rig.open_team();

@@ -28,6 +28,10 @@ namespace zk::team_form {
 inline constexpr std::string_view kSpeechBankChooserKey = "team-saved-speech-bank";
 inline constexpr std::string_view kSpeechBankChooserLabel = "Available saved or original speech bank";
 inline constexpr std::string_view kChooseABank = "Choose a bank";
+// Said below the drop-down, and in short in its list, when there is nothing to choose.
+inline constexpr std::string_view kNoSpeechBanks =
+    "No speech banks to choose: the game data holds none and no bank is saved.";
+inline constexpr std::string_view kNoSpeechBanksRow = "No speech banks.";
 inline constexpr std::string_view kAssignSpeechBankButton = "Assign available speech bank";
 inline constexpr std::string_view kChooseTeamBeforeBank = "Choose a team before assigning a speech bank.";
 inline constexpr std::string_view kTeamEditorClosed = "The team editor is no longer open.";
