@@ -497,9 +497,13 @@ void handle_host_message(MemberLobby& lobby, net::PeerId sender, const net::Lobb
         } else if constexpr (std::is_same_v<Body, net::SetupPart>) {
           take_setup_part(lobby, body);
         } else if constexpr (std::is_same_v<Body, net::Accepted>) {
-          // Only an announcement for the lobby as this member sees it is a start.
-          if (!lobby.view || lobby.view->revision != body.revision) return;
-          lobby.started = MemberStart{body.session, body.revision};
+          // Only an announcement for the lobby as this member sees it is a start. A member that came
+          // in while the match runs is told the revision the match started from, which the lobby
+          // has left behind when a player left since: the running match is the lobby it sees.
+          if (!lobby.view) return;
+          const bool running = lobby.joined_running && lobby.view->started;
+          if (lobby.view->revision != body.revision && !running) return;
+          lobby.started = MemberStart{body.session, lobby.view->revision};
           queue_member_event(lobby, member_event::StartAnnounced{});
         } else if constexpr (std::is_same_v<Body, net::MemberText>) {
           auto cleaned = net::normalise_network_text(body.text);

@@ -408,6 +408,31 @@ TEST(MemberLobbyView, AnAnnouncementCountsOnlyForTheRevisionTheMemberHolds) {
   EXPECT_FALSE(member.started.has_value());
 }
 
+// A player left the running match before this member came in, so the host's lobby moved on from
+// the revision the match started from, which the host's announcement names: the member that
+// joined the running match still takes it as its start (it watches), and an announcement of an
+// older revision still counts for nothing in a lobby whose match has not started.
+TEST(MemberLobbyView, AMemberThatJoinedARunningMatchTakesItsAnnouncementAfterAPlayerLeft) {
+  LobbyRig rig(1);
+  MemberLobby& member = rig.members[0];
+  net::LobbyView view;
+  view.revision = 6;
+  view.started = true;
+  handle_host_message(member, kHost, net::View{view});
+  ASSERT_TRUE(member.joined_running);
+  const net::SessionIdentity identity{9};
+  handle_host_message(member, kHost, net::Accepted{identity, 5});
+  ASSERT_TRUE(member.started.has_value());
+  EXPECT_EQ(member.started->session, identity);
+  EXPECT_EQ(member.started->revision, 6u) << "the lobby as the member sees it";
+
+  LobbyRig waiting(1);
+  view.started = false;
+  handle_host_message(waiting.members[0], kHost, net::View{view});
+  handle_host_message(waiting.members[0], kHost, net::Accepted{identity, 5});
+  EXPECT_FALSE(waiting.members[0].started.has_value());
+}
+
 TEST(MemberLobbyView, AMemberWhoseFirstViewIsStartedJoinedARunningMatch) {
   LobbyRig rig(1);
   net::LobbyView view;

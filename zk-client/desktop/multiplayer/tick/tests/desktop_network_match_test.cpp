@@ -305,6 +305,45 @@ TEST_F(DesktopNetworkMatchTest, APlayerWhoJoinsTheRunningMatchIsCaughtUpAndWatch
       << watcher.runtime()->status_line();
 }
 
+// A watcher who leaves the running match moves the host's lobby on from the revision the match
+// started from; a player who joins after that still watches the match (the host's announcement of
+// the running match names the revision it started from) instead of standing on the lobby page
+// with slots and Ready that the host ignores.
+TEST_F(DesktopNetworkMatchTest, APlayerWhoJoinsAfterAWatcherLeftTheRunningMatchWatchesIt) {
+  add_machines();
+  for (auto& machine : machines) play_on(*machine);
+  ASSERT_NO_FATAL_FAILURE(meet());
+  ASSERT_NO_FATAL_FAILURE(go());
+  ASSERT_TRUE(frames_until([&] { return all_running(); })) << host().state().status_text;
+  const std::string address =
+      fmt::format("enet://127.0.0.1:{}", multiplayer::hosted_port(host().state()));
+  const auto members = [&] {
+    return std::get<network_host::HostLobby>(host().state().game.lobby).members.size();
+  };
+
+  machines.push_back(std::make_unique<DesktopMachine>("Early", clock));
+  DesktopMachine& early = *machines.back();
+  play_on(early);
+  ASSERT_EQ(multiplayer::join_game_by_address(early.state(), early.desktop->multiplayer_desktop(), address),
+            std::nullopt);
+  ASSERT_TRUE(frames_until([&] { return early.match->running(*early.desktop); }))
+      << early.state().status_text << " / " << host().state().status_text;
+  multiplayer::leave_network_session(early.state());
+  ASSERT_TRUE(frames_until([&] { return members() == 2; })) << host().state().status_text;
+
+  machines.push_back(std::make_unique<DesktopMachine>("Late", clock));
+  DesktopMachine& late = *machines.back();
+  play_on(late);
+  ASSERT_EQ(multiplayer::join_game_by_address(late.state(), late.desktop->multiplayer_desktop(), address),
+            std::nullopt);
+  ASSERT_TRUE(frames_until([&] { return late.match->running(*late.desktop); }))
+      << late.state().status_text << " / " << host().state().status_text;
+  EXPECT_EQ(members(), 3u);
+  EXPECT_TRUE(host().match->running(*host().desktop));
+  ASSERT_TRUE(frames_until([&] { return late.runtime()->world_tick().value_or(0) > 0; }))
+      << late.runtime()->status_line();
+}
+
 // A player who joins while the match is still starting watches it too: the host's starting session,
 // which waits for a member that has not yet reported, sends the newcomer the match's configuration;
 // once the match runs, the host's running match catches the watcher up, and the watcher's own

@@ -125,7 +125,9 @@ std::optional<LobbyPageState> apply_lobby_state(multiplayer::MultiplayerState& s
         std::find_if(page.members.begin(), page.members.end(),
                      [&](const LobbyMemberEntry& entry) { return entry.member_id == page.local_member; });
     page.local_ready = page.local_member != 0 && local != page.members.end() && local->ready;
-    page.starting = member->started.has_value();
+    // The host's view says its match started: a member that came in while it runs only watches
+    // until the match takes it in, and the host ignores its slot picks and Ready meanwhile.
+    page.starting = member->started.has_value() || (member->view && member->view->started);
     return page;
   }
   state.lobby_setup_share.reset();

@@ -211,6 +211,28 @@ TEST(GameLobbyPage, WhileStartingEveryControlThatChangesTheGameIsDisabledButChat
   EXPECT_TRUE(page.enabled("multiplayer-send"));
 }
 
+// A member who came in while the host's match runs (the host's view says the match started) only
+// watches until the match reaches it: the host takes no slot pick, release or Ready from it, so its
+// page offers none of them, as while a start is being prepared, and the chat still works.
+TEST(GameLobbyPage, AMemberWhoJoinedARunningMatchIsOfferedNoSlotAndNoReady) {
+  LobbyPage page(test::joined_state(net::PeerId{3}));
+  test::give_view(page.member(), {{net::kFreeSlot, {}}, {net::kMemberSlot, net::PeerId{1}}});
+  page.member().view->members.push_back({"Cy", net::PeerId{3}, false, 0});
+  page.member().view->started = true;
+  page.member().joined_running = true;
+  page.state.chat_draft = "hi";
+  (void)page.frame();
+  ASSERT_TRUE(page.summary.has_value());
+  EXPECT_TRUE(page.summary->starting) << "the in-game bar's Ready follows this flag";
+  const ui::AccessNode* open = page.harness.find_node(Role::ListBoxOption, "Red: Open \u2014 select to play");
+  ASSERT_NE(open, nullptr);
+  EXPECT_TRUE(open->disabled);
+  (void)page.click(Role::ListBoxOption, "Red: Open \u2014 select to play");
+  EXPECT_TRUE(page.endpoint->messages().empty()) << "no slot pick is sent";
+  EXPECT_FALSE(page.enabled("multiplayer-eyes"));
+  EXPECT_TRUE(page.enabled("multiplayer-send"));
+}
+
 TEST(GameLobbyPage, TheHostTakesAndGivesUpAFreeSlotAndOthersRowsChangeNothing) {
   LobbyPage page(test::hosting_state());
   HostLobby& host = page.host();

@@ -245,6 +245,27 @@ TEST(ApplyLobbyState, AMemberReadsTheHostsLastViewAndItsOwnReadyFlag) {
   EXPECT_TRUE(page->starting);
 }
 
+// Both front ends lock their lobby pages on `starting`: a member whose view says the host's match
+// runs (it joined during the match, or the host's start reached it before the announcement) is
+// locked out of the slots and Ready until the match takes it in, as the host ignores them then.
+TEST(ApplyLobbyState, AMemberIsStartingOnceTheHostsViewSaysTheMatchStarted) {
+  multiplayer::MultiplayerState state = joined_state(net::PeerId{3});
+  MemberLobby& member = member_of(state);
+  net::LobbyView view;
+  view.members = {net::LobbyMember{"Ann", net::kHostPeer, true, 0},
+                  net::LobbyMember{"Cy", net::PeerId{3}, false, 0}};
+  view.slots = {net::TeamSlot{net::kMemberSlot, net::kHostPeer}, net::TeamSlot{net::kFreeSlot, {}}};
+  member.view = view;
+  std::optional<LobbyPageState> page = apply_lobby_state(state);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_FALSE(page->starting);
+  member.view->started = true;
+  member.joined_running = true;
+  page = apply_lobby_state(state);
+  ASSERT_TRUE(page.has_value());
+  EXPECT_TRUE(page->starting);
+}
+
 TEST(SetupTeamNames, NameTheFilledPositionsInSlotOrder) {
   network_lobby::NetworkSetup setup = two_team_setup();
   EXPECT_EQ(setup_team_names(setup), (std::vector<std::string>{"Red", "Blue"}));

@@ -46,7 +46,9 @@ struct LobbyPageState {
   std::uint32_t local_member = 0;  // 1 for the host; a member's id, 0 until it has one
   bool is_host = false;
   bool local_ready = false;
-  bool starting = false;  // the host announced the start and the match is being prepared
+  // The host announced the start and the match is being prepared, or (for a member) the host's
+  // view says its match started.
+  bool starting = false;
 };
 
 // The names of the Setup's teams in slot order: slot k is the k-th team position the Setup fills,
