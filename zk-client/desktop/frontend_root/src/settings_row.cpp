@@ -17,6 +17,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/settings_cd/original_settings.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/ui/ui.h"
 #include "zk/ui/widgets.h"
 
 namespace zk::frontend_root {

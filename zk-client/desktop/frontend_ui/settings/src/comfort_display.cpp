@@ -8,6 +8,7 @@
 
 #include "zk/base/try.h"
 #include "zk/preferences/comfort_record.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/ui/context.h"
 #include "zk/ui/widget_id.h"

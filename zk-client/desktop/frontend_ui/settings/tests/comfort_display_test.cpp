@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "zk/preferences/comfort_record.h"
+#include "zk/presentation/view_controls.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui_context.h"
 #include "zk/ui/widget_id.h"

@@ -31,7 +31,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/preferences/window_record.h"
-#include "zk/presentation/match_frame.h"
+#include "zk/presentation/view_choices.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"

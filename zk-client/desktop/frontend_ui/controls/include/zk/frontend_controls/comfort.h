@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "zk/frontend_settings/comfort_display.h"
-#include "zk/presentation/match_frame.h"
+#include "zk/presentation/view_choices.h"
 
 namespace zk::frontend_controls {
 

@@ -17,8 +17,7 @@
 
 #include "zk/base/text_error.h"
 #include "zk/preferences/display_record.h"
-#include "zk/presentation/match_frame.h"
-#include "zk/presentation/view_controls.h"
+#include "zk/presentation/view_choices.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
 

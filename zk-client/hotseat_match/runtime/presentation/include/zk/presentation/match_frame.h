@@ -30,6 +30,7 @@
 #include "zk/presentation/runtime_accessors.h"
 #include "zk/presentation/targeting_state.h"
 #include "zk/presentation/terrain_palette.h"
+#include "zk/presentation/view_choices.h"
 #include "zk/sim/trig.h"
 #include "zk/terrain/bit_plane.h"
 #include "zk/ui/geometry.h"
@@ -63,23 +64,6 @@ inline constexpr std::string_view kSceneRetainedNotice = "Selected scene retaine
 // The first frame's camera looks at the normal world's centre at zoom 1 once the image is this big.
 inline constexpr std::uint32_t kCentredCameraWidth = 960;
 inline constexpr std::uint32_t kCentredCameraHeight = 348;
-
-// The key of the comfort choice record in the UI context's memory.
-inline constexpr std::string_view kComfortChoiceKey = "normal-ui-comfort-choice";
-
-// The comfort choice the desktop stores each frame. `high_contrast` holds 2 when nothing is stored.
-struct ComfortChoice {
-  static constexpr std::uint8_t kNothingStored = 2;
-  std::uint64_t revision = 0;
-  std::uint16_t text_percent = 100;  // 100..200
-  std::uint8_t reduced_motion = 0;
-  std::uint8_t reduce_flashing = 0;
-  std::uint8_t captions = 0;
-  std::uint8_t smooth_motion = 0;
-  std::uint8_t follow_action = 0;
-  std::uint8_t high_contrast = kNothingStored;
-  [[nodiscard]] bool stored() const noexcept { return high_contrast != kNothingStored; }
-};
 
 // The comfort record stored in the context for this frame, or one whose `high_contrast` is 2.
 [[nodiscard]] ComfortChoice stored_comfort_choice(const ui::UiContext& context);

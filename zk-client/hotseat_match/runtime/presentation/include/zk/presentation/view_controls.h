@@ -18,6 +18,7 @@
 #include "zk/presentation/camera_step.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/presentation/match_presentation.h"
+#include "zk/presentation/view_choices.h"
 #include "zk/ui/geometry.h"
 
 namespace zk::engine {
@@ -34,7 +35,6 @@ namespace zk::presentation {
 // UI memory keys read by the camera steps.
 inline constexpr std::string_view kMouseCameraKey = "match-mouse-camera";
 inline constexpr std::string_view kMousePlayKey = "match-mouse-play";
-inline constexpr std::string_view kDisplayChoiceKey = "normal-ui-display-choice";
 inline constexpr std::string_view kRedrawRateKey = "normal-match-redraw-rate";
 
 // The page controls' texts.
@@ -77,18 +77,7 @@ inline constexpr std::uint8_t kPlayerMoveMode = 2;
 // A visible extent outside 1..8192 world pixels is not stored.
 inline constexpr std::int32_t kMaxVisibleExtent = 8192;
 
-// The display choice the desktop stores each frame; `stored_flag` holds 2 when nothing is stored.
-// Stored, it is the player's display preferences: `word` the whole UI size factor (kept while the
-// size is Auto), `index` the world zoom, `stored_flag` 1 for a whole UI size and 0 for Auto, and
-// `revision` the change counter that readers compare to notice a change.
-struct DisplayChoice {
-  static constexpr std::uint8_t kNothingStored = 2;
-  std::uint32_t word = 0;
-  std::uint8_t index = 0;  // 0..2
-  std::uint8_t stored_flag = kNothingStored;
-  std::uint64_t revision = 0;
-  [[nodiscard]] bool stored() const noexcept { return stored_flag != kNothingStored; }
-};
+// The display choice stored in the context, or none.
 [[nodiscard]] std::optional<DisplayChoice> read_display_choice(const ui::UiContext& context);
 void store_display_choice(const ui::UiContext& context, DisplayChoice choice);
 

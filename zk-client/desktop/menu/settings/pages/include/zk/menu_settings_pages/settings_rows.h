@@ -17,7 +17,7 @@
 #include "zk/controller_input/menu_binding_row.h"
 #include "zk/menu/menu_scroll.h"
 #include "zk/preferences/menu_record.h"
-#include "zk/presentation/match_frame.h"
+#include "zk/presentation/view_choices.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/widget_id.h"
 
