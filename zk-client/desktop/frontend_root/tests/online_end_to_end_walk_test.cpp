@@ -11,8 +11,11 @@
 // applies it, Go! refuses while the joiner is not ready and starts the match once everyone is; each
 // round is played to its end with the same digests on both desktops, the round outcome's "Back to
 // lobby" leads both to the network rounds page with the round counted alike, the rounds page's
-// Ready and Go! start the next round, and the series ends with its winner named on both. Every wait
-// waits for what it needs (a page, a node, a worker's answer) within a wall-clock bound.
+// Ready and Go! start the next round, and the series ends with its winner named on both, after
+// which each leaves the game by the rounds page for a working Online root. A quit from the match
+// menu, in a first round or in a second one started from the rounds page, leaves both players on
+// working Online roots. Every wait waits for what it needs (a page, a node, a worker's answer)
+// within a wall-clock bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -442,7 +445,123 @@ struct SeriesWalk {
     EXPECT_EQ(guest.state().game.series.victories, counted.victories);
     EXPECT_EQ(guest.state().game.series.series_winner, counted.series_winner);
   }
+
+  // The next round from the rounds page: both get ready with its toggle and the host presses its
+  // Go!, which the member's page does not offer; both desktops then run the round's match.
+  void go_from_rounds_page() {
+    const ui::WidgetId rounds_go = ui::widget_id_from_key(menu_results::kRoundsGoKey);
+    EXPECT_EQ(guest.node(rounds_go), nullptr) << "Go! is the host's";
+    ASSERT_NO_FATAL_FAILURE(ready_both(ui::widget_id_from_key(menu_results::kRoundsReadyKey)));
+    ASSERT_TRUE(until([&] { return host.node(rounds_go) != nullptr && !host.node(rounds_go)->disabled; }))
+        << where() << host.steps->buttons();
+    ASSERT_TRUE(host.steps->click(rounds_go));
+    ASSERT_TRUE(until([&] {
+      return std::ranges::all_of(std::array{&host, &guest}, [](OnlineDesktop* each) {
+        return each->desktop->page() == shell::ShellPage::Match &&
+               testing::network_match_of(*each->desktop) != nullptr;
+      });
+    })) << where();
+  }
+
+  // Leave on the rounds page and Leave in its confirmation: the player leaves the game for the
+  // Online root.
+  void leave_from_rounds_page(OnlineDesktop& leaver) {
+    const ui::WidgetId leave = ui::widget_id_from_key(menu_results::kRoundsLeaveKey);
+    ASSERT_TRUE(leaver.settled(leave)) << leaver.steps->buttons();
+    ASSERT_TRUE(leaver.steps->click(leave));
+    const ui::WidgetId confirm = ui::widget_id_from_key(menu_results::kRoundsConfirmLeaveKey);
+    ASSERT_TRUE(until([&] { return leaver.node(confirm) != nullptr; })) << where() << leaver.steps->buttons();
+    ASSERT_TRUE(leaver.settled(confirm)) << leaver.steps->buttons();
+    ASSERT_TRUE(leaver.steps->click(confirm));
+    ASSERT_TRUE(until([&] {
+      return leaver.top() == MenuScreen::Online &&
+             leaver.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)) != nullptr;
+    })) << where()
+        << leaver.steps->buttons();
+  }
 };
+
+// From both Online roots to a running match: the host hosts from the dialog and opens the door, the
+// guest joins by its browser row, both get ready, the host closes the door and presses Go!, and both
+// desktops show the match.
+void start_network_match(SeriesWalk& walk, net_testkit::LobbyDirectoryStandIn& directory) {
+  OnlineDesktop& host = walk.host;
+  OnlineDesktop& guest = walk.guest;
+  const auto bar = [](std::string_view name) {
+    return ui::widget_id_from_key_pair(menu_online_lobby::kLobbyBarKey, name);
+  };
+  ASSERT_NO_FATAL_FAILURE(host.host_from_dialog("Quitters' duel", false));
+  ASSERT_TRUE(both_until(host, guest, [&] { return host.node(bar("door")) != nullptr; }))
+      << host.state().status_text << "; " << host.steps->buttons();
+  ASSERT_TRUE(host.settled(bar("door")));
+  ASSERT_TRUE(host.steps->click(bar("door")));
+  ASSERT_TRUE(both_until(host, guest, [&] { return directory.listings() == 1; })) << host.state().status_text;
+  const ui::WidgetId first_row =
+      ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineGameKey), 0);
+  ASSERT_TRUE(refresh_until_listed(host, guest, first_row, "Quitters' duel"))
+      << guest.state().status_text << "; " << guest.steps->buttons();
+  ASSERT_TRUE(guest.steps->click(first_row));
+  ASSERT_TRUE(both_until(
+      host, guest, [&] { return SeriesWalk::name_of(host, slot_id(1)).find("Bob") != std::string::npos; }))
+      << guest.state().status_text << "; " << host.steps->buttons();
+  ASSERT_NO_FATAL_FAILURE(walk.ready_both(ui::widget_id_from_key(menu_online_lobby::kLobbyReadyKey)));
+  ASSERT_TRUE(host.steps->click(bar("door")));
+  const ui::WidgetId go = bar("go");
+  ASSERT_TRUE(walk.until([&] { return host.node(go) != nullptr && !host.node(go)->disabled; }))
+      << walk.where() << host.steps->buttons();
+  ASSERT_TRUE(host.steps->click(go));
+  ASSERT_TRUE(walk.until([&] {
+    return host.desktop->page() == shell::ShellPage::Match &&
+           guest.desktop->page() == shell::ShellPage::Match &&
+           testing::network_match_of(*host.desktop) != nullptr &&
+           testing::network_match_of(*guest.desktop) != nullptr;
+  })) << walk.where();
+}
+
+// Match menu, Quit game and Yes on the desktop's match: Escape opens the modern cards, and each
+// button is pressed once it stands still, as an assistive tool presses it.
+void quit_from_match_menu(SeriesWalk& walk, OnlineDesktop& quitter) {
+  quitter.harness.key(ui::Key::Escape);
+  for (const std::string_view name : {match_menu::kQuitGameText, match_menu::kYesText}) {
+    std::optional<ui::WidgetId> button;
+    ASSERT_TRUE(walk.until([&] {
+      button = quitter.harness.find_node_id(ui::Role::Button, name);
+      return button.has_value();
+    })) << name
+        << ": " << walk.where() << quitter.steps->buttons();
+    ASSERT_TRUE(quitter.settled(*button)) << quitter.steps->buttons();
+    ASSERT_TRUE(quitter.harness.act_on_node(ui::Role::Button, name, ui::kActionClick)) << name;
+  }
+}
+
+// The Online root works: its tabs, Host game, Join and the games' list are shown, the sentence of
+// the leave stays on its status line after the root's own listing of the games has answered, and
+// Back leaves it for the hub.
+void expect_working_online_root(OnlineDesktop& desktop, std::string_view sentence) {
+  ASSERT_EQ(desktop.desktop->page(), shell::ShellPage::Multiplayer);
+  ASSERT_EQ(desktop.top(), MenuScreen::Online);
+  EXPECT_EQ(multiplayer::network_game_state(desktop.state()), multiplayer::NetworkGameState::Idle);
+  const auto listed_by = std::chrono::steady_clock::now() + 20s;
+  while ((!desktop.state().lobby_refresh_requested || desktop.state().multiplayer_job.has_value()) &&
+         std::chrono::steady_clock::now() < listed_by)
+    desktop.steps->frames(1);
+  EXPECT_TRUE(desktop.state().lobby_refresh_requested && !desktop.state().multiplayer_job.has_value())
+      << "the root's listing did not answer";
+  EXPECT_EQ(desktop.state().status_text, sentence);
+  EXPECT_NE(desktop.node(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 0)),
+            nullptr)
+      << desktop.steps->buttons();
+  EXPECT_NE(desktop.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)), nullptr);
+  EXPECT_NE(desktop.node(ui::widget_id_from_key(menu_online::kOnlineJoinKey)), nullptr);
+  // The games' list, with its Refresh.
+  EXPECT_NE(desktop.node(ui::widget_id_from_key(menu_online::kOnlineRefreshKey)), nullptr);
+  desktop.steps->key(ui::Key::Escape);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (desktop.top() != MenuScreen::Home && std::chrono::steady_clock::now() < deadline)
+    desktop.steps->frames(1);
+  EXPECT_EQ(desktop.top(), MenuScreen::Home) << desktop.steps->buttons();
+  EXPECT_EQ(desktop.desktop->page(), shell::ShellPage::Home);
+}
 
 TEST(OnlineEndToEndWalk, AHostedGamePlaysASeriesOfTwoRoundsThroughTheLobbyAndTheRoundsPage) {
   auto directory = net_testkit::LobbyDirectoryStandIn::start();
@@ -517,15 +636,7 @@ TEST(OnlineEndToEndWalk, AHostedGamePlaysASeriesOfTwoRoundsThroughTheLobbyAndThe
           << walk.where() << host.steps->buttons();
       ASSERT_TRUE(host.steps->click(go));
     } else {
-      // On the rounds page: both get ready with its toggle and the host presses its Go!.
-      const ui::WidgetId rounds_go = ui::widget_id_from_key(menu_results::kRoundsGoKey);
-      EXPECT_EQ(guest.node(rounds_go), nullptr) << "Go! is the host's";
-      ASSERT_NO_FATAL_FAILURE(walk.ready_both(ui::widget_id_from_key(menu_results::kRoundsReadyKey)));
-      ASSERT_TRUE(walk.until([&] {
-        return host.node(rounds_go) != nullptr && !host.node(rounds_go)->disabled;
-      })) << walk.where()
-          << host.steps->buttons();
-      ASSERT_TRUE(host.steps->click(rounds_go));
+      ASSERT_NO_FATAL_FAILURE(walk.go_from_rounds_page());
     }
     std::string winner;
     ASSERT_NO_FATAL_FAILURE(walk.play_round_to_outcome(winner));
@@ -550,96 +661,38 @@ TEST(OnlineEndToEndWalk, AHostedGamePlaysASeriesOfTwoRoundsThroughTheLobbyAndThe
   ASSERT_TRUE(host.state().game.series.series_winner.has_value());
   EXPECT_EQ(host.state().game.series.series_winner->name, first_winner);
 
+  // From the series' end each player leaves the game by the rounds page's Leave, the member first:
+  // the host's page stays with the game until its own Leave, and both stand on a working Online
+  // root.
+  ASSERT_NO_FATAL_FAILURE(walk.leave_from_rounds_page(guest));
+  ASSERT_TRUE(walk.until([&] {
+    return std::get<network_host::HostLobby>(host.state().game.lobby).members.size() == 1;
+  })) << walk.where();
+  EXPECT_EQ(host.top(), MenuScreen::Results) << walk.where();
+  EXPECT_NE(host.node(ui::widget_id_from_key(menu_results::kRoundsSeriesKey)), nullptr)
+      << host.steps->buttons();
+  ASSERT_NO_FATAL_FAILURE(expect_working_online_root(guest, network_host::kLeftGameText));
+  ASSERT_NO_FATAL_FAILURE(walk.leave_from_rounds_page(host));
+  ASSERT_NO_FATAL_FAILURE(expect_working_online_root(host, network_host::kLeftGameText));
+
   for (OnlineDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
-// From both Online roots to a running match: the host hosts from the dialog and opens the door, the
-// guest joins by its browser row, both get ready, the host closes the door and presses Go!, and both
-// desktops show the match.
-void start_network_match(SeriesWalk& walk, net_testkit::LobbyDirectoryStandIn& directory) {
-  OnlineDesktop& host = walk.host;
-  OnlineDesktop& guest = walk.guest;
-  const auto bar = [](std::string_view name) {
-    return ui::widget_id_from_key_pair(menu_online_lobby::kLobbyBarKey, name);
-  };
-  ASSERT_NO_FATAL_FAILURE(host.host_from_dialog("Quitters' duel", false));
-  ASSERT_TRUE(both_until(host, guest, [&] { return host.node(bar("door")) != nullptr; }))
-      << host.state().status_text << "; " << host.steps->buttons();
-  ASSERT_TRUE(host.settled(bar("door")));
-  ASSERT_TRUE(host.steps->click(bar("door")));
-  ASSERT_TRUE(both_until(host, guest, [&] { return directory.listings() == 1; })) << host.state().status_text;
-  const ui::WidgetId first_row =
-      ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineGameKey), 0);
-  ASSERT_TRUE(refresh_until_listed(host, guest, first_row, "Quitters' duel"))
-      << guest.state().status_text << "; " << guest.steps->buttons();
-  ASSERT_TRUE(guest.steps->click(first_row));
-  ASSERT_TRUE(both_until(
-      host, guest, [&] { return SeriesWalk::name_of(host, slot_id(1)).find("Bob") != std::string::npos; }))
-      << guest.state().status_text << "; " << host.steps->buttons();
-  ASSERT_NO_FATAL_FAILURE(walk.ready_both(ui::widget_id_from_key(menu_online_lobby::kLobbyReadyKey)));
-  ASSERT_TRUE(host.steps->click(bar("door")));
-  const ui::WidgetId go = bar("go");
-  ASSERT_TRUE(walk.until([&] { return host.node(go) != nullptr && !host.node(go)->disabled; }))
-      << walk.where() << host.steps->buttons();
-  ASSERT_TRUE(host.steps->click(go));
-  ASSERT_TRUE(walk.until([&] {
-    return host.desktop->page() == shell::ShellPage::Match &&
-           guest.desktop->page() == shell::ShellPage::Match &&
-           testing::network_match_of(*host.desktop) != nullptr &&
-           testing::network_match_of(*guest.desktop) != nullptr;
-  })) << walk.where();
-}
-
-// Match menu, Quit game and Yes on the desktop's match: Escape opens the modern cards, and each
-// button is pressed once it stands still, as an assistive tool presses it.
-void quit_from_match_menu(SeriesWalk& walk, OnlineDesktop& quitter) {
-  quitter.harness.key(ui::Key::Escape);
-  for (const std::string_view name : {match_menu::kQuitGameText, match_menu::kYesText}) {
-    std::optional<ui::WidgetId> button;
-    ASSERT_TRUE(walk.until([&] {
-      button = quitter.harness.find_node_id(ui::Role::Button, name);
-      return button.has_value();
-    })) << name
-        << ": " << walk.where() << quitter.steps->buttons();
-    ASSERT_TRUE(quitter.settled(*button)) << quitter.steps->buttons();
-    ASSERT_TRUE(quitter.harness.act_on_node(ui::Role::Button, name, ui::kActionClick)) << name;
-  }
-}
-
-// The Online root works: its tabs, Host game and Join are shown, the sentence of the leave stays on
-// its status line after the root's own listing of the games has answered, and Back leaves it for the
-// hub.
-void expect_working_online_root(OnlineDesktop& desktop, std::string_view sentence) {
-  ASSERT_EQ(desktop.desktop->page(), shell::ShellPage::Multiplayer);
-  ASSERT_EQ(desktop.top(), MenuScreen::Online);
-  EXPECT_EQ(multiplayer::network_game_state(desktop.state()), multiplayer::NetworkGameState::Idle);
-  const auto listed_by = std::chrono::steady_clock::now() + 20s;
-  while ((!desktop.state().lobby_refresh_requested || desktop.state().multiplayer_job.has_value()) &&
-         std::chrono::steady_clock::now() < listed_by)
-    desktop.steps->frames(1);
-  EXPECT_TRUE(desktop.state().lobby_refresh_requested && !desktop.state().multiplayer_job.has_value())
-      << "the root's listing did not answer";
-  EXPECT_EQ(desktop.state().status_text, sentence);
-  EXPECT_NE(desktop.node(ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kOnlineTabsKey), 0)),
-            nullptr)
-      << desktop.steps->buttons();
-  EXPECT_NE(desktop.node(ui::widget_id_from_key(menu_online::kOnlineHostKey)), nullptr);
-  EXPECT_NE(desktop.node(ui::widget_id_from_key(menu_online::kOnlineJoinKey)), nullptr);
-  desktop.steps->key(ui::Key::Escape);
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (desktop.top() != MenuScreen::Home && std::chrono::steady_clock::now() < deadline)
-    desktop.steps->frames(1);
-  EXPECT_EQ(desktop.top(), MenuScreen::Home) << desktop.steps->buttons();
-  EXPECT_EQ(desktop.desktop->page(), shell::ShellPage::Home);
-}
-
 // Quitting a network match from the match menu is leaving the game: the one who quit stands on a
 // working Online root with no game and no match, not on the local setup; when the host quits, the
-// member's match ends within 2 seconds and the member stands on a working Online root too.
+// member's match ends within 2 seconds and the member stands on a working Online root too. The same
+// in a second round started from the rounds page, where the host whose member quit leaves by the
+// rounds page once its round has ended.
 TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot) {
-  for (const bool host_quits : {false, true}) {
-    SCOPED_TRACE(host_quits ? "the host quits" : "the member quits");
+  struct Case {
+    bool host_quits;
+    bool second_round;
+  };
+  for (const auto [host_quits, second_round] :
+       {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(fmt::format("{} in round {}", host_quits ? "the host quits" : "the member quits",
+                             second_round ? 2 : 1));
     auto directory = net_testkit::LobbyDirectoryStandIn::start();
     ASSERT_TRUE(directory.has_value()) << directory.error();
     OnlineDesktop host((*directory)->address());
@@ -648,10 +701,18 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
     guest.desktop->store_player("Bob", 12);
     ASSERT_NO_FATAL_FAILURE(host.open_online());
     ASSERT_NO_FATAL_FAILURE(guest.open_online());
-    // Both skip their turns: the match goes on until someone quits.
+    // Both skip their turns: the match goes on until someone quits. Before a second round the host
+    // surrenders the first, and the rounds page starts the next.
     SeriesWalk walk{host, guest};
-    walk.host_turn = testing::TurnPlay::kSkip;
+    walk.host_turn = second_round ? testing::TurnPlay::kSurrender : testing::TurnPlay::kSkip;
     ASSERT_NO_FATAL_FAILURE(start_network_match(walk, **directory));
+    if (second_round) {
+      std::string winner;
+      ASSERT_NO_FATAL_FAILURE(walk.play_round_to_outcome(winner));
+      ASSERT_NO_FATAL_FAILURE(walk.back_to_rounds_page());
+      walk.host_turn = testing::TurnPlay::kSkip;
+      ASSERT_NO_FATAL_FAILURE(walk.go_from_rounds_page());
+    }
 
     OnlineDesktop& quitter = host_quits ? host : guest;
     OnlineDesktop& stayer = host_quits ? guest : host;
@@ -698,6 +759,19 @@ TEST(OnlineEndToEndWalk, QuittingANetworkMatchLeavesTheGameForAWorkingOnlineRoot
       // The host plays the first team, the member took the second.
       EXPECT_EQ(SeriesWalk::name_of(host, ui::widget_id_from_key(menu_results::kOutcomeKey)),
                 "Player 1 wins!");
+      if (second_round) {
+        // Back to the rounds page, where the host alone is left, and the game is left from there.
+        const ui::WidgetId back = ui::widget_id_from_key(menu_results::kBackKey);
+        ASSERT_TRUE(host.settled(back)) << host.steps->buttons();
+        ASSERT_TRUE(host.steps->click(back));
+        ASSERT_TRUE(walk.until([&] {
+          return host.top() == MenuScreen::Results &&
+                 host.node(ui::widget_id_from_key(menu_results::kRoundsLeaveKey)) != nullptr;
+        })) << walk.where()
+            << host.steps->buttons();
+        ASSERT_NO_FATAL_FAILURE(walk.leave_from_rounds_page(host));
+        ASSERT_NO_FATAL_FAILURE(expect_working_online_root(host, network_host::kLeftGameText));
+      }
     }
     if (host_quits) {
       // The member's match ends within 2 seconds, and the member stands on the Online root.
