@@ -31,6 +31,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
+#include "zk/workshop_schemes/scheme_drafts.h"
 #include "zk/terrain/terrain_library.h"
 #include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
@@ -408,6 +409,31 @@ TEST_F(WorkshopImageTest, TheOptionsSchemeCardWithoutTheSavedSchemeLibrary) {
   pages_.scheme_state.last_picked_label = "Default";
   pages_.schemes.status = std::string(scheme_page::kSavedSchemesUnavailable);
   pelmora_pictures::check_picture("workshop_options_card_no_library.png", width_, height_, picture(4, false));
+}
+
+// The options tool asking before a save replaces the saved scheme of the same name.
+TEST_F(WorkshopImageTest, TheOptionsSchemeCardAskingBeforeItReplacesASavedScheme) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Options;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Options).has_value());
+  pages_.scheme_state.last_picked_label = "Mine";
+  pages_.scheme_state.name_editing = true;
+  pages_.schemes.name = "Mine";
+  workshop_schemes::SchemeSaveDraft draft;
+  draft.name = "Mine";
+  draft.payload = *pages_.schemes.working_bytes(scheme_page::SchemeKind::Options);
+  pages_.schemes.replace = std::move(draft);
+  pelmora_pictures::check_picture("workshop_options_card_replace.png", width_, height_, picture(4, false));
+}
+
+// The options tool asking what becomes of its changes when it is left by Back.
+TEST_F(WorkshopImageTest, TheOptionsSchemeCardAskingAboutUnappliedChanges) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Options;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Options).has_value());
+  pages_.scheme_state.last_picked_label = "Default";
+  pages_.scheme_state.prompt = scheme_page::SchemePrompt::Unapplied;
+  pelmora_pictures::check_picture("workshop_options_card_unapplied.png", width_, height_, picture(4, false));
 }
 
 TEST_F(WorkshopImageTest, TheDeletionPrompt) {
