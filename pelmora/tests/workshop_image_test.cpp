@@ -179,6 +179,7 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
     s.saved_names = std::vector<std::string>{"Island 1"};
     s.has_terrain = true;
     s.preview_current = true;
+    s.replace_name = replace_name;
     return s;
   }
   terrain_document::TerrainDocument& terrain_document() override { return document; }
@@ -205,6 +206,8 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
     return {};
   }
   std::string& name_draft() override { return name; }
+  // The saved terrain a save under its name would replace, while the page asks.
+  std::optional<std::string> replace_name;
   void set_terrain_status(std::string) override {}
   void drawing_edited() override {}
   void request_frontend_sound(std::uint8_t) override {}
@@ -493,6 +496,17 @@ TEST_F(WorkshopImageTest, TheTerrainToolWithARefusedName) {
       workshop_terrain_page::TerrainNameRefusal{"Island_2", std::string(terrain::kLibraryNameRule)};
   pelmora_pictures::check_picture("workshop_terrain_page_refused_name.png", width_, height_,
                                   picture(4, false));
+}
+
+// The terrain tool asking before a save replaces the saved terrain of the same name.
+TEST_F(WorkshopImageTest, TheTerrainToolAskingBeforeItReplacesASavedTerrain) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::TerrainPage;
+  pages_.terrain_editor.look = nullptr;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pages_.terrain_editor.name = "Island 1";
+  pages_.terrain_editor.replace_name = "Island 1";
+  pelmora_pictures::check_picture("workshop_terrain_page_replace.png", width_, height_, picture(4, false));
 }
 
 // The terrain tool on a desktop without a file dialog: the typed bitmap path's row over the foot of
