@@ -564,16 +564,21 @@ TEST(SavedSchemeSetupWalk, TheOptionsToolsWholeLifeFromTheTitleToThePlayPageAfte
   // Changed again and saved under the same name: asked; "Keep it" keeps the saved bytes.
   const std::vector<std::uint8_t> second = w.step_turn_time();
   ASSERT_NE(second, first);
+  // The question's buttons: Replace, then "Keep it".
+  const ui::WidgetId replace = ui::widget_id_with_index(card_control(kOptionsCard, "overwrite"), 0);
+  const ui::WidgetId keep = ui::widget_id_with_index(card_control(kOptionsCard, "overwrite"), 1);
   w.save_as(kOptionsCard, "Mine");
-  ASSERT_NE(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr) << w.steps->buttons();
-  ASSERT_TRUE(w.steps->click(Role::Button, "Keep it")) << w.steps->buttons();
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question" << w.steps->buttons();
+  EXPECT_EQ(w.harness.node(keep)->label, std::optional<std::string>("Keep it"));
+  w.click(keep);
   w.until_jobs_done();
-  EXPECT_EQ(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr);
+  EXPECT_EQ(w.harness.node(replace), nullptr);
   EXPECT_EQ(w.saved("Mine", false), first);
   // Asked again, and replaced.
   w.click(card_control(kOptionsCard, "save"));
   w.until_jobs_done();
-  ASSERT_TRUE(w.steps->click(Role::Button, "Replace")) << w.steps->buttons();
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question" << w.steps->buttons();
+  w.click(replace);
   w.until_jobs_done();
   EXPECT_EQ(w.saved("Mine", false), second) << w.desktop->data().status_line;
 
@@ -582,9 +587,14 @@ TEST(SavedSchemeSetupWalk, TheOptionsToolsWholeLifeFromTheTitleToThePlayPageAfte
   const std::optional<std::vector<std::uint8_t>> setup_before = w.desktop->shell().options_file;
   const std::vector<std::uint8_t> cancelled = w.step_turn_time(Key::ArrowLeft);
   ASSERT_NE(cancelled, second);
+  // The question's buttons: Apply, Discard, "Keep editing".
+  const ui::WidgetId discard = ui::widget_id_with_index(card_control(kOptionsCard, "ask"), 1);
+  const ui::WidgetId keep_editing = ui::widget_id_with_index(card_control(kOptionsCard, "ask"), 2);
   w.steps->key(Key::Escape);
-  ASSERT_NE(w.harness.find_node(Role::Label, "Unapplied changes"), nullptr) << w.steps->buttons();
-  ASSERT_TRUE(w.steps->click(Role::Button, "Keep editing")) << w.steps->buttons();
+  ASSERT_NE(w.harness.node(keep_editing), nullptr) << "the Unapplied changes question" << w.steps->buttons();
+  EXPECT_EQ(w.harness.node(keep_editing)->label, std::optional<std::string>("Keep editing"));
+  w.click(keep_editing);
+  EXPECT_EQ(w.harness.node(keep_editing), nullptr);
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->scheme_documents().options->working, cancelled);
   w.click(card_control(kOptionsCard, "cancel"));
@@ -603,8 +613,7 @@ TEST(SavedSchemeSetupWalk, TheOptionsToolsWholeLifeFromTheTitleToThePlayPageAfte
   EXPECT_EQ(w.harness.node(ui::widget_id_with_index(card_control(kOptionsCard, "picker-list"), 0)), nullptr);
   ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   w.steps->key(Key::Escape);
-  if (w.harness.find_node(Role::Label, "Unapplied changes") != nullptr)
-    ASSERT_TRUE(w.steps->click(Role::Button, "Discard")) << w.steps->buttons();
+  if (w.harness.node(discard) != nullptr) w.click(discard);
   w.steps->frames(30);
   ASSERT_EQ(w.top(), MenuScreen::Workshop) << w.steps->buttons();
   w.steps->key(Key::Escape);

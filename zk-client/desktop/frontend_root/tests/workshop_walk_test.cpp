@@ -1446,16 +1446,20 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   w.paint_stroke(0.6F, 0.2F);
   const std::vector<std::uint8_t> second = *terrain.block().document.current->drawing;
   ASSERT_NE(second, first);
+  // The question's buttons: Replace, then Keep.
+  const ui::WidgetId replace = ui::widget_id_with_index(terrain_control("replace"), 0);
+  const ui::WidgetId keep = ui::widget_id_with_index(terrain_control("replace"), 1);
   save_named("Island 2");
-  ASSERT_NE(w.harness.find_node(Role::Button, "Replace"), nullptr) << "the Replace question";
-  w.click_node(w.harness.find_node(Role::Button, "Keep"));
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question";
+  EXPECT_EQ(w.harness.node(keep)->label, std::optional<std::string>("Keep"));
+  w.click_id(keep);
   w.until_jobs_done();
-  EXPECT_EQ(w.harness.find_node(Role::Button, "Replace"), nullptr);
+  EXPECT_EQ(w.harness.node(replace), nullptr);
   EXPECT_EQ(library_file(), saved_once);
   w.click_id(terrain_control("save"));
   w.until_jobs_done();
-  ASSERT_NE(w.harness.find_node(Role::Button, "Replace"), nullptr) << "the Replace question";
-  w.click_node(w.harness.find_node(Role::Button, "Replace"));
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question";
+  w.click_id(replace);
   w.until_jobs_done();
   const std::vector<std::uint8_t> replaced = library_file();
   EXPECT_NE(replaced, saved_once);
