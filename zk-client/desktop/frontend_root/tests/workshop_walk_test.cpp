@@ -1468,7 +1468,7 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   EXPECT_EQ(*(*terrain.library)[0].terrain.drawing, second);
 
   // A stroke, then Cancel: opened again, the tool shows the saved drawing; the file is unchanged.
-  w.paint_stroke(0.5F, 0.5F);
+  w.paint_stroke(0.8F, 0.15F);
   ASSERT_NE(*terrain.block().document.current->drawing, second);
   w.click_id(terrain_control("cancel"));
   w.until_jobs_done();
