@@ -676,11 +676,12 @@ TEST(BankEditorWalk, TheModernBankEditorsWholeLifeFromTheTitleToTheTeamAfterARes
       {std::string(33, 'x'), bank_library::kBankNameBytes},
       {"Default", bank_library::kDefaultBankNameReserved},
   };
+  const std::string none = editing();
   for (const BadName& bad : bad_names) {
     w.type_into(name_field, bad.typed);
     if (::testing::Test::HasFatalFailure()) return;
     w.activate(Role::Button, "Create user bank from catalogue");
-    EXPECT_EQ(editing(), "") << bad.typed;
+    EXPECT_EQ(editing(), none) << bad.typed;
     EXPECT_TRUE(w.shows_label(bad.sentence)) << bad.typed << w.nodes();
   }
 

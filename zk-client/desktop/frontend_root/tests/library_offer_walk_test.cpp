@@ -321,13 +321,21 @@ TEST(LibraryOfferWalk, TheTeamsScreensWholeLifeFromTheTitleToPlayAfterARestart) 
   ASSERT_NO_FATAL_FAILURE(w.open_team("Yaks"));
   ASSERT_NO_FATAL_FAILURE(w.set_team_name("Moles"));
   w.key(Key::Escape);
+  w.harness.frames(30);
   ASSERT_NE(w.harness.find_node(Role::Button, "Keep editing"), nullptr) << w.steps->buttons();
-  w.click(ui::widget_id_from_key(menu_teams::kTeamsLeaveStayKey));
+  ASSERT_TRUE(w.steps->click(Role::Button, "Keep editing")) << w.steps->buttons();
+  w.harness.frames(2);
   EXPECT_EQ(w.top(), MenuScreen::Teams);
   EXPECT_EQ(w.harness.find_node(Role::Button, "Keep editing"), nullptr);
-  w.key(Key::Escape);
+  // "Keep editing" gives the focus back to the name field, where the first Escape ends only the
+  // field's editing; the next one asks again.
+  for (int i = 0; i < 2 && w.harness.find_node(Role::Button, "Discard") == nullptr; ++i) {
+    w.key(Key::Escape);
+    w.harness.frames(30);
+  }
+  EXPECT_EQ(w.top(), MenuScreen::Teams);
   ASSERT_NE(w.harness.find_node(Role::Button, "Discard"), nullptr) << w.steps->buttons();
-  w.click(ui::widget_id_from_key(menu_teams::kTeamsLeaveDiscardKey));
+  ASSERT_TRUE(w.steps->click(Role::Button, "Discard")) << w.steps->buttons();
   w.until_jobs_done();
   EXPECT_EQ(w.top(), MenuScreen::Home) << w.steps->buttons();
   EXPECT_EQ(w.names_on_disk(), on_disk);

@@ -607,7 +607,9 @@ TEST(SavedSchemeSetupWalk, TheOptionsToolsWholeLifeFromTheTitleToThePlayPageAfte
   w.click(workshop::workshop_tool_id(2));
   ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   w.until_jobs_done();
+  w.steps->frames(60);
   w.click(card_control(kOptionsCard, "picker"));
+  w.steps->frames(2);
   ASSERT_NE(w.harness.node(ui::widget_id_with_index(card_control(kOptionsCard, "picker-list"), 0)), nullptr);
   w.steps->key(Key::Escape);
   EXPECT_EQ(w.harness.node(ui::widget_id_with_index(card_control(kOptionsCard, "picker-list"), 0)), nullptr);
