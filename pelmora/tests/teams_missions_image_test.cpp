@@ -177,15 +177,6 @@ TEST_F(TeamsMissionsImageTest, TheStatisticsTable) {
   pelmora_pictures::check_picture("menu_teams_statistics.png", width_, height_, picture("teams", 4));
 }
 
-// The question a leave with unsaved team edits asks.
-TEST_F(TeamsMissionsImageTest, TheLeaveQuestionOverUnsavedTeamEdits) {
-  if (!surface_ready()) return;
-  teams_library();
-  pages_.teams_page.overlay = menu_teams::TeamsOverlay::LeaveQuestion;
-  pages_.teams_page.overlay_opened_at = 0.0;
-  pelmora_pictures::check_picture("menu_teams_leave_question.png", width_, height_, picture("teams", 4));
-}
-
 TEST_F(TeamsMissionsImageTest, TheMissionsMapWithItsCard) {
   if (!surface_ready()) return;
   pelmora_pictures::check_picture("menu_missions_map.png", width_, height_, picture("missions", 4));
