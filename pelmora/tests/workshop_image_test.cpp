@@ -31,6 +31,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
+#include "zk/workshop_schemes/scheme_drafts.h"
 #include "zk/terrain/terrain_library.h"
 #include "zk/terrain/theme_archive.h"
 #include "zk/terrain_editor_live/live_canvas.h"
@@ -178,6 +179,7 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
     s.saved_names = std::vector<std::string>{"Island 1"};
     s.has_terrain = true;
     s.preview_current = true;
+    s.replace_name = replace_name;
     return s;
   }
   terrain_document::TerrainDocument& terrain_document() override { return document; }
@@ -204,6 +206,8 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
     return {};
   }
   std::string& name_draft() override { return name; }
+  // The saved terrain a save under its name would replace, while the page asks.
+  std::optional<std::string> replace_name;
   void set_terrain_status(std::string) override {}
   void drawing_edited() override {}
   void request_frontend_sound(std::uint8_t) override {}
@@ -410,6 +414,31 @@ TEST_F(WorkshopImageTest, TheOptionsSchemeCardWithoutTheSavedSchemeLibrary) {
   pelmora_pictures::check_picture("workshop_options_card_no_library.png", width_, height_, picture(4, false));
 }
 
+// The options tool asking before a save replaces the saved scheme of the same name.
+TEST_F(WorkshopImageTest, TheOptionsSchemeCardAskingBeforeItReplacesASavedScheme) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Options;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Options).has_value());
+  pages_.scheme_state.last_picked_label = "Mine";
+  pages_.scheme_state.name_editing = true;
+  pages_.schemes.name = "Mine";
+  workshop_schemes::SchemeSaveDraft draft;
+  draft.name = "Mine";
+  draft.payload = *pages_.schemes.working_bytes(scheme_page::SchemeKind::Options);
+  pages_.schemes.replace = std::move(draft);
+  pelmora_pictures::check_picture("workshop_options_card_replace.png", width_, height_, picture(4, false));
+}
+
+// The options tool asking what becomes of its changes when it is left by Back.
+TEST_F(WorkshopImageTest, TheOptionsSchemeCardAskingAboutUnappliedChanges) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::Options;
+  ASSERT_TRUE(pages_.schemes.load_original_scheme_defaults(scheme_page::SchemeKind::Options).has_value());
+  pages_.scheme_state.last_picked_label = "Default";
+  pages_.scheme_state.prompt = scheme_page::SchemePrompt::Unapplied;
+  pelmora_pictures::check_picture("workshop_options_card_unapplied.png", width_, height_, picture(4, false));
+}
+
 TEST_F(WorkshopImageTest, TheDeletionPrompt) {
   if (!surface_ready()) return;
   pages_.shown = Shown::Prompt;
@@ -467,6 +496,17 @@ TEST_F(WorkshopImageTest, TheTerrainToolWithARefusedName) {
       workshop_terrain_page::TerrainNameRefusal{"Island_2", std::string(terrain::kLibraryNameRule)};
   pelmora_pictures::check_picture("workshop_terrain_page_refused_name.png", width_, height_,
                                   picture(4, false));
+}
+
+// The terrain tool asking before a save replaces the saved terrain of the same name.
+TEST_F(WorkshopImageTest, TheTerrainToolAskingBeforeItReplacesASavedTerrain) {
+  if (!surface_ready()) return;
+  pages_.shown = Shown::TerrainPage;
+  pages_.terrain_editor.look = nullptr;
+  workshop_terrain_page::open_terrain_page(pages_.terrain_page);
+  pages_.terrain_editor.name = "Island 1";
+  pages_.terrain_editor.replace_name = "Island 1";
+  pelmora_pictures::check_picture("workshop_terrain_page_replace.png", width_, height_, picture(4, false));
 }
 
 // The terrain tool on a desktop without a file dialog: the typed bitmap path's row over the foot of

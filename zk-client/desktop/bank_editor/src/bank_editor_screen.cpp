@@ -36,7 +36,9 @@ using bank_library::SoundBank;
 
 constexpr float kHeadingPoints = 22.0F;
 constexpr float kNotePoints = 11.0F;
-constexpr std::size_t kBankNameChars = 32;
+// The bank name field takes more than the name rule allows, so that a name too long stays visible
+// and is refused with the rule's sentence instead of being cut while typing.
+constexpr std::size_t kBankNameChars = 64;
 constexpr std::size_t kPhraseNameChars = 255;
 constexpr std::size_t kDescriptionChars = 4'096;
 constexpr std::size_t kPathChars = 4'096;

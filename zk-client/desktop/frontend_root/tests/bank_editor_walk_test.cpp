@@ -45,6 +45,7 @@
 #include "zk/bank_frontend/user_wav_files_page.h"
 #include "zk/bank_frontend_files/bank_files.h"
 #include "zk/bank_library/bank_library.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/bank_preview/speech_bank_section.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_present/cue_present.h"
@@ -639,6 +640,107 @@ TEST(BankEditorWalk, SavingFromTheUnsavedQuestionWritesTheBanksAndReturnsToTheTe
   const auto mine = std::ranges::find(disk.banks, std::string("My voices"), &bank_library::SoundBank::name);
   ASSERT_NE(mine, disk.banks.end());
   EXPECT_EQ(team.field_draft->speech_bank, bank_library::user_bank_token(mine->identity));
+}
+
+// The modern bank editor's whole life, in order, from the title through the team editor that Play
+// opens: bad bank names refused with their sentences (a name too long is refused, never cut),
+// "My voices" made from the catalogue and saved, another bank copied under that name (the Replace
+// question is asked: "Keep existing bank" keeps it, "Replace named bank" copies), an unsaved bank
+// left by Back (asked: "Continue bank editing" stays, "Discard bank changes and return" goes back to
+// the team editor with the file unchanged); after a restart the bank is chosen by name and handed
+// to the team.
+TEST(BankEditorWalk, TheModernBankEditorsWholeLifeFromTheTitleToTheTeamAfterARestart) {
+  BankEditorWalk w;
+  w.walk_to_modern_team_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.open_modern_bank_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, "Load speech cue catalogue");
+  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); }, "the speech cue catalogue");
+  const std::string name_field = "User bank name (1\u201332 ASCII bytes)";
+  // The bank the screen edits, as its drop-down names it.
+  const auto editing = [&w] {
+    const ui::AccessNode* chosen = w.harness.find_node(Role::ComboBox, "User bank to edit");
+    return chosen != nullptr ? chosen->value.value_or("") : std::string();
+  };
+  const auto back = [&w] {
+    w.harness.key(ui::Key::Escape);
+    w.harness.frames(2);
+  };
+
+  struct BadName {
+    std::string typed;
+    std::string_view sentence;
+  };
+  const std::vector<BadName> bad_names{
+      {std::string(33, 'x'), bank_library::kBankNameBytes},
+      {"Default", bank_library::kDefaultBankNameReserved},
+  };
+  const std::string none = editing();
+  for (const BadName& bad : bad_names) {
+    w.type_into(name_field, bad.typed);
+    if (::testing::Test::HasFatalFailure()) return;
+    w.activate(Role::Button, "Create user bank from catalogue");
+    EXPECT_EQ(editing(), none) << bad.typed;
+    EXPECT_TRUE(w.shows_label(bad.sentence)) << bad.typed << w.nodes();
+  }
+
+  // Made and saved under a new name.
+  w.type_into(name_field, "My voices");
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, "Create user bank from catalogue");
+  ASSERT_EQ(editing(), "My voices") << w.report();
+  w.activate(Role::Button, kSaveBankLibrary);
+  w.until([&] { return w.idle() && w.shows_label("Saved bank library unchanged"); }, "the first save");
+  ASSERT_EQ(w.banks_on_disk().banks.size(), 1U);
+
+  // Another bank copied under the taken name: asked; kept, then replaced.
+  w.type_into(name_field, "Your voices");
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, "Create user bank from catalogue");
+  ASSERT_EQ(editing(), "Your voices") << w.report();
+  w.type_into(name_field, "My voices");
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, "Copy as entered bank name");
+  ASSERT_NE(w.button(bank_editor::kKeepExistingBank), nullptr) << w.nodes();
+  w.activate(Role::Button, bank_editor::kKeepExistingBank);
+  EXPECT_EQ(w.button(bank_editor::kReplaceNamedBank), nullptr);
+  EXPECT_EQ(editing(), "Your voices");
+  w.activate(Role::Button, "Copy as entered bank name");
+  ASSERT_NE(w.button(bank_editor::kReplaceNamedBank), nullptr) << w.nodes();
+  w.activate(Role::Button, bank_editor::kReplaceNamedBank);
+  EXPECT_EQ(w.button(bank_editor::kReplaceNamedBank), nullptr);
+  EXPECT_TRUE(w.shows_label(bank_editor::kBankReplaced)) << w.nodes();
+  EXPECT_EQ(w.banks_on_disk().banks.size(), 1U) << "nothing is written before Save";
+
+  // Left by Back with the unsaved banks: asked; "Continue bank editing" stays, "Discard bank
+  // changes and return" goes back to the team editor and the file keeps the one saved bank.
+  back();
+  ASSERT_NE(w.button(bank_editor::kContinueEditing), nullptr) << w.nodes();
+  w.activate(Role::Button, bank_editor::kContinueEditing);
+  EXPECT_EQ(w.desktop->shell().sub_page, data_source::kSubPageSoundBanks) << w.report();
+  back();
+  ASSERT_NE(w.button(bank_editor::kDiscardAndReturn), nullptr) << w.nodes();
+  w.activate(Role::Button, bank_editor::kDiscardAndReturn);
+  w.until([&] { return w.idle() && w.desktop->shell().sub_page == 0; }, "the return to the team editor");
+  EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor) << w.report();
+  const bank_library::BankLibrary disk = w.banks_on_disk();
+  ASSERT_EQ(disk.banks.size(), 1U);
+  EXPECT_EQ(disk.banks[0].name, "My voices");
+  const std::string token = bank_library::user_bank_token(disk.banks[0].identity);
+
+  // A restart: the saved bank chosen by name and handed to the team.
+  w.start_desktop();
+  w.walk_to_modern_team_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.open_modern_bank_editor();
+  if (::testing::Test::HasFatalFailure()) return;
+  w.choose("User bank to edit", "My voices");
+  if (::testing::Test::HasFatalFailure()) return;
+  w.activate(Role::Button, kAssignAndReturn);
+  EXPECT_EQ(w.desktop->shell().sub_page, 0) << w.report();
+  ASSERT_TRUE(w.desktop->team_editor().field_draft.has_value());
+  EXPECT_EQ(w.desktop->team_editor().field_draft->speech_bank, token);
 }
 
 }  // namespace

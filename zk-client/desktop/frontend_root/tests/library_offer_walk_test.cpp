@@ -19,6 +19,7 @@
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -148,18 +149,29 @@ struct LibraryOfferWalk {
   void save_new_team(std::string_view name) {
     ASSERT_TRUE(harness.click_node(Role::Button, "+ New team"));
     harness.frames(2);
-    const auto field = harness.find_node_id(Role::TextInput, "Team name");
-    ASSERT_TRUE(field.has_value());
-    harness.push(ui::InputEvent::set_value_text(*field, std::string(name)));
-    harness.frames(2);
+    ASSERT_NO_FATAL_FAILURE(set_team_name(name));
     ASSERT_TRUE(harness.click_node(Role::Button, "Save"));
     until_jobs_done();
   }
+  // The Teams screen: the open team's name field set to `name`.
+  void set_team_name(std::string_view name) {
+    const auto field = harness.find_node_id(Role::TextInput, "Team name");
+    ASSERT_TRUE(field.has_value()) << steps->buttons();
+    harness.push(ui::InputEvent::set_value_text(*field, std::string(name)));
+    harness.frames(2);
+  }
+  // The Teams screen: the roster's row of the team called `name` chosen.
+  void open_team(std::string_view name) {
+    const std::optional<ui::WidgetId> row = node_starting(Role::Button, std::string(name) + ":");
+    ASSERT_TRUE(row.has_value()) << name << steps->buttons();
+    click(*row);
+  }
+  [[nodiscard]] std::string notice() const {
+    return desktop->menu().ui.notice.title + ": " + desktop->menu().ui.notice.message;
+  }
   // The Teams screen: a team chosen, deleted and the question answered "Delete team".
   void delete_team(std::string_view name) {
-    const std::optional<ui::WidgetId> row = node_starting(Role::Button, std::string(name) + ":");
-    ASSERT_TRUE(row.has_value()) << name;
-    click(*row);
+    ASSERT_NO_FATAL_FAILURE(open_team(name));
     ASSERT_TRUE(harness.click_node(Role::Button, "Delete team"));
     harness.frames(2);
     const ui::WidgetId go = ui::widget_id_from_key(menu_teams::kTeamsDeleteGoKey);
@@ -242,6 +254,102 @@ TEST(LibraryOfferWalk, PlaysAddATeamFollowsTheTeamLibrary) {
   EXPECT_TRUE(zebras) << "offered: " << joined_names(offered) << "; " << w.setup_teams();
   EXPECT_FALSE(offers(offered, "Bees"));
   EXPECT_FALSE(w.node_starting(Role::Button, "Bees, ").has_value());
+}
+
+// The Teams screen's whole life in the modern front end, in order, from the title: a new team is
+// refused a blank name and the name of another team (each with its sentence, nothing saved), saved
+// under a new name, opened again, renamed and saved (a team is edited in place: its record is
+// replaced, no other team is touched), a rename cancelled (the saved name stays), a rename left by
+// Back (asked: "Keep editing" stays, "Discard" leaves with the file unchanged); after a restart over
+// the same user folder Play offers the team by its new name and no more by its old one.
+TEST(LibraryOfferWalk, TheTeamsScreensWholeLifeFromTheTitleToPlayAfterARestart) {
+  LibraryOfferWalk w;
+  w.user.add_file(team_library::kTeamLibraryFileName, saved_team_library({"Ants"}));
+  w.start();
+  ASSERT_NE(w.desktop->asset_store(), nullptr) << w.desktop->data_status();
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_teams());
+  const std::vector<std::string> at_start = w.names_on_disk();
+  ASSERT_TRUE(offers(at_start, "Ants")) << joined_names(at_start);
+
+  // Bad names for a new team: each refused with its sentence, the file unchanged.
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "+ New team"));
+  w.harness.frames(2);
+  struct BadName {
+    std::string typed;
+    std::string_view sentence;
+  };
+  for (const BadName& bad : {BadName{"  ", menu_teams::kGiveTeamName}, BadName{"Ants", menu_teams::kNameTaken}}) {
+    ASSERT_NO_FATAL_FAILURE(w.set_team_name(bad.typed));
+    ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
+    w.harness.frames(2);
+    w.until_jobs_done();
+    EXPECT_EQ(w.notice(), std::string(menu_teams::kCantSaveYet) + ": " + std::string(bad.sentence))
+        << "'" << bad.typed << "'";
+    EXPECT_EQ(w.names_on_disk(), at_start) << "'" << bad.typed << "'";
+  }
+
+  // Saved under a new name.
+  ASSERT_NO_FATAL_FAILURE(w.set_team_name("Zebras"));
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
+  w.until_jobs_done();
+  std::vector<std::string> on_disk = w.names_on_disk();
+  ASSERT_TRUE(offers(on_disk, "Zebras")) << joined_names(on_disk);
+  const std::size_t team_count = on_disk.size();
+
+  // Opened again, renamed and saved: the team's record is replaced in place.
+  ASSERT_NO_FATAL_FAILURE(w.open_team("Zebras"));
+  ASSERT_NO_FATAL_FAILURE(w.set_team_name("Yaks"));
+  ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
+  w.until_jobs_done();
+  on_disk = w.names_on_disk();
+  EXPECT_TRUE(offers(on_disk, "Yaks")) << joined_names(on_disk);
+  EXPECT_FALSE(offers(on_disk, "Zebras")) << joined_names(on_disk);
+  EXPECT_TRUE(offers(on_disk, "Ants")) << joined_names(on_disk);
+  EXPECT_EQ(on_disk.size(), team_count);
+
+  // A rename cancelled: the saved name stays, on disk and in the roster.
+  ASSERT_NO_FATAL_FAILURE(w.open_team("Yaks"));
+  ASSERT_NO_FATAL_FAILURE(w.set_team_name("Moles"));
+  w.click(ui::widget_id_from_key(menu_teams::kTeamsCancelKey));
+  w.until_jobs_done();
+  EXPECT_EQ(w.names_on_disk(), on_disk);
+  EXPECT_TRUE(w.node_starting(Role::Button, "Yaks:").has_value()) << w.steps->buttons();
+  EXPECT_FALSE(w.node_starting(Role::Button, "Moles:").has_value());
+
+  // A rename left by Back: asked; "Keep editing" stays with the edit, "Discard" leaves for the hub.
+  ASSERT_NO_FATAL_FAILURE(w.open_team("Yaks"));
+  ASSERT_NO_FATAL_FAILURE(w.set_team_name("Moles"));
+  w.key(Key::Escape);
+  w.harness.frames(30);
+  ASSERT_NE(w.harness.find_node(Role::Button, "Keep editing"), nullptr) << w.steps->buttons();
+  ASSERT_TRUE(w.steps->click(Role::Button, "Keep editing")) << w.steps->buttons();
+  w.harness.frames(2);
+  EXPECT_EQ(w.top(), MenuScreen::Teams);
+  EXPECT_EQ(w.harness.find_node(Role::Button, "Keep editing"), nullptr);
+  // "Keep editing" gives the focus back to the name field, where the first Escape ends only the
+  // field's editing; the next one asks again.
+  for (int i = 0; i < 2 && w.harness.find_node(Role::Button, "Discard") == nullptr; ++i) {
+    w.key(Key::Escape);
+    w.harness.frames(30);
+  }
+  EXPECT_EQ(w.top(), MenuScreen::Teams);
+  ASSERT_NE(w.harness.find_node(Role::Button, "Discard"), nullptr) << w.steps->buttons();
+  ASSERT_TRUE(w.steps->click(Role::Button, "Discard")) << w.steps->buttons();
+  w.until_jobs_done();
+  EXPECT_EQ(w.top(), MenuScreen::Home) << w.steps->buttons();
+  EXPECT_EQ(w.names_on_disk(), on_disk);
+
+  // A new desktop over the same user folder: Play offers the team by its new name.
+  w.start();
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_play());
+  const std::vector<std::string> offered = w.offered_teams();
+  const bool yaks = offers(offered, "Yaks") || w.node_starting(Role::Button, "Yaks, ").has_value();
+  EXPECT_TRUE(yaks) << "offered: " << joined_names(offered) << "; " << w.setup_teams();
+  EXPECT_FALSE(offers(offered, "Zebras"));
+  EXPECT_FALSE(offers(offered, "Moles"));
+  EXPECT_FALSE(w.node_starting(Role::Button, "Zebras, ").has_value());
 }
 
 // The original-style setup reads the same library: its team table offers a team saved on the Teams

@@ -195,21 +195,25 @@ struct SavedSchemeWalk {
     steps->frames(30);
     ASSERT_EQ(top(), MenuScreen::Home) << steps->buttons();
   }
-  // "Save as…", the name typed and "Save scheme"; the library file is written on the data job slot.
-  void save_as(std::size_t card, std::string_view name) {
-    click(card_control(card, "save-as"));
+  // "Save as…" (unless the name field is already shown) and the name typed into the field.
+  void type_name(std::size_t card, std::string_view name) {
+    if (harness.node(card_control(card, "name")) == nullptr) click(card_control(card, "save-as"));
     click(card_control(card, "name"));
     // The field is the cards' one: a name typed on the other card is still in it.
     steps->key(Key::End);
     for (int i = 0; i < 24; ++i) steps->key(Key::Backspace);
     harness.push(ui::InputEvent::text_event(std::string(name)));
     steps->frames(2);
+  }
+  // The name typed and "Save scheme"; the library file is written on the data job slot.
+  void save_as(std::size_t card, std::string_view name) {
+    type_name(card, name);
     click(card_control(card, "save"));
     until_jobs_done();
   }
-  // The options tool opens on the defaults; the turn time row takes one step by the keyboard.
-  std::vector<std::uint8_t> save_option_scheme(std::string_view name) {
-    open_tool(2);
+  // The options tool's turn time row, focused by a click, takes two steps by the keyboard; the
+  // working bytes after them.
+  std::vector<std::uint8_t> step_turn_time(Key key = Key::ArrowRight) {
     EXPECT_TRUE(desktop->scheme_documents().options.has_value());
     if (!desktop->scheme_documents().options) return {};
     const std::vector<std::uint8_t> before = desktop->scheme_documents().options->working;
@@ -219,10 +223,17 @@ struct SavedSchemeWalk {
     const auto& b = *harness.node(*row)->bounds;
     harness.click_at({static_cast<float>(b[0] + 12.0), static_cast<float>((b[1] + b[3]) / 2.0)});
     steps->frames(2);
-    steps->key(Key::ArrowRight);
-    steps->key(Key::ArrowRight);
+    steps->key(key);
+    steps->key(key);
     const std::vector<std::uint8_t> edited = desktop->scheme_documents().options->working;
     EXPECT_NE(edited, before) << "the turn time did not step";
+    return edited;
+  }
+  // The options tool opens on the defaults; the turn time row takes one step by the keyboard.
+  std::vector<std::uint8_t> save_option_scheme(std::string_view name) {
+    open_tool(2);
+    const std::vector<std::uint8_t> edited = step_turn_time();
+    if (edited.empty()) return {};
     save_as(kOptionsCard, name);
     EXPECT_EQ(saved(name, false), edited) << desktop->data().status_line;
     leave_tool(kOptionsCard);
@@ -500,6 +511,124 @@ TEST(SavedSchemeSetupWalk, AStepToASuppliedSchemeEndsWithTheLoadsOutcomeOnThePla
   EXPECT_EQ(line, w.desktop->data().status_line);
   for (const auto& [id, node] : w.harness.tree().nodes)
     EXPECT_FALSE(node.label && node.label->starts_with("Loading Option scheme")) << *node.label;
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
+namespace zk::frontend_root {
+namespace {
+
+// The options tool's whole life in the modern front end, in order, from the title: opened from the
+// Workshop, a value changed, bad names refused beside the field with nothing saved, saved under a
+// new name, saved again under that name (Replace is asked: "Keep it" keeps the file, "Replace"
+// writes), an edit left by Back (asked: "Keep editing" stays) and then cancelled (neither the
+// library nor the setup changed), Back from the picker, the tool and the Workshop; after a restart
+// over the same user folder the Play page chooses the scheme by name with the replaced bytes.
+TEST(SavedSchemeSetupWalk, TheOptionsToolsWholeLifeFromTheTitleToThePlayPageAfterARestart) {
+  SavedSchemeWalk w;
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.open_tool(2));
+  const std::vector<std::uint8_t> first = w.step_turn_time();
+  ASSERT_FALSE(first.empty());
+
+  // Bad names: each gets its one sentence beside the field, the name kept whole, nothing saved.
+  struct BadName {
+    std::string typed;
+    std::string sentence;
+  };
+  const std::string rule(scheme_library::kSchemeNameRule);
+  const std::vector<BadName> bad_names{
+      {std::string(21, 'L'), rule},
+      {"two words", rule},
+      {"CON", "CON is a name Windows keeps for a device. Choose another name."},
+      {"Default", std::string(scheme_library::kBuiltInSchemeNameRefusal)},
+  };
+  for (const BadName& bad : bad_names) {
+    w.type_name(kOptionsCard, bad.typed);
+    w.click(card_control(kOptionsCard, "save"));
+    w.until_jobs_done();
+    const ui::AccessNode* field = w.harness.node(card_control(kOptionsCard, "name"));
+    ASSERT_NE(field, nullptr) << bad.typed;
+    EXPECT_EQ(field->value.value_or(""), bad.typed) << "the name is not cut";
+    const ui::AccessNode* beside = w.harness.node(card_control(kOptionsCard, "name-refusal"));
+    ASSERT_NE(beside, nullptr) << bad.typed;
+    EXPECT_EQ(ui_testkit::node_name(*beside), bad.sentence);
+    EXPECT_TRUE(w.library().empty()) << bad.typed;
+  }
+
+  // Saved under a new name.
+  w.save_as(kOptionsCard, "Mine");
+  ASSERT_EQ(w.saved("Mine", false), first) << w.desktop->data().status_line;
+  EXPECT_EQ(w.harness.node(card_control(kOptionsCard, "name-refusal")), nullptr);
+
+  // Changed again and saved under the same name: asked; "Keep it" keeps the saved bytes.
+  const std::vector<std::uint8_t> second = w.step_turn_time();
+  ASSERT_NE(second, first);
+  // The question's buttons: Replace, then "Keep it".
+  const ui::WidgetId replace = ui::widget_id_with_index(card_control(kOptionsCard, "overwrite"), 0);
+  const ui::WidgetId keep = ui::widget_id_with_index(card_control(kOptionsCard, "overwrite"), 1);
+  w.save_as(kOptionsCard, "Mine");
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question" << w.steps->buttons();
+  EXPECT_EQ(w.harness.node(keep)->label, std::optional<std::string>("Keep it"));
+  w.click(keep);
+  w.until_jobs_done();
+  EXPECT_EQ(w.harness.node(replace), nullptr);
+  EXPECT_EQ(w.saved("Mine", false), first);
+  // Asked again, and replaced.
+  w.click(card_control(kOptionsCard, "save"));
+  w.until_jobs_done();
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question" << w.steps->buttons();
+  w.click(replace);
+  w.until_jobs_done();
+  EXPECT_EQ(w.saved("Mine", false), second) << w.desktop->data().status_line;
+
+  // An edit, then Back: asked, and "Keep editing" stays with the edit; Cancel then leaves, and
+  // neither the saved scheme nor the setup took the edit.
+  const std::optional<std::vector<std::uint8_t>> setup_before = w.desktop->shell().options_file;
+  const std::vector<std::uint8_t> cancelled = w.step_turn_time(Key::ArrowLeft);
+  ASSERT_NE(cancelled, second);
+  // The question's buttons: Apply, Discard, "Keep editing".
+  const ui::WidgetId discard = ui::widget_id_with_index(card_control(kOptionsCard, "ask"), 1);
+  const ui::WidgetId keep_editing = ui::widget_id_with_index(card_control(kOptionsCard, "ask"), 2);
+  w.steps->key(Key::Escape);
+  ASSERT_NE(w.harness.node(keep_editing), nullptr) << "the Unapplied changes question" << w.steps->buttons();
+  EXPECT_EQ(w.harness.node(keep_editing)->label, std::optional<std::string>("Keep editing"));
+  w.click(keep_editing);
+  EXPECT_EQ(w.harness.node(keep_editing), nullptr);
+  EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(w.desktop->scheme_documents().options->working, cancelled);
+  w.click(card_control(kOptionsCard, "cancel"));
+  ASSERT_EQ(w.top(), MenuScreen::Workshop) << w.steps->buttons();
+  EXPECT_EQ(w.saved("Mine", false), second);
+  EXPECT_EQ(w.desktop->shell().options_file, setup_before);
+
+  // Back from every page: the picker closes, then the tool leaves for the Workshop, which leaves
+  // for the hub.
+  w.click(workshop::workshop_tool_id(2));
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  w.until_jobs_done();
+  w.steps->frames(60);
+  w.click(card_control(kOptionsCard, "picker"));
+  w.steps->frames(2);
+  ASSERT_NE(w.harness.node(ui::widget_id_with_index(card_control(kOptionsCard, "picker-list"), 0)), nullptr);
+  w.steps->key(Key::Escape);
+  EXPECT_EQ(w.harness.node(ui::widget_id_with_index(card_control(kOptionsCard, "picker-list"), 0)), nullptr);
+  ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
+  w.steps->key(Key::Escape);
+  if (w.harness.node(discard) != nullptr) w.click(discard);
+  w.steps->frames(30);
+  ASSERT_EQ(w.top(), MenuScreen::Workshop) << w.steps->buttons();
+  w.steps->key(Key::Escape);
+  w.steps->frames(30);
+  ASSERT_EQ(w.top(), MenuScreen::Home) << w.steps->buttons();
+
+  // A restart over the same user folder: the Play page chooses the scheme by name.
+  w.start_desktop();
+  ASSERT_NO_FATAL_FAILURE(w.to_hub());
+  ASSERT_NO_FATAL_FAILURE(w.to_play());
+  ASSERT_TRUE(w.step_row_to("Options", "Mine")) << w.label_starting("Options: ");
+  EXPECT_EQ(w.desktop->shell().options_file, std::optional(second));
+  EXPECT_TRUE(w.steps->jobs_idle_within());
 }
 
 }  // namespace

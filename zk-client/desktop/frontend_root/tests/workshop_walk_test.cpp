@@ -337,6 +337,21 @@ struct WorkshopWalk {
     ASSERT_EQ(desktop->page(), ShellPage::LibraryEditor) << notice();
     until([&] { return terrain->library_requested && desktop->data().slot.empty(); });
   }
+  // A short stroke with the primary button from the point at the fractions `fx`, `fy` of the
+  // terrain tool's canvas on a window of 1280 × 800.
+  void paint_stroke(float fx, float fy) {
+    const ui::Rect canvas =
+        workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
+    const ui::Vec2 dab{canvas.min.x + canvas.width() * fx, canvas.min.y + canvas.height() * fy};
+    harness.move_to(dab);
+    harness.frame();
+    harness.press();
+    harness.frame();
+    harness.move_to({dab.x + 60.0F, dab.y + 20.0F});
+    harness.frame();
+    harness.release();
+    harness.frames(2);
+  }
 };
 
 TEST(WorkshopWalk, AGameBankIsCopiedGivenAWavCueSavedAndChosenByATeamWhichFindsItAgain) {
@@ -1349,17 +1364,7 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
                                              std::istreambuf_iterator<char>()};
 
   // A stroke across the canvas changes the drawing.
-  const ui::Rect canvas =
-      workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
-  const ui::Vec2 dab{canvas.min.x + canvas.width() * 0.5F, canvas.min.y + canvas.height() * 0.2F};
-  w.harness.move_to(dab);
-  w.harness.frame();
-  w.harness.press();
-  w.harness.frame();
-  w.harness.move_to({dab.x + 60.0F, dab.y + 20.0F});
-  w.harness.frame();
-  w.harness.release();
-  w.harness.frames(2);
+  w.paint_stroke(0.5F, 0.2F);
   ASSERT_EQ(terrain.block().document.undo_history.size(), 1U);
   ASSERT_NE(*terrain.block().document.current->drawing, saved_drawing);
   // The code that made the terrain no longer makes the drawn one: the field is emptied.
@@ -1381,6 +1386,135 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
   EXPECT_EQ(
       std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()),
       file_bytes);
+}
+
+// The terrain tool's whole life in the modern front end, in order, from the title: opened from the
+// Workshop, a code's terrain made and painted on, bad names refused beside the field with nothing
+// saved, saved under a new name, painted and saved again under that name (the Replace question is
+// asked: "Keep" keeps the file, "Replace" writes the new drawing), a stroke cancelled (the tool
+// opened again shows the saved drawing, the file unchanged), left by Back to the Workshop and the
+// hub; after a restart over the same user folder the saved terrain is chosen by name and used as
+// the setup's landscape.
+TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfterARestart) {
+  WorkshopWalk w(true);
+  w.terrain->store = file_named_terrain_store({});
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  const ModernTerrain& terrain = *w.terrain;
+  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
+  w.click_id(terrain_control("code"));
+  w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
+  w.harness.frames(2);
+  w.click_id(terrain_control("load"));
+  w.until_jobs_done();
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  w.paint_stroke(0.3F, 0.2F);
+  const std::vector<std::uint8_t> first = *terrain.block().document.current->drawing;
+  const auto library_file = [&w] {
+    std::ifstream file(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  };
+  const auto save_named = [&w](std::string name) {
+    w.click_id(terrain_control("name"));
+    w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), std::move(name)));
+    w.harness.frames(2);
+    w.click_id(terrain_control("save"));
+    w.until_jobs_done();
+  };
+
+  // Bad names: the rule's one sentence beside the field, the name kept whole, nothing saved.
+  for (const std::string& bad : {std::string(33, 'x'), std::string("a-b")}) {
+    save_named(bad);
+    EXPECT_EQ(w.notice(), "Can't save: " + std::string(terrain::kLibraryNameRule)) << bad;
+    EXPECT_EQ(w.harness.node(terrain_control("name"))->value.value_or(""), bad) << "the name is not cut";
+    const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
+    ASSERT_NE(beside, nullptr) << bad;
+    EXPECT_EQ(ui_testkit::node_name(*beside), terrain::kLibraryNameRule);
+    EXPECT_TRUE(terrain.library->empty());
+  }
+
+  // Saved under a new name.
+  save_named("Island 2");
+  EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
+  ASSERT_EQ(terrain.library->size(), 1U);
+  const std::vector<std::uint8_t> saved_once = library_file();
+  ASSERT_FALSE(saved_once.empty());
+
+  // Painted and saved again under the same name: asked; "Keep" keeps the file, "Replace" writes.
+  w.paint_stroke(0.6F, 0.2F);
+  const std::vector<std::uint8_t> second = *terrain.block().document.current->drawing;
+  ASSERT_NE(second, first);
+  // The question's buttons: Replace, then Keep.
+  const ui::WidgetId replace = ui::widget_id_with_index(terrain_control("replace"), 0);
+  const ui::WidgetId keep = ui::widget_id_with_index(terrain_control("replace"), 1);
+  save_named("Island 2");
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question";
+  EXPECT_EQ(w.harness.node(keep)->label, std::optional<std::string>("Keep"));
+  w.click_id(keep);
+  w.until_jobs_done();
+  EXPECT_EQ(w.harness.node(replace), nullptr);
+  EXPECT_EQ(library_file(), saved_once);
+  w.click_id(terrain_control("save"));
+  w.until_jobs_done();
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question";
+  w.click_id(replace);
+  w.until_jobs_done();
+  const std::vector<std::uint8_t> replaced = library_file();
+  EXPECT_NE(replaced, saved_once);
+  ASSERT_EQ(terrain.library->size(), 1U);
+  ASSERT_NE((*terrain.library)[0].terrain.drawing, nullptr);
+  EXPECT_EQ(*(*terrain.library)[0].terrain.drawing, second);
+
+  // A stroke, then Cancel: opened again, the tool shows the saved drawing; the file is unchanged.
+  w.paint_stroke(0.8F, 0.15F);
+  ASSERT_NE(*terrain.block().document.current->drawing, second);
+  w.click_id(terrain_control("cancel"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  EXPECT_EQ(*terrain.block().document.current->drawing, second);
+  EXPECT_EQ(library_file(), replaced);
+
+  // Back leaves the tool for the Workshop, and the Workshop for the hub.
+  w.key(ui::Key::Escape);
+  w.until_jobs_done();
+  EXPECT_NE(w.desktop->page(), ShellPage::LibraryEditor);
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  w.key(ui::Key::Escape);
+  w.harness.frames(30);
+  EXPECT_EQ(w.top(), MenuScreen::Home);
+
+  // A restart over the same user folder: "Island 2" chosen by name from the saved terrains and used.
+  w.terrain = std::make_shared<ModernTerrain>();
+  w.terrain->store = file_named_terrain_store({});
+  w.start_desktop();
+  w.walk_to_home();
+  if (HasFatalFailure()) return;
+  w.open_terrain_tool();
+  if (HasFatalFailure()) return;
+  const ModernTerrain& again = *w.terrain;
+  w.click_id(terrain_control("saved"));
+  const ui::WidgetId saved_list = ui::widget_id_with_index(
+      terrain_control("drop"), static_cast<std::size_t>(workshop_terrain_page::TerrainListKind::Saved));
+  const ui::AccessNode* row = w.harness.node(ui::widget_id_with_key_index(saved_list, "entry", 0));
+  ASSERT_NE(row, nullptr) << "the saved terrains' list";
+  EXPECT_EQ(row->label, "Island 2");
+  w.click_node(row);
+  w.until_jobs_done();
+  ASSERT_TRUE(again.block().document.current.has_value()) << again.block().editor_status;
+  EXPECT_EQ(*again.block().document.current->drawing, second);
+  w.click_id(terrain_control("use"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.top(), MenuScreen::Workshop);
+  const auto used =
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(used->request.drawing, nullptr);
+  EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(second));
 }
 
 // Bitmaps the import cannot use and a path it cannot read: each ends with its sentence in the status
