@@ -63,17 +63,30 @@ class ClassicComputerSeriesWalk : public ::testing::Test {
       if (node.label == label) return &node;
     return nullptr;
   }
+  // The labels of the last frame, for a failure message.
+  [[nodiscard]] std::string shown_labels() {
+    std::string labels;
+    for (const auto& [id, node] : harness().tree().nodes)
+      if (node.label) labels += fmt::format("\n  {} = {}", *node.label, node.value.value_or(""));
+    return labels;
+  }
   void press(Role role, std::string_view name) {
     const ui::AccessNode* found = harness().find_node(role, name);
     series_.click(found, name);
   }
-  // From the title to the original-style local Setup, its data job done.
+  // From the title to the original-style local Setup, its data job done; the classic menus are
+  // taken on the Settings page unless a run before took them.
   void to_classic_setup() {
-    series_.open_card("Settings", MenuScreen::Settings);
-    if (::testing::Test::HasFatalFailure()) return;
-    series_.key(Key::E);
-    press(Role::CheckBox, "Classic menus");
-    ASSERT_FALSE(series_.desktop().menu().modern);
+    if (series_.desktop().menu().modern) {
+      series_.open_card("Settings", MenuScreen::Settings);
+      if (::testing::Test::HasFatalFailure()) return;
+      series_.key(Key::E);
+      press(Role::CheckBox, "Classic menus");
+      ASSERT_FALSE(series_.desktop().menu().modern);
+    } else {
+      // The choice of the classic menus outlives a restart: the title leads to their Home page.
+      for (int i = 0; i < 4 && series_.desktop().page() != ShellPage::Home; ++i) series_.key(Key::Enter);
+    }
     press(Role::Button, "Play");
     if (series_.desktop().page() == ShellPage::Play) press(Role::Button, "Local hotseat setup");
     ASSERT_EQ(series_.desktop().page(), ShellPage::Setup) << series_.desktop().page_fields().status_line;
@@ -95,20 +108,27 @@ class ClassicComputerSeriesWalk : public ::testing::Test {
         for (const std::string_view team : testing::kSeriesTeamNames) {
           const std::string label = fmt::format("{}: {}", team, statistic.label);
           const ui::AccessNode* cell = labelled(label);
-          cells[label] = cell != nullptr ? cell->value.value_or("") : "<none>";
+          // A cell shows its number, for some statistics followed by a detail in brackets.
+          const std::string value = cell != nullptr ? cell->value.value_or("") : "<none>";
+          cells[label] = value.substr(0, value.find(' '));
+          if (cell == nullptr) ADD_FAILURE() << "no cell " << label << " among " << shown_labels();
         }
       }
       press(Role::Button, "Columns");
     }
     return cells;
   }
-  // The full report over the between-rounds page of round `round`: the Teams table of the round and
-  // of the series so far, and the Round details with the series' score; back on the between-rounds
-  // page.
+  // The full report after round `round`: the Teams table of the round and of the series so far, and
+  // the Round details with each tumbet's kills and removed health, of the round and accumulated.
   void expect_classic_report(std::size_t round) {
-    press(Role::Button, "Statistics and rematch options");
-    ASSERT_EQ(harness().find_node(Role::ListBox, "Between-round teams"), nullptr);
     press(Role::Button, "Teams");
+    // The view strip is wider than the report: the wheel over it brings Columns and Series into reach.
+    const ui::AccessNode* teams = harness().find_node(Role::Button, "Teams");
+    ASSERT_TRUE(teams != nullptr && teams->bounds.has_value());
+    harness().move_to({static_cast<float>(((*teams->bounds)[0] + (*teams->bounds)[2]) / 2),
+                       static_cast<float>(((*teams->bounds)[1] + (*teams->bounds)[3]) / 2)});
+    harness().wheel({-1000.0F, 0.0F});
+    series_.frames(2);
     const std::map<std::string, std::string> this_round = team_cells();
     press(Role::Button, "Series");
     const std::map<std::string, std::string> whole_game = team_cells();
@@ -134,10 +154,22 @@ class ClassicComputerSeriesWalk : public ::testing::Test {
     EXPECT_GT(std::stoi(this_round.at("Blue Moons: Tool uses")), 0) << "this round's tool uses";
     EXPECT_GT(std::stoi(whole_game.at("Blue Moons: Tool uses")), 0) << "the game's tool uses";
 
+    // The Round details: each tumbet's kills and the health it removed, this round and over the
+    // accumulated rounds.
     press(Role::Button, "Round details");
-    EXPECT_NE(labelled(fmt::format("Completed rounds: {}", round)), nullptr);
-    EXPECT_NE(labelled("Series: first to 2 wins"), nullptr);
-    EXPECT_NE(labelled(fmt::format("Gold Stars \u00B7 Series wins: {}", round)), nullptr);
+    const auto detail = [&](std::string_view scope, std::string_view team, std::string_view what) {
+      const ui::AccessNode* found = labelled(fmt::format("{}: {}; tumbet 1: {}", scope, team, what));
+      return found != nullptr ? found->value.value_or("") : std::string("<none>");
+    };
+    const std::string accumulated = "Accumulated rounds";
+    const std::string this_one = fmt::format("Round {}", round);
+    EXPECT_EQ(detail(this_one, "Gold Stars", "Other-team zero-health outcomes"), "1") << shown_labels();
+    EXPECT_EQ(detail(this_one, "Gold Stars", "Health removed from other teams"), "5");
+    EXPECT_EQ(detail(this_one, "Blue Moons", "Health removed from this tumbet"), "5");
+    EXPECT_EQ(detail(accumulated, "Gold Stars", "Other-team zero-health outcomes"), std::to_string(round));
+    EXPECT_EQ(detail(accumulated, "Gold Stars", "Health removed from other teams"),
+              std::to_string(5 * round));
+    EXPECT_EQ(detail(accumulated, "Blue Moons", "Other-team zero-health outcomes"), "0");
     press(Role::Button, "Return to report");
   }
 
@@ -170,17 +202,27 @@ TEST_F(ClassicComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCredi
     testing::expect_rope_drill_and_killing_shot_counted(series_.series()->rounds.back());
     ASSERT_FALSE(series_.desktop().menu().modern);
 
-    // The between-rounds page: the two teams with their round victories.
-    ASSERT_NE(harness().find_node(Role::ListBox, "Between-round teams"), nullptr);
-    const ui::AccessNode* winner = harness().find_node(Role::RadioButton, "Gold Stars");
-    const ui::AccessNode* loser = harness().find_node(Role::RadioButton, "Blue Moons");
-    ASSERT_TRUE(winner != nullptr && loser != nullptr);
-    EXPECT_EQ(winner->value, fmt::format("Round victories: {}", round));
-    EXPECT_EQ(loser->value, "Round victories: 0");
+    if (round == 1) {
+      // The between-rounds page: the two teams with their round victories.
+      ASSERT_NE(harness().find_node(Role::ListBox, "Between-round teams"), nullptr) << shown_labels();
+      const ui::AccessNode* winner = harness().find_node(Role::RadioButton, "Gold Stars");
+      const ui::AccessNode* loser = harness().find_node(Role::RadioButton, "Blue Moons");
+      ASSERT_TRUE(winner != nullptr && loser != nullptr);
+      EXPECT_EQ(winner->value, "Round victories: 1");
+      EXPECT_EQ(loser->value, "Round victories: 0");
+      press(Role::Button, "Statistics and rematch options");
+      ASSERT_EQ(harness().find_node(Role::ListBox, "Between-round teams"), nullptr);
+    } else {
+      // The decided series opens the report on its game over.
+      const ui::AccessNode* heading = labelled("Match results");
+      ASSERT_NE(heading, nullptr) << shown_labels();
+      EXPECT_EQ(heading->value, "Game Over.");
+      EXPECT_NE(labelled("Series winner: Gold Stars"), nullptr);
+    }
     expect_classic_report(round);
     if (HasFatalFailure()) return;
     if (round == 2) break;
-    series_.key(Key::Escape);
+    press(Role::Button, "Between-round roster");
     ASSERT_NE(harness().find_node(Role::ListBox, "Between-round teams"), nullptr) << "back between rounds";
     press(Role::Button, "Start next round");
     series_.until_match();
@@ -203,6 +245,8 @@ TEST_F(ClassicComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCredi
   if (HasFatalFailure()) return;
   testing::expect_classic_table_shows(series_, credited);
   series_.desktop().set_modern_menu(true);
+  series_.frames(3);
+  for (int i = 0; i < 4 && series_.top() != MenuScreen::Home; ++i) series_.key(Key::Escape);
   series_.open_card("Teams", MenuScreen::Teams);
   if (HasFatalFailure()) return;
   series_.click_key(menu_teams::kTeamsStatsKey);
