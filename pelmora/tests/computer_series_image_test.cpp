@@ -76,6 +76,22 @@ class ComputerSeriesPictures : public pelmora_pictures::PictureTest {
     check(name);
   }
   void press(Role role, std::string_view name) { series_->click(harness().find_node(role, name), name); }
+  // The classic report in its compact layout, its scroll area wheeled up to the view's table.
+  void check_report(std::string_view name) {
+    harness().move_to({640.0F, 320.0F});
+    harness().wheel({0.0F, 1000.0F});
+    series_->frames(2);
+    check(name);
+  }
+  // The classic report's view strip, wider than the report, moved sideways by the wheel over it.
+  void wheel_strip(float by) {
+    const ui::AccessNode* report = harness().find_node(Role::Button, "Report");
+    ASSERT_TRUE(report != nullptr && report->bounds.has_value());
+    const auto& b = *report->bounds;
+    harness().move_to({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
+    harness().wheel({by, 0.0F});
+    series_->frames(2);
+  }
 
   static constexpr std::uint32_t kWidth = 1280;
   static constexpr std::uint32_t kHeight = 800;
@@ -104,19 +120,21 @@ TEST_F(ComputerSeriesPictures, TheBetweenRoundsPageTheFullReportAndTheTeamStatis
   check_classic("computer_series_classic_between_rounds.png");
   press(Role::Button, "Statistics and rematch options");
   press(Role::Button, "Teams");
-  check("computer_series_classic_report_teams.png");
+  check_report("computer_series_classic_report_teams.png");
+  wheel_strip(-1000.0F);
   press(Role::Button, "Series");
   for (std::size_t page = 0; page < 4; ++page) {
-    check(fmt::format("computer_series_classic_report_series_{}.png", page));
+    check_report(fmt::format("computer_series_classic_report_series_{}.png", page));
     press(Role::Button, "Columns");
   }
   press(Role::Button, "Series");
+  wheel_strip(1000.0F);
   press(Role::Button, "Tumbets");
-  check("computer_series_classic_report_tumbets.png");
+  check_report("computer_series_classic_report_tumbets.png");
   press(Role::Button, "Round details");
-  check("computer_series_classic_round_details.png");
+  check_report("computer_series_classic_round_details.png");
   press(Role::Button, "Return to report");
-  series_->key(Key::Escape);
+  press(Role::Button, "Between-round roster");
   series_->desktop().set_modern_menu(true);
   series_->frames(3);
   series_->click_key(menu_results::kNextKey);
