@@ -185,16 +185,15 @@ TEST_F(ClassicComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCredi
   series_.use_schemes();
   if (HasFatalFailure()) return;
   press(Role::Button, "Start match");
-  series_.until_match();
+  series_.until_first_match();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(series_.flow().state().statistics.series_credit.has_value())
-      << series_.flow().state().statistics.notice;
 
   std::vector<std::map<std::string, int>> round_colours;
   for (std::size_t round = 1; round <= 2; ++round) {
     SCOPED_TRACE(fmt::format("round {}", round));
-    round_colours.push_back(series_.match_colours());
-    ASSERT_EQ(round_colours.back().size(), 2U);
+    // Each team has one colour in the round's match, its team number's.
+    const std::map<std::string, int>& colours = round_colours.emplace_back(series_.match_colours());
+    ASSERT_EQ(colours.size(), testing::kSeriesTeamNames.size());
     series_.play_round();
     if (HasFatalFailure()) return;
     ASSERT_NE(series_.series(), nullptr);

@@ -152,10 +152,8 @@ TEST_F(ComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCreditedThro
   key(Key::F1);
   ASSERT_NE(harness().find_node(Role::Button, "Start battle"), nullptr) << "the ready check";
   key(Key::Enter);
-  series_.until_match();
+  series_.until_first_match();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(series_.flow().state().statistics.series_credit.has_value())
-      << series_.flow().state().statistics.notice;
 
   std::vector<std::map<std::string, int>> round_colours;
   for (std::size_t round = 1; round <= 2; ++round) {

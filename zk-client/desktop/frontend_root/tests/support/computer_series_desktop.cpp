@@ -179,6 +179,12 @@ void ComputerSeriesDesktop::until_match() {
   ASSERT_EQ(desktop_->page(), shell::ShellPage::Match) << desktop_->page_fields().status_line;
 }
 
+void ComputerSeriesDesktop::until_first_match() {
+  until_match();
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(flow_->state().statistics.series_credit.has_value()) << flow_->state().statistics.notice;
+}
+
 void ComputerSeriesDesktop::play_round() {
   ASSERT_EQ(desktop_->page(), shell::ShellPage::Match) << desktop_->page_fields().status_line;
   turn_.restart();

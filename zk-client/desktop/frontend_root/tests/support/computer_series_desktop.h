@@ -89,6 +89,8 @@ class ComputerSeriesDesktop {
   void use_schemes();
   // Frames until the prepared match runs, bounded by 60 seconds.
   void until_match();
+  // Frames until the series' first match runs, which is to credit the series in the library.
+  void until_first_match();
   // The round played to its end: the human's first turn by the keys, the computer on its own.
   void play_round();
 
