@@ -357,8 +357,8 @@ TEST_F(ComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCreditedThro
       const auto column = [&](std::size_t c) { return row.columns[c].value; };
       if (row.name.starts_with("Blu")) {
         EXPECT_EQ(column(8), 1) << "one rope contact";
-        EXPECT_GT(column(12), 0) << "the Drill's tool actions";
-        EXPECT_GT(column(13), 0) << "tool uses";
+        EXPECT_EQ(column(12), 3) << "the Drill's tool actions";
+        EXPECT_EQ(column(13), 2) << "tool uses: the rope and the Drill";
       } else {
         EXPECT_EQ(column(4), 1) << "the computer killed the human's only tumbet";
         EXPECT_GE(column(9), 1) << "shots";
@@ -399,11 +399,12 @@ TEST_F(ComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCreditedThro
     return std::ranges::any_of(seen,
                                [&](const std::string& row) { return row.find(text) != std::string::npos; });
   };
-  // Over the two rounds: the human's rope took hold once a round and its Drill's request carries three
-  // tool actions; the computer's two shots each killed, and each did the tumbet's 5 health.
+  // Over the two rounds: the human's rope took hold once a round, the rope and the Drill are two tool
+  // uses a round and the Drill's request carries three tool actions; the computer's two shots each
+  // killed, and each did the tumbet's 5 health.
   for (const std::string_view text :
        {"Blue Moons, Shots: 0, Missed: 0, Rope contacts: 2, Pickups: 0",
-        "Blue Moons, Best kills: 0, Best damage: 0, Time:  0:00:28, Tool actions: 6, Tool uses: 2",
+        "Blue Moons, Best kills: 0, Best damage: 0, Time:  0:00:28, Tool actions: 6, Tool uses: 4",
         "Gold Stars, Shots: 2, Missed: 0, Rope contacts: 0, Pickups: 0",
         "Gold Stars, Best kills: 1, Best damage: 5, Time:  0:00:28, Tool actions: 0, Tool uses: 0",
         "Gold Stars, Health: 10, Kills: 2, Damage: 10, Own kills: 0, Own damage: 0"})
