@@ -3,9 +3,9 @@
 // as the program installs it (a fake 60 Hz clock drives the matches). From the title the hub's Play
 // card opens the Play screen, "Blue Moons" (human) and "Gold Stars" (computer) are added, one
 // tumbet each, and the battle starts. In every round the human's first turn is played with the
-// keys: the rope, aimed at the landscape and fired, then the Pneumatic Drill from the rope; the
-// computer team plays on its own and, with the low starting health of the option scheme, kills the
-// human's only tumbet with a shot (a fixed clock reading draws the same seeds in every run). Each
+// keys: the rope, aimed at the landscape and fired, then the Pneumatic Drill (the fire key lets go of the
+// rope first); the computer team plays on its own and, with the low starting health of the option scheme,
+// kills the human's only tumbet with a shot (a fixed clock reading draws the same seeds in every run). Each
 // round's outcome names the computer's win and its retained rows count the rope contact, the tool
 // actions and uses, the shots and the best kill; in every round the round outcome and the full
 // report's Teams, Tumbets and Awards tabs (this round and the whole game) colour each team with its

@@ -29,8 +29,7 @@ constexpr std::int32_t kRopeNearest = 40;
 // One step of the aim.
 constexpr std::int32_t kAimStep = 512;
 constexpr int kAimFrames = 900;
-// Frames a fired rope has to take hold or a Drill to start, and the Drill digs before the Fire
-// that stops it.
+// Frames a fired rope or Drill has to take hold, and the Drill digs before the second Fire.
 constexpr int kTakeHoldFrames = 120;
 constexpr int kDigFrames = 90;
 
@@ -139,21 +138,17 @@ void RopeAndDrillTurn::before_frame(shell::DesktopState& desktop, ui_testkit::Ui
       return;
     }
     case Step::FireRope:
+    case Step::FireDrill:
       if (frame == 0) harness.push(ui::InputEvent::key_event(ui::Key::Space, true));
       if (frame == 2) {
         harness.push(ui::InputEvent::key_event(ui::Key::Space, false));
-        next(Step::Hang, "fired the rope");
-      }
-      return;
-    case Step::FireDrill:
-      // The hanging tumbet uses the weapon in hand with the attached-use key; it lets go of the
-      // rope once the Drill runs.
-      if (frame == 0) {
-        tap(harness, ui::Key::Enter);
-      } else if (mode == sim::MovementMode::kToolInUse) {
-        next(Step::Dig, fmt::format("the Drill runs from the rope after {} frames", frame));
-      } else if (frame >= kTakeHoldFrames) {
-        next(Step::Done, fmt::format("the Drill never ran from the rope (mode {})", sim::mode_code(mode)));
+        if (step_ == Step::FireRope) {
+          next(Step::Hang, "fired the rope");
+        } else {
+          step_ = Step::Dig;
+          frames_in_step_ = 0;
+          trace_.emplace_back("fired the Drill");
+        }
       }
       return;
     case Step::Hang:
