@@ -2,7 +2,7 @@
 // player sees it, drawn through the program's desktop with the root frame installed as the program
 // installs it, on a game folder of the fixture's match data and a user folder with the two teams'
 // saved library, against a fake 60 Hz clock: in each round the human's first turn is played with
-// the keys (the rope, then the Pneumatic Drill from it) and the computer ends the human's only
+// the keys (the rope, then the Pneumatic Drill on the ground) and the computer ends the human's only
 // tumbet with a shot. Rendered under Xvfb and read back at 1280 x 800: the round outcome between
 // the two rounds, the full report's Teams, Tumbets (each of its column groups), Awards and Rounds
 // tabs over the whole game once the series is decided, and after a restart the modern Teams page's
