@@ -2,7 +2,7 @@
 // player sees it, drawn through the program's desktop with the root frame installed as the program
 // installs it, on a game folder of the fixture's match data and a user folder with the two teams'
 // saved library, against a fake 60 Hz clock: in each round the human's first turn is played with
-// the keys (the rope, then the Pneumatic Drill from it) and the computer ends the human's only
+// the keys (the rope, then the Pneumatic Drill on the ground) and the computer ends the human's only
 // tumbet with a shot. Rendered under Xvfb and read back at 1280 x 800: the round outcome between
 // the two rounds and, with the menus switched to the original-style pages for the same round, the
 // between-rounds page and its full report (the Teams table of the round and, each of its column

@@ -133,13 +133,15 @@ class ClassicComputerSeriesWalk : public ::testing::Test {
     press(Role::Button, "Series");
     const std::map<std::string, std::string> whole_game = team_cells();
     press(Role::Button, "Series");
-    // Each round: the human's rope took hold once and its Drill's request carries three tool actions;
-    // the computer's shot killed and did the tumbet's 5 health.
+    // Each round: the human's rope took hold once, the rope and the Drill are two tool uses and the
+    // Drill's request carries three tool actions; the computer's shot killed and did the tumbet's 5
+    // health.
     const std::map<std::string, std::string> want_round{
         {"Blue Moons: Kills", "0"},         {"Blue Moons: Damage", "0"},
         {"Blue Moons: Shots", "0"},         {"Blue Moons: Rope contacts", "1"},
         {"Blue Moons: Best kills", "0"},    {"Blue Moons: Best damage", "0"},
-        {"Blue Moons: Tool actions", "3"},  {"Gold Stars: Kills", "1"},
+        {"Blue Moons: Tool actions", "3"},  {"Blue Moons: Tool uses", "2"},
+        {"Gold Stars: Kills", "1"},
         {"Gold Stars: Damage", "5"},        {"Gold Stars: Shots", "1"},
         {"Gold Stars: Rope contacts", "0"}, {"Gold Stars: Best kills", "1"},
         {"Gold Stars: Best damage", "5"},   {"Gold Stars: Tool actions", "0"},
@@ -151,8 +153,6 @@ class ClassicComputerSeriesWalk : public ::testing::Test {
       const std::string total = best || value == "0" ? value : std::to_string(std::stoi(value) * round);
       EXPECT_EQ(whole_game.at(label), total) << "the game so far, " << label;
     }
-    EXPECT_GT(std::stoi(this_round.at("Blue Moons: Tool uses")), 0) << "this round's tool uses";
-    EXPECT_GT(std::stoi(whole_game.at("Blue Moons: Tool uses")), 0) << "the game's tool uses";
 
     // The Round details: each tumbet's kills and the health it removed, this round and over the
     // accumulated rounds.

@@ -3,9 +3,9 @@
 // as the program installs it (a fake 60 Hz clock drives the matches). From the title the hub's Play
 // card opens the Play screen, "Blue Moons" (human) and "Gold Stars" (computer) are added, one
 // tumbet each, and the battle starts. In every round the human's first turn is played with the
-// keys: the rope, aimed at the landscape and fired, then the Pneumatic Drill from the rope; the
-// computer team plays on its own and, with the low starting health of the option scheme, kills the
-// human's only tumbet with a shot (a fixed clock reading draws the same seeds in every run). Each
+// keys: the rope, aimed at the landscape and fired, then the Pneumatic Drill (the fire key lets go of the
+// rope first); the computer team plays on its own and, with the low starting health of the option scheme,
+// kills the human's only tumbet with a shot (a fixed clock reading draws the same seeds in every run). Each
 // round's outcome names the computer's win and its retained rows count the rope contact, the tool
 // actions and uses, the shots and the best kill; in every round the round outcome and the full
 // report's Teams, Tumbets and Awards tabs (this round and the whole game) colour each team with its
@@ -198,11 +198,12 @@ TEST_F(ComputerSeriesWalk, ARopeADrillAndTheKillingShotAreCountedAndCreditedThro
     return std::ranges::any_of(seen,
                                [&](const std::string& row) { return row.find(text) != std::string::npos; });
   };
-  // Over the two rounds: the human's rope took hold once a round and its Drill's request carries three
-  // tool actions; the computer's two shots each killed, and each did the tumbet's 5 health.
+  // Over the two rounds: the human's rope took hold once a round, the rope and the Drill are two tool
+  // uses a round and the Drill's request carries three tool actions; the computer's two shots each
+  // killed, and each did the tumbet's 5 health.
   for (const std::string_view text :
        {"Blue Moons, Shots: 0, Missed: 0, Rope contacts: 2, Pickups: 0",
-        "Blue Moons, Best kills: 0, Best damage: 0, Time:  0:00:28, Tool actions: 6, Tool uses: 2",
+        "Blue Moons, Best kills: 0, Best damage: 0, Time:  0:00:28, Tool actions: 6, Tool uses: 4",
         "Gold Stars, Shots: 2, Missed: 0, Rope contacts: 0, Pickups: 0",
         "Gold Stars, Best kills: 1, Best damage: 5, Time:  0:00:28, Tool actions: 0, Tool uses: 0",
         "Gold Stars, Health: 10, Kills: 2, Damage: 10, Own kills: 0, Own damage: 0"})

@@ -11,7 +11,9 @@
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/control_records.h"
+#include "zk/engine/drowning_step.h"
 #include "zk/engine/inventory_actions.h"
+#include "zk/engine/journal_writers.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/request_journal.h"
 #include "zk/engine/session_error.h"
@@ -74,19 +76,33 @@ std::optional<MovementMode> ttw_state_mode(std::uint8_t state, std::uint32_t too
   }
 }
 
+// The start of a tool's use from the ground, journalled as every weapon use start is (the tool's
+// number in the entry's last word): the tick's statistics count it among the tumbet's tool uses, as
+// they count a tool fired from a rope or a cord, whose host journals its own start.
+std::expected<void, TextError> ttw_journal_use_start(engine::MeleeWorld& melee, std::uint64_t slot,
+                                                     std::uint32_t tool) {
+  ZK_TRY(engine::flush_actor_requests_text(*melee.journal, *melee.actors));
+  const sim::MovementRecord& m = (*melee.actors->slots)[slot].movement;
+  return engine::append_journal_entry(
+      *melee.journal, engine::JournalIndexEntry{slot, engine::kWeaponUseEntryCode, {m.team, m.member, tool}},
+      engine::kDetachedRequestLabel);
+}
+
 // The tool control's firing at the end of the wind-up: an admitted girder's stamps, sound, requests
-// and the turn's retreat time, or the start of a digging tool. The unit of ammunition the use spends
-// is marked pending here and taken once the use ends.
+// and the turn's retreat time, or the start of a digging tool, each after the use's start entry. The
+// unit of ammunition the use spends is marked pending here and taken once the use ends.
 std::expected<bool, TextError> ttw_fire_tool(const TerrainToolStepRecords& r, std::uint64_t slot,
                                              std::uint32_t tool, const weapons::ConfiguredWeapon& weapon,
                                              engine::TerrainToolState& state) {
   engine::MeleeWorld& melee = *r.melee;
   if (tool != engine::kGirderTool) {
     if (r.hits == nullptr) return std::unexpected(TextError(kDiggingToolControlUnavailable));
+    ZK_TRY(ttw_journal_use_start(melee, slot, tool));
     ZK_TRY(start_digging_tool(DiggingToolRecords{r.melee, r.hits, r.team_count}, slot, weapon, state));
     return true;
   }
   if (state.girder_present != 1) return std::unexpected(TextError(terrain_tools::kGirderNeedsPlacement));
+  ZK_TRY(ttw_journal_use_start(melee, slot, tool));
   const terrain_tools::MatchGirderBank* bank = girder_bank_of(r.girders);
   std::uint8_t used = 0;
   terrain_tools::GirderToolWorld world{&melee, bank != nullptr ? bank->sources().girders : nullptr,

@@ -1,6 +1,7 @@
 // The Blow Torch and the Pneumatic Drill through the runtime of a running match: the Torch burns a
 // tunnel along its aim for its time and carries its tumbet along it, the Drill digs down under its
-// tumbet, both change the collision and the indexed planes, spend one unit of their stock once,
+// tumbet, both change the collision and the indexed planes, count as one started tool use of their
+// tumbet beside the tool uses and actions of their requests, spend one unit of their stock once,
 // strike the tumbets in their way, and a second Fire stops a working tool. A match whose terrain has
 // no indexed and material planes refuses their Fire before it is queued. Every test runs the match
 // on for hundreds of ticks with no stop error.
@@ -82,6 +83,14 @@ struct DiggingMatch : testing::PlayedTurn {
     for (int t = 0; t < ticks && controls().terrain_tool.phase != 5; ++t) ASSERT_NO_FATAL_FAILURE(step());
     ASSERT_EQ(controls().terrain_tool.phase, 5);
   }
+  // The round statistics of the turn's tumbet: its started uses of a tool, and the tool uses and
+  // tool actions its tools' requests carried.
+  void expect_tool_statistics(std::int32_t started, std::int32_t uses, std::int32_t actions) {
+    const engine::ActorStatisticsWords& words = engine().actor_statistics;
+    EXPECT_EQ(words.tools_started[slot], started);
+    EXPECT_EQ(words.tool_uses[slot], uses);
+    EXPECT_EQ(words.tool_actions[slot], actions);
+  }
   // Another occupied slot than the turn's.
   [[nodiscard]] std::optional<std::uint64_t> other_tumbet() {
     for (std::uint64_t s = 0; s < sim::kActorSlots; ++s) {
@@ -119,7 +128,9 @@ TEST(DiggingToolHost, TheBlowTorchBurnsATunnelAlongItsAimAndCarriesItsTumbetAlon
   ASSERT_NO_FATAL_FAILURE(m.step());
   EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kToolExit);
   EXPECT_EQ(m.controls().terrain_tool.phase, 2);
+  m.expect_tool_statistics(1, 3, 5);
   ASSERT_NO_FATAL_FAILURE(m.run_until_finished(kDigDurationMs / 20 + 20));
+  m.expect_tool_statistics(1, 3, 5);
 
   // The tumbet went along the aim: to the right and down, 9 pixels for each 16 or 17 ticks.
   const std::int32_t x1 = m.tumbet().x / kDigWhole;
@@ -149,7 +160,10 @@ TEST(DiggingToolHost, ThePneumaticDrillDigsDownUnderItsTumbet) {
   ASSERT_NO_FATAL_FAILURE(m.fire());
   ASSERT_NO_FATAL_FAILURE(m.step());
   EXPECT_EQ(m.tumbet().mode, sim::MovementMode::kToolInUse);
+  // The Drill's request carries its tool actions only: its use is counted by its start.
+  m.expect_tool_statistics(1, 0, 3);
   ASSERT_NO_FATAL_FAILURE(m.run_until_finished(kDigDurationMs / 20 + 20));
+  m.expect_tool_statistics(1, 0, 3);
   EXPECT_FALSE(m.solid(x0, y0 + 4));
   EXPECT_GT(m.tumbet().y / kDigWhole - y0, 40);
   EXPECT_LE(std::abs(m.tumbet().x / kDigWhole - x0), 4);

@@ -125,6 +125,12 @@ TEST(TerrainToolHost, AGirderPlacedInTheAirBecomesTerrainAndSpendsOneUnit) {
   EXPECT_FALSE(m.solid(left + 48, y));
   EXPECT_FALSE(m.solid(x, top - 1));
   EXPECT_EQ(m.controls().terrain_tool.actions_used, 1u);
+  // The round statistics count the placement as one started tool use beside the tool uses and
+  // actions of the girder's requests.
+  const engine::ActorStatisticsWords& words = m.engine().actor_statistics;
+  EXPECT_EQ(words.tools_started[m.slot], 1);
+  EXPECT_EQ(words.tool_uses[m.slot], 3);
+  EXPECT_EQ(words.tool_actions[m.slot], 10);
   ASSERT_NO_FATAL_FAILURE(m.run(kToolRunTicks));
   EXPECT_EQ(m.stock(kToolGirderCode), stock - 1);
   EXPECT_TRUE(m.solid(x, y));

@@ -239,8 +239,8 @@ void expect_rope_drill_and_killing_shot_counted(const app::RetainedRound& round)
     const auto column = [&](std::size_t c) { return row.columns[c].value; };
     if (row.name.starts_with("Blu")) {
       EXPECT_EQ(column(8), 1) << "one rope contact";
-      EXPECT_GT(column(12), 0) << "the Drill's tool actions";
-      EXPECT_GT(column(13), 0) << "tool uses";
+      EXPECT_EQ(column(12), 3) << "the Drill's tool actions";
+      EXPECT_EQ(column(13), 2) << "tool uses: the rope and the Drill";
     } else {
       EXPECT_EQ(column(4), 1) << "the computer killed the human's only tumbet";
       EXPECT_GE(column(9), 1) << "shots";

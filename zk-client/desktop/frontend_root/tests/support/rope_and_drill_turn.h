@@ -1,10 +1,11 @@
 // A human turn played with the keys as a player plays it, through the desktop's input and the
 // in-match dispatch with the default bindings: the Next weapon key (E) steps to the rope, the aiming
 // keys (arrows up and down) aim it at the landscape, the fire key (Space) fires it; once the tumbet
-// hangs, Next weapon steps to the Pneumatic Drill, the fire key starts it from the rope and, after a
-// while of digging, stops it. The walks and picture tests over a real desktop call it once a frame
-// before the frame is drawn; it reads the running match only to know when a step is done (the
-// selected weapon, the aim, the tumbet's pose), as a player watches the screen.
+// hangs, Next weapon steps to the Pneumatic Drill; the fire key lets go of the rope (on the rope it
+// is the let-go, and the attached-use key the use of the weapon in hand) and, a while later, a second
+// press starts the Drill from the ground, where it digs for its time. The walks and picture tests over a real
+// desktop call it once a frame before the frame is drawn; it reads the running match only to know when a step
+// is done (the selected weapon, the aim, the tumbet's pose), as a player watches the screen.
 #pragma once
 
 #include <cstdint>
