@@ -187,12 +187,31 @@ TEST_F(ClassicPagesImageTest, TheTeamEditor) {
   });
   click(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel);
   check("classic_pages_speech_banks.png");
+  // The list closed again, the window's "Open sound banks" opens the sound bank window.
+  click(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel);
+  click(ui::Role::Button, "Open sound banks");
+  settle([this] { return desktop_->data().slot.empty() && jobs_.empty(); });
+  ASSERT_EQ(desktop_->page(), shell::ShellPage::SetupEditor) << names();
+  check("classic_pages_sound_banks.png");
+}
+
+TEST_F(ClassicPagesImageTest, TheTerrainPage) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  open_setup();
+  click(ui::Role::Button, "Terrain editor");
+  settle([this] { return desktop_->data().slot.empty() && jobs_.empty(); });
+  ASSERT_EQ(desktop_->page(), shell::ShellPage::SetupEditor) << names();
+  check("classic_pages_terrain_editor.png");
 }
 
 TEST_F(ClassicPagesImageTest, TheLibraryPage) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   open(shell::kHomeLibrary);
   check("classic_pages_library.png");
+  click(ui::Role::Button, "Options schemes");
+  settle([this] { return desktop_->data().slot.empty() && jobs_.empty(); });
+  ASSERT_EQ(desktop_->page(), shell::ShellPage::LibraryEditor) << names();
+  check("classic_pages_library_options.png");
 }
 
 // Teams of the Library page opens the team pages; the frame never says the page is missing.
@@ -203,6 +222,8 @@ TEST_F(ClassicPagesImageTest, TeamsOfTheLibraryPageOpensTheTeamPages) {
   frames(3);
   EXPECT_EQ(desktop_->page(), shell::ShellPage::LibraryEditor);
   EXPECT_EQ(harness_->find_node(ui::Role::Label, frontend_root::kPageNotAvailable), nullptr) << names();
+  settle([this] { return desktop_->data().slot.empty() && jobs_.empty(); });
+  check("classic_pages_library_teams.png");
 }
 
 TEST_F(ClassicPagesImageTest, TheCreditsPage) {

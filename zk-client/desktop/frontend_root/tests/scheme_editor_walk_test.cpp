@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "classic_setup_walk.h"
@@ -283,6 +285,174 @@ TEST(SchemeEditorLibraryWalk, SavingUnderATakenNameAsksAndOnlyReplaceOverwritesT
   w.click(Role::Button, "Use preset Mine");
   ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
   EXPECT_EQ(w.desktop->scheme_documents().options->working, second);
+  EXPECT_TRUE(w.steps->jobs_idle_within());
+}
+
+}  // namespace
+}  // namespace zk::frontend_root
+namespace zk::frontend_root {
+namespace {
+
+// The classic option scheme editor's whole life in one walk, from the title: Library › Options
+// schemes refuses the bad names with their sentences and writes nothing; an edit is saved as
+// "Mine"; a second edit cancelled leaves the saved scheme as it was; after a restart the saved
+// "Mine" loads with its bytes, is changed and saved again under its name, which asks before
+// replacing; the setup's drop-down chooses it by name; the setup's own Option editor tab is left by
+// Escape, the Library by Escape and by Back and the Setup by Back, each to the page it came from.
+TEST(SchemeEditorLibraryWalk, TheClassicOptionEditorFromOpenToReplaceCancelAndBackInOneWalk) {
+  SchemeEditorWalk w;
+  const auto to_options_schemes = [&w] {
+    if (w.desktop->menu().modern) {
+      ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
+      w.click(Role::Button, "Back");
+      if (w.desktop->page() != shell::ShellPage::Home) w.click(Role::Button, "Back");
+    }
+    ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+    w.click(Role::Button, "Library");
+    w.click(Role::Button, "Options schemes");
+    ASSERT_EQ(w.desktop->page(), shell::ShellPage::LibraryEditor);
+    w.until_jobs_done();
+  };
+  const auto round_time = [&w](std::string text) {
+    const std::optional<ui::WidgetId> field = w.node_starting("OPT word 0 ");
+    ASSERT_TRUE(field) << w.steps->buttons();
+    w.type_into(*field, std::move(text));
+  };
+  const auto name_as = [&w](std::string text) {
+    const std::optional<ui::WidgetId> field = w.field_captioned("Scheme user-copy name");
+    ASSERT_TRUE(field) << w.steps->buttons();
+    w.type_into(*field, std::move(text));
+  };
+  const auto save = [&w] {
+    ASSERT_TRUE(w.harness.act_on_node(Role::Button, "Save user scheme copy", ui::kActionClick));
+    w.harness.frames(2);
+    w.until_jobs_done();
+    w.harness.frames(2);
+  };
+  const auto shows = [&w](std::string_view text) {
+    for (const auto& [id, node] : w.harness.tree().nodes)
+      if (ui_testkit::node_name(node) == text || node.value == std::string(text)) return true;
+    return false;
+  };
+  const std::filesystem::path library_file =
+      std::filesystem::path(w.user.root()) / std::string(scheme_library::kSchemeLibraryFileName);
+
+  // Opened from the title; the bad names are refused, each with its sentence, and nothing is saved.
+  ASSERT_NO_FATAL_FAILURE(to_options_schemes());
+  w.click(Role::Button, "New frontend default options");
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  const std::string rule(scheme_library::kSchemeNameRule);
+  const std::vector<std::pair<std::string, std::string>> bad_names{
+      {std::string(21, 'L'), rule},
+      {"two words", rule},
+      {"CON", "CON is a name Windows keeps for a device. Choose another name."},
+      {"Default", std::string(scheme_library::kBuiltInSchemeNameRefusal)},
+  };
+  for (const auto& [typed, sentence] : bad_names) {
+    SCOPED_TRACE(typed);
+    ASSERT_NO_FATAL_FAILURE(name_as(typed));
+    EXPECT_EQ(w.desktop->scheme_editor().user_copy_name, typed) << "the name is not cut";
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(shows(sentence)) << w.desktop->data().status_line << w.steps->buttons();
+    EXPECT_FALSE(std::filesystem::exists(library_file));
+  }
+
+  // A changed round time saved under a new name.
+  ASSERT_NO_FATAL_FAILURE(round_time("12"));
+  ASSERT_NO_FATAL_FAILURE(name_as("Mine"));
+  ASSERT_NO_FATAL_FAILURE(save());
+  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  const std::vector<std::uint8_t> first = w.desktop->scheme_documents().options->working;
+  ASSERT_EQ(saved_options(w.user, "Mine"), first);
+  // Applied, so that the next edit is the only unapplied change.
+  ASSERT_TRUE(w.harness.act_on_node(Role::Button, "Apply option changes", ui::kActionClick));
+  w.harness.frames(2);
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+
+  // An edit cancelled: the question, "Discard and return", and neither the saved scheme nor the
+  // editor's applied bytes took it.
+  w.click(Role::Button, "Options schemes");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::LibraryEditor);
+  w.until_jobs_done();
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value());
+  ASSERT_NO_FATAL_FAILURE(round_time("30"));
+  ASSERT_NE(w.desktop->scheme_documents().options->working, first);
+  w.click(Role::Button, "Back");
+  ASSERT_NE(w.harness.find_node(Role::Button, "Discard and return"), nullptr) << w.steps->buttons();
+  w.click(Role::Button, "Discard and return");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+  EXPECT_EQ(saved_options(w.user, "Mine"), first);
+  if (w.desktop->scheme_documents().options)
+    EXPECT_EQ(w.desktop->scheme_documents().options->original, first);
+  // The Library is left by Escape.
+  w.steps->key(Key::Escape);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+
+  // A restart over the same user folder: the saved "Mine" loads with its bytes.
+  w.start_desktop();
+  w.harness.frames(2);
+  for (int i = 0; i < 4 && w.desktop->page() != shell::ShellPage::Home; ++i) w.steps->key(Key::Enter);
+  ASSERT_NO_FATAL_FAILURE(to_options_schemes());
+  w.click(Role::Button, "Reload saved scheme library");
+  w.until_jobs_done();
+  w.click(Role::Button, "Saved user presets");
+  w.click(Role::Button, "Use preset Mine");
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  EXPECT_EQ(w.desktop->scheme_documents().options->working, first);
+
+  // Changed and saved again under its name: asked first, then replaced.
+  ASSERT_NO_FATAL_FAILURE(round_time("20"));
+  const std::vector<std::uint8_t> second = w.desktop->scheme_documents().options->working;
+  ASSERT_NE(second, first);
+  ASSERT_NO_FATAL_FAILURE(name_as("Mine"));
+  ASSERT_NO_FATAL_FAILURE(save());
+  ASSERT_NE(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr) << w.steps->buttons();
+  EXPECT_EQ(saved_options(w.user, "Mine"), first) << "nothing is replaced before the answer";
+  w.click(Role::Button, "Replace");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  EXPECT_EQ(saved_options(w.user, "Mine"), second) << w.desktop->data().status_line;
+
+  // Left by Back, applying what is still unapplied when asked; then the Library by Back.
+  w.click(Role::Button, "Back");
+  if (w.harness.find_node(Role::Button, "Apply and return") != nullptr)
+    w.click(Role::Button, "Apply and return");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+  w.click(Role::Button, "Back");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+
+  // The setup's drop-down offers "Mine" by name and takes its bytes.
+  w.click(Role::Button, "Play");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Local hotseat setup");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+  // The setup reads the saved library for its drop-downs.
+  ASSERT_TRUE(w.steps->until(
+      [&] { return w.desktop->scheme_editor().scheme_library_loaded && w.desktop->data().slot.empty(); }));
+  w.harness.frames(2);
+  w.click(Role::ComboBox, "Option scheme");
+  const ui::AccessNode* offered = w.harness.find_node(Role::ListBoxOption, "Mine");
+  ASSERT_NE(offered, nullptr) << w.steps->buttons();
+  ASSERT_TRUE(w.steps->click(offered));
+  w.harness.frames(2);
+  ASSERT_TRUE(w.desktop->shell().options_file.has_value());
+  EXPECT_EQ(*w.desktop->shell().options_file, second);
+  const ui::AccessNode* chooser = w.harness.find_node(Role::ComboBox, "Option scheme");
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->value, std::optional<std::string>("Mine"));
+
+  // The setup's Option editor tab, unchanged, is left by Escape without a question, and the Setup
+  // by Back.
+  w.click(Role::Button, "Option editor");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  w.until_jobs_done();
+  w.steps->key(Key::Escape);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  EXPECT_EQ(*w.desktop->shell().options_file, second);
+  // Back from the Setup returns to the page that opened it (Play, when it was shown), and Back there
+  // to Home.
+  w.click(Role::Button, "Back");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Back");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
   EXPECT_TRUE(w.steps->jobs_idle_within());
 }
 
