@@ -91,8 +91,8 @@ TEST(PaletteGroups, CompactClassMapTreatsTailColumnsAsSlots) {
 
 TEST(PaletteGroups, ClassifyPaletteGroupsChecksFirst) {
   const std::vector<std::uint8_t> slots = {0, 5, 120, 200, 252};
-  EXPECT_EQ(*classify_palette_groups(slots, opaque_rgba(5), 5), (std::vector<std::uint8_t>{0, 1, 2, 3, 0}));
-  EXPECT_FALSE(classify_palette_groups(slots, opaque_rgba(5), 4).has_value());
+  EXPECT_EQ(*slot_class_map(slots, opaque_rgba(5), 5), (std::vector<std::uint8_t>{0, 1, 2, 3, 0}));
+  EXPECT_FALSE(slot_class_map(slots, opaque_rgba(5), 4).has_value());
 }
 
 TEST(PaletteShading, WorkedExamples) {
