@@ -10,7 +10,7 @@
 // One frame of the weapons tool's scheme card with the 38-weapon list and the first weapon's value
 // rows, through the UI frame pass and the menu input pump. Goal: at most 1 ms per frame.
 //
-// `bank_samples_encoded_size` of 32 MiB of banks (64 banks of 80 samples, each with its own WAV bytes).
+// `bank_library_file_size` of 32 MiB of banks (64 banks of 80 samples, each with its own WAV bytes).
 // Goal: at most 1 ms.
 #include <benchmark/benchmark.h>
 
@@ -144,8 +144,8 @@ void BM_WorkshopBankLibraryFileSize(benchmark::State& state) {
     }
     banks.push_back(std::move(bank));
   }
-  for (auto _ : state) benchmark::DoNotOptimize(bank_library::bank_samples_encoded_size(banks));
-  state.counters["bytes"] = static_cast<double>(bank_library::bank_samples_encoded_size(banks));
+  for (auto _ : state) benchmark::DoNotOptimize(bank_library::bank_library_file_size(banks));
+  state.counters["bytes"] = static_cast<double>(bank_library::bank_library_file_size(banks));
 }
 BENCHMARK(BM_WorkshopBankLibraryFileSize)->Unit(benchmark::kMillisecond);
 

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const zk::base::Bytes bytes(data + 1, size - 1);
   auto inspected = inspect_legacy_file(kind, bytes);
   for (const zk::base::Bytes record : internet_directory_records(bytes)) {
-    (void)directory_label(record);
-    (void)directory_host(record);
+    (void)directory_entry_first_text(record);
+    (void)directory_entry_second_text(record);
   }
   if (!inspected) return 0;
   require(inspected->bytes.size() == bytes.size());

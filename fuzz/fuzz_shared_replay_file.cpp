@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   auto decoded = zk::replay::decode_shared_replay(bytes, setup_message_check(*p.source));
   if (decoded) {
-    auto proved = check_shared_replay_reproduction(*decoded, *p.source, p.data);
+    auto proved = reproduce_shared_replay(*decoded, *p.source, p.data);
     require(proved.has_value() && !proved->has_value());
     const SharedReplayErrorKind kind = proved->error().kind;
     require(kind == SharedReplayErrorKind::kInvalid || kind == SharedReplayErrorKind::kMissingData);

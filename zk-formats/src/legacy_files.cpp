@@ -215,12 +215,12 @@ std::expected<base::Bytes, InternetDirectoryError> internet_directory_record(bas
   return bytes.subspan(index * kDirectoryRecordBytes, kDirectoryRecordBytes);
 }
 
-std::optional<base::Bytes> directory_label(base::Bytes record) {
+std::optional<base::Bytes> directory_entry_first_text(base::Bytes record) {
   if (record.size() < kDirectoryLabelBytes) return std::nullopt;
   return terminated_prefix(record.first(kDirectoryLabelBytes));
 }
 
-std::optional<base::Bytes> directory_host(base::Bytes record) {
+std::optional<base::Bytes> directory_entry_second_text(base::Bytes record) {
   if (record.size() < kDirectoryHostOffset + kDirectoryHostBytes) return std::nullopt;
   return terminated_prefix(record.subspan(kDirectoryHostOffset, kDirectoryHostBytes));
 }

@@ -66,11 +66,11 @@ TEST(LegacyFiles, DirectoryRecordsAndFields) {
   auto text = [](std::optional<base::Bytes> b) {
     return b ? std::optional<std::string>(std::string(b->begin(), b->end())) : std::nullopt;
   };
-  EXPECT_EQ(text(directory_label(records[0])), "Lobby");
-  EXPECT_EQ(text(directory_host(records[0])), "lobby.example");
-  EXPECT_EQ(directory_label(records[1]), std::nullopt);
-  EXPECT_EQ(directory_host(records[1]), std::nullopt);
-  EXPECT_EQ(text(directory_label(records[2])), "");
+  EXPECT_EQ(text(directory_entry_first_text(records[0])), "Lobby");
+  EXPECT_EQ(text(directory_entry_second_text(records[0])), "lobby.example");
+  EXPECT_EQ(directory_entry_first_text(records[1]), std::nullopt);
+  EXPECT_EQ(directory_entry_second_text(records[1]), std::nullopt);
+  EXPECT_EQ(text(directory_entry_first_text(records[2])), "");
   EXPECT_EQ(internet_directory_record(bytes, 3).error().message(),
             "Internet directory record 3 is outside 3 stored records.");
   InternetDirectoryError unterminated;

@@ -54,10 +54,10 @@ void tessellate_rect(const ui::RectShape& shape, const Scissor& scissor, Tessell
   const bool square = shape.corner_radius == std::array<std::uint8_t, 4>{};
   if (square) {
     if (shape.fill.a() != 0 && r.max.x > r.min.x && r.max.y > r.min.y) {
-      push_textured_quad(r, {{0.0F, 0.0F}, {1.0F, 1.0F}}, shape.fill, WhiteTexture{}, scissor, target.list);
+      textured_quad(r, {{0.0F, 0.0F}, {1.0F, 1.0F}}, shape.fill, WhiteTexture{}, scissor, target.list);
     }
   } else {
-    rounded_rect_outline(r, shape.corner_radius, target.scratch);
+    rounded_rect_path(r, shape.corner_radius, target.scratch);
     append_convex_fill_by_ears(target.scratch, shape.fill, scissor, target.list);
   }
   if (!(shape.stroke.width > 0.0F) || shape.stroke.color.a() == 0) return;
@@ -65,8 +65,8 @@ void tessellate_rect(const ui::RectShape& shape, const Scissor& scissor, Tessell
   if (shape.stroke_kind == ui::StrokeKind::Outside) offset = shape.stroke.width / 2.0F;
   if (shape.stroke_kind == ui::StrokeKind::Middle) offset = 0.0F;
   const ui::Rect path{{r.min.x - offset, r.min.y - offset}, {r.max.x + offset, r.max.y + offset}};
-  rounded_rect_outline(path, shape.corner_radius, target.scratch);
-  stroke_polyline_quads(target.scratch, true, shape.stroke, scissor, target.list);
+  rounded_rect_path(path, shape.corner_radius, target.scratch);
+  stroke_polyline(target.scratch, true, shape.stroke, scissor, target.list);
 }
 
 void tessellate_mesh(const ui::Mesh& mesh, const Scissor& scissor, DrawList& list) {
@@ -106,7 +106,7 @@ void tessellate_text(const ui::TextShape& shape, const Scissor& scissor, Tessell
     const float wh = fx(w.y1 - w.y0);
     const ui::Rect uv{{fx(t.x0 - w.x0) / ww, fx(t.y0 - w.y0) / wh},
                       {fx(t.x1 - w.x0) / ww, fx(t.y1 - w.y0) / wh}};
-    push_textured_quad(rect, uv, ui::Color32::rgba(255, 255, 255, 255), *key, scissor, target.list);
+    textured_quad(rect, uv, ui::Color32::rgba(255, 255, 255, 255), *key, scissor, target.list);
   }
 }
 
@@ -165,8 +165,8 @@ void record_run(DrawList& list, const DrawTexture& texture, const Scissor& sciss
   list.commands.push_back({texture, static_cast<std::uint32_t>(before), end, scissor});
 }
 
-void append_convex_fill(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
-                        DrawList& list) {
+void fill_convex_fan(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
+                     DrawList& list) {
   if (points.size() < 3 || color.a() == 0) return;
   const std::size_t before = list.vertices.size();
   list.vertices.reserve(before + 3 * (points.size() - 2));
@@ -181,7 +181,7 @@ void append_convex_fill(std::span<const ui::Vec2> points, ui::Color32 color, con
 void append_convex_fill_by_ears(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
                                 DrawList& list) {
   if (points.size() > kMaxEarPoints) {
-    append_convex_fill(points, color, scissor, list);
+    fill_convex_fan(points, color, scissor, list);
     return;
   }
   if (points.size() < 3 || color.a() == 0) return;
@@ -206,8 +206,8 @@ void append_convex_fill_by_ears(std::span<const ui::Vec2> points, ui::Color32 co
   record_run(list, WhiteTexture{}, scissor, before);
 }
 
-void stroke_polyline_quads(std::span<const ui::Vec2> points, bool closed, const ui::Stroke& stroke,
-                           const Scissor& scissor, DrawList& list) {
+void stroke_polyline(std::span<const ui::Vec2> points, bool closed, const ui::Stroke& stroke,
+                     const Scissor& scissor, DrawList& list) {
   if (!(stroke.width > 0.0F) || stroke.color.a() == 0 || points.size() < 2) return;
   const std::size_t segments = closed ? points.size() : points.size() - 1;
   for (std::size_t i = 0; i < segments; ++i) {
@@ -220,12 +220,12 @@ void stroke_polyline_quads(std::span<const ui::Vec2> points, bool closed, const 
     const float scale = stroke.width / 2.0F / std::sqrt(length_squared);
     const ui::Vec2 n{-dy * scale, dx * scale};
     const std::array<ui::Vec2, 4> quad{q + n, r + n, r - n, q - n};
-    append_convex_fill(quad, stroke.color, scissor, list);
+    fill_convex_fan(quad, stroke.color, scissor, list);
   }
 }
 
-void rounded_rect_outline(const ui::Rect& rect, std::array<std::uint8_t, 4> radii,
-                          std::vector<ui::Vec2>& points) {
+void rounded_rect_path(const ui::Rect& rect, std::array<std::uint8_t, 4> radii,
+                       std::vector<ui::Vec2>& points) {
   points.clear();
   const float x0 = rect.min.x;
   const float y0 = rect.min.y;
@@ -262,8 +262,8 @@ void rounded_rect_outline(const ui::Rect& rect, std::array<std::uint8_t, 4> radi
   }
 }
 
-void push_textured_quad(const ui::Rect& rect, const ui::Rect& uv, ui::Color32 color,
-                        const DrawTexture& texture, const Scissor& scissor, DrawList& list) {
+void textured_quad(const ui::Rect& rect, const ui::Rect& uv, ui::Color32 color, const DrawTexture& texture,
+                   const Scissor& scissor, DrawList& list) {
   const std::size_t before = list.vertices.size();
   const ui::Vertex top_left{rect.min, uv.min, color};
   const ui::Vertex top_right{{rect.max.x, rect.min.y}, {uv.max.x, uv.min.y}, color};
@@ -334,12 +334,12 @@ void tessellate_shape(const ui::Shape& shape, const Scissor& scissor, Tessellati
         } else if constexpr (std::is_same_v<T, ui::CircleShape>) {
           circle_points(s, target.scratch);
           append_convex_fill_by_ears(target.scratch, s.fill, scissor, target.list);
-          stroke_polyline_quads(target.scratch, true, s.stroke, scissor, target.list);
+          stroke_polyline(target.scratch, true, s.stroke, scissor, target.list);
         } else if constexpr (std::is_same_v<T, ui::LineSegmentShape>) {
-          stroke_polyline_quads(s.points, false, s.stroke, scissor, target.list);
+          stroke_polyline(s.points, false, s.stroke, scissor, target.list);
         } else if constexpr (std::is_same_v<T, ui::PathShape>) {
-          if (s.closed) append_convex_fill(s.points, s.fill, scissor, target.list);
-          stroke_polyline_quads(s.points, s.closed, s.stroke, scissor, target.list);
+          if (s.closed) fill_convex_fan(s.points, s.fill, scissor, target.list);
+          stroke_polyline(s.points, s.closed, s.stroke, scissor, target.list);
         } else if constexpr (std::is_same_v<T, ui::MeshShape>) {
           if (s.mesh) tessellate_mesh(*s.mesh, scissor, target.list);
         } else if constexpr (std::is_same_v<T, ui::TextShape>) {

@@ -58,7 +58,7 @@ TEST(Tessellation, RoundedRectWithInsideStrokeShrinksThePath) {
   ui::RectShape rect{
       {{10.0F, 10.0F}, {50.0F, 30.0F}}, {4, 4, 0, 0}, kRed, {2.0F, kRed}, ui::StrokeKind::Inside};
   // The fill path alone: two rounded corners of 7 points and two sharp ones.
-  rounded_rect_outline(rect.rect, rect.corner_radius, t.scratch);
+  rounded_rect_path(rect.rect, rect.corner_radius, t.scratch);
   ASSERT_EQ(t.scratch.size(), 16U);
   EXPECT_FLOAT_EQ(t.scratch[0].x, 10.0F);  // top-left starts on the left edge at angle pi
   EXPECT_FLOAT_EQ(t.scratch[0].y, 14.0F);
@@ -79,14 +79,14 @@ TEST(Tessellation, RoundedRectWithInsideStrokeShrinksThePath) {
 
 TEST(Tessellation, RadiiAreLimitedToHalfTheShorterSide) {
   std::vector<Vec2> points;
-  rounded_rect_outline({{0.0F, 0.0F}, {10.0F, 4.0F}}, {8, 8, 8, 8}, points);
+  rounded_rect_path({{0.0F, 0.0F}, {10.0F, 4.0F}}, {8, 8, 8, 8}, points);
   ASSERT_EQ(points.size(), 28U);
   EXPECT_FLOAT_EQ(points[0].x, 0.0F);
   EXPECT_FLOAT_EQ(points[0].y, 2.0F);
   // South-east corner (the third one) uses radius 2 around (8, 2), starting at angle 0.
   EXPECT_FLOAT_EQ(points[14].x, 10.0F);
   EXPECT_FLOAT_EQ(points[14].y, 2.0F);
-  rounded_rect_outline({{0.0F, 0.0F}, {10.0F, 4.0F}}, {0, 0, 0, 0}, points);
+  rounded_rect_path({{0.0F, 0.0F}, {10.0F, 4.0F}}, {0, 0, 0, 0}, points);
   EXPECT_EQ(points, (std::vector<Vec2>{{0, 0}, {10, 0}, {10, 4}, {0, 4}}));
 }
 
@@ -105,19 +105,19 @@ TEST(Tessellation, SquareRectIsOneQuadAndEmptyRectNothing) {
 TEST(Tessellation, StrokesAreIndependentQuads) {
   const std::vector<Vec2> triangle{{0, 0}, {10, 0}, {0, 10}};
   DrawList closed;
-  stroke_polyline_quads(triangle, true, {2.0F, kRed}, kFull, closed);
+  stroke_polyline(triangle, true, {2.0F, kRed}, kFull, closed);
   EXPECT_EQ(closed.vertices.size(), 18U);
   DrawList open;
-  stroke_polyline_quads(triangle, false, {2.0F, kRed}, kFull, open);
+  stroke_polyline(triangle, false, {2.0F, kRed}, kFull, open);
   ASSERT_EQ(open.vertices.size(), 12U);
   // The first quad (q + n, r + n, r - n, q - n) with n = (0, 1).
   EXPECT_EQ(open.vertices[0].pos, (Vec2{0.0F, 1.0F}));
   EXPECT_EQ(open.vertices[1].pos, (Vec2{10.0F, 1.0F}));
   EXPECT_EQ(open.vertices[2].pos, (Vec2{10.0F, -1.0F}));
   DrawList none;
-  stroke_polyline_quads(triangle, true, {0.0F, kRed}, kFull, none);
-  stroke_polyline_quads(triangle, true, {2.0F, ui::kTransparent}, kFull, none);
-  stroke_polyline_quads(std::vector<Vec2>{{1, 1}, {1, 1}}, false, {2.0F, kRed}, kFull, none);
+  stroke_polyline(triangle, true, {0.0F, kRed}, kFull, none);
+  stroke_polyline(triangle, true, {2.0F, ui::kTransparent}, kFull, none);
+  stroke_polyline(std::vector<Vec2>{{1, 1}, {1, 1}}, false, {2.0F, kRed}, kFull, none);
   EXPECT_TRUE(none.vertices.empty());
   EXPECT_TRUE(none.commands.empty());
 }
@@ -156,14 +156,14 @@ TEST(Tessellation, RunsMergeBySameTextureAndScissor) {
   const DrawTexture image{ui::TextureId{0, 1}};
   const Rect r{{0, 0}, {4, 4}};
   const Rect uv{{0, 0}, {1, 1}};
-  push_textured_quad(r, uv, kRed, image, kFull, list);
-  push_textured_quad(r, uv, kRed, image, kFull, list);
+  textured_quad(r, uv, kRed, image, kFull, list);
+  textured_quad(r, uv, kRed, image, kFull, list);
   ASSERT_EQ(list.commands.size(), 1U);
   EXPECT_EQ(list.commands[0].end, 12U);
-  push_textured_quad(r, uv, kRed, image, Scissor{0, 0, 10, 10}, list);
+  textured_quad(r, uv, kRed, image, Scissor{0, 0, 10, 10}, list);
   ASSERT_EQ(list.commands.size(), 2U);
   const std::vector<Vec2> tri{{0, 0}, {1, 0}, {0, 1}};
-  append_convex_fill(tri, kRed, Scissor{0, 0, 10, 10}, list);
+  fill_convex_fan(tri, kRed, Scissor{0, 0, 10, 10}, list);
   ASSERT_EQ(list.commands.size(), 3U);
   EXPECT_EQ(list.commands[2].texture, DrawTexture{WhiteTexture{}});
   EXPECT_EQ(list.commands[2].first, 18U);
@@ -209,7 +209,7 @@ TEST(Tessellation, FillsByEarsCutEveryOtherPointEachRound) {
   for (int i = 0; i < 129; ++i) many.push_back({static_cast<float>(i), static_cast<float>(i * i)});
   append_convex_fill_by_ears(many, kRed, kFull, list);
   DrawList fan;
-  append_convex_fill(many, kRed, kFull, fan);
+  fill_convex_fan(many, kRed, kFull, fan);
   ASSERT_EQ(list.vertices.size(), fan.vertices.size());
   for (std::size_t i = 0; i < fan.vertices.size(); ++i) EXPECT_EQ(list.vertices[i].pos, fan.vertices[i].pos);
 }

@@ -389,9 +389,9 @@ TEST_F(GlTest, FillsByEarsCoverExactlyThePixelsOfFans) {
     outlines.push_back(points);  // the circle's outline, as the tessellation built it
     std::vector<Vec2> rounded;
     const auto r = static_cast<std::uint8_t>(i % 12);
-    rounded_rect_outline({{fx + 1.3F, fy + 2.6F}, {fx + 8.0F + static_cast<float>(i), fy + 12.5F}},
-                         {r, static_cast<std::uint8_t>(i % 5), 0, static_cast<std::uint8_t>(20 - i % 20)},
-                         rounded);
+    rounded_rect_path({{fx + 1.3F, fy + 2.6F}, {fx + 8.0F + static_cast<float>(i), fy + 12.5F}},
+                      {r, static_cast<std::uint8_t>(i % 5), 0, static_cast<std::uint8_t>(20 - i % 20)},
+                      rounded);
     outlines.push_back(rounded);
   }
   const auto draw = [&](bool ears) {
@@ -402,7 +402,7 @@ TEST_F(GlTest, FillsByEarsCoverExactlyThePixelsOfFans) {
       if (ears) {
         append_convex_fill_by_ears(outline, colour, Scissor{0, 0, kW, kH}, list);
       } else {
-        append_convex_fill(outline, colour, Scissor{0, 0, kW, kH}, list);
+        fill_convex_fan(outline, colour, Scissor{0, 0, kW, kH}, list);
       }
     }
     for (const auto& v : list.vertices) {

@@ -61,8 +61,8 @@ std::expected<DecodedCard, base::TextError> read_card(base::ByteReader& reader) 
   const std::uint8_t label_length = ZK_TRY_WITH(reader.read_u8(), truncated_field);
   const base::Bytes label = ZK_TRY_WITH(reader.take(label_length), truncated_field);
   if (label_length == kLabelLengthInvalid) return fail("Invalid terrain family label length.");
-  std::optional<OneBitPlane> drawing = ZK_TRY(decode_family_picture(reader, false));
-  std::optional<OneBitPlane> picture = ZK_TRY(decode_family_picture(reader, true));
+  std::optional<OneBitPlane> drawing = ZK_TRY(read_retained_picture(reader, false));
+  std::optional<OneBitPlane> picture = ZK_TRY(read_retained_picture(reader, true));
 
   request.shape_seed = shape_seed;
   request.decoration_seed = decoration_seed;
@@ -86,7 +86,7 @@ std::expected<DecodedCard, base::TextError> read_card(base::ByteReader& reader) 
 
 }  // namespace
 
-std::expected<std::optional<OneBitPlane>, base::TextError> decode_family_picture(base::ByteReader& reader,
+std::expected<std::optional<OneBitPlane>, base::TextError> read_retained_picture(base::ByteReader& reader,
                                                                                  bool allow_thumbnail) {
   const std::uint8_t tag = ZK_TRY_WITH(reader.read_u8(), truncated_field);
   if (tag == 0) return std::optional<OneBitPlane>();

@@ -181,7 +181,7 @@ TEST_P(NetPeerPrograms, PlayTheMatchAlikeOverFaultyLoopbackLinks) {
   auto decoded = replay::decode_shared_replay(replay, network_replay::setup_message_check(source));
   ASSERT_TRUE(decoded.has_value()) << decoded.error().text();
   const network_replay::SharedReplayGameData data{folder.root(), shared_store, {}};
-  const auto proven = network_replay::check_shared_replay_reproduction(*decoded, source, data);
+  const auto proven = network_replay::reproduce_shared_replay(*decoded, source, data);
   ASSERT_TRUE(proven.has_value());
   ASSERT_TRUE(proven->has_value()) << proven->error().text();
   EXPECT_EQ((*proven)->ticks, decoded->result_tick);

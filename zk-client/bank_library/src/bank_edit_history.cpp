@@ -15,9 +15,9 @@ std::uint64_t retained_size(const BankEditHistory& history) {
   std::unordered_set<const void*> seen;
   std::uint64_t total = 0;
   for (const BankLibrary& snapshot : history.undo_history)
-    total = bank_library_encoded_size(seen, total, snapshot.banks);
-  total = bank_library_encoded_size(seen, total, history.working_library.banks);
-  return bank_library_encoded_size(seen, total, history.saved_library.banks);
+    total = bank_snapshot_retained_size(seen, total, snapshot.banks);
+  total = bank_snapshot_retained_size(seen, total, history.working_library.banks);
+  return bank_snapshot_retained_size(seen, total, history.saved_library.banks);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ bool commit_library_edit(BankEditHistory& history, BankLibrary candidate) {
 }
 
 std::expected<void, std::string> finish_library_edit(BankEditHistory& history, BankLibrary edited) {
-  if (bank_samples_encoded_size(edited.banks) > kMaxBankLibraryBytes)
+  if (bank_library_file_size(edited.banks) > kMaxBankLibraryBytes)
     return std::unexpected(std::string(kEditedLibraryTooLarge));
   if (!commit_library_edit(history, std::move(edited))) return {};
   while (history.undo_history.size() > 1 && retained_size(history) > kMaxBankHistoryBytes)

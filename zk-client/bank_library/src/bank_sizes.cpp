@@ -57,16 +57,16 @@ std::uint64_t bank_file_size(const SoundBank& bank) {
 
 }  // namespace
 
-std::uint64_t bank_samples_encoded_size(std::span<const SoundBank> banks) noexcept {
+std::uint64_t bank_library_file_size(std::span<const SoundBank> banks) noexcept {
   std::uint64_t size = kFileFrame;
   for (const SoundBank& bank : banks) size = add(size, bank_file_size(bank));
   return size;
 }
 
-std::uint64_t bank_library_encoded_size(std::unordered_set<const void*>& seen, std::uint64_t total,
-                                        std::span<const SoundBank> banks) {
+std::uint64_t bank_snapshot_retained_size(std::unordered_set<const void*>& seen, std::uint64_t total,
+                                          std::span<const SoundBank> banks) {
   // The file size without the shared buffers, which are then added once each.
-  std::uint64_t size = bank_samples_encoded_size(banks);
+  std::uint64_t size = bank_library_file_size(banks);
   for (const SoundBank& bank : banks) {
     size = sub(size, bytes_of(bank.catalogue));
     for (const auto& [key, source] : bank.sources) {

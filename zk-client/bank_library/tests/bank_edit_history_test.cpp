@@ -91,10 +91,10 @@ TEST(BankEditHistory, TheNewestSnapshotStaysEvenBeyondSixtyFourMebibytes) {
 
 TEST(BankEditHistory, AResultOfExactlyThirtyTwoMebibytesIsAcceptedAndOneByteMoreIsRefused) {
   BankLibrary library = history_library({history_bytes(0)});
-  const std::uint64_t frame = bank_samples_encoded_size(library.banks);
+  const std::uint64_t frame = bank_library_file_size(library.banks);
   BankEditHistory history = new_bank_edit_history(library);
   const BankLibrary over = history_library({history_bytes(kMaxBankLibraryBytes - frame + 1)});
-  ASSERT_EQ(bank_samples_encoded_size(over.banks), kMaxBankLibraryBytes + 1);
+  ASSERT_EQ(bank_library_file_size(over.banks), kMaxBankLibraryBytes + 1);
   const auto refused = finish_library_edit(history, over);
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), "The edited sound bank library exceeds 32 MiB; prior edits retained.");
@@ -102,7 +102,7 @@ TEST(BankEditHistory, AResultOfExactlyThirtyTwoMebibytesIsAcceptedAndOneByteMore
   EXPECT_EQ(history.working_library, library);
   EXPECT_TRUE(history.undo_history.empty());
   const BankLibrary exact = history_library({history_bytes(kMaxBankLibraryBytes - frame)});
-  ASSERT_EQ(bank_samples_encoded_size(exact.banks), kMaxBankLibraryBytes);
+  ASSERT_EQ(bank_library_file_size(exact.banks), kMaxBankLibraryBytes);
   EXPECT_TRUE(finish_library_edit(history, exact).has_value());
   EXPECT_EQ(history.working_library, exact);
 }

@@ -24,11 +24,11 @@ SoundBank size_bank(std::uint64_t identity, std::string name) {
 }
 
 TEST(BankFileSize, EmptyListAndOneEmptyPhrase) {
-  EXPECT_EQ(bank_samples_encoded_size({}), 30u);
+  EXPECT_EQ(bank_library_file_size({}), 30u);
   SoundBank bank = size_bank(1, "");
   bank.phrases.push_back(BankPhrase{});
   const std::vector<SoundBank> banks{bank};
-  EXPECT_EQ(bank_samples_encoded_size(banks), 66u);
+  EXPECT_EQ(bank_library_file_size(banks), 66u);
 }
 
 TEST(BankFileSize, CountsTextsPathsAndSoundData) {
@@ -40,7 +40,7 @@ TEST(BankFileSize, CountsTextsPathsAndSoundData) {
   bank.sources[{SoundKind::Speech, "hello.wav"}] = GameFile{size_asset("abc")};       // + 4 + 3
   bank.sources[{SoundKind::Speech, "bye.wav"}] = Removed{};                           // + 0
   const std::vector<SoundBank> banks{bank};
-  EXPECT_EQ(bank_samples_encoded_size(banks), 30u + 24 + 34 + 16 + 7 + 25);
+  EXPECT_EQ(bank_library_file_size(banks), 30u + 24 + 34 + 16 + 7 + 25);
 }
 
 TEST(BankRetainedSize, SharedWavCountsTwiceInTheFileAndOnceInMemory) {
@@ -55,27 +55,27 @@ TEST(BankRetainedSize, SharedWavCountsTwiceInTheFileAndOnceInMemory) {
   const std::vector<SoundBank> banks{a, b};
 
   const std::uint64_t per_bank = 18 + 1 + 18 + 5 + 4 + 1000;
-  EXPECT_EQ(bank_samples_encoded_size(banks), 30 + 2 * per_bank);
+  EXPECT_EQ(bank_library_file_size(banks), 30 + 2 * per_bank);
 
   std::unordered_set<const void*> seen;
-  const std::uint64_t first = bank_library_encoded_size(seen, 0, banks);
+  const std::uint64_t first = bank_snapshot_retained_size(seen, 0, banks);
   // The WAV once, plus each bank's sound key name ("x.wav").
   EXPECT_EQ(first, 30 + 2 * (per_bank - 1000) + 1000 + 2 * 5);
   // A second snapshot sharing the same buffers adds nothing for them.
-  const std::uint64_t second = bank_library_encoded_size(seen, first, banks);
+  const std::uint64_t second = bank_snapshot_retained_size(seen, first, banks);
   EXPECT_EQ(second - first, 30 + 2 * (per_bank - 1000) + 2 * 5);
   // Equal bytes in another buffer count again.
   SoundBank c = a;
   c.sources[{SoundKind::Speech, "x.wav"}] =
       UserAudio{std::make_shared<const std::vector<std::uint8_t>>(1000, 7)};
   const std::vector<SoundBank> copy{c};
-  EXPECT_EQ(bank_library_encoded_size(seen, 0, copy), 30 + (per_bank - 1000) + 1000 + 5);
-  EXPECT_EQ(bank_library_encoded_size(seen, 5, {}), 35u);
+  EXPECT_EQ(bank_snapshot_retained_size(seen, 0, copy), 30 + (per_bank - 1000) + 1000 + 5);
+  EXPECT_EQ(bank_snapshot_retained_size(seen, 5, {}), 35u);
 }
 
 TEST(BankRetainedSize, SaturatesInsteadOfWrapping) {
   std::unordered_set<const void*> seen;
-  EXPECT_EQ(bank_library_encoded_size(seen, UINT64_MAX - 3, {}), UINT64_MAX);
+  EXPECT_EQ(bank_snapshot_retained_size(seen, UINT64_MAX - 3, {}), UINT64_MAX);
 }
 
 }  // namespace

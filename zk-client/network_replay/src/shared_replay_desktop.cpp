@@ -151,7 +151,7 @@ extern "C" void* shared_replay_check_main(void* argument) {
   std::unique_ptr<CheckStart> start(static_cast<CheckStart*>(argument));
   static_cast<void>(pthread_setname_np(pthread_self(), std::string(kSharedCheckThreadName).c_str()));
   const std::shared_ptr<SharedReplayCheck::Channel> channel = start->channel;
-  std::optional<ReproductionOutcome> outcome = check_shared_replay_reproduction(
+  std::optional<ReproductionOutcome> outcome = reproduce_shared_replay(
       start->shared, *start->source, start->data, &channel->progress, &channel->cancel);
   // What the worker was given goes before it answers, so that little is left to do once the page
   // has its answer.

@@ -100,11 +100,11 @@ std::expected<void, std::string> check_setup_file(const SetupFile& file, const S
   return std::unexpected(outside_text(file.path));
 }
 
-std::optional<ReproductionOutcome> check_shared_replay_reproduction(const replay::SharedReplay& shared,
-                                                                    const SharedReplaySetupSource& source,
-                                                                    const SharedReplayGameData& data,
-                                                                    std::atomic<std::uint64_t>* progress,
-                                                                    const std::atomic<bool>* cancel) {
+std::optional<ReproductionOutcome> reproduce_shared_replay(const replay::SharedReplay& shared,
+                                                           const SharedReplaySetupSource& source,
+                                                           const SharedReplayGameData& data,
+                                                           std::atomic<std::uint64_t>* progress,
+                                                           const std::atomic<bool>* cancel) {
   std::expected<std::vector<SetupFile>, std::string> files = source.decode_setup(shared.setup_bytes);
   if (!files) return proof_fail(SharedReplayErrorKind::kInvalid, std::move(files).error());
   for (const SetupFile& file : *files) {

@@ -35,7 +35,7 @@ SharedReplay through_file(const SharedReplay& shared, const FixtureSetupSource& 
 
 std::string proof_text(const SharedReplay& shared, const SharedReplayGameData& data) {
   const FixtureSetupSource source;
-  std::optional<ReproductionOutcome> proved = check_shared_replay_reproduction(shared, source, data);
+  std::optional<ReproductionOutcome> proved = reproduce_shared_replay(shared, source, data);
   if (!proved) return "cancelled";
   return *proved ? fmt::format("ok {} {}", (*proved)->ticks, (*proved)->inputs) : proved->error().text();
 }
@@ -48,7 +48,7 @@ TEST(SharedReplayProof, ASecondPreparedMatchReproducesTheRecordedResult) {
   const preparation::test::PreparationFolder other;
   std::atomic<std::uint64_t> progress{0};
   std::optional<ReproductionOutcome> proved =
-      check_shared_replay_reproduction(received, source, test::game_data_of(other), &progress);
+      reproduce_shared_replay(received, source, test::game_data_of(other), &progress);
   ASSERT_TRUE(proved.has_value());
   ASSERT_TRUE(proved->has_value()) << proved->error().text();
   EXPECT_EQ(**proved, (ReproducedReplay{kProofTicks, share.admitted}));
@@ -137,9 +137,8 @@ TEST(SharedReplayProof, ACancelledProofAnswersNothing) {
   const preparation::test::PreparationFolder folder;
   const FixtureSetupSource source;
   const std::atomic<bool> cancel{true};
-  EXPECT_FALSE(
-      check_shared_replay_reproduction(played().shared, source, test::game_data_of(folder), nullptr, &cancel)
-          .has_value());
+  EXPECT_FALSE(reproduce_shared_replay(played().shared, source, test::game_data_of(folder), nullptr, &cancel)
+                   .has_value());
 }
 
 TEST(SetupFiles, PathsMustStayInsideTheGameDataAndTheLibraries) {

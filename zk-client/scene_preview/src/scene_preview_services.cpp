@@ -1,4 +1,4 @@
-// The preview scene's services join the landed preview machinery: the landscape goes through the
+// The preview scene's services reuse the program's preview machinery: the landscape goes through the
 // supplied palette, sprite frames through the sprite frame preview (each with its own palette),
 // the atlas through the scene atlas packer, and the frame through the match scene's batch, which
 // draws the tumbet over the landscape exactly as the other scene previews do.

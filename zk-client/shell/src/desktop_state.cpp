@@ -218,7 +218,7 @@ class DesktopLeaveServices final : public LeavePageServices {
   // the remembered computer difficulty is the starting one.
   void reset_team_workspace() override {
     team_editor_storage::TeamEditorState& team = desktop_.team_editor();
-    team_library::restore_saved_library(team.library_state);
+    team_library::revert_team_library(team.library_state);
     team.match_slots = {};
     team.last_computer_difficulty = team_starters::kStarterComputerDifficulty;
   }

@@ -51,7 +51,7 @@ class StandInPageFrame final : public FrontendRoot {
   }
 };
 
-// The pages of the other groups, each a labelled control of its own.
+// The pages the shell reaches through `ShellPageServices`, each a labelled control of its own.
 class StandInPages final : public ShellPageServices {
  public:
   void settings_page(DesktopState&, ui::Ui& ui) override { ui_testkit::test_button(ui, "Apply settings"); }

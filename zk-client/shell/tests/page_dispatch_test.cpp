@@ -28,7 +28,7 @@
 namespace zk::shell {
 namespace {
 
-// The pages of the other groups: each draws a label naming itself.
+// The pages the shell reaches through `ShellPageServices`: each draws a label naming itself.
 class NamingPages final : public ShellPageServices {
  public:
   void settings_page(DesktopState&, ui::Ui& ui) override { ui::ui_label(ui, "settings page"); }

@@ -128,7 +128,7 @@ std::vector<std::string> selected_pool_team_names(std::optional<base::Bytes> poo
   if (!retained) return names;
   for (const std::int32_t index : slots) {
     if (index < 0) continue;
-    // The landed rule of one selected name: the record's or the numbered fallback.
+    // The pool's rule for one selected name: the record's own name or the numbered fallback.
     const std::int32_t one[] = {index};
     names.push_back(*formats::first_listed_team_name(retained->bytes(), one));
   }

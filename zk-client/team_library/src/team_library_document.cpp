@@ -187,7 +187,7 @@ bool redo_team_change(TeamLibraryDocument& document) {
   return step_history(document, document.redo, document.undo);
 }
 
-void restore_saved_library(TeamLibraryDocument& document) {
+void revert_team_library(TeamLibraryDocument& document) {
   document.current = document.saved;
   document.undo.clear();
   document.redo.clear();

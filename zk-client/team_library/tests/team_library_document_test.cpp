@@ -241,7 +241,7 @@ TEST(TakeInTeamRecord, JoinsTheSavedLibraryWithoutHistory) {
   EXPECT_TRUE(document.undo.empty());
   EXPECT_TRUE(document.new_team_ids.empty());
   EXPECT_FALSE(has_unsaved_team_changes(document));
-  restore_saved_library(document);
+  revert_team_library(document);
   EXPECT_EQ(document.current.teams.size(), 3U);
 }
 
@@ -280,7 +280,7 @@ TEST(NoteLibrarySaved, TheWrittenLibraryBecomesSavedAndItsTeamsStopBeingNew) {
   EXPECT_TRUE(document.undo.empty());
   EXPECT_TRUE(document.redo.empty());
 
-  restore_saved_library(document);
+  revert_team_library(document);
   EXPECT_EQ(document.current, written);
   EXPECT_TRUE(document.new_team_ids.empty());
   EXPECT_FALSE(has_unsaved_team_changes(document));

@@ -286,7 +286,7 @@ std::expected<std::vector<std::uint8_t>, std::string> serialize_bank_library(con
   if (library.banks.size() > bank_library::kMaxBanks) return fail(kBadIdentities);
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-      bank_library::bank_samples_encoded_size(library.banks), kMaxBankLibraryFileBytes)));
+      bank_library::bank_library_file_size(library.banks), kMaxBankLibraryFileBytes)));
   out.insert(out.end(), kBankLibraryMagic.begin(), kBankLibraryMagic.end());
   put_u32(out, kBankLibraryVersion);
   put_u64(out, library.next_bank_identity);

@@ -123,10 +123,12 @@ std::expected<void, std::string> data_inspection_job_start(DataJobSlot& slot, Da
   return {};
 }
 
-std::expected<void, std::string> start_startup_search_job(
-    DataJobSlot& slot, std::vector<std::string> candidates, data_detection::StartupSceneRequest request,
-    const data_detection::StartupSceneServices& services, std::uint64_t folder_revision,
-    std::string expected_digest) {
+std::expected<void, std::string> startup_data_search_job(DataJobSlot& slot,
+                                                         std::vector<std::string> candidates,
+                                                         data_detection::StartupSceneRequest request,
+                                                         const data_detection::StartupSceneServices& services,
+                                                         std::uint64_t folder_revision,
+                                                         std::string expected_digest) {
   if (!slot.empty()) return std::unexpected(std::string(kDataJobBusy));
   DataJobContext worker_context = fresh_context(slot);
   auto [sender, receiver] = platform::one_message_channel<data_detection::StartupSearchOutcome>();

@@ -171,8 +171,8 @@ void start_game_data_discovery(DataSourceState& state, std::vector<std::string> 
     state.status_line = "Data discovery exceeds the 64-root limit.";
     return;
   }
-  auto started = start_startup_search_job(state.slot, std::move(candidates), std::move(request), services,
-                                          state.folder_revision, state.tested_release_digest);
+  auto started = startup_data_search_job(state.slot, std::move(candidates), std::move(request), services,
+                                         state.folder_revision, state.tested_release_digest);
   if (!started) {
     state.status_line = std::move(started.error());
     return;

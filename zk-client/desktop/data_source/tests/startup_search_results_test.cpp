@@ -121,7 +121,7 @@ TEST(StartupSearchResults, AnInvalidListIsNamedInItsDebugForm) {
   const AcceptingScene scene;
   DataSourceState state;
   // The desktop never builds such a list; the search still refuses it whole.
-  ASSERT_TRUE(start_startup_search_job(state.slot, std::vector<std::string>(17, "/x"), {}, scene, 0));
+  ASSERT_TRUE(startup_data_search_job(state.slot, std::vector<std::string>(17, "/x"), {}, scene, 0));
   run_frames_until_settled(state);
   EXPECT_EQ(
       state.status_line,

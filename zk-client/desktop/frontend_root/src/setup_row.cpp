@@ -1,8 +1,9 @@
 // The local setup page's fields and services over the desktop: the team slots are the shell's, with
 // its retained pool read by the team record reader; the draft is the application model's; the
 // tumbets per team and the victories are the local match flow's settings, which the start reads;
-// Start match is the flow's start. The services whose items come later (the team editor and its
-// library, the Missions) answer with their fallbacks; the terrain regeneration is the terrain editor's.
+// Start match is the flow's start; the Missions are the flow's services. Opening an editor from the
+// page prepares nothing of the editor's own (`NoEditorPreparation`); the terrain regeneration is the
+// terrain editor's.
 #include "setup_row.h"
 
 #include "play_screen.h"
@@ -80,9 +81,10 @@ std::optional<std::string> opened_team_editor(shell::DesktopState& desktop, bool
   return std::nullopt;
 }
 
-// The team, terrain and sound bank editors keep no state in this desktop yet: opening them from
-// the setup has nothing of theirs to reset or fill, and the library holds no team to start from.
-class UnbuiltEditorStates final : public setup_modern::SetupEditorServices {
+// Opening the team, terrain or sound bank editor from this setup page changes the shell's page and
+// the scheme documents only: nothing of the editor's own state is reset or filled, and no library
+// team is offered to start from.
+class NoEditorPreparation final : public setup_modern::SetupEditorServices {
  public:
   void prepare_team_editor(std::optional<std::uint64_t> /*team*/, std::uint32_t /*numeric_field*/) override {}
   [[nodiscard]] std::optional<std::uint64_t> first_library_team() const override { return std::nullopt; }
@@ -211,7 +213,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
 
 void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind) {
   if (desktop.page() != shell::ShellPage::Setup) return;
-  UnbuiltEditorStates editors;
+  NoEditorPreparation editors;
   setup_modern::open_setup_editor(
       setup_modern::EditorOpeningDesktop{
           .shell = &desktop.shell(),
@@ -290,10 +292,10 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f, 
   data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
 }
 
-// The setup page's upkeep over the desktop. The team editor, the team and sound-bank libraries, the
-// Workshop's scheme choices and the terrain editor's jobs are later items: the team request is
-// refused with its sentence, the libraries count as ready and settled, and a restored landscape
-// waits as pending.
+// The setup page's upkeep over the desktop: a team request opens the team editor, the Workshop's
+// scheme choices are applied and a restored landscape is prepared through the terrain editor's jobs.
+// The upkeep neither loads the sound bank library nor finishes bank editing: it counts that library
+// as settled.
 class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
  public:
   DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields,

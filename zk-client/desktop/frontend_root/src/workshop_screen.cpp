@@ -432,8 +432,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   ModernSchemes& schemes_;
 };
 
-// The shell as the workshop's cards see it. The voices, options, weapons and terrain tools have
-// their editors in this version.
+// The shell as the workshop's cards see it: each of the four tools opens its editor page.
 class DesktopWorkshop final : public workshop::WorkshopShell {
  public:
   DesktopWorkshop(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state)
@@ -450,10 +449,9 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
         state_.workshop_return = true;
       return;
     }
-    if (kind != EditorKind::SoundBanks && kind != EditorKind::Options && kind != EditorKind::Weapons) {
-      banks_.unavailable_tool = kind;
-      return;
-    }
+    // The terrain editor needs the terrain tool's record, which the installed front end always
+    // gives; a kind without an editor page (none of the workshop's cards) opens nothing.
+    if (kind != EditorKind::SoundBanks && kind != EditorKind::Options && kind != EditorKind::Weapons) return;
     // The workshop's kinds carry the shell's editor kind numbers.
     if (shell::open_resource_editor(desktop_.shell(), static_cast<app::EditorKind>(kind))) {
       state_.workshop_return = true;
@@ -502,21 +500,6 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
 
 }  // namespace
 
-std::string tool_not_built_message(EditorKind kind) {
-  switch (kind) {
-    case EditorKind::Terrain:
-      return "The terrain workshop is not part of this version yet.";
-    case EditorKind::Weapons:
-      return "The weapon scheme editor is not part of this version yet.";
-    case EditorKind::Options:
-      return "The option scheme editor is not part of this version yet.";
-    case EditorKind::SoundBanks:
-    case EditorKind::None:
-      break;
-  }
-  return "That tool is not part of this version yet.";
-}
-
 void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
   DesktopBanks pages(desktop, banks);
   bank_editor_storage::settle_bank_job(banks.editor, desktop.data().slot, pages.data_status(),
@@ -527,17 +510,12 @@ void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
 void workshop_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,
                      menu::MenuFrame& frame, const ui::Rect& content) {
   DesktopWorkshop shell(desktop, banks, state);
-  banks.unavailable_tool.reset();
   const workshop::WorkshopCardsClock clock{state.clock, state.transition_start, state.reduced_motion};
   workshop::workshop_page(shell, banks.workshop, frame, content, clock);
   // While the voices tool is open its card answers the confirm and back inputs.
   if (banks.workshop.tool_open && desktop.page() == shell::ShellPage::LibraryEditor)
     state.page_prompts = std::vector<menu::MenuPromptEntry>{{menu::MenuAction::Confirm, "Select"},
                                                             {menu::MenuAction::Back, "Close"}};
-  if (banks.unavailable_tool) {
-    menu::show_menu_notice(frame.motion, frame.notice, std::string(kToolNotBuiltTitle),
-                           tool_not_built_message(*banks.unavailable_tool));
-  }
 }
 
 void terrain_tool_screen(shell::DesktopState& desktop, ModernBanks& banks, menu::MenuState& state,

@@ -46,11 +46,6 @@ class StartBankLibrary;
 
 namespace zk::frontend_root {
 
-inline constexpr std::string_view kToolNotBuiltTitle = "Not available yet";
-
-// The sentence of a tool whose editor this version does not have yet, by its kind.
-[[nodiscard]] std::string tool_not_built_message(workshop::EditorKind kind);
-
 // The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
 // last chosen, the drafts, the store of the saved scheme library's jobs and the status line. The
 // saved schemes themselves are the desktop's one library in the scheme editor's state, with its
@@ -103,10 +98,9 @@ struct ModernBanks {
   std::shared_ptr<const void> catalogue_source;
   std::vector<workshop_banks::SpeechCue> catalogue;
   ModernSchemes schemes;
-  // The terrain tool's record; without it the terrain card answers as a tool not built yet.
+  // The terrain tool's record; the installed front end always makes one, and the terrain card
+  // opens its editor only with it.
   std::shared_ptr<ModernTerrain> terrain;
-  // A card of a tool that is not built yet was chosen this frame.
-  std::optional<workshop::EditorKind> unavailable_tool;
   // The team editors' speech bank section: the bank chosen in its drop-down, and the request that
   // its "Open sound banks" take the focus once the sound bank editor has returned.
   std::string speech_bank_choice;

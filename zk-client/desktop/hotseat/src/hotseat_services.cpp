@@ -1,4 +1,4 @@
-// The production forms of the neighbouring items' services.
+// The base forms of the neighbouring libraries' services that this library can give itself.
 #include "zk/hotseat/hotseat_state.h"
 
 #include <algorithm>

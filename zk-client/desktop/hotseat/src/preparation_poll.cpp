@@ -70,7 +70,7 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
   return {};
 }
 
-// The preparation worker of the landed preparation library as a job of the slot. Its thread
+// The match preparation library's worker as a job of the slot. Its thread
 // always sends its one result, so it never ends without one.
 class WorkerJob final : public PreparationJob {
  public:

@@ -73,7 +73,7 @@ class GivenSeries final : public CompetitionSeries {
   std::optional<std::vector<app::TumbetStatisticsRow>> summed;
 };
 
-// The neighbouring items' services for the tests: installs through the base form and counts it,
+// The neighbouring libraries' services for the tests: installs through the base form and counts it,
 // may refuse the installation, and starts either the real worker or a scripted one.
 class RecordingServices final : public HotseatServices {
  public:

@@ -42,7 +42,7 @@ inline constexpr runtime::Duration kFrame{0, 16'666'667};
 // The setup identities the fixture's teams are given, the first team's first.
 inline constexpr std::uint64_t kFirstTeamId = 0x1000;
 
-// What the host handed to the pages of other groups, frame by frame.
+// What the host handed to the pages it reaches through `MatchHostPages`, frame by frame.
 class RecordingHostPages final : public MatchHostPages {
  public:
   bool offer_modern_menu(shell::DesktopState&, ui::Ui&) override {

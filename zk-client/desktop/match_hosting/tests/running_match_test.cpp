@@ -22,7 +22,7 @@ namespace {
 
 using test::HostedMatchTest;
 
-// The end-of-match services of later items: a snapshot check that can refuse, and counters of the
+// The end-of-match services the running match calls: a snapshot check that can refuse, and counters of the
 // statistics and mission settlements asked for.
 class RecordingEndServices final : public MatchEndServices {
  public:

@@ -341,7 +341,7 @@ diorama_scene::DioramaScene& menu_diorama(MenuState& state) {
 }
 
 void show_diorama_theme(MenuState& state, std::string_view key) {
-  diorama_scene::select_diorama_scene(menu_diorama(state), key);
+  diorama_scene::set_diorama_theme(menu_diorama(state), key);
 }
 
 namespace {

@@ -253,7 +253,7 @@ std::optional<network_replay::KeptSharedReplay> expect_played_alike(LoopbackMatc
 
   const network_replay::SharedReplayGameData data{
       play.game().folder.folder.root(), play.game().folder.store, {}};
-  const auto proven = network_replay::check_shared_replay_reproduction(hosted->shared, source, data);
+  const auto proven = network_replay::reproduce_shared_replay(hosted->shared, source, data);
   EXPECT_TRUE(proven.has_value() && proven->has_value())
       << (proven && !proven->has_value() ? proven->error().text() : "");
   if (proven && proven->has_value()) {

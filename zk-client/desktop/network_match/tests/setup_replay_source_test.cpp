@@ -96,7 +96,7 @@ TEST(SetupMessageReplaySource, ANetworkMatchsSharedReplayIsProvenFromItsSetup) {
   const SetupMessageReplaySource source(rig.game().services());
   const network_replay::SharedReplayGameData data{
       rig.game().folder.folder.root(), rig.game().folder.store, {}};
-  const auto proven = network_replay::check_shared_replay_reproduction(kept->shared, source, data);
+  const auto proven = network_replay::reproduce_shared_replay(kept->shared, source, data);
   ASSERT_TRUE(proven.has_value());
   ASSERT_TRUE(proven->has_value()) << proven->error().text();
   EXPECT_EQ((*proven)->ticks, kept->shared.result_tick);

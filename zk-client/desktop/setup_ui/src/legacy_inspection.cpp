@@ -79,8 +79,8 @@ std::vector<std::string> server_directory_lines(base::Bytes directory) {
   for (std::size_t i = 0; i < std::min(entries, kListedServerEntries); ++i) {
     const base::Bytes entry =
         directory.subspan(i * formats::kDirectoryRecordBytes, formats::kDirectoryRecordBytes);
-    const std::optional<base::Bytes> first = formats::directory_label(entry);
-    const std::optional<base::Bytes> second = formats::directory_host(entry);
+    const std::optional<base::Bytes> first = formats::directory_entry_first_text(entry);
+    const std::optional<base::Bytes> second = formats::directory_entry_second_text(entry);
     if (first && second) {
       lines.push_back(fmt::format("Server {}: {} \u00B7 {}", i + 1, base::escape_legacy_text(*first),
                                   base::escape_legacy_text(*second)));

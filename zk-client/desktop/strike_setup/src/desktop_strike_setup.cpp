@@ -71,10 +71,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     return {totals.entries, totals.bytes};
   }
 
-  [[nodiscard]] std::optional<std::string> open_missions() override {
-    if (!host_.open_missions) return std::string(kMissionsUnavailable);
-    return host_.open_missions();
-  }
+  [[nodiscard]] std::optional<std::string> open_missions() override { return host_.open_missions(); }
 
   [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string file_name) override {
     if (auto checked = assets::normalize_asset_path(file_name); !checked)
@@ -208,8 +205,6 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   }
 
  private:
-  static constexpr std::string_view kMissionsUnavailable =
-      "Missions are not available yet. Your setup is retained.";
   static constexpr std::string_view kNoTeamChoice =
       "Saved setups cannot choose their teams here. Previous setup retained.";
 

@@ -21,7 +21,7 @@ namespace {
 
 using ui::Role;
 
-// Records what the column asks of the neighbouring items; every answer is a field the test sets.
+// Records what the column asks of the neighbouring libraries; every answer is a field the test sets.
 class RecordingStrikeServices final : public StrikeSetupServices {
  public:
   [[nodiscard]] bool data_job_running() const override { return job_running; }

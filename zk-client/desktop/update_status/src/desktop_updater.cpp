@@ -208,7 +208,7 @@ menu_hub::InstallRoute install_route(const update::InstallTarget& target) {
       target);
 }
 
-void report_update_progress(void* progress, std::uint64_t received, bool total_known, std::uint64_t total) {
+void update_progress_relay(void* progress, std::uint64_t received, bool total_known, std::uint64_t total) {
   const auto& relay = *static_cast<const UpdateProgress*>(progress);
   relay.status->publish(
       s::Downloading{shown(relay.version), total_known ? std::optional(total) : std::nullopt, received});
@@ -264,7 +264,7 @@ void run_update_check(const std::shared_ptr<StatusCell>& status, const UpdaterEn
 void run_update_install(const UpdateInstallJob& job, const std::shared_ptr<StatusCell>& status,
                         const UpdaterEnvironment& environment, const ui::UiContext& context) {
   UpdateProgress relay{status, job.version, context};
-  const update_net::ProgressReporter progress{&relay, report_update_progress};
+  const update_net::ProgressReporter progress{&relay, update_progress_relay};
   const std::vector<std::string_view> folders(environment.tool_folders.begin(),
                                               environment.tool_folders.end());
   const menu_hub::UpdateOffer offer{shown(job.version), install_route(job.target)};

@@ -364,10 +364,10 @@ TEST_F(Updater, WithoutASigningKeyTheReleaseIsOfferedButNotInstalled) {
 TEST_F(Updater, ReportsTheDownloadProgressAndAsksForAFrame) {
   auto status = std::make_shared<StatusCell>();
   UpdateProgress progress{status, {0, 2, 4}, context_};
-  report_update_progress(&progress, 600, true, 1'000);
+  update_progress_relay(&progress, 600, true, 1'000);
   EXPECT_EQ(menu_hub::update_button_label(status->snapshot()),
             std::optional<std::string>("Updating\u2026 60%"));
-  report_update_progress(&progress, 700, false, 0);
+  update_progress_relay(&progress, 700, false, 0);
   const menu_hub::UpdateStatus shown = status->snapshot();
   const auto* downloading = std::get_if<s::Downloading>(&shown);
   ASSERT_NE(downloading, nullptr);

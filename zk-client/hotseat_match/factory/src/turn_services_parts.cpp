@@ -340,8 +340,8 @@ std::expected<void, MovementSessionError> StartAdapters::start_turn_controls(eng
   // The remembered weapon is drawn again first, then the team's use records are cleared: a
   // firearm, melee or terrain-tool record that an earlier turn left finished (or skipped) would
   // otherwise keep refusing the tumbet's weapon selection, fuse and bounce for the rest of the
-  // match. The mobility records and the armed code of a full start belong to the mobility tools'
-  // lifecycle, which keeps them itself for now.
+  // match. This is not a full start: the mobility records and the armed code are kept by the
+  // mobility tools' own lifecycle, so they are left as they are here.
   ZK_CHECK(world.configuration != nullptr, "tick world holds the configuration");
   ZK_TRY(activate_remembered_weapon(world, slot));
   auto inventory = world.inventory.borrow_mut();

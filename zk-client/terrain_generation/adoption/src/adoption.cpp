@@ -57,6 +57,11 @@ MatchResourcePreparation match_resource_preparation(std::shared_ptr<const assets
   };
 }
 
+std::shared_ptr<preparation_reads::AssetFileReader> cancellable_asset_reader(
+    std::shared_ptr<const assets::AssetStore> store, const data_source::DataJobContext& context) {
+  return std::make_shared<CancellableAssetReader>(std::move(store), context);
+}
+
 std::expected<data_source::DataJobMessage, std::string> adopt_terrain_job(
     std::shared_ptr<const assets::AssetStore> store, AdoptionRequest request,
     const data_source::DataJobContext& context, const MatchResourcePreparation& prepare) {
@@ -73,7 +78,7 @@ std::expected<data_source::DataJobMessage, std::string> adopt_terrain_job(
   }
   if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
     return std::unexpected(std::move(cancelled).error());
-  auto reader = std::make_shared<CancellableAssetReader>(store, context);
+  auto reader = cancellable_asset_reader(store, context);
   const resources::MatchResourceRequest archives{request.landscape_path, request.archive_path};
   auto prepared = prepare(reader, archives, base::Bytes(*request.landscape));
   if (!prepared) return std::unexpected(std::move(prepared).error());

@@ -100,7 +100,7 @@ TEST(RetainedPicture, FieldsAreReadAndBounded) {
   // Tag 0 takes one byte; a full-size field one byte short of its rows is truncated.
   const std::vector<std::uint8_t> none = {0, 0xEE};
   base::ByteReader reader(none);
-  const auto empty = terrain::decode_family_picture(reader, false);
+  const auto empty = terrain::read_retained_picture(reader, false);
   ASSERT_TRUE(empty.has_value());
   EXPECT_FALSE(empty->has_value());
   EXPECT_EQ(reader.remaining(), 1u);
@@ -108,16 +108,16 @@ TEST(RetainedPicture, FieldsAreReadAndBounded) {
   std::vector<std::uint8_t> field = {1, 0x80, 0x07, 0xB8, 0x02};
   field.resize(field.size() + 167039, 0);
   base::ByteReader short_reader(field);
-  EXPECT_EQ(terrain::decode_family_picture(short_reader, false).error().message(),
+  EXPECT_EQ(terrain::read_retained_picture(short_reader, false).error().message(),
             "The terrain family contains a truncated field.");
 
   const std::vector<std::uint8_t> thumbnail_header = {1, 160, 0, 58, 0};
   std::vector<std::uint8_t> thumbnail = thumbnail_header;
   thumbnail.resize(5 + 1160, 0);
   base::ByteReader allowed(thumbnail);
-  EXPECT_TRUE(terrain::decode_family_picture(allowed, true).has_value());
+  EXPECT_TRUE(terrain::read_retained_picture(allowed, true).has_value());
   base::ByteReader refused(thumbnail);
-  EXPECT_EQ(terrain::decode_family_picture(refused, false).error().message(),
+  EXPECT_EQ(terrain::read_retained_picture(refused, false).error().message(),
             "The retained terrain picture has unsupported dimensions.");
 }
 

@@ -97,7 +97,9 @@ struct LegacyInspection {
 [[nodiscard]] std::vector<base::Bytes> internet_directory_records(base::Bytes bytes);
 [[nodiscard]] std::expected<base::Bytes, InternetDirectoryError> internet_directory_record(base::Bytes bytes,
                                                                                            std::size_t index);
-[[nodiscard]] std::optional<base::Bytes> directory_label(base::Bytes record);
-[[nodiscard]] std::optional<base::Bytes> directory_host(base::Bytes record);
+// A record's first text (its label, bytes 0 to 32) and second text (its host, bytes 33 to 81), each up
+// to its first NUL; none when the field holds no NUL.
+[[nodiscard]] std::optional<base::Bytes> directory_entry_first_text(base::Bytes record);
+[[nodiscard]] std::optional<base::Bytes> directory_entry_second_text(base::Bytes record);
 
 }  // namespace zk::formats

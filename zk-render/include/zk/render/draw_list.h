@@ -67,8 +67,8 @@ struct DrawList {
 void record_run(DrawList& list, const DrawTexture& texture, const Scissor& scissor, std::size_t before);
 
 // The triangle fan (p0, p_i, p_i+1), untextured.
-void append_convex_fill(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
-                        DrawList& list);
+void fill_convex_fan(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
+                     DrawList& list);
 // The same convex polygon in triangles of short sides: each round cuts off the triangles
 // (p_i, p_i+1, p_i+2) of every other point and goes on with the points it kept, until none is
 // left to cut. A convex polygon covers the same pixels in any triangulation of its points, but a
@@ -77,15 +77,15 @@ void append_convex_fill(std::span<const ui::Vec2> points, ui::Color32 color, con
 void append_convex_fill_by_ears(std::span<const ui::Vec2> points, ui::Color32 color, const Scissor& scissor,
                                 DrawList& list);
 // One independent quad per segment, without joins or caps.
-void stroke_polyline_quads(std::span<const ui::Vec2> points, bool closed, const ui::Stroke& stroke,
-                           const Scissor& scissor, DrawList& list);
+void stroke_polyline(std::span<const ui::Vec2> points, bool closed, const ui::Stroke& stroke,
+                     const Scissor& scissor, DrawList& list);
 // The outline of a rectangle with rounded corners; radii north-west, north-east, south-west,
 // south-east. `points` is cleared first.
-void rounded_rect_outline(const ui::Rect& rect, std::array<std::uint8_t, 4> radii,
-                          std::vector<ui::Vec2>& points);
+void rounded_rect_path(const ui::Rect& rect, std::array<std::uint8_t, 4> radii,
+                       std::vector<ui::Vec2>& points);
 // Two triangles covering the rectangle, the uv rectangle mapped corner to corner.
-void push_textured_quad(const ui::Rect& rect, const ui::Rect& uv, ui::Color32 color,
-                        const DrawTexture& texture, const Scissor& scissor, DrawList& list);
+void textured_quad(const ui::Rect& rect, const ui::Rect& uv, ui::Color32 color, const DrawTexture& texture,
+                   const Scissor& scissor, DrawList& list);
 
 // A text tile in the text's pixel space: (x0, y0) inclusive, (x1, y1) exclusive.
 struct PixelBox {

@@ -42,7 +42,7 @@ struct TerrainFamily {
 
 // One retained picture field: a tag byte (0 none, 1 a picture), width and height, then the packed
 // rows; 1920 × 696 always, 160 × 58 only with `allow_thumbnail`. Advances the reader past the field.
-[[nodiscard]] std::expected<std::optional<OneBitPlane>, base::TextError> decode_family_picture(
+[[nodiscard]] std::expected<std::optional<OneBitPlane>, base::TextError> read_retained_picture(
     base::ByteReader& reader, bool allow_thumbnail);
 
 [[nodiscard]] std::expected<TerrainFamily, base::TextError> decode_terrain_family(

@@ -21,12 +21,13 @@ inline constexpr std::string_view kEditedLibraryTooLarge =
     "The edited sound bank library exceeds 32 MiB; prior edits retained.";
 
 // The byte size of the library file holding these banks; saturates instead of wrapping.
-[[nodiscard]] std::uint64_t bank_samples_encoded_size(std::span<const SoundBank> banks) noexcept;
+[[nodiscard]] std::uint64_t bank_library_file_size(std::span<const SoundBank> banks) noexcept;
 
 // `total` plus the bytes one library retains: its file size without the shared buffers, each shared
 // buffer not yet in `seen` (told apart by address; `seen` records it), and the folded key names of its
 // two maps. Saturates instead of wrapping.
-[[nodiscard]] std::uint64_t bank_library_encoded_size(std::unordered_set<const void*>& seen,
-                                                      std::uint64_t total, std::span<const SoundBank> banks);
+[[nodiscard]] std::uint64_t bank_snapshot_retained_size(std::unordered_set<const void*>& seen,
+                                                        std::uint64_t total,
+                                                        std::span<const SoundBank> banks);
 
 }  // namespace zk::bank_library

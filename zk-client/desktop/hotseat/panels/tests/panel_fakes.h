@@ -3,7 +3,7 @@
 // on the Match page with it installed as the running match.
 //
 // Test doubles declared here: `RecordingRuntime` (the running match) and `RecordingPanelServices`
-// (the in-match menu, the controls editor and the audio notices of other groups).
+// (the in-match menu, the controls editor and the audio notices that the panels reach through it).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -69,7 +69,7 @@ void reselect_team(TeamsEditorState& state, bool prefer, std::uint64_t team_id) 
   if (state.operation == TeamStorageOperation::Saving) return;
   if (state.user_storage) {
     if (team_library::has_unsaved_team_changes(state.library))
-      team_library::restore_saved_library(state.library);
+      team_library::revert_team_library(state.library);
   } else if (state.selection && team_library::is_new_team(state.library, *state.selection)) {
     static_cast<void>(team_library::delete_library_team(state.library, *state.selection));
   }

@@ -57,7 +57,7 @@ TEST(DeleteLibraryTeam, TwiceAnswersChooseATeamFirstAndLeavesTheHistories) {
   EXPECT_EQ(second.error(), "Choose a team first.");
   EXPECT_EQ(library.undo.size(), 1U);
   EXPECT_TRUE(library.redo.empty());
-  team_library::restore_saved_library(library);
+  team_library::revert_team_library(library);
   EXPECT_FALSE(team_library::has_unsaved_team_changes(library));
   EXPECT_EQ(library.current.teams.size(), 2U);
   EXPECT_TRUE(library.undo.empty());

@@ -143,7 +143,7 @@ struct ColourRule {
     ThemeFrame frame;
     frame.rgba = ZK_TRY(colour_frame(view->pixels, static_cast<std::size_t>(selection->width), rule));
     if (sidecar_budget) {
-      auto identity = classify_palette_groups(view->pixels, frame.rgba, *sidecar_budget);
+      auto identity = slot_class_map(view->pixels, frame.rgba, *sidecar_budget);
       if (!identity) return std::unexpected(identity.error());
       frame.palette_identity = *std::move(identity);
     }

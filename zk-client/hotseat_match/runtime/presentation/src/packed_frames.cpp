@@ -99,7 +99,7 @@ constexpr std::uint64_t kMaxDeviceRowBytes = 0x200000;
     frame.rgba[4 * i + 2] = entry.blue;
     frame.rgba[4 * i + 3] = 255;
   }
-  frame.palette_identity = ZK_TRY(classify_palette_groups(slots, frame.rgba, sidecar_budget));
+  frame.palette_identity = ZK_TRY(slot_class_map(slots, frame.rgba, sidecar_budget));
   frame.label = kPackedFrameLabel;
   frame.width = static_cast<std::uint16_t>(width);
   frame.height = static_cast<std::uint16_t>(height);

@@ -68,9 +68,8 @@ std::expected<void, base::TextError> check_group_rgba(std::uint64_t pixel_count,
   return formats::check_palette_group_image(pixel_count, rgba, bound);
 }
 
-std::expected<std::vector<std::uint8_t>, base::TextError> classify_palette_groups(base::Bytes slots,
-                                                                                  base::Bytes rgba,
-                                                                                  std::uint64_t bound) {
+std::expected<std::vector<std::uint8_t>, base::TextError> slot_class_map(base::Bytes slots, base::Bytes rgba,
+                                                                         std::uint64_t bound) {
   if (auto checked = check_group_rgba(slots.size(), rgba, bound); !checked)
     return std::unexpected(checked.error());
   std::vector<std::uint8_t> classes(slots.size());

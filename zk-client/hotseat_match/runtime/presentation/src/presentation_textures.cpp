@@ -136,8 +136,7 @@ struct TexTerrainBuild {
   for (std::size_t p = 0; p < mapped.size(); ++p) mapped[p] = slots[plane.indices[p]];
 
   std::vector<std::uint8_t> rgba = tex_expand_plane(plane, inputs.terrain.terrain_palette);
-  const std::vector<std::uint8_t> classes =
-      ZK_TRY(classify_palette_groups(mapped, rgba, kNormalTerrainBytes));
+  const std::vector<std::uint8_t> classes = ZK_TRY(slot_class_map(mapped, rgba, kNormalTerrainBytes));
   if (!tex_unshaded(inputs.fade)) {
     ZK_TRY(check_group_rgba(mapped.size(), rgba, kNormalTerrainBytes));
     rgba = ZK_TRY(shade_rgba_pixels(inputs.fade.outer_fade, inputs.fade.whiteout, rgba, classes));

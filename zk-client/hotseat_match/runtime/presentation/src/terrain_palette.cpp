@@ -66,7 +66,7 @@ constexpr std::uint64_t kTerrainGroup = 3;
   }
   std::vector<std::uint8_t> rgba(256 * 4, 255);
   rgba[3] = 0;
-  auto classes = classify_palette_groups(slots, rgba, 256);
+  auto classes = slot_class_map(slots, rgba, 256);
   if (!classes) return std::unexpected(classes.error());
   std::array<std::uint8_t, 256> result{};
   std::ranges::copy(*classes, result.begin());

@@ -89,10 +89,10 @@ TEST(PaletteGroups, CompactClassMapTreatsTailColumnsAsSlots) {
   EXPECT_EQ(*compact_class_map(narrow, 3, {}, opaque_rgba(3), 100), (std::vector<std::uint8_t>{1, 2, 0}));
 }
 
-TEST(PaletteGroups, ClassifyPaletteGroupsChecksFirst) {
+TEST(PaletteGroups, SlotClassMapChecksFirst) {
   const std::vector<std::uint8_t> slots = {0, 5, 120, 200, 252};
-  EXPECT_EQ(*classify_palette_groups(slots, opaque_rgba(5), 5), (std::vector<std::uint8_t>{0, 1, 2, 3, 0}));
-  EXPECT_FALSE(classify_palette_groups(slots, opaque_rgba(5), 4).has_value());
+  EXPECT_EQ(*slot_class_map(slots, opaque_rgba(5), 5), (std::vector<std::uint8_t>{0, 1, 2, 3, 0}));
+  EXPECT_FALSE(slot_class_map(slots, opaque_rgba(5), 4).has_value());
 }
 
 TEST(PaletteShading, WorkedExamples) {

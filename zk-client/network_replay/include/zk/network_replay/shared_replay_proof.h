@@ -105,7 +105,7 @@ using ReproductionOutcome = std::expected<ReproducedReplay, replay::SharedReplay
 // Plays the replay again on this computer's game data, synchronously on the caller's thread; the
 // match built for it is gone when it returns. `progress` follows the tick reached; `cancel` stops
 // the replay between two ticks, which answers nothing.
-[[nodiscard]] std::optional<ReproductionOutcome> check_shared_replay_reproduction(
+[[nodiscard]] std::optional<ReproductionOutcome> reproduce_shared_replay(
     const replay::SharedReplay& shared, const SharedReplaySetupSource& source,
     const SharedReplayGameData& data, std::atomic<std::uint64_t>* progress = nullptr,
     const std::atomic<bool>* cancel = nullptr);

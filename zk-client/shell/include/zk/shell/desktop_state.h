@@ -231,7 +231,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] ShellPageFields& page_fields() { return page_fields_; }
   [[nodiscard]] const ShellPageFields& page_fields() const { return page_fields_; }
   [[nodiscard]] ShellPageServices& page_services() { return *page_services_; }
-  // The pages of the other groups and the front end's root, once those groups exist.
+  // The pages of the page groups above the shell, which the shell's dispatch draws through them.
   void set_page_services(std::unique_ptr<ShellPageServices> services);
   // Installs the front end's root; from then on every draw goes through its frame, which offers the
   // frame to the modern menu in its turn.
@@ -354,7 +354,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The leave protocol's scheme-library request set from the editor's pending storage operation.
   void sync_scheme_request();
   // The digest of the user-visible setup and page state that a running data operation is checked
-  // against. Fields whose pages have not landed yet count as empty.
+  // against: the page, the setup draft, both schemes, the notes and seed, the typed folder, the
+  // scene preview's files, the speech files and the text size.
   [[nodiscard]] base::Digest setup_fingerprint() const;
 
   // The running match. A match starts with its runtime and the identity the dispatch tells matches

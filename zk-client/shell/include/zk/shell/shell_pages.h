@@ -109,7 +109,8 @@ struct ShellPageFields {
   frontend_ui::HomePageState home{};
 };
 
-// The pages and panels of other groups that the shell's pages draw or call.
+// The pages and panels of the page groups above the shell that the shell's pages draw or call; the
+// shell may not include them, and its tests run with doubles of them.
 class ShellPageServices {
  public:
   ShellPageServices() = default;

@@ -112,7 +112,7 @@ bool undo_team_change(TeamLibraryDocument& document);
 bool redo_team_change(TeamLibraryDocument& document);
 
 // The current library becomes the saved one again: both histories and the new-team list are emptied.
-void restore_saved_library(TeamLibraryDocument& document);
+void revert_team_library(TeamLibraryDocument& document);
 // A save wrote `written`: it becomes the saved library (the current one is kept), the teams it holds
 // leave the new-team list and both histories are emptied.
 void note_library_saved(TeamLibraryDocument& document, const TeamLibrary& written);

@@ -120,8 +120,10 @@ using DataJobBody = std::function<DataJobMessage(const DataJobContext&)>;
 // of whatever the body made, unless the body marked its work committed.
 [[nodiscard]] std::expected<void, std::string> data_inspection_job_start(DataJobSlot& slot, DataJobBody body);
 
-// The startup search in the slot (state `Searching`), with the folder revision at its start.
-[[nodiscard]] std::expected<void, std::string> start_startup_search_job(
+// Starts the startup search in the slot (state `Searching`), with the folder revision at its start.
+// The worker sends the search's outcome, whatever it is, through the slot's search channel; the
+// search checks the cancellation flag itself.
+[[nodiscard]] std::expected<void, std::string> startup_data_search_job(
     DataJobSlot& slot, std::vector<std::string> candidates, data_detection::StartupSceneRequest request,
     const data_detection::StartupSceneServices& services, std::uint64_t folder_revision,
     std::string expected_digest = {});

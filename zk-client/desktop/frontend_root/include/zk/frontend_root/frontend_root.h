@@ -11,8 +11,9 @@
 // reads and writes lives in the desktop: the home page's record with the exit confirmation in the
 // shell's page fields, the shell state, the comfort and display choices.
 //
-// The parts that other groups build are reached through small interfaces whose base forms do
-// nothing, so that the frame runs whole before they land.
+// The audio, the match host, the multiplayer pages and the original-style pages are reached through
+// small interfaces whose base forms do nothing, so that tests can run the frame whole with only the
+// parts they look at.
 #pragma once
 
 #include <cstdint>
@@ -96,11 +97,12 @@ struct WorkshopSchemeSelections;
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
-// What a shell page says while no page of this build draws its content (a library editor whose
-// original-style form is not there yet), so that it is never the bare frame.
+// What a shell page says when nothing drew its content in the frame, so that the user never faces
+// a bare frame.
 inline constexpr std::string_view kPageNotAvailable =
     "This page is not available in this version yet. Back returns to the previous page.";
-// What the multiplayer page says while no multiplayer page of this build draws it.
+// What the multiplayer page says when the frame's multiplayer pages draw nothing (their base form;
+// the installed front end's pages always draw it).
 inline constexpr std::string_view kNetworkPlayUnavailable =
     "Network play is not available in this version. Local battles stay open from Play.";
 inline constexpr std::string_view kGraphicsNotice =
@@ -182,9 +184,9 @@ class MultiplayerPages {
   virtual void leave_network_session(shell::DesktopState& /*desktop*/) {}
 };
 
-// The original-style pages of other groups in the dispatch table, in its order of tests: each
-// reports whether it drew the frame. The base forms answer false until their pages land, and the
-// table goes on to its next row.
+// Original-style pages offered to the dispatch table ahead of the frame's own, in its order of tests:
+// each reports whether it drew the frame. The base forms answer false, and the table goes on to its
+// next row.
 class OriginalPages {
  public:
   OriginalPages() = default;
@@ -218,7 +220,7 @@ class OriginalPages {
   [[nodiscard]] virtual bool setup_page_escape(shell::DesktopState& /*desktop*/) { return false; }
 };
 
-// The parts of the frame that other groups build; an absent part takes its base form.
+// The parts of the frame that the program (or a test) supplies; an absent part takes its base form.
 struct RootFrameParts {
   std::unique_ptr<FrontendAudio> audio;
   std::unique_ptr<MatchHost> match_host;

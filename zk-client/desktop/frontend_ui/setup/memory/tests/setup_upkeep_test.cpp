@@ -22,7 +22,7 @@ std::shared_ptr<const assets::AssetStore> empty_store(const testkit::GameFolder&
   return std::make_shared<const assets::AssetStore>(*std::move(store));
 }
 
-// The desktop and the other groups as the upkeep sees them; every call is logged by name.
+// The desktop and the services as the upkeep sees them; every call is logged by name.
 class UpkeepDouble final : public SetupUpkeepServices {
  public:
   bool preparation = false;

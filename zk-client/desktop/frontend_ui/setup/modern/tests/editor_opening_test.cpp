@@ -17,7 +17,7 @@
 namespace zk::setup_modern {
 namespace {
 
-// The editors of the later items, as a record of what was asked of them.
+// The team, terrain and sound bank editors, as a record of what was asked of them.
 class RecordingEditors final : public SetupEditorServices {
  public:
   void prepare_team_editor(std::optional<std::uint64_t> team, std::uint32_t numeric_field) override {

@@ -3,10 +3,11 @@
 // slot and its cache, and the team statistics' accounting. It lives as
 // long as the desktop and is handed to every operation of the flow with it.
 //
-// The services of the neighbouring items that the flow calls (installing the prepared match into
+// The services of the neighbouring libraries that the flow calls (installing the prepared match into
 // the desktop, the team library load, the runtime's services, the round series' carry-over and
-// statistics save, the worker thread) are reached through `HotseatServices`, whose base forms are
-// the stand-ins used until those items exist.
+// statistics save, the worker thread) are reached through `HotseatServices`. The desktop's front
+// end overrides every one of them; the base forms are the flow's own minimal answers, which let the
+// flow run headless in its tests without those libraries.
 #pragma once
 
 #include <array>
@@ -119,8 +120,9 @@ struct HotseatState;
 inline constexpr std::string_view kMissionsUnavailableText =
     "Missions are not available yet. Your setup is retained.";
 
-// The services of the neighbouring items. The base form's operations are the production ones where
-// the item exists and the stand-ins the flow runs on until it does.
+// The services of the neighbouring libraries. Where this library can reach the real operation the
+// base form is it; elsewhere the base form is a minimal answer (no team pages, no missions, no
+// winner) that the desktop's front end replaces.
 class HotseatServices {
  public:
   HotseatServices() = default;
@@ -143,7 +145,7 @@ class HotseatServices {
   // library into the statistics' credit, or says on their notice why there is none.
   virtual void load_team_library_for_match(shell::DesktopState& desktop, HotseatState& hotseat);
   // The caller's services of the runtime (clock, audio, sounds, recorder). The base form gives the
-  // system's steady clock and no audio, until the match's audio is wired.
+  // system's steady clock and no audio; the desktop's form adds the match's audio.
   [[nodiscard]] virtual runtime::MatchServices match_services();
   // The round series' carry-over of surviving inventories into the next round of a series: each
   // team of the draft takes the stock its last round retained into its physical slot.
@@ -157,12 +159,11 @@ class HotseatServices {
   // After a finished network round: back to the network game's lobby with the round counted.
   // False when the desktop holds no finished network match; the base form holds none.
   [[nodiscard]] virtual bool continue_network_round(shell::DesktopState& /*desktop*/) { return false; }
-  // Whether a mission owns the rounds; none runs in a local hotseat desktop yet, so the stand-in
-  // says no.
+  // Whether a mission owns the rounds; the base form knows no missions and says no.
   [[nodiscard]] virtual bool mission_running(const shell::DesktopState& /*desktop*/) const { return false; }
   // The missions: opened from the setup with its human team's 412-byte record, the settlement of a
   // finished mission round (with the end-of-match music it asks for), and the replies of their data
-  // jobs. The stand-ins know no missions.
+  // jobs. The base forms know no missions.
   [[nodiscard]] virtual std::optional<std::string> open_missions_for_team(shell::DesktopState& /*desktop*/,
                                                                           base::Bytes /*record*/) {
     return std::string(kMissionsUnavailableText);
@@ -188,8 +189,8 @@ class HotseatServices {
   virtual void retry_mission_progress_save(shell::DesktopState& /*desktop*/) {}
   // The mission's preparation and start: the preparation job's answer for the pending request
   // (started at once when the user asked for that), the preparation of the selected mission, and the
-  // start of the prepared one as a match of this flow; each gives the refusal's sentence. The
-  // stand-ins know no missions.
+  // start of the prepared one as a match of this flow; each gives the refusal's sentence. The base
+  // forms know no missions.
   [[nodiscard]] virtual std::optional<std::string> apply_prepared_mission(
       shell::DesktopState& /*desktop*/, HotseatState& /*hotseat*/,
       const data_source::MissionPrepared& /*prepared*/, bool /*start_now*/) {
@@ -208,7 +209,7 @@ class HotseatServices {
   // staged.
   virtual void save_team_statistics(shell::DesktopState& desktop, TeamStatisticsState& statistics);
   // The round series' verdict and summed statistics that the competition accounting asks for. The
-  // stand-in knows no winner, so an accounting keeps its statistics until the series item decides.
+  // base form knows no winner, so an accounting keeps its statistics until a series decides one.
   [[nodiscard]] virtual const CompetitionSeries& competition_series() const;
   // The round series' preview of the supplies each team starts the next round with, built afresh
   // from the desktop's setup and series: nothing without an option scheme, rules, pool or selected
@@ -218,8 +219,8 @@ class HotseatServices {
   // The round series' sums, rankings and award leaders that the results report shows; null makes
   // every figure they give read "Unavailable".
   [[nodiscard]] virtual const results_views::SeriesStatistics* series_statistics() const;
-  // Plays a front-end sound; true when the request was accepted. The stand-in plays nothing until
-  // the front end's sound queue is wired.
+  // Plays a front-end sound; true when the request was accepted. The base form has no sound queue,
+  // plays nothing and answers false.
   virtual bool request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {
     return false;
   }

@@ -1,5 +1,5 @@
 // The local match flow as one object for the desktop's owner to keep: its state and the services of
-// the neighbouring items, with the calls the pages and the frame make. The front end's root keeps
+// the neighbouring libraries, with the calls the pages and the frame make. The front end's root keeps
 // one per desktop, calls `poll` once per frame before the match host's drive (to which it hands
 // `match_end`), and hands `begin` to the setup page's start.
 #pragma once
@@ -39,7 +39,7 @@ class StartBankLibrary {
 
 class LocalMatchFlow {
  public:
-  // The stand-in services of the neighbouring items, until they exist.
+  // Over the base forms of `HotseatServices`, as the flow's own tests run it.
   LocalMatchFlow();
   explicit LocalMatchFlow(std::unique_ptr<HotseatServices> services);
   // The match-end answers refer to the flow's own state, so the flow stays where it was made.

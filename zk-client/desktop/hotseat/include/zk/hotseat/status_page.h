@@ -42,7 +42,7 @@ inline constexpr float kStatusStripShare = 0.4F;
 [[nodiscard]] std::string_view charge_label(const runtime::TurnHud& hud);
 
 // The match host's pages of the hotseat content: the status page and the event descriptions. The
-// pages of other groups that the status page hands over to (the series round-end flow and the
+// pages of other page groups that the status page hands over to (the series round-end flow and the
 // mission round-end panel) are virtual here, drawing nothing in their base forms.
 class HotseatMatchPages : public match_hosting::MatchHostPages {
  public:

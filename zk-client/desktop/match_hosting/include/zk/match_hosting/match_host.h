@@ -6,8 +6,9 @@
 // action replay panel, the line saying whose turn it is while another machine or the computer plays
 // it, and the optional match captions.
 //
-// The pages it hands over to belong to other groups; it reaches them through `MatchHostPages`, whose
-// base forms draw nothing, so that a desktop without those groups still shows the match.
+// The pages it hands over to live in page groups this library may not include; it reaches them
+// through `MatchHostPages`, whose base forms draw nothing, so that the host also runs (and is tested)
+// with none of them.
 #pragma once
 
 #include <cstdint>
@@ -83,7 +84,7 @@ struct StatusPageArgs {
   std::string_view content_key{};
 };
 
-// The pages and panels of other groups that the match host draws or asks.
+// The pages and panels of other page groups that the match host draws or asks.
 class MatchHostPages {
  public:
   MatchHostPages() = default;

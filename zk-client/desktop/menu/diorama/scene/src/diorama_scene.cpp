@@ -467,7 +467,7 @@ DioramaLoaderStarter diorama_thread_starter() {
   };
 }
 
-void select_diorama_scene(DioramaScene& scene, std::string_view name) {
+void set_diorama_theme(DioramaScene& scene, std::string_view name) {
   if (name == scene.selected_theme) return;
   const bool listed =
       std::any_of(scene.themes.begin(), scene.themes.end(),

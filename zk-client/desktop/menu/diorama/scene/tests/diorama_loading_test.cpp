@@ -101,8 +101,8 @@ TEST_F(LoadingTest, ANewFolderStartsOneLoaderForTheChosenTheme) {
   EXPECT_EQ(jobs()[0].store, store);
 
   // Selecting the selected theme, or one not in the list, starts nothing.
-  select_diorama_scene(scene, "cheese");
-  select_diorama_scene(scene, "nowhere");
+  set_diorama_theme(scene, "cheese");
+  set_diorama_theme(scene, "nowhere");
   EXPECT_EQ(jobs().size(), 1U);
   EXPECT_FALSE(scene.reload_pending);
 }
@@ -160,11 +160,11 @@ TEST_F(LoadingTest, SelectingAThenBInstallsOnlyBWithOneLoaderAtATime) {
   ASSERT_EQ(scene.shown->theme_name, jobs()[0].theme_name);
   scene.fade = 1.0;
 
-  select_diorama_scene(scene, "pirate");
+  set_diorama_theme(scene, "pirate");
   ASSERT_EQ(jobs().size(), 2U);
   EXPECT_EQ(jobs()[1].theme_name, "pirate");
   EXPECT_NE(jobs()[1].catalogue, nullptr);  // later loads reuse the catalogue
-  select_diorama_scene(scene, "snow");
+  set_diorama_theme(scene, "snow");
   EXPECT_EQ(jobs().size(), 2U);  // snow waits for pirate's loader
   EXPECT_TRUE(scene.loader_waiting);
 
@@ -188,7 +188,7 @@ TEST_F(LoadingTest, AFailingThemeKeepsTheShownOneAndNamesTheFailure) {
   answer(jobs()[0], theme_assets(1));
   poll();
   scene.fade = 0.0;
-  select_diorama_scene(scene, "art");
+  set_diorama_theme(scene, "art");
   ASSERT_TRUE(scene.reload_pending);
   answer(jobs()[1], std::string("art LEVEL.DIR: not found"));
   poll();
@@ -223,7 +223,7 @@ TEST(DioramaLoaderThread, AQuickSecondSelectionSupersedesTheFirstOnTheFixtureFol
   EXPECT_EQ(scene.theme_generation, generation);
   const std::string first = scene.selected_theme;
   const std::string second = first == "fixture" ? "other" : "fixture";
-  select_diorama_scene(scene, second);
+  set_diorama_theme(scene, second);
   ASSERT_TRUE(platform::testing::run_until([&] { return scene.shown.has_value(); },
                                            [&] {
                                              receive_diorama_load(scene);

@@ -1,4 +1,4 @@
-// The binding rows' frame served by the menu's own frame, so that the Controls tab draws the landed
+// The binding rows' frame served by the menu's own frame, so that the Controls tab draws the shared
 // binding rows with the menu focus, its animated values and its text.
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"

@@ -32,7 +32,8 @@ class Ui;
 namespace zk::strike_setup {
 
 struct StrikeSetupHost {
-  // The missions without a team record; the refusal's sentence otherwise.
+  // The missions without a team record; the refusal's sentence otherwise. The setup page's host
+  // always gives it, like the landscape path and the preparation flag.
   std::function<std::optional<std::string>()> open_missions{};
   std::function<std::string()> landscape_path{};
   // The nine bytes of local match settings: the six tumbet counts, the starting team, the setting byte

@@ -5,7 +5,7 @@
 // schemes" section. Every file operation it starts is a data job; the page only starts jobs,
 // cancels them and shows their status line, and while a job runs its job controls are inert.
 //
-// The operations of the neighbouring items (the missions, the job slot's jobs, the resource editor
+// The operations of the neighbouring libraries (the missions, the job slot's jobs, the resource editor
 // buttons, the start panel, the import sections) are reached through `StrikeSetupServices`.
 #pragma once
 
@@ -111,7 +111,7 @@ class StrikeSetupServices {
   resolved_starting_stock() const = 0;
   [[nodiscard]] virtual ProfileSaveFacts profile_save_facts() const = 0;
   [[nodiscard]] virtual bool quick_start_preparing() const = 0;
-  // The sections of the neighbouring items drawn in the column.
+  // The sections of the neighbouring libraries drawn in the column.
   virtual void round_supplies_view(ui::Ui& /*ui*/) {}
   virtual void library_section_buttons(ui::Ui& /*ui*/) {}
   virtual void hotseat_start_status_panel(ui::Ui& /*ui*/) {}

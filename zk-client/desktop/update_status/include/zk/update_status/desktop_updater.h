@@ -99,7 +99,7 @@ struct UpdateProgress {
   update_net::ReleaseVersion version;
   ui::UiContext context;
 };
-void report_update_progress(void* progress, std::uint64_t received, bool total_known, std::uint64_t total);
+void update_progress_relay(void* progress, std::uint64_t received, bool total_known, std::uint64_t total);
 
 // The worker bodies, run on threads named "zk-update".
 void run_update_check(const std::shared_ptr<StatusCell>& status, const UpdaterEnvironment& environment,

@@ -62,6 +62,11 @@ class CancellableAssetReader final : public preparation_reads::AssetFileReader {
   bool reading_ = false;
 };
 
+// The reader an adoption hands to the match resource preparation: the folder's files, read one at a
+// time under the job's cancellation flag.
+[[nodiscard]] std::shared_ptr<preparation_reads::AssetFileReader> cancellable_asset_reader(
+    std::shared_ptr<const assets::AssetStore> store, const data_source::DataJobContext& context);
+
 // Prepares the match resources of a landscape: the reader for the game data, the two paths and the
 // landscape's bytes standing for the contents of the landscape path.
 using MatchResourcePreparation = std::function<std::expected<resources::MatchResources, std::string>(

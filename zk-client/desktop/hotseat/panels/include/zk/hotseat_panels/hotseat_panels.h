@@ -8,8 +8,8 @@
 // "Game control settings" window.
 //
 // The panels read the desktop and the HUD record and act through the match runtime; the pages and
-// notices of other groups that they show are reached through `InMatchPanelServices`, whose base
-// forms show nothing.
+// notices of other page groups that they show are reached through `InMatchPanelServices`, whose
+// base forms show nothing, so that the panels run without them in tests.
 #pragma once
 
 #include <optional>
@@ -77,7 +77,7 @@ struct BankSpeechNotice {
   bool default_fallback = false;
 };
 
-// The pages and notices of other groups that the panels show.
+// The pages and notices of other page groups that the panels show.
 class InMatchPanelServices {
  public:
   InMatchPanelServices() = default;

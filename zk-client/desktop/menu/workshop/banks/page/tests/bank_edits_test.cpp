@@ -319,8 +319,8 @@ TEST(BankHistory, TheOldestListsAreDroppedWhileTheHistoryHoldsMoreThanSixtyFourM
   std::unordered_set<const void*> counted;
   std::uint64_t total = 0;
   for (const auto& list : state.library.undo_history)
-    total = bank_library::bank_library_encoded_size(counted, total, list.banks);
-  total = bank_library::bank_library_encoded_size(counted, total, state.library.working_library.banks);
+    total = bank_library::bank_snapshot_retained_size(counted, total, list.banks);
+  total = bank_library::bank_snapshot_retained_size(counted, total, state.library.working_library.banks);
   EXPECT_LE(total, bank_library::kMaxBankHistoryBytes);
   EXPECT_GT(total + kWav, bank_library::kMaxBankHistoryBytes);
 }

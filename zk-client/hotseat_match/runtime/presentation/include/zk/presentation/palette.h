@@ -68,8 +68,9 @@ struct PresentationPalette final : resources::ResourcePart {
 
 // The palette group of every slot byte (slot_class), once check_group_rgba has accepted the RGBA
 // image beside them; a prepared frame keeps the result as its palette identity.
-[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> classify_palette_groups(
-    base::Bytes slots, base::Bytes rgba, std::uint64_t bound);
+[[nodiscard]] std::expected<std::vector<std::uint8_t>, base::TextError> slot_class_map(base::Bytes slots,
+                                                                                       base::Bytes rgba,
+                                                                                       std::uint64_t bound);
 
 // The class map of rows of `row_width` stored bytes whose columns below the width rounded down to a
 // multiple of 4 are compact indices (through `compact` slots) and whose tail columns are device slots.

@@ -65,7 +65,7 @@ struct SetupUpkeepFields {
   std::optional<std::vector<std::uint8_t>> previewed_terrain_source;
 };
 
-// What the upkeep asks of the desktop and of the services of other groups.
+// What the upkeep asks of the desktop and of the services of libraries it may not include.
 class SetupUpkeepServices {
  public:
   SetupUpkeepServices() = default;

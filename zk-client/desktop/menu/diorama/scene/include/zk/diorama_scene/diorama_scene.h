@@ -203,7 +203,7 @@ void paint_diorama(DioramaScene& scene, const ui::UiContext& context, const ui::
 // ---- Loading ----
 
 // A terrain theme was chosen: a new selection fades the shown scene out and loads the theme.
-void select_diorama_scene(DioramaScene& scene, std::string_view name);
+void set_diorama_theme(DioramaScene& scene, std::string_view name);
 // Starts the loader for the selected theme (or lets it wait for the running one).
 void start_diorama_loader(DioramaScene& scene);
 // Polls the loader without waiting.
