@@ -114,6 +114,10 @@ struct HdMatch : testing::PlayedTurn {
     if (!fired) return std::unexpected(fired.error());
     return {};
   }
+  // The fire key, or the attached-use key, which on a hold sends the Fire and its release in one tick.
+  [[nodiscard]] std::expected<void, base::TextError> fire(bool attached_key) {
+    return attached_key ? control(ControlSubKind::kShortcutKey, kToolShortcutCode) : fire();
+  }
   [[nodiscard]] std::vector<std::uint8_t> collision_plane() {
     return {engine().terrain.plane().begin(), engine().terrain.plane().end()};
   }
@@ -154,49 +158,54 @@ struct HdMatch : testing::PlayedTurn {
 
 class HangingDrillFromTheHold : public ::testing::TestWithParam<HdHold> {};
 
+// The Drill is started with the fire key or with the attached-use key: the release that comes with
+// the latter's Fire does not stop the Drill.
 TEST_P(HangingDrillFromTheHold, TheTumbetLetsGoAndTheDrillDigsUnderIt) {
   const HdHold hold = GetParam();
-  HdMatch m;
-  ASSERT_NO_FATAL_FAILURE(m.hang(hold));
-  ASSERT_NO_FATAL_FAILURE(m.hold(kHdDrillCode));
-  ASSERT_TRUE(factory::hanging_hold(m.tumbet().mode).has_value());
-  // The rope and the cord bind the tumbet; an open Parachute binds nothing.
-  if (hold != HdHold::kParachute) {
-    ASSERT_NE(m.tumbet().entry_word, 0u);
-  }
-  const std::int32_t stock = m.stock(kHdDrillCode);
-  const std::int32_t hold_stock = m.stock(hd_hold_code(hold));
-  const std::vector<std::uint8_t> before = m.collision_plane();
+  for (const bool attached_key : {false, true}) {
+    SCOPED_TRACE(attached_key ? "attached-use key" : "fire key");
+    HdMatch m;
+    ASSERT_NO_FATAL_FAILURE(m.hang(hold));
+    ASSERT_NO_FATAL_FAILURE(m.hold(kHdDrillCode));
+    ASSERT_TRUE(factory::hanging_hold(m.tumbet().mode).has_value());
+    // The rope and the cord bind the tumbet; an open Parachute binds nothing.
+    if (hold != HdHold::kParachute) {
+      ASSERT_NE(m.tumbet().entry_word, 0u);
+    }
+    const std::int32_t stock = m.stock(kHdDrillCode);
+    const std::int32_t hold_stock = m.stock(hd_hold_code(hold));
+    const std::vector<std::uint8_t> before = m.collision_plane();
 
-  const auto fired = m.fire();
-  ASSERT_TRUE(fired.has_value()) << fired.error().message();
-  ASSERT_NO_FATAL_FAILURE(m.step());
-  // The hold ends on the tick of the Fire: the tumbet is bound to no rope or cord, and works the Drill.
-  EXPECT_EQ(m.tumbet().mode, MovementMode::kToolInUse) << sim::mode_code(m.tumbet().mode);
-  EXPECT_EQ(m.tumbet().entry_word, 0u);
-  EXPECT_EQ(m.controls().terrain_tool.phase, 2);
-  EXPECT_EQ(m.controls().terrain_tool.actions_used, 1u);
-
-  // It goes down until it reaches the landscape and digs into it.
-  int t = 0;
-  for (; t < kHdDigTicks && hd_differing_bytes(before, m.collision_plane()) < kHdDugBytes; ++t) {
-    ASSERT_EQ(m.tumbet().mode, MovementMode::kToolInUse) << "tick " << t;
+    const auto fired = m.fire(attached_key);
+    ASSERT_TRUE(fired.has_value()) << fired.error().message();
     ASSERT_NO_FATAL_FAILURE(m.step());
-  }
-  ASSERT_LT(t, kHdDigTicks);
-  ASSERT_EQ(m.controls().terrain_tool.phase, 2);
+    // The hold ends on the tick of the Fire: the tumbet is bound to no rope or cord, and works the Drill.
+    EXPECT_EQ(m.tumbet().mode, MovementMode::kToolInUse) << sim::mode_code(m.tumbet().mode);
+    EXPECT_EQ(m.tumbet().entry_word, 0u);
+    EXPECT_EQ(m.controls().terrain_tool.phase, 2);
+    EXPECT_EQ(m.controls().terrain_tool.actions_used, 1u);
 
-  // A second Fire stops it; one unit of the Drill is spent, and none of the hold.
-  const auto stopped = m.fire();
-  ASSERT_TRUE(stopped.has_value()) << stopped.error().message();
-  ASSERT_NO_FATAL_FAILURE(m.step());
-  EXPECT_EQ(m.controls().terrain_tool.phase, 5);
-  EXPECT_NE(m.tumbet().mode, MovementMode::kToolInUse);
-  EXPECT_EQ(m.stock(kHdDrillCode), stock - 1);
-  ASSERT_NO_FATAL_FAILURE(m.run(kHdRunTicks));
-  EXPECT_EQ(m.stock(kHdDrillCode), stock - 1);
-  EXPECT_EQ(m.stock(hd_hold_code(hold)), hold_stock);
-  EXPECT_EQ(m.controls().shooting.ammo_pending, 0);
+    // It goes down until it reaches the landscape and digs into it.
+    int t = 0;
+    for (; t < kHdDigTicks && hd_differing_bytes(before, m.collision_plane()) < kHdDugBytes; ++t) {
+      ASSERT_EQ(m.tumbet().mode, MovementMode::kToolInUse) << "tick " << t;
+      ASSERT_NO_FATAL_FAILURE(m.step());
+    }
+    ASSERT_LT(t, kHdDigTicks);
+    ASSERT_EQ(m.controls().terrain_tool.phase, 2);
+
+    // A second Fire stops it; one unit of the Drill is spent, and none of the hold.
+    const auto stopped = m.fire();
+    ASSERT_TRUE(stopped.has_value()) << stopped.error().message();
+    ASSERT_NO_FATAL_FAILURE(m.step());
+    EXPECT_EQ(m.controls().terrain_tool.phase, 5);
+    EXPECT_NE(m.tumbet().mode, MovementMode::kToolInUse);
+    EXPECT_EQ(m.stock(kHdDrillCode), stock - 1);
+    ASSERT_NO_FATAL_FAILURE(m.run(kHdRunTicks));
+    EXPECT_EQ(m.stock(kHdDrillCode), stock - 1);
+    EXPECT_EQ(m.stock(hd_hold_code(hold)), hold_stock);
+    EXPECT_EQ(m.controls().shooting.ammo_pending, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, HangingDrillFromTheHold,
