@@ -17,7 +17,10 @@
 // a member's tabs; a member refused for its name renamed in the rename dialog
 // and joined again; and a match started from the page played to its end by its
 // players' surrenders, back to the game's lobby from the results, and its shared replay saved from
-// the action bar and read back. Every socket is on 127.0.0.1
+// the action bar and read back; and a game found in the Local network tab's list and joined by its
+// row, chatted in both ways, played with a team of the member's saved library, and quit from the
+// match window by the member or, in a second round started from the between-round page, by the
+// host, after which the quitter's Multiplayer page works. Every socket is on 127.0.0.1
 // with a port the system chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
 #include <gtest/gtest.h>
 
@@ -47,6 +50,7 @@
 #include "loopback_lobby.h"
 #include "network_match_play.h"
 #include "preparation_fixture.h"
+#include "team_library_file.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/match_menu/original_match_menu.h"
@@ -68,6 +72,7 @@
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/team_library/team_library.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
@@ -100,12 +105,15 @@ struct WalkDesktop {
   const std::expected<net_testkit::HeldLoopbackPort, std::string> quiet =
       net_testkit::HeldLoopbackPort::open();
 
-  WalkDesktop() {
+  // `library`, when not empty, names the teams of the saved team library in the user folder.
+  explicit WalkDesktop(const std::vector<std::string>& library = {}) {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     game.add_required_files();
     const testkit::MatchDataFixture data = preparation::test::preparation_data();
     game.add_match_data(data);
     game.add_file("Data/land.dat", data.landscape);
+    if (!library.empty())
+      user.add_file(team_library::kTeamLibraryFileName, testing::teams_library_file(library));
     desktop = DesktopState::new_desktop(game.root(), discovery());
     install_frontend_root(*desktop);
     harness.set_app(desktop.get());
@@ -298,6 +306,17 @@ bool frames_until(WalkDesktop& a, WalkDesktop& b, const std::function<bool()>& d
   return false;
 }
 
+// Whether the desktop's lobby chat holds a line with this text.
+[[nodiscard]] bool holds_chat_line(WalkDesktop& d, std::string_view text) {
+  const net::ChatState* chat = nullptr;
+  if (const auto* host = std::get_if<network_host::HostLobby>(&d.state().game.lobby)) chat = &host->chat;
+  if (const auto* member = std::get_if<network_host::MemberLobby>(&d.state().game.lobby))
+    chat = &member->chat;
+  return chat != nullptr && std::ranges::any_of(chat->history, [&](const net::ChatLine& line) {
+           return line.text.find(text) != std::string::npos;
+         });
+}
+
 // A network game walked on several desktops from their Multiplayer pages, the host first, each with
 // the digests of its matches: the host creates a game on the local network tab and opens its door,
 // the others join by its address, everyone gets ready, and the host closes the door and presses Go.
@@ -356,6 +375,58 @@ struct NetworkWalk {
     })) << where();
     (void)guest.harness.frame();
     EXPECT_TRUE(guest.shows("Game lobby"));
+  }
+
+  // The desktop finds the host's game in its Local network tab's list, as the search lists it,
+  // chooses its row and joins it; it receives the lobby view and the Setup.
+  void join_by_row(WalkDesktop& guest, std::size_t members) {
+    const std::string row = host().state().player_name + "'s game";
+    ASSERT_TRUE(guest.button("Refresh"));
+    // The browser asks again every few seconds by itself and keeps only the answers to its latest
+    // query: on a machine whose frames take the seconds between queries every answer would come too
+    // late, so the walk holds the next query back until the answer to the one sent has been read.
+    ASSERT_TRUE(frames_until([&] {
+      if (auto& browser = guest.state().lan_browser; browser && browser->last_query)
+        browser->last_query = network_lan::LanClock::now();
+      return guest.named_starting(row).has_value();
+    })) << guest.state().lan_browse_error.value_or("")
+        << button_names(guest);
+    ASSERT_TRUE(guest.click(guest.named_starting(row)));
+    ASSERT_TRUE(guest.button("Join A Game")) << button_names(guest);
+    ASSERT_TRUE(frames_until([&] {
+      const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+      return member != nullptr && member->view && member->view->members.size() == members &&
+             member->setup.has_value();
+    })) << where();
+    (void)guest.harness.frame();
+    EXPECT_TRUE(guest.shows("Game lobby"));
+  }
+
+  // A line typed on the lobby page of `from` and sent reaches the lobby chat of every desktop.
+  void chat(WalkDesktop& from, const std::string& line) {
+    ASSERT_TRUE(from.set_text("Message", line));
+    ASSERT_TRUE(from.button("Send")) << button_names(from);
+    EXPECT_TRUE(from.state().chat_draft.empty()) << from.state().status_text;
+    ASSERT_TRUE(frames_until([&] {
+      return std::all_of(desktops.begin(), desktops.end(), [&](WalkDesktop* each) {
+        return holds_chat_line(*each, line) && each->shows_containing(line);
+      });
+    })) << where();
+  }
+
+  // Every player gives one turn input of its own, a skip of the turn, so that the match has passed
+  // from side to side; the match goes on.
+  void skip_a_turn_each() {
+    for (MatchPlay& play : plays) play.played_at.reset();
+    ASSERT_TRUE(frames_until(
+        [&] {
+          for (std::size_t i = 0; i < desktops.size(); ++i)
+            plays[i].play_own_turn(*desktops[i]->desktop, testing::TurnPlay::kSkip);
+          return std::all_of(plays.begin(), plays.end(),
+                             [](const MatchPlay& play) { return play.played_at.has_value(); });
+        },
+        120s))
+        << where();
   }
 
   [[nodiscard]] std::vector<net::LobbyMember> lobby_members() const {
@@ -762,10 +833,13 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   ASSERT_TRUE(guest.click(guest.harness.find_node_id(Role::ListBoxOption, "Night Owls")))
       << guest.state().status_text;
   EXPECT_EQ(guest.state().offered_own_teams, (std::vector<std::size_t>{0})) << guest.state().status_text;
-  ASSERT_TRUE(frames_until(host, guest, [&] {
-    const auto& offers = std::get<network_host::HostLobby>(host.state().game.lobby).offered_teams;
-    return offers.size() == 1 && offers[0].member == net::PeerId{2} && offers[0].teams.size() == 1;
-  })) << guest.state().status_text << " / " << host.state().status_text;
+  ASSERT_TRUE(frames_until(
+      host, guest,
+      [&] {
+        const auto& offers = std::get<network_host::HostLobby>(host.state().game.lobby).offered_teams;
+        return offers.size() == 1 && offers[0].member == net::PeerId{2} && offers[0].teams.size() == 1;
+      }))
+      << guest.state().status_text << " / " << host.state().status_text;
   (void)guest.harness.frame();
   EXPECT_TRUE(guest.shows_containing("Night Owls")) << button_names(guest);
   ASSERT_TRUE(guest.button("Teams"));
@@ -819,10 +893,13 @@ TEST(MultiplayerWalk, AMemberRefusedForItsNameRenamesInTheDialogAndJoinsAgain) {
   EXPECT_TRUE(guest.shows("Connecting to the host\u2026")) << guest.state().status_text;
   EXPECT_TRUE(guest.shows(address));
 
-  ASSERT_TRUE(frames_until(host, guest, [&] {
-    const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
-    return member != nullptr && member->view && member->view->members.size() == 2;
-  })) << guest.state().status_text << " / " << host.state().status_text;
+  ASSERT_TRUE(frames_until(host, guest,
+                           [&] {
+                             const auto* member =
+                                 std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+                             return member != nullptr && member->view && member->view->members.size() == 2;
+                           }))
+      << guest.state().status_text << " / " << host.state().status_text;
   const auto& members = std::get<network_host::HostLobby>(host.state().game.lobby).members;
   ASSERT_EQ(members.size(), 2U);
   EXPECT_EQ(members[1].name, "Cid");
@@ -846,10 +923,13 @@ TEST(MultiplayerWalk, AMemberSeesTheHostsOptionsWeaponsLandscapeAndNetworkSettin
   ASSERT_TRUE(guest.set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
                              fmt::format("enet://127.0.0.1:{}", port)));
   ASSERT_TRUE(guest.button("Join"));
-  ASSERT_TRUE(frames_until(host, guest, [&] {
-    const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
-    return member != nullptr && member->view && member->setup.has_value();
-  })) << guest.state().status_text << " / " << host.state().status_text;
+  ASSERT_TRUE(frames_until(host, guest,
+                           [&] {
+                             const auto* member =
+                                 std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+                             return member != nullptr && member->view && member->setup.has_value();
+                           }))
+      << guest.state().status_text << " / " << host.state().status_text;
   (void)guest.harness.frame();
   ASSERT_TRUE(guest.state().host_setup_view.shown_host_setup.has_value());
   const network_lobby::NetworkSetup& shown = *guest.state().host_setup_view.shown_host_setup;
@@ -1080,29 +1160,99 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
 }
 
-// Quitting a network match from the original-style match window is leaving the game: the one who
-// quit stands on the Multiplayer screen's tabs with no game and no match, not on the local setup;
-// when the host quits, the member is told within 2 seconds with the host's end reason.
+// Network play from hosting to leaving through the original-style pages, on two desktops over
+// loopback, the member with a saved team library of its own. The host creates a game on the Local
+// network tab and opens its door; the member, with the tab's search as it stands, finds the game in
+// the tab's list and joins it by its row; a line of chat goes each way; in the first round's case the
+// host lets each player play two teams and the member enters a team of its library from its Your
+// Teams tab, which both lobbies show by its name; both get ready and the host presses Go. In the
+// match each side plays a turn. Quitting the match from the original-style match window is then leaving the game: the one
+// who quit stands on the Multiplayer screen's tabs with no game and no match, not on the local setup,
+// and its tabs, Create a Game and Join work and Back leads home. When the member quits, the host's
+// match plays the member's teams within 2 seconds and goes on to the host's win; when the host
+// quits, the member is told within 2 seconds with the host's end reason. The host quits in a second
+// round, started from the between-round page on both desktops after the first was played to its end.
 TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
-  for (const bool host_quits : {false, true}) {
-    SCOPED_TRACE(host_quits ? "the host quits" : "the member quits");
+  struct Case {
+    bool host_quits;
+    bool second_round;
+  };
+  for (const auto [host_quits, second_round] : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(fmt::format("{} in round {}", host_quits ? "the host quits" : "the member quits",
+                             second_round ? 2 : 1));
     WalkDesktop host;
-    WalkDesktop guest;
+    WalkDesktop guest({"Bob Rovers", "Bob Vipers"});
+    // What no page offers, as two programs on one machine have it: the host's game answers the
+    // local network's queries on a loopback port this walk chose, and the member's search asks
+    // there, where the tab's own search asks beside the address it is given.
     ASSERT_NO_FATAL_FAILURE(host.walk_to_multiplayer());
     ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
+    const std::uint16_t responder = multiplayer::free_port();
+    host.state().lan_responder_bind = multiplayer::loopback(responder);
+    guest.state().lan_search_text = fmt::format("127.0.0.1:{}", responder);
     NetworkWalk walk({&host, &guest});
     ASSERT_NO_FATAL_FAILURE(walk.open_game({"Ann", "Bob"}));
-    ASSERT_NO_FATAL_FAILURE(walk.join(guest, 2));
+    ASSERT_NO_FATAL_FAILURE(walk.join_by_row(guest, 2));
+    ASSERT_NO_FATAL_FAILURE(walk.chat(guest, "hello from Bob"));
+    ASSERT_NO_FATAL_FAILURE(walk.chat(host, "hello from Ann"));
+
+    // In the first round's case the member plays a team of its library: two teams per player,
+    // applied on the Settings tab, and the member enters "Bob Rovers" of its library from its Your
+    // Teams tab; both lobbies list it with its player.
+    if (!second_round) {
+      ASSERT_TRUE(host.button("Settings")) << button_names(host);
+      ASSERT_TRUE(host.click(host.named("Teams Per Player: 1")));
+      ASSERT_TRUE(host.harness.act_on_node(Role::Slider, "Teams Per Player", ui::kActionIncrement));
+      (void)host.harness.frame();
+      (void)host.harness.frame();
+      ASSERT_TRUE(host.button("Apply"));
+      ASSERT_TRUE(host.button("Teams")) << button_names(host);
+      ASSERT_TRUE(walk.frames_until([&] {
+        const auto* member = std::get_if<network_host::MemberLobby>(&guest.state().game.lobby);
+        return member != nullptr && member->view && member->view->teams_per_player == 2;
+      })) << walk.where();
+      ASSERT_TRUE(guest.button("Your Teams")) << button_names(guest);
+      (void)guest.harness.frame();
+      EXPECT_TRUE(guest.harness.find_node_id(Role::ListBoxOption, "Bob Vipers").has_value())
+          << "the library's teams: " << button_names(guest);
+      ASSERT_TRUE(guest.click(guest.harness.find_node_id(Role::ListBoxOption, "Bob Rovers")))
+          << guest.state().status_text << button_names(guest);
+      ASSERT_TRUE(walk.frames_until([&] { return guest.shows("In game: Bob Rovers"); }))
+          << walk.where() << button_names(guest);
+      ASSERT_TRUE(guest.button("Teams")) << button_names(guest);
+      ASSERT_TRUE(walk.frames_until([&] {
+        return host.shows_containing("Bob Rovers: Bob") && guest.shows_containing("Bob Rovers: Bob");
+      })) << walk.where()
+          << button_names(host);
+    }
     ASSERT_NO_FATAL_FAILURE(walk.ready_all());
     ASSERT_NO_FATAL_FAILURE(walk.go());
     ASSERT_TRUE(walk.frames_until([&] {
       return NetworkWalk::running(host) != nullptr && NetworkWalk::running(guest) != nullptr;
     })) << walk.where();
+    const net::PeerId member = NetworkWalk::running(guest)->session().local_peer;
+    if (!second_round) ASSERT_NO_FATAL_FAILURE(walk.skip_a_turn_each());
+    if (second_round) {
+      // The member keeps its teams while the host surrenders the round on its first turn; both go
+      // back to the between-round page, get ready there and the host starts the second round with
+      // its Go.
+      walk.keeper = 1;
+      ASSERT_NO_FATAL_FAILURE(walk.play_round_to_results());
+      ASSERT_NO_FATAL_FAILURE(walk.back_to_lobby());
+      for (WalkDesktop* each : {&host, &guest})
+        EXPECT_TRUE(each->shows("Between rounds")) << button_names(*each);
+      ASSERT_NO_FATAL_FAILURE(walk.ready_all());
+      ASSERT_NO_FATAL_FAILURE(walk.go());
+      ASSERT_TRUE(walk.frames_until([&] {
+        return NetworkWalk::running(host) != nullptr && NetworkWalk::running(guest) != nullptr;
+      })) << walk.where();
+      ASSERT_NO_FATAL_FAILURE(walk.skip_a_turn_each());
+      walk.keeper.reset();
+    }
 
     // Escape opens the match window; its Quit game asks, and Yes answers (each pressed as an
     // assistive tool presses it: the match holds the pointer).
     WalkDesktop& quitter = host_quits ? host : guest;
-    const net::PeerId member = NetworkWalk::running(guest)->session().local_peer;
     ASSERT_TRUE(walk.frames_until([&] {
       if (quitter.shows(match_menu::kQuitGameText)) return true;
       if (!quitter.desktop->match_menu_open()) quitter.harness.key(ui::Key::Escape);
@@ -1117,7 +1267,7 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
 
     if (!host_quits) {
       // The host's match plays the member's teams within 2 seconds and is not held for it; the
-      // member's team surrenders on its turn and the host's team wins the round.
+      // member's teams surrender on their turns and the host's team wins the round.
       ASSERT_TRUE(walk.frames_until(
           [&] {
             const network_match::NetworkMatchRuntime* match = NetworkWalk::running(host);
@@ -1155,24 +1305,26 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
         << button_names(quitter);
     EXPECT_EQ(quitter.state().status_text, network_host::kLeftGameText);
     EXPECT_EQ(quitter.desktop->match_runtime(), nullptr);
-    // The screen's tabs work again: the local network tab offers a new game.
-    ASSERT_TRUE(quitter.tab("Local network"));
-    EXPECT_TRUE(quitter.shows("Create a Game")) << button_names(quitter);
+    // The screen's tabs work again: the local network tab offers a new game and a join by address,
+    // and Back leads home.
+    for (WalkDesktop* left : {&quitter, host_quits ? &guest : static_cast<WalkDesktop*>(nullptr)}) {
+      if (left == nullptr) continue;
+      SCOPED_TRACE(left->state().player_name);
+      ASSERT_TRUE(left->tab("Local network"));
+      EXPECT_TRUE(left->shows("Create a Game")) << button_names(*left);
+      ASSERT_TRUE(left->set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
+                                 fmt::format("enet://{}", left->quiet_text())));
+      const ui::AccessNode* join = left->harness.find_node(Role::Button, "Join");
+      ASSERT_NE(join, nullptr) << button_names(*left);
+      EXPECT_FALSE(join->disabled);
+      ASSERT_TRUE(left->button("Back")) << button_names(*left);
+      ASSERT_TRUE(walk.frames_until([&] { return left->desktop->page() == ShellPage::Home; }))
+          << walk.where() << button_names(*left);
+    }
 
     for (WalkDesktop* each : {&guest, &host}) multiplayer::leave_network_session(each->state());
     EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(60s));
   }
-}
-
-// Whether the desktop's lobby chat holds a line with this text.
-[[nodiscard]] bool holds_chat_line(WalkDesktop& d, std::string_view text) {
-  const net::ChatState* chat = nullptr;
-  if (const auto* host = std::get_if<network_host::HostLobby>(&d.state().game.lobby)) chat = &host->chat;
-  if (const auto* member = std::get_if<network_host::MemberLobby>(&d.state().game.lobby))
-    chat = &member->chat;
-  return chat != nullptr && std::ranges::any_of(chat->history, [&](const net::ChatLine& line) {
-           return line.text.find(text) != std::string::npos;
-         });
 }
 
 // A line sent from the between-round page: the board chosen, on the private board the recipient

@@ -23,6 +23,7 @@
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
 #include "preparation_fixture.h"
+#include "team_library_file.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_hub/hub.h"
@@ -41,7 +42,6 @@
 #include "zk/shell/shell_state.h"
 #include "zk/team_library/team_library.h"
 #include "zk/testkit/game_folder.h"
-#include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/widget_id.h"
@@ -53,22 +53,7 @@ namespace {
 using namespace std::chrono_literals;
 using menu::MenuScreen;
 
-// A saved team library of human teams with the given names, ids counted from 1, written with the
-// library's own encoder.
-std::vector<std::uint8_t> teams_library_file(const std::vector<std::string>& names) {
-  team_library::TeamLibrary library;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    testkit::TeamRecordContent team{.name = names[i], .speech_bank = "Default"};
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = names[i].substr(0, 2) + std::to_string(m + 1);
-    const std::vector<std::uint8_t> bytes = testkit::write_team_record(team);
-    team_library::LibraryTeam entry{.id = i + 1};
-    std::ranges::copy(bytes, entry.record.begin());
-    library.teams.push_back(entry);
-  }
-  library.next_team_id = names.size() + 1;
-  return team_library::encode_team_library(library);
-}
+using testing::teams_library_file;
 
 struct TeamsDesktop {
   testkit::GameFolder game;
