@@ -142,6 +142,24 @@ TEST_F(MenuResultsImageTest, TheNetworkRoundsPanelOfTheHost) {
   pelmora_pictures::check_picture("menu_network_rounds.png", kWidth, kHeight, picture());
 }
 
+// The host's panel once the member left between the rounds: Go! is grey and the line under the
+// status says what it waits for.
+TEST_F(MenuResultsImageTest, TheNetworkRoundsPanelOfAHostWhoseMemberLeft) {
+  if (!surface_ready()) return;
+  desktop_.page = menu_results::kShellMultiplayerPage;
+  desktop_.session = menu_results::OnlineSessionState::Lobby;
+  menu_results::NetworkRoundsFacts facts;
+  facts.lobby.is_host = true;
+  facts.lobby.ready_allowed = true;
+  facts.lobby.own_ready = true;
+  facts.lobby.start_blocker = "Waiting for another player to join.";
+  facts.lobby.chat_lines = {{"Bob: Sorry, I must go now.", "", false, net::ChatKind::Say}};
+  facts.roster = {{"The Reds", 0, 1}, {"Blue Berets", 0, 0}};
+  facts.series = menu_results_report::SeriesSummary{.wins_needed = 2, .rounds_played = 1};
+  desktop_.rounds = std::move(facts);
+  pelmora_pictures::check_picture("menu_network_rounds_member_left.png", kWidth, kHeight, picture());
+}
+
 // The joiner's panel once the series is decided: the winner's sentence wraps inside the victories
 // panel and a long status sentence fits the bottom bar, neither cut off.
 TEST_F(MenuResultsImageTest, TheNetworkRoundsPanelOfAJoinerOnceTheSeriesIsWon) {

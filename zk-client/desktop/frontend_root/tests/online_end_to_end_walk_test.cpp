@@ -454,6 +454,8 @@ struct SeriesWalk {
     ASSERT_NO_FATAL_FAILURE(ready_both(ui::widget_id_from_key(menu_results::kRoundsReadyKey)));
     ASSERT_TRUE(until([&] { return host.node(rounds_go) != nullptr && !host.node(rounds_go)->disabled; }))
         << where() << host.steps->buttons();
+    EXPECT_EQ(host.node(ui::widget_id_from_key(menu_results::kRoundsStartReasonKey)), nullptr)
+        << "once Go! may start, no line says what it waits for";
     ASSERT_TRUE(host.steps->click(rounds_go));
     ASSERT_TRUE(until([&] {
       return std::ranges::all_of(std::array{&host, &guest}, [](OnlineDesktop* each) {
@@ -671,6 +673,13 @@ TEST(OnlineEndToEndWalk, AHostedGamePlaysASeriesOfTwoRoundsThroughTheLobbyAndThe
   EXPECT_EQ(host.top(), MenuScreen::Results) << walk.where();
   EXPECT_NE(host.node(ui::widget_id_from_key(menu_results::kRoundsSeriesKey)), nullptr)
       << host.steps->buttons();
+  // Alone, the host's Go! is grey and the line under the status says why.
+  const ui::WidgetId reason = ui::widget_id_from_key(menu_results::kRoundsStartReasonKey);
+  ASSERT_TRUE(walk.until([&] { return host.node(reason) != nullptr; }))
+      << walk.where() << host.steps->buttons();
+  EXPECT_EQ(SeriesWalk::name_of(host, reason), "Go! waits: Waiting for another player to join.");
+  ASSERT_NE(host.node(ui::widget_id_from_key(menu_results::kRoundsGoKey)), nullptr);
+  EXPECT_TRUE(host.node(ui::widget_id_from_key(menu_results::kRoundsGoKey))->disabled);
   ASSERT_NO_FATAL_FAILURE(expect_working_online_root(guest, network_host::kLeftGameText));
   ASSERT_NO_FATAL_FAILURE(walk.leave_from_rounds_page(host));
   ASSERT_NO_FATAL_FAILURE(expect_working_online_root(host, network_host::kLeftGameText));

@@ -29,6 +29,7 @@
 #include "zk/menu_hub/hub.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
+#include "zk/menu_online/start_reason.h"
 #include "zk/menu_online_dialogs/host_or_room_dialog.h"
 #include "zk/menu_online_lobby/game_settings_panel.h"
 #include "zk/menu_online_lobby/lobby_bottom_bar.h"
@@ -269,7 +270,7 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
 
   // With the door open Go! is grey, and the line beside it says why.
   const ui::WidgetId go = teams_bar("go");
-  const ui::WidgetId reason = ui::widget_id_from_key(menu_online_lobby::kStartReasonKey);
+  const ui::WidgetId reason = ui::widget_id_from_key(menu_online::kStartReasonKey);
   ASSERT_TRUE(teams_both_until(host, guest, [&] { return host.node(reason) != nullptr; }))
       << host.steps->buttons();
   ASSERT_NE(host.node(go), nullptr);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/menu_online/start_reason.h"
 #include "zk/menu_results/network_rounds_status.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/multiplayer_between_round/series_views.h"
@@ -222,18 +224,39 @@ void bottom_bar(MenuFrame& frame, const NetworkRoundsFacts& facts, const Rect& b
       lobby.lobby_status ? std::optional<std::string_view>(*lobby.lobby_status) : std::nullopt;
   const std::string status = network_rounds_status_text(
       {.starting = starting, .status_message = facts.status_message, .hint = hint, .host = lobby.is_host});
-  if (status.empty()) return;
-  // A sentence whose lines do not fit the bar's height is set smaller, down to 0.6 u, so that it
-  // is not cut off at the bar's edges.
+  // Below it, while the host's Go! is held back, the line that says why, as in the lobby: the
+  // changes everyone must confirm again first, else what Go! waits for.
+  std::optional<std::string> below;
+  if (lobby.is_host && !starting)
+    below = lobby.setup_changed ? std::optional<std::string>(menu_online::kChangesPendingText)
+                                : menu_online::start_reason_line(lobby);
+  if (status.empty() && !below) return;
+  // Lines that do not fit the bar's height are set smaller, down to 0.6 u, so that they are not
+  // cut off at the bar's edges.
   float size = 0.8F * u;
-  auto galley = body_galley(status, size, kInk, width);
-  while (galley->rect.height() > bar.height() - 0.4F * u && size > 0.6F * u) {
-    size = std::max(size - 0.05F * u, 0.6F * u);
+  std::shared_ptr<const ui::Galley> galley;
+  std::shared_ptr<const ui::Galley> reason;
+  const auto lay_out = [&] {
     galley = body_galley(status, size, kInk, width);
+    if (below) reason = body_galley(*below, size, kCrimson, width);
+    return galley->rect.height() + (reason ? reason->rect.height() : 0.0F);
+  };
+  float height = lay_out();
+  while (height > bar.height() - 0.4F * u && size > 0.6F * u) {
+    size = std::max(size - 0.05F * u, 0.6F * u);
+    height = lay_out();
   }
   ui::Painter painter = frame.ui.painter();
   painter.clip = painter.clip.intersect(Rect{{left, bar.min.y}, {right, bar.max.y}});
-  paint_galley(painter, {left, bar.center().y - galley->rect.height() / 2.0F}, galley, kInk);
+  const float status_top = bar.center().y - height / 2.0F;
+  paint_galley(painter, {left, status_top}, galley, kInk);
+  if (!reason) return;
+  const float reason_top = status_top + galley->rect.height();
+  const Rect reason_rect{{left, reason_top},
+                         {left + reason->rect.width(), reason_top + reason->rect.height()}};
+  paint_galley(painter, reason_rect.min, reason, kCrimson);
+  menu::describe_menu_widget(frame.ui, ui::widget_id_from_key(kRoundsStartReasonKey), reason_rect, 0, *below,
+                             true);
 }
 
 // The leave confirmation on a raised focus layer over the whole screen.

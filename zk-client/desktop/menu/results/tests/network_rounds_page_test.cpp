@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,42 @@ TEST_F(NetworkRoundsTest, TheHostSeesReadyAndApplyAndGoWaitsForTheChangesToBeApp
   click(kRoundsGoKey);
   ASSERT_EQ(desktop.commands.size(), 1U);
   EXPECT_EQ(desktop.commands[0], (RoundsLobbyCommand{.start = true}));
+}
+
+// While the host's Go! is held back, the line under the status says why, as in the lobby: the
+// pending changes first, else what Go! waits for; it goes once Go! may start, and neither a joiner
+// nor a starting round shows it.
+TEST_F(NetworkRoundsTest, TheLineUnderTheStatusSaysWhatTheHostsGoWaitsFor) {
+  struct Case {
+    bool host;
+    std::optional<std::string> blocker;
+    bool setup_changed;
+    bool starting;
+    std::optional<std::string> line;
+  };
+  const std::string waiting = "Waiting for another player to join.";
+  for (const Case& c : std::vector<Case>{
+           {true, waiting, false, false, "Go! waits: Waiting for another player to join."},
+           {true, waiting, true, false, "Changes pending \u00B7 Apply to share"},
+           {true, std::nullopt, false, false, std::nullopt},
+           {true, waiting, false, true, std::nullopt},
+           {false, waiting, false, false, std::nullopt},
+       }) {
+    SCOPED_TRACE(c.line.value_or("no line"));
+    facts().lobby.is_host = c.host;
+    facts().lobby.start_blocker = c.blocker;
+    facts().lobby.setup_changed = c.setup_changed;
+    facts().lobby.locked = c.starting;
+    page_.frames(2);
+    const ui::AccessNode* shown = node(kRoundsStartReasonKey);
+    ASSERT_EQ(shown != nullptr, c.line.has_value());
+    if (c.line) {
+      EXPECT_EQ(ui_testkit::node_name(*shown), *c.line);
+      EXPECT_TRUE(painted(*c.line));
+      EXPECT_TRUE(node(kRoundsGoKey)->disabled);
+    }
+    if (c.host && !c.line && !c.starting) EXPECT_FALSE(node(kRoundsGoKey)->disabled) << "Go! may start";
+  }
 }
 
 TEST_F(NetworkRoundsTest, EnterInTheChatSendsTheLineAndALineOfSpacesSendsNothing) {

@@ -9,14 +9,13 @@
 #include <string_view>
 #include <utility>
 
-#include <fmt/format.h>
-
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_paint.h"
 #include "zk/menu/menu_panels.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_online/online_lobby_page.h"
+#include "zk/menu_online/start_reason.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/paint.h"
@@ -27,8 +26,11 @@ namespace zk::menu_online_lobby {
 namespace {
 
 using menu::MenuFrame;
+using menu_online::kChangesPendingText;
+using menu_online::kStartReasonKey;
 using menu_online::LobbyPageView;
 using menu_online::OnlineAction;
+using menu_online::start_reason_line;
 using ui::Color32;
 using ui::Rect;
 using ui::Vec2;
@@ -134,11 +136,6 @@ std::string lobby_status_line(const LobbyPageView& view, std::string_view status
   if (!status_message.empty()) return std::string(status_message);
   if (view.lobby_status) return *view.lobby_status;
   return std::string(view.is_host ? kHostStatusText : kJoinerStatusText);
-}
-
-std::optional<std::string> start_reason_line(const LobbyPageView& view) {
-  if (!view.is_host || view.locked || view.setup_changed || !view.start_blocker) return std::nullopt;
-  return fmt::format(fmt::runtime(kStartReasonText), *view.start_blocker);
 }
 
 void open_leave_confirmation(MenuFrame& frame, menu_online::OnlinePageState& state) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "zk/menu/menu_focus.h"
+#include "zk/menu_online/start_reason.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/widget_id.h"
@@ -272,9 +273,9 @@ TEST(LobbyBottomBar, TheLineBesideGoSaysWhatGoWaitsFor) {
     rig.view.start_blocker = c.blocker;
     rig.view.setup_changed = c.setup_changed;
     rig.view.locked = c.locked;
-    EXPECT_EQ(start_reason_line(rig.view), c.line);
+    EXPECT_EQ(menu_online::start_reason_line(rig.view), c.line);
     rig.frames(2);
-    const ui::AccessNode* shown = rig.node(ui::widget_id_from_key(kStartReasonKey));
+    const ui::AccessNode* shown = rig.node(ui::widget_id_from_key(menu_online::kStartReasonKey));
     ASSERT_EQ(shown != nullptr, c.line.has_value());
     if (shown != nullptr) EXPECT_EQ(ui_testkit::node_name(*shown), *c.line);
     if (c.host) EXPECT_EQ(rig.enabled(bar("go")), !c.blocker && !c.setup_changed && !c.locked);

@@ -15,6 +15,7 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/network_host/network_game.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
@@ -260,6 +261,10 @@ TEST(MultiplayerScreenLobby, DuringANetworkGameTheGameLobbyShowsUnlessTheRoundsA
   (void)page.harness.frame();
   EXPECT_EQ(page.harness.find_node(Role::Button, "Close Door"), nullptr);
   EXPECT_NE(page.harness.find_node(Role::Button, "Leave game"), nullptr);
+  // Between the rounds too, while the host's Go is grey the status line says what it waits for.
+  ASSERT_NE(page.harness.find_node(Role::Button, "Go"), nullptr);
+  EXPECT_TRUE(page.harness.find_node(Role::Button, "Go")->disabled);
+  EXPECT_NE(page.status().find(network_host::kChooseSetupText), std::string::npos) << page.status();
 }
 
 }  // namespace

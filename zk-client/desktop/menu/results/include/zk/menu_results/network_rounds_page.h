@@ -41,6 +41,9 @@ inline constexpr std::string_view kRoundsApplyKey = "menu-rounds-apply";
 inline constexpr std::string_view kRoundsReplayKey = "menu-rounds-replay";
 inline constexpr std::string_view kRoundsStayKey = "menu-rounds-stay";
 inline constexpr std::string_view kRoundsConfirmLeaveKey = "menu-rounds-confirm-leave";
+// The host's line under the status while Go! is held back: the pending changes, else what Go!
+// waits for.
+inline constexpr std::string_view kRoundsStartReasonKey = "menu-rounds-start-reason";
 
 inline constexpr std::string_view kNewSeriesText = ". The next round starts a new series.";
 inline constexpr std::string_view kNoRoundsTeamsText = "The teams appear once the host's Setup arrives.";

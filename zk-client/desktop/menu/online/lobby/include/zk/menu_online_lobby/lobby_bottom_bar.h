@@ -31,20 +31,11 @@ inline constexpr std::string_view kWaitForSetupText = "Wait for the host's Setup
 inline constexpr std::string_view kHostStatusText =
     "Configure the game, open the door to invite players, then close it before Go.";
 inline constexpr std::string_view kJoinerStatusText = "Only the host can change the setup or start the match.";
-inline constexpr std::string_view kChangesPendingText = "Changes pending \u00B7 Apply to share";
-// The host's line beside Go! while Go! waits for something: "Go! waits: {reason}", described
-// under this key.
-inline constexpr std::string_view kStartReasonKey = "online-lobby-start-reason";
-inline constexpr std::string_view kStartReasonText = "Go! waits: {}";
 
 // The status line's sentence: the desktop's status message when there is one, else the lobby's
 // status, else what the host or a joiner may do.
 [[nodiscard]] std::string lobby_status_line(const menu_online::LobbyPageView& view,
                                             std::string_view status_message);
-
-// The host's reason why Go! cannot start yet, shown beside it: the start blocker while the page
-// takes changes and no unapplied change stands first; none for a joiner.
-[[nodiscard]] std::optional<std::string> start_reason_line(const menu_online::LobbyPageView& view);
 
 // Leave and Back: the modal cue, and the leave confirmation opened now.
 void open_leave_confirmation(menu::MenuFrame& frame, menu_online::OnlinePageState& state);
