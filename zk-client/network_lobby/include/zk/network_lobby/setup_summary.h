@@ -19,8 +19,7 @@ std::optional<formats::OptionSchemeView> setup_option_scheme(const NetworkSetup&
 
 // The tumbets per team of the Setup's first `positions` team positions (at most 6), positions that
 // hold no tumbets left out: "—" when none is left, the count when all agree, else "Mixed".
-[[nodiscard]] std::string tumbets_per_team_text(const NetworkSetup& setup,
-                                                std::size_t positions = kSetupTeamPositions);
+[[nodiscard]] std::string tumbets_per_team_text(const NetworkSetup& setup, std::size_t positions);
 
 // The same for the positions that hold a team of the pool; the counts of the others do not count.
 [[nodiscard]] std::string selected_teams_tumbets_text(const NetworkSetup& setup);
