@@ -35,9 +35,9 @@ std::expected<void, std::string> apply_options(ShellState& state, const std::vec
 // sentence; the rest is the options transition's check.
 std::expected<void, std::string> apply_session_options(ShellState& state,
                                                        const std::vector<std::uint8_t>& bytes) {
-  constexpr std::string_view kSignature = "OPTFILE";
   const bool signed_file =
-      bytes.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), bytes.begin());
+      bytes.size() >= formats::kOptionSignatureBytes &&
+      std::equal(formats::kOptionSignature.begin(), formats::kOptionSignature.end(), bytes.begin());
   if (bytes.size() > formats::kMaxOptionImportBytes || !signed_file) {
     if (auto checked = option_scheme_error_text(bytes); !checked) return checked;
   }

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <optional>
 
+#include "zk/relay_client/join_scheme.h"
+
 namespace zk::relay_client {
 namespace {
 
-constexpr std::string_view kDirectScheme = "enet://";
-constexpr std::string_view kRelayScheme = "noray://";
 constexpr std::string_view kRelayOnlySuffix = "?relay";
 
 // A decimal port 0 to 65535 with an optional leading plus sign.
@@ -52,15 +52,23 @@ net::TransportError not_a_join_address(std::string_view text) {
 
 }  // namespace
 
+std::optional<JoinScheme> join_address_scheme(std::string_view text) noexcept {
+  if (text.starts_with(kDirectJoinScheme))
+    return JoinScheme{JoinScheme::Kind::Direct, text.substr(kDirectJoinScheme.size())};
+  if (text.starts_with(kRelayJoinScheme))
+    return JoinScheme{JoinScheme::Kind::Relay, text.substr(kRelayJoinScheme.size())};
+  return std::nullopt;
+}
+
 std::expected<JoinAddress, net::TransportError> parse_join_address(std::string_view text) {
-  if (text.starts_with(kDirectScheme)) {
-    const std::optional<platform::SocketAddress> address =
-        platform::parse_socket_address(text.substr(kDirectScheme.size()));
+  const std::optional<JoinScheme> scheme = join_address_scheme(text);
+  if (!scheme) return std::unexpected(not_a_join_address(text));
+  if (scheme->kind == JoinScheme::Kind::Direct) {
+    const std::optional<platform::SocketAddress> address = platform::parse_socket_address(scheme->rest);
     if (!address) return std::unexpected(not_a_join_address(text));
     return DirectJoin{*address};
   }
-  if (!text.starts_with(kRelayScheme)) return std::unexpected(not_a_join_address(text));
-  std::string_view rest = text.substr(kRelayScheme.size());
+  std::string_view rest = scheme->rest;
   RelayJoin join;
   if (rest.ends_with(kRelayOnlySuffix)) {
     join.relay_only = true;

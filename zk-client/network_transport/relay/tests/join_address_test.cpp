@@ -1,4 +1,5 @@
 #include "zk/relay_client/join_address.h"
+#include "zk/relay_client/join_scheme.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,16 @@ TEST(ParseJoinAddress, ReadsTheDirectAndRelayForms) {
   const auto relay_form = std::get<RelayJoin>(*parse_join_address("noray://192.0.2.1/abc"));
   EXPECT_EQ(relay_form.server.registrar_port, kRegistrarPort);
   EXPECT_EQ(relay_form.server.request_timeout, kRelayRequestTimeout);
+}
+
+TEST(JoinAddressScheme, CutsTheTwoSchemesOnlyAsWrittenInLowerCase) {
+  using Kind = JoinScheme::Kind;
+  EXPECT_EQ(join_address_scheme("enet://192.0.2.7:27215"), (JoinScheme{Kind::Direct, "192.0.2.7:27215"}));
+  EXPECT_EQ(join_address_scheme("noray://relay/abc"), (JoinScheme{Kind::Relay, "relay/abc"}));
+  EXPECT_EQ(join_address_scheme("enet://"), (JoinScheme{Kind::Direct, ""}));
+  EXPECT_EQ(join_address_scheme("ENET://192.0.2.7:27215"), std::nullopt);
+  EXPECT_EQ(join_address_scheme("noray:/relay/abc"), std::nullopt);
+  EXPECT_EQ(join_address_scheme(" enet://192.0.2.7:27215"), std::nullopt);
 }
 
 TEST(ParseRelaySetting, NeverFailsAndTakesAnUnreadablePortAsPartOfTheName) {

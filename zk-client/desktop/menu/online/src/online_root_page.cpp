@@ -18,6 +18,7 @@
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/relay_client/join_scheme.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -32,8 +33,6 @@ using ui::Vec2;
 constexpr Color32 kCream = Color32::rgba(255, 250, 240, 255);
 constexpr Color32 kPanelColour = Color32::rgba(20, 8, 2, 255);
 constexpr std::string_view kUnavailableAddress = "Unavailable";
-constexpr std::string_view kEnetScheme = "enet://";
-constexpr std::string_view kNorayScheme = "noray://";
 constexpr double kReturnRefreshSeconds = 0.5;
 constexpr double kLocalAddressSeconds = 5.0;
 constexpr double kShakeSeconds = 0.4;
@@ -164,13 +163,9 @@ std::variant<JoinTarget, std::string_view> parse_join_target(std::string_view ty
   const std::string_view text = trimmed(typed);
   if (text.empty()) return kTypeInviteText;
   if (text.find("://") != std::string_view::npos) {
-    std::string_view rest;
-    if (text.starts_with(kEnetScheme)) {
-      rest = text.substr(kEnetScheme.size());
-    } else if (text.starts_with(kNorayScheme)) {
-      rest = text.substr(kNorayScheme.size());
-    }
-    if (trimmed(rest).empty()) return kEnterAddressText;
+    // Only the scheme is checked here; the join reads the rest and reports its own sentence.
+    const std::optional<relay_client::JoinScheme> scheme = relay_client::join_address_scheme(text);
+    if (!scheme || trimmed(scheme->rest).empty()) return kEnterAddressText;
     return JoinTarget{JoinTarget::Kind::Address, std::string(text)};
   }
   if (text.size() > kMaxInviteCodeBytes || !std::ranges::all_of(text, code_character))

@@ -20,12 +20,13 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_pages/row_list.h"
 #include "zk/net/digest_record.h"
+#include "zk/network_lobby/setup_summary.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/ui/accessibility.h"
-#include "zk/ui/texture.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -237,17 +238,7 @@ void draw_network(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeo
 }  // namespace
 
 std::string tumbets_per_team_text(const network_lobby::NetworkSetup& setup) {
-  std::optional<std::uint8_t> shared;
-  bool mixed = false;
-  for (std::size_t i = 0; i < network_lobby::kSetupTeamPositions; ++i) {
-    const std::uint8_t count = setup.team_settings[i];
-    if (count == 0) continue;
-    if (shared && *shared != count) mixed = true;
-    if (!shared) shared = count;
-  }
-  if (!shared) return "\u2014";
-  if (mixed) return "Mixed";
-  return fmt::format("{}", *shared);
+  return network_lobby::tumbets_per_team_text(setup, network_lobby::kSetupTeamPositions);
 }
 
 std::vector<HostSetupRow> host_option_rows(const multiplayer::HostSetupViewState& view) {
@@ -370,9 +361,10 @@ void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const u
   if (setup != nullptr) {
     if (desktop.check_setup) desktop.check_setup(digest, *setup);
     const multiplayer::ReceivedTerrainPreview& picture = state.received_terrain_preview;
-    if (picture.image && picture.digest == digest && (!state.preview_texture || state.preview_texture_key != digest)) {
-      state.preview_texture =
-          ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture, picture.image, ui::TextureOptions{});
+    if (picture.image && picture.digest == digest &&
+        (!state.preview_texture || state.preview_texture_key != digest)) {
+      state.preview_texture = ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
+                                                         picture.image, ui::TextureOptions{});
       state.preview_texture_key = digest;
     }
   }
@@ -381,8 +373,8 @@ void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const u
     const ui::Rect inner{{rect.min.x + kPreviewInset, rect.min.y + kPreviewInset},
                          {rect.max.x - kPreviewInset, rect.max.y - kPreviewInset}};
     if (inner.max.x > inner.min.x && inner.max.y > inner.min.y)
-      (void)ui::painter_image(ui.painter(), state.preview_texture->id(), inner, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
-                              ui::Color32::rgba(255, 255, 255, 255));
+      (void)ui::painter_image(ui.painter(), state.preview_texture->id(), inner,
+                              ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, ui::Color32::rgba(255, 255, 255, 255));
   }
   const ui::Response response =
       ui::ui_interact(ui, rect, ui::widget_id_with_key(ui.id(), kPreviewKey), ui::kSenseNone);

@@ -1,5 +1,5 @@
-// The option scheme's summary rows: the labels and value texts of the 32 option words, and the
-// row sequence with its change marks.
+// The option scheme's summary rows: the value texts of the 32 option words under the labels the
+// scheme editor shows, and the row sequence with its change marks.
 #include "zk/joiner_view/option_summary.h"
 
 #include <fmt/format.h>
@@ -9,45 +9,11 @@
 
 #include "zk/formats/option_scheme.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/network_lobby/setup_summary.h"
 #include "zk/scheme_editor/option_choice.h"
 
 namespace zk::joiner_view {
 namespace {
-
-constexpr std::array<std::string_view, formats::kOptionWordCount> kLabels{
-    "Round time",
-    "Turn time",
-    "Tumbet retreat",
-    "Rope retreat",
-    "Mine count",
-    "Mine delay",
-    "Dud mines",
-    "Wind strength",
-    "Friction selection",
-    "Replay threshold (word9)",
-    "Replay threshold (word10)",
-    "Auto replay",
-    "Fall damage",
-    "Additional shots",
-    "Hide time",
-    "Water rise per request",
-    "Energy reduction",
-    "Border",
-    "Girder restrict",
-    "Tumbet selection index",
-    "Disable extended editing in Chat box",
-    "Between-turn pause",
-    "Stockpiling",
-    "Crate setting (word23)",
-    "First-aid setting (word24)",
-    "First-aid setting (word25)",
-    "Booby traps",
-    "Secret weapons",
-    "Initial tumbet health",
-    "Artillery",
-    "Turn off user selection",
-    "Initial hazards (0 Mines,1 OilDrums)",
-};
 
 constexpr std::array<std::uint64_t, formats::kOptionWordCount> kWords{
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
@@ -59,34 +25,29 @@ constexpr std::uint64_t kHazardsWord = 31;
 constexpr std::int32_t kLastFriction = 5;
 constexpr std::int32_t kLastTumbetSelection = 2;
 
+// Word `word` of the image when the image holds it: a 131-byte image has no word 31, so its summary
+// lists words 0 to 30 only.
 [[nodiscard]] std::optional<std::int32_t> word_at(base::Bytes image, std::uint64_t word) {
-  if (word >= formats::kOptionWordCount) return std::nullopt;
-  const std::size_t offset = formats::kOptionSignatureBytes + 4 * static_cast<std::size_t>(word);
-  if (image.size() < offset + 4) return std::nullopt;
-  const std::uint32_t value = std::uint32_t{image[offset]} | std::uint32_t{image[offset + 1]} << 8 |
-                              std::uint32_t{image[offset + 2]} << 16 | std::uint32_t{image[offset + 3]} << 24;
-  return static_cast<std::int32_t>(value);
+  if (word == kHazardsWord && image.size() < formats::kOptionFullBytes) return std::nullopt;
+  return formats::option_word(image, static_cast<std::size_t>(word));
 }
 
 }  // namespace
 
 std::optional<base::Bytes> readable_option_image(base::Bytes file) {
-  if (file.size() != formats::kOptionShortBytes && file.size() != formats::kOptionFullBytes)
-    return std::nullopt;
-  if (!std::ranges::equal(
-          file.first(formats::kOptionSignatureBytes), formats::kOptionSignature,
-          [](std::uint8_t byte, char letter) { return byte == static_cast<std::uint8_t>(letter); }))
-    return std::nullopt;
+  if (!formats::check_option_scheme_bytes(file)) return std::nullopt;
   return file;
 }
 
 std::optional<base::Bytes> readable_option_image(const network_lobby::NetworkSetup& setup) {
-  if (!setup.options_file) return std::nullopt;
-  return readable_option_image(base::Bytes(*setup.options_file));
+  const std::optional<formats::OptionSchemeView> scheme = network_lobby::setup_option_scheme(setup);
+  if (!scheme) return std::nullopt;
+  return scheme->bytes();
 }
 
 std::string_view option_summary_label(std::uint64_t word) {
-  return word < kLabels.size() ? kLabels[static_cast<std::size_t>(word)] : std::string_view{};
+  return word < formats::kOptionWordCount ? formats::option_word_label(static_cast<std::size_t>(word))
+                                          : std::string_view{};
 }
 
 std::optional<std::string> option_word_text(std::optional<base::Bytes> image, std::uint64_t word) {

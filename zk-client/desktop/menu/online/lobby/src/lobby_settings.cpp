@@ -8,22 +8,22 @@
 #include <utility>
 #include <variant>
 
-#include "zk/base/bytes.h"
 #include "zk/base/decimal_seed.h"
+#include "zk/formats/option_scheme.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/network_lobby/setup_summary.h"
 
 namespace zk::menu_online_lobby {
 namespace {
 
-constexpr std::string_view kOptionSchemeMagic = "OPTFILE";
-constexpr std::array<std::size_t, 2> kOptionSchemeSizes{131, 135};
-constexpr std::size_t kRoundTimeOffset = 7;
-constexpr std::size_t kTurnTimeOffset = 11;
-constexpr std::size_t kStartingEnergyOffset = 119;
-constexpr std::size_t kTeamPositions = 6;
+// The option words the panel shows: the round time in minutes, the turn time in seconds and the
+// tumbets' starting energy.
+constexpr std::size_t kRoundTimeWord = 0;
+constexpr std::size_t kTurnTimeWord = 1;
+constexpr std::size_t kStartingEnergyWord = 28;
 
 // The first `chars` characters of a UTF-8 text (a character is a lead byte and its continuations).
 [[nodiscard]] std::string_view first_chars(std::string_view text, std::size_t chars) {
@@ -40,32 +40,20 @@ constexpr std::size_t kTeamPositions = 6;
 
 std::string tumbets_per_team_text(const network_lobby::NetworkSetup* setup, std::size_t slots) {
   if (setup == nullptr) return std::string(kNoValueText);
-  const std::size_t teams = std::clamp<std::size_t>(slots, 1, kTeamPositions);
-  std::optional<std::uint8_t> shared;
-  bool mixed = false;
-  for (std::size_t i = 0; i < teams; ++i) {
-    const std::uint8_t count = setup->team_settings[i];
-    if (count == 0) continue;
-    if (shared && *shared != count) mixed = true;
-    shared = count;
-  }
-  if (!shared) return std::string(kNoValueText);
-  if (mixed) return "Mixed";
-  return fmt::format("{}", *shared);
+  return network_lobby::tumbets_per_team_text(
+      *setup, std::clamp<std::size_t>(slots, 1, network_lobby::kSetupTeamPositions));
 }
 
 OptionSchemeTexts option_scheme_texts(const network_lobby::NetworkSetup* setup) {
   OptionSchemeTexts texts{std::string(kNoValueText), std::string(kNoValueText), std::string(kNoValueText)};
-  if (setup == nullptr || !setup->options_file) return texts;
-  const std::vector<std::uint8_t>& bytes = *setup->options_file;
-  if (std::ranges::find(kOptionSchemeSizes, bytes.size()) == kOptionSchemeSizes.end()) return texts;
-  if (!std::equal(kOptionSchemeMagic.begin(), kOptionSchemeMagic.end(), bytes.begin(),
-                  [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }))
-    return texts;
-  const base::Bytes view(bytes);
-  texts.turn_time = fmt::format("{} s", base::read_i32_le(view, kTurnTimeOffset));
-  texts.round_time = fmt::format("{} min", base::read_i32_le(view, kRoundTimeOffset));
-  texts.starting_energy = fmt::format("{}", base::read_i32_le(view, kStartingEnergyOffset));
+  if (setup == nullptr) return texts;
+  const std::optional<formats::OptionSchemeView> scheme = network_lobby::setup_option_scheme(*setup);
+  if (!scheme) return texts;
+  // A checked scheme holds every word below 31.
+  const auto word = [&](std::size_t i) { return formats::option_word(scheme->bytes(), i).value_or(0); };
+  texts.turn_time = fmt::format("{} s", word(kTurnTimeWord));
+  texts.round_time = fmt::format("{} min", word(kRoundTimeWord));
+  texts.starting_energy = fmt::format("{}", word(kStartingEnergyWord));
   return texts;
 }
 
@@ -93,7 +81,8 @@ void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySetting
   if (lobby == nullptr || !in_force) return;
   LobbySettingsEdit held = edit;
   held.victories_fixed = lobby->series_locked;
-  multiplayer::RoomSettings settled = settled_room_settings(held, lobby->victories_required, state.player_name);
+  multiplayer::RoomSettings settled =
+      settled_room_settings(held, lobby->victories_required, state.player_name);
   if (settled == *in_force) {
     state.room_settings_draft.reset();
   } else {

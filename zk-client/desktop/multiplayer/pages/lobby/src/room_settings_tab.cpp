@@ -21,6 +21,7 @@
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/network_lobby/setup_summary.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
@@ -74,14 +75,7 @@ std::uint8_t settings_row(std::uint8_t selected) {
 
 std::string tumbets_per_team_text(const network_lobby::NetworkSetup* setup, bool has_slots) {
   if (setup == nullptr || !has_slots) return "\u2014";
-  std::optional<std::uint8_t> common;
-  for (std::size_t position = 0; position < setup->team_selection.size(); ++position) {
-    if (setup->team_selection[position] < 0) continue;
-    const std::uint8_t count = setup->team_settings[position];
-    if (common && *common != count) return "Mixed";
-    common = count;
-  }
-  return common ? fmt::format("{}", *common) : std::string("\u2014");
+  return network_lobby::selected_teams_tumbets_text(*setup);
 }
 
 void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,

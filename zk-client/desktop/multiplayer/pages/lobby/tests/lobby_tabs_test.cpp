@@ -134,11 +134,14 @@ TEST(RoomSettingsTab, TumbetsPerTeamReadsTheSetupsCommonCount) {
   mixed.team_settings[1] = 4;
   network_lobby::NetworkSetup unused = same;
   unused.team_settings[4] = 8;  // a position without a team does not count
+  network_lobby::NetworkSetup empty_place = same;
+  empty_place.team_settings[1] = 0;  // a count of 0 marks an unused place, not a team of no tumbets
   EXPECT_EQ(tumbets_per_team_text(nullptr, true), "\u2014");
   EXPECT_EQ(tumbets_per_team_text(&same, false), "\u2014");
   EXPECT_EQ(tumbets_per_team_text(&same, true), "3");
   EXPECT_EQ(tumbets_per_team_text(&mixed, true), "Mixed");
   EXPECT_EQ(tumbets_per_team_text(&unused, true), "3");
+  EXPECT_EQ(tumbets_per_team_text(&empty_place, true), "3");
   EXPECT_EQ(settings_row(7), 4);
   EXPECT_EQ(settings_row(2), 2);
 }
