@@ -26,6 +26,15 @@ namespace zk::base {
   }
   return true;
 }
+[[nodiscard]] constexpr bool ascii_starts_with_ignoring_case(std::string_view text,
+                                                             std::string_view prefix) noexcept {
+  return text.size() >= prefix.size() && ascii_equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+[[nodiscard]] constexpr bool ascii_ends_with_ignoring_case(std::string_view text,
+                                                           std::string_view suffix) noexcept {
+  return text.size() >= suffix.size() &&
+         ascii_equal_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
+}
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
 [[nodiscard]] constexpr bool is_ascii_space(char c) noexcept {

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
 #include "zk/base/utf8.h"
 #include "zk/ui/input.h"
 
@@ -70,15 +71,6 @@ GameplayControls with_common_defaults() {
   return c;
 }
 
-[[nodiscard]] bool folded_equal(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-           const auto lower = [](char ch) {
-             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
 // A key of the key-name list by its name, without regard to case; the canonical flag says whether
 // the text is spelled exactly as the list writes it.
 struct KeyMatch {
@@ -88,7 +80,7 @@ struct KeyMatch {
 [[nodiscard]] KeyMatch find_key(std::string_view text) {
   for (std::uint8_t code = 0; code < ui::kKeyCount; ++code) {
     const std::string_view name = ui::key_name(static_cast<Key>(code));
-    if (folded_equal(name, text)) return KeyMatch{code, name == text};
+    if (base::ascii_equal_ignoring_case(name, text)) return KeyMatch{code, name == text};
   }
   return {};
 }

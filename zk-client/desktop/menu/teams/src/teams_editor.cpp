@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "zk/assets/asset_path.h"
+#include "zk/base/ascii.h"
 #include "zk/base/sentence.h"
 #include "zk/base/windows_1252.h"
 #include "zk/team_editor_storage/team_editor_state.h"
@@ -23,12 +24,6 @@ std::string trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return std::string(text);
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 }  // namespace
@@ -116,7 +111,7 @@ std::optional<std::string> step_team_voice(std::span<const std::string> choices,
                                            std::int32_t step) {
   if (choices.empty()) return std::nullopt;
   const auto found = std::ranges::find_if(
-      choices, [&](const std::string& choice) { return ascii_equal_ignoring_case(choice, current); });
+      choices, [&](const std::string& choice) { return base::ascii_equal_ignoring_case(choice, current); });
   const auto count = static_cast<std::int64_t>(choices.size());
   if (found == choices.end()) return step < 1 ? choices.back() : choices.front();
   const std::int64_t index = ((found - choices.begin()) + step % count + count) % count;
