@@ -95,5 +95,24 @@ TEST(Ascii, SpaceIsTheSixWhiteSpaceCharacters) {
   EXPECT_FALSE(is_ascii_space('\xC2'));
 }
 
+TEST(Ascii, TrimDropsTheSixSpacesAtEitherEnd) {
+  struct Case {
+    std::string_view text;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\n\v\f\r", ""},
+      {"\t name \r\n", "name"},
+      {"a b", "a b"},
+      {"\v\fx\f\v", "x"},
+      // The no-break space of Windows-1252 and of UTF-8 stays.
+      {"\xA0x\xA0", "\xA0x\xA0"},
+      {"\xC2\xA0x", "\xC2\xA0x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_ascii_space(c.text), c.trimmed) << c.text;
+  static_assert(trim_ascii_space("  x ") == "x");
+}
+
 }  // namespace
 }  // namespace zk::base

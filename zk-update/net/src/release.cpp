@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 
+#include "zk/base/decimal_seed.h"
 #include "zk/base/utf8.h"
 
 #ifndef ZK_UPDATE_BASE_ADDRESS
@@ -29,13 +30,6 @@ std::optional<std::uint32_t> parse_part(std::string_view part) {
   return value;
 }
 
-// Unicode's White_Space code points.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // Drops the white space at the end of well-formed UTF-8 text.
 std::string_view trim_trailing_space(std::string_view text) {
   while (!text.empty()) {
@@ -49,7 +43,7 @@ std::string_view trim_trailing_space(std::string_view text) {
       for (std::size_t i = 1; i < length; ++i)
         c = (c << 6) | (static_cast<unsigned char>(text[start + i]) & 0x3F);
     }
-    if (!is_unicode_space(c)) break;
+    if (!base::is_unicode_white_space(c)) break;
     text.remove_suffix(text.size() - start);
   }
   return text;

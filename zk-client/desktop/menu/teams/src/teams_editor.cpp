@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 #include <algorithm>
-#include <cctype>
 
 #include "zk/assets/asset_path.h"
 #include "zk/base/ascii.h"
@@ -18,13 +17,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kVoiceSamples = {"Hello.wav", "Laugh.wav", "Watchthis.wav",
                                                            "victory.wav"};
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
 
 }  // namespace
 
@@ -126,7 +118,7 @@ std::expected<void, std::string> check_team_save(const TeamsEditorState& state) 
   if (!state.selection || !state.working_team)
     return std::unexpected(std::string(team_library::kChooseTeamFirst));
   const TeamFields& team = *state.working_team;
-  if (trimmed(team.name).empty()) return std::unexpected(std::string(kGiveTeamName));
+  if (base::trim_ascii_space(team.name).empty()) return std::unexpected(std::string(kGiveTeamName));
   const std::string own = assets::asset_key_lower_case(team.name);
   for (const LibraryTeam& other : state.library.current.teams) {
     if (other.id == *state.selection) continue;
@@ -137,7 +129,8 @@ std::expected<void, std::string> check_team_save(const TeamsEditorState& state) 
 }
 
 void trim_working_team_name(TeamsEditorState& state) {
-  if (state.working_team) state.working_team->name = trimmed(state.working_team->name);
+  if (state.working_team)
+    state.working_team->name = std::string(base::trim_ascii_space(state.working_team->name));
 }
 
 std::expected<void, std::string> validate_team_fields(TeamsEditorState& state) {

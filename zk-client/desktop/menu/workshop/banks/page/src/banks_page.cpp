@@ -62,13 +62,6 @@ ui::WidgetId page_id(std::string_view key, std::size_t index) {
   return ui::widget_id_with_index(page_id(key), index);
 }
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 BankSelectionKey current_key(const BankEditingState& editor) {
   if (editor.selected_user_bank) return {editor.selected_user_bank, {}};
   return {std::nullopt, editor.selected_game_bank};
@@ -260,7 +253,7 @@ void play(BankPageDesktop& desktop, BankEditingState& editor,
 
 void save_bank(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page,
                menu::MenuFrame& frame) {
-  const std::string name(trim(page.bank_name));
+  const std::string name(base::trim_ascii_space(page.bank_name));
   // The drafts go with the save, whichever way it is made.
   if (auto applied = apply_metadata_drafts(editor); !applied) {
     page.close_after_save = false;

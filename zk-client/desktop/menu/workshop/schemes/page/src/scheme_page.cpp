@@ -49,13 +49,6 @@ ui::WidgetId page_id(SchemeKind kind, std::string_view key, std::size_t index) {
   return ui::widget_id_with_index(page_id(kind, key), index);
 }
 
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 bool has_document(SchemePageDesktop& desktop, SchemeKind kind) {
   const scheme_editor::SchemeEditorDocuments& documents = desktop.documents();
   return kind == SchemeKind::Options ? documents.options.has_value() : documents.weapons != nullptr;
@@ -214,7 +207,7 @@ std::expected<void, std::string> save_scheme(SchemePageDesktop& desktop, SchemeP
   if (!name) {
     // The field keeps the trimmed name when only the reserved name was refused.
     if (name.error() == (refusal ? std::string_view(*refusal) : workshop_schemes::kReservedNameFallback)) {
-      field = std::string(trim(field));
+      field = std::string(base::trim_ascii_space(field));
       desktop.mark_reserved_name_refusal();
     }
     state.name_refusal = NameRefusal{field, name.error()};
