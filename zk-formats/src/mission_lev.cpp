@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/base/debug_text.h"
 
@@ -223,7 +224,7 @@ std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_te
   for (const std::uint8_t b : bytes) {
     if (b >= 128 || (b < 32 && b != '\t' && b != '\n' && b != '\r')) return desc_fail(DescKind::Encoding);
   }
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   MissionDescriptor descriptor;
   descriptor.text = text;
   std::array<bool, kMissionDescriptorKeys> seen{};

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
 #include "zk/multiplayer/servers.h"
@@ -120,7 +121,7 @@ std::expected<MultiplayerServers, base::TextError> read_multiplayer_servers(
     return servers_refused(fmt::format("{} {} exceed {} bytes.", kMultiplayerServersRecord.label,
                                        kMultiplayerServersRecord.noun, kMultiplayerServersRecord.byte_limit));
   if (!base::is_utf8(bytes)) return servers_refused("Multiplayer servers have text that is not UTF-8.");
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   const auto layout = [] { return servers_refused("Multiplayer servers have an invalid record layout."); };
   if (!text.starts_with(kServersHead)) return layout();
   std::string_view rest = text.substr(kServersHead.size());

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/utf8.h"
 #include "zk/platform/record_file.h"
 #include "zk/settings_file/record_storage.h"
@@ -110,7 +111,7 @@ std::expected<PreviewKeysRecord, PreviewKeysError> parse_preview_keys_record(
     std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kPreviewKeysByteLimit) return std::unexpected(PreviewKeysError::TooLarge);
   if (!base::is_utf8(bytes)) return std::unexpected(PreviewKeysError::InvalidLayout);
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string_view text = base::bytes_text(bytes);
   std::vector<std::string_view> lines;
   while (true) {
     const std::size_t end = text.find('\n');

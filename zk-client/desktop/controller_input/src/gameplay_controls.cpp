@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/utf8.h"
 #include "zk/ui/input.h"
 
@@ -365,7 +366,7 @@ std::string write_gameplay_controls(const GameplayControls& c) {
 std::expected<GameplayControls, base::TextError> read_gameplay_controls(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kControlsFileLimit) return refused("Saved controls exceed the size limit.");
   if (!base::is_utf8(bytes)) return refused("Saved controls are not valid text.");
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   const std::vector<std::string_view> lines = split(text, '\n');
   std::size_t version = 0;
   if (lines.size() >= 2 && lines[0] == kControlsTag) {

@@ -5,6 +5,7 @@
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/palette.h"
@@ -61,7 +62,7 @@ std::expected<std::int32_t, std::string> read_theme_friction(preparation_reads::
   if (resolved->key != requested->key || file->length != file->bytes.size())
     return std::unexpected(friction_sidecar_changed(path));
 
-  const std::string_view text(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size());
+  const std::string_view text = base::bytes_text(file->bytes);
   auto value = formats::parse_friction_value(text);
   if (!value) return std::unexpected(friction_sidecar_error(path, value.error().message()));
   return value->value;

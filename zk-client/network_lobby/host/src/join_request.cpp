@@ -8,6 +8,7 @@
 
 #include "zk/assets/asset_stream.h"
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/secure_random.h"
 #include "zk/base/sha256.h"
 #include "zk/net/chat.h"
@@ -16,17 +17,13 @@
 namespace zk::network_host {
 namespace {
 
-[[nodiscard]] std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 }  // namespace
 
 net::DigestRecord room_password_proof(std::span<const std::uint8_t, 16> salt, std::string_view password) {
   base::Sha256 digest;
-  digest.update(bytes_of(kJoinProofLabel));
+  digest.update(base::text_bytes(kJoinProofLabel));
   digest.update(salt);
-  digest.update(bytes_of(password));
+  digest.update(base::text_bytes(password));
   return net::DigestRecord{digest.finish()};
 }
 

@@ -23,6 +23,7 @@
 #include "zk/scene_preview/scene_preview.h"
 
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 
 namespace zk::scene_preview_jobs {
 namespace {
@@ -43,8 +44,7 @@ std::expected<assets::AssetFile, std::string> read_input(const assets::AssetStor
 }
 
 const formats::DirEntry* find_entry(const formats::DirArchive& archive, std::string_view name) {
-  return formats::find_dir_entry(
-      archive, base::Bytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+  return formats::find_dir_entry(archive, base::text_bytes(name));
 }
 
 }  // namespace
