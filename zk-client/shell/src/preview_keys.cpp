@@ -197,7 +197,7 @@ std::expected<void, PreviewStorageError> write_preview_keys(const std::string& f
     return pk_failed("create temporary file for", temporary.error().system_text());
   }
   const std::string text = preview_keys_text(record);
-  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const base::Bytes bytes = base::text_bytes(text);
   if (auto written = temporary->write_and_sync(bytes); !written) {
     return pk_failed(written.error().step == settings_file::ReplaceStep::Sync ? "sync" : "write",
                      written.error().system_text());

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/base/utf8.h"
 
@@ -151,8 +152,7 @@ std::optional<ReleaseVersion> release_from_location(std::string_view location) {
 std::expected<std::string, base::TextError> published_digest(base::Bytes checksum_file,
                                                              std::string_view asset_name) {
   if (!base::is_utf8(checksum_file)) return std::unexpected(base::TextError(kChecksumNotText));
-  const std::string_view text =
-      trim_trailing_space({reinterpret_cast<const char*>(checksum_file.data()), checksum_file.size()});
+  const std::string_view text = trim_trailing_space(base::bytes_text(checksum_file));
   const std::size_t gap = text.find("  ");
   if (gap == std::string_view::npos) return std::unexpected(base::TextError(kChecksumMalformed));
   const std::string_view digest = text.substr(0, gap);

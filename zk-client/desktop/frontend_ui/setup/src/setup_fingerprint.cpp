@@ -53,7 +53,7 @@ void append_scheme(std::string& out, std::string_view name, const app::ChoiceRef
   out += ", file: ";
   append_number(out, file.size());
   out += " bytes ";
-  out.append(reinterpret_cast<const char*>(file.data()), file.size());
+  out.append(base::bytes_text(file));
   out += " }";
 }
 

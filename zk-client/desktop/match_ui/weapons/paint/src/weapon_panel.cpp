@@ -406,7 +406,7 @@ std::optional<std::uint8_t> weapon_panel_paint(ui::Ui& region, const ui::Rect& s
 
 void paint_weapon_caption(WeaponPanelRuntime* runtime, const ui::Painter& painter, const ui::Rect& text_rect,
                           std::span<const std::uint8_t> caption, std::uint64_t kind_word, float scale) {
-  const std::string text_in(reinterpret_cast<const char*>(caption.data()), caption.size());
+  const std::string text_in(base::bytes_text(caption));
   const auto kind = static_cast<CaptionKind>(static_cast<std::uint32_t>(kind_word));
   const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(kind_word >> 32));
   std::optional<std::string> reason;
