@@ -22,6 +22,8 @@
 
 #include "frame_runner.h"
 
+#include "zk/base/byte_text.h"
+
 namespace bench_about_page {
 namespace {
 
@@ -43,8 +45,7 @@ std::string full_about_rtf() {
 std::shared_ptr<const about_document::AboutDocument> full_document() {
   const std::string rtf = full_about_rtf();
   const std::atomic<bool> cancel{false};
-  auto document = about_document::build_about_document(
-      base::Bytes(reinterpret_cast<const std::uint8_t*>(rtf.data()), rtf.size()), cancel);
+  auto document = about_document::build_about_document(zk::base::text_bytes(rtf), cancel);
   if (!document) return std::make_shared<const about_document::AboutDocument>();
   return std::make_shared<const about_document::AboutDocument>(*std::move(document));
 }

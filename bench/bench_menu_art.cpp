@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zk/about_document/about_document.h"
+#include "zk/base/byte_text.h"
 #include "zk/menu_art_recipes/menu_art_recipes.h"
 #include "zk/testkit/about_writer.h"
 #include "zk/testkit/menu_art_writer.h"
@@ -18,7 +19,7 @@ namespace {
 
 void BM_BuildAboutDocument(benchmark::State& state) {
   const std::string text = zk::testkit::sized_about_rtf(zk::about_document::kMaxAboutDocumentBytes);
-  const zk::base::Bytes bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const zk::base::Bytes bytes = zk::base::text_bytes(text);
   const std::atomic<bool> cancel{false};
   for (auto _ : state) {
     auto document = zk::about_document::build_about_document(bytes, cancel);

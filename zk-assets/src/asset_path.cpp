@@ -10,6 +10,7 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/unicode_case.h"
@@ -124,7 +125,7 @@ std::string lossy_path_excerpt(std::string_view bytes) {
 }
 
 std::string lossy_path_excerpt(std::span<const std::uint8_t> bytes) {
-  return lossy_path_excerpt(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return lossy_path_excerpt(base::bytes_text(bytes));
 }
 
 std::expected<AssetPath, AssetError> normalize_asset_path(std::string_view path) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "io_error_at.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
@@ -70,7 +71,7 @@ IoResult<std::size_t> SeekableSource::read_to_end(std::vector<std::uint8_t>& out
 IoResult<std::size_t> SeekableSource::read_to_string(std::string& out) {
   std::vector<std::uint8_t> bytes;
   const std::size_t count = ZK_TRY(read_to_end(bytes));
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   if (!zk::base::is_utf8(text))
     return std::unexpected(plain_io_error(IoErrorKind::InvalidData, "stream did not contain valid UTF-8"));
   out += text;

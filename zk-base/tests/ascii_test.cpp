@@ -57,6 +57,29 @@ TEST(Ascii, EqualIgnoringCase) {
   static_assert(ascii_equal_ignoring_case("MiXeD", "mixed"));
 }
 
+TEST(Ascii, StartsAndEndsWithIgnoringCase) {
+  struct Case {
+    std::string_view text;
+    std::string_view part;
+    bool starts;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"Location: /x", "location:", true, false},
+      {"SCHEME.WEP", ".wep", false, true},
+      {"wep", "wep", true, true},
+      {"abc", "", true, true},
+      {"", "a", false, false},
+      {"ab", "abc", false, false},
+      {"{bc", "[bc", false, false},
+      {"\xC3\x80x", "\xC3\xA0x", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ascii_starts_with_ignoring_case(c.text, c.part), c.starts) << c.text << " / " << c.part;
+    EXPECT_EQ(ascii_ends_with_ignoring_case(c.text, c.part), c.ends) << c.text << " / " << c.part;
+  }
+}
+
 TEST(Ascii, SpaceIsTheSixWhiteSpaceCharacters) {
   constexpr std::string_view kSpaces = "\t\n\v\f\r ";
   int spaces = 0;
@@ -70,6 +93,25 @@ TEST(Ascii, SpaceIsTheSixWhiteSpaceCharacters) {
   // The no-break space of Windows-1252 and the first byte of its UTF-8 form are not spaces.
   EXPECT_FALSE(is_ascii_space('\xA0'));
   EXPECT_FALSE(is_ascii_space('\xC2'));
+}
+
+TEST(Ascii, TrimDropsTheSixSpacesAtEitherEnd) {
+  struct Case {
+    std::string_view text;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\n\v\f\r", ""},
+      {"\t name \r\n", "name"},
+      {"a b", "a b"},
+      {"\v\fx\f\v", "x"},
+      // The no-break space of Windows-1252 and of UTF-8 stays.
+      {"\xA0x\xA0", "\xA0x\xA0"},
+      {"\xC2\xA0x", "\xC2\xA0x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_ascii_space(c.text), c.trimmed) << c.text;
+  static_assert(trim_ascii_space("  x ") == "x");
 }
 
 }  // namespace

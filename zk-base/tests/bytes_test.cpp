@@ -4,10 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string_view>
 #include <vector>
+
+#include "zk/base/byte_text.h"
 
 namespace zk::base {
 namespace {
+
+TEST(ByteText, BothViewsShareTheMemory) {
+  constexpr std::string_view kText("A\0\xE9z", 4);
+  const Bytes bytes = text_bytes(kText);
+  ASSERT_EQ(bytes.size(), 4U);
+  EXPECT_EQ(static_cast<const void*>(bytes.data()), static_cast<const void*>(kText.data()));
+  EXPECT_EQ(bytes[1], 0U);
+  EXPECT_EQ(bytes[2], 0xE9U);
+  EXPECT_EQ(bytes_text(bytes), kText);
+  EXPECT_TRUE(text_bytes({}).empty());
+  EXPECT_TRUE(bytes_text({}).empty());
+}
 
 TEST(ByteReader, ShortReadReportsAndKeepsPosition) {
   const std::vector<std::uint8_t> six = {1, 2, 3, 4, 5, 6};

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/try.h"
 
@@ -115,7 +116,7 @@ std::expected<std::string_view, CueMetadataError> read_bank_name_entry(base::Byt
     error.field = field;
     return std::unexpected(error);
   }
-  return std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
+  return base::bytes_text(text);
 }
 
 std::expected<CueMetadata, CueMetadataError> parse_bank_names(base::Bytes bytes) {

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/try.h"
 
@@ -140,14 +141,6 @@ std::uint64_t name_key(std::string_view name, std::size_t from) noexcept {
     key = (key << 8) | (i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0u);
   }
   return key;
-}
-
-std::string_view as_text(base::Bytes bytes) noexcept {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-base::Bytes as_bytes(std::string_view text) noexcept {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // What a byte may be in an entry name: refused, part of a component, a dot (which matters for the
@@ -280,7 +273,7 @@ std::uint16_t dir_name_hash(base::Bytes name) noexcept {
 }
 
 std::uint16_t dir_name_hash(std::string_view name) noexcept {
-  return dir_name_hash(as_bytes(name));
+  return dir_name_hash(base::text_bytes(name));
 }
 
 bool check_entry_name(base::Bytes name) noexcept {
@@ -288,13 +281,13 @@ bool check_entry_name(base::Bytes name) noexcept {
 }
 
 bool check_entry_name(std::string_view name) noexcept {
-  return check_entry_name(as_bytes(name));
+  return check_entry_name(base::text_bytes(name));
 }
 
 void DirArchive::build_lookup() {
   std::vector<std::uint32_t> fingerprints(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i)
-    fingerprints[i] = name_hashes(as_bytes(entries_[i].name)).fingerprint;
+    fingerprints[i] = name_hashes(base::text_bytes(entries_[i].name)).fingerprint;
   build_lookup(fingerprints);
 }
 
@@ -479,7 +472,7 @@ std::expected<DirArchive, DirArchiveError> parse_dir_archive(base::Bytes bytes) 
   // Names in byte order. The radix sort orders them by the eight bytes that follow the prefix all
   // names share; names that agree in those bytes are then ordered by the rest.
   const auto name_of = [&](std::size_t i) {
-    return as_text(index.subspan(records[i].node + kNodeFieldBytes, records[i].name_length));
+    return base::bytes_text(index.subspan(records[i].node + kNodeFieldBytes, records[i].name_length));
   };
   std::size_t common = count == 0 ? 0 : records.front().name_length;
   for (std::size_t i = 1; i < count && common != 0; ++i) {
@@ -557,7 +550,7 @@ const DirEntry* find_dir_entry(const DirArchive& archive, base::Bytes name) noex
 }
 
 const DirEntry* find_dir_entry(const DirArchive& archive, std::string_view name) noexcept {
-  return find_dir_entry(archive, as_bytes(name));
+  return find_dir_entry(archive, base::text_bytes(name));
 }
 
 std::expected<DirArchive, base::TextError> dir_archive_result_to_string(

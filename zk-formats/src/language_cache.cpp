@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
@@ -103,7 +104,7 @@ std::expected<FrontendLanguageCatalog, base::TextError> decode_frontend_language
       return std::unexpected(text("Frontend language cache has unordered IDs or oversized text."));
     const base::Bytes body = ZK_TRY(resource_range(bytes, offset + 6, length));
     if (!base::is_utf8(body)) return std::unexpected(text("Frontend language cache contains invalid UTF8."));
-    std::string value(reinterpret_cast<const char*>(body.data()), body.size());
+    std::string value(base::bytes_text(body));
     const std::size_t units = ZK_TRY(frontend_text_utf16_units(value));
     if (!totals.add(units, value.size()))
       return std::unexpected(text("Frontend language cache text exceeds its total bound."));

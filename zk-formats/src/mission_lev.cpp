@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <zlib.h>
 
+#include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/base/debug_text.h"
 
@@ -167,18 +169,8 @@ std::unexpected<MissionDescriptorError> desc_fail(DescKind kind, std::string_vie
   return std::unexpected(MissionDescriptorError{kind, key});
 }
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::string_view trim_end(std::string_view text) {
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && base::is_ascii_space(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -232,7 +224,7 @@ std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_te
   for (const std::uint8_t b : bytes) {
     if (b >= 128 || (b < 32 && b != '\t' && b != '\n' && b != '\r')) return desc_fail(DescKind::Encoding);
   }
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   MissionDescriptor descriptor;
   descriptor.text = text;
   std::array<bool, kMissionDescriptorKeys> seen{};
@@ -244,7 +236,7 @@ std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_te
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim(line);
+    line = base::trim_ascii_space(line);
     if (line.empty()) continue;
     if (line.size() >= 2 && line.starts_with("*/") && line.ends_with("/*")) continue;
 
@@ -264,7 +256,7 @@ std::expected<MissionDescriptor, MissionDescriptorError> parse_mission_option_te
       const std::string_view after = trim_end(value.substr(comment + 2));
       if (after.size() < 2 || !after.ends_with("\\*")) return desc_fail(DescKind::InvalidField, *found);
     }
-    number = trim(number);
+    number = base::trim_ascii_space(number);
     if (number.empty() || !std::all_of(number.begin(), number.end(), is_digit)) {
       return desc_fail(DescKind::InvalidField, *found);
     }

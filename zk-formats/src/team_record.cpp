@@ -153,6 +153,11 @@ std::expected<base::Bytes, TeamPoolError> team_name_text(TeamRecordView record) 
   return std::unexpected(missing_terminator({TeamNameField::Kind::TeamName, 0}));
 }
 
+std::optional<std::string> team_name_utf8(TeamRecordView record) {
+  if (auto text = terminated_prefix(team_name_window(record))) return latin1_text(*text);
+  return std::nullopt;
+}
+
 std::expected<base::Bytes, TeamPoolError> team_speech_bank_text(TeamRecordView record) {
   if (auto text = terminated_prefix(team_speech_bank_window(record))) return *text;
   return std::unexpected(missing_terminator({TeamNameField::Kind::SpeechBank, 0}));
@@ -186,7 +191,7 @@ std::optional<std::string> first_listed_team_name(base::Bytes pool, std::span<co
   for (const std::int32_t index : indices) {
     if (index < 0) continue;
     if (auto record = team_pool_record(pool, static_cast<std::size_t>(index))) {
-      if (auto name = terminated_prefix(team_name_window(*record))) return latin1_text(*name);
+      if (auto name = team_name_utf8(*record)) return name;
     }
     return fmt::format("Team {}", std::int64_t{index} + 1);
   }

@@ -46,6 +46,7 @@ TEST(TeamRecord, WindowsAndTexts) {
   const auto bytes = write_team_record(sample_team());
   const TeamRecordView record = *team_record_from_bytes(bytes);
   EXPECT_EQ(text_of(*team_name_text(record)), "Red Rovers");
+  EXPECT_EQ(team_name_utf8(record), "Red Rovers");
   EXPECT_EQ(text_of(*team_speech_bank_text(record)), "Cockney");
   EXPECT_EQ(team_name_window(record).size(), 66u);
   EXPECT_EQ(team_speech_bank_window(record).size(), 36u);
@@ -73,6 +74,7 @@ TEST(TeamRecord, UnterminatedWindows) {
   const auto bytes = write_team_record(content);
   const TeamRecordView record = *team_record_from_bytes(bytes);
   EXPECT_EQ(team_name_text(record).error().message(), "Team TeamName has no NUL in its bounded byte window.");
+  EXPECT_EQ(team_name_utf8(record), std::nullopt);
   EXPECT_EQ(team_speech_bank_text(record).error().message(),
             "Team SpeechBank has no NUL in its bounded byte window.");
   EXPECT_EQ(team_member_name_text(record, 3).error().message(),
@@ -89,6 +91,7 @@ TEST(TeamRecord, DecodedDisplayForms) {
   const auto bytes = write_team_record(content);
   const DecodedTeamRecord decoded = decode_team_record(*team_record_from_bytes(bytes));
   EXPECT_EQ(decoded.name, "");
+  EXPECT_EQ(team_name_utf8(*team_record_from_bytes(bytes)), "");
   EXPECT_EQ(decoded.speech_bank, "Back\\\\slash");
   EXPECT_EQ(decoded.tumbet_names[0], "Rover 1");
   EXPECT_EQ(decoded.control_word, 0xFFu);
@@ -108,6 +111,7 @@ TEST(TeamRecord, PoolRecordsAndFirstListedName) {
   EXPECT_EQ(first_listed_team_name(pool, missing), "Team 8");
   EXPECT_EQ(first_listed_team_name(pool, std::vector<std::int32_t>{-3, 1, 0}), "Caf\u00e9");
   EXPECT_EQ(first_listed_team_name(pool, std::vector<std::int32_t>{2}), "\u0080uro");
+  EXPECT_EQ(team_name_utf8(*team_pool_record(pool, 1)), "Caf\u00e9");
   EXPECT_EQ(first_listed_team_name(pool, std::vector<std::int32_t>{-1, -1}), std::nullopt);
 }
 

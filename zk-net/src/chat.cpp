@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "zk/base/ascii.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/base/unicode_class.h"
@@ -25,15 +26,6 @@ std::string_view without_trailing_white_space(std::string_view text) {
     if (!base::is_unicode_white_space(code)) end = at;
   }
   return text.substr(0, end);
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 // Splits at the first U+0020: what lies before it and what lies after it (empty without a space).
@@ -86,7 +78,7 @@ ChatLine local_line(std::string text) {
 // positions are character positions. Characters past ASCII are 0 and match no word.
 char censor_fold(char32_t code) {
   if (code >= 128) return 0;
-  const char c = ascii_lower(static_cast<char>(code));
+  const char c = base::ascii_lower(static_cast<char>(code));
   switch (c) {
     case '0':
       return 'o';
@@ -156,7 +148,7 @@ ParsedChat parse_chat_command(std::string_view line, std::span<const ChatMachine
   const auto split = split_at_space(line.substr(1));
   const std::string_view word = split.first;
   const std::string_view argument = split.second;
-  const auto is = [&](std::string_view name) { return equal_ignoring_ascii_case(word, name); };
+  const auto is = [&](std::string_view name) { return base::ascii_equal_ignoring_case(word, name); };
   if (is("me")) return send_or_refuse(build_chat_command(excluded, ChatKind::Emote, std::nullopt, argument));
   if (is("anon"))
     return send_or_refuse(build_chat_command(excluded, ChatKind::Anonymous, std::nullopt, argument));
@@ -183,7 +175,7 @@ ParsedChat parse_chat_command(std::string_view line, std::span<const ChatMachine
 std::expected<PeerId, ChatCommandError> resolve_machine_name(std::span<const ChatMachine> machines,
                                                              std::string_view name) {
   for (const ChatMachine& machine : machines)
-    if (equal_ignoring_ascii_case(machine.name, name)) return machine.id;
+    if (base::ascii_equal_ignoring_case(machine.name, name)) return machine.id;
   return std::unexpected(Error::unknown_machine(std::string(name)));
 }
 

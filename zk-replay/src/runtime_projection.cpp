@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <algorithm>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/recorded_inputs.h"
@@ -128,8 +129,7 @@ std::expected<Sha256Digest, ReplayError> canonical_projection_digest(const Repla
     return std::unexpected(replay_limit(snapshot.bytes.size(), limits.max_snapshot_bytes));
   }
   base::Sha256 hash;
-  hash.update(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kCanonicalLabel.data()),
-                                            kCanonicalLabel.size()));
+  hash.update(base::text_bytes(kCanonicalLabel));
   hash_le(hash, 0, 1);
   hash_le(hash, header.profile, 8);
   hash_le(hash, header.seed, 4);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "text_failure.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/bytes.h"
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
@@ -70,8 +71,7 @@ std::expected<std::optional<TerrainCode>, base::TextError> read_stored_code(Save
     if (length > kMaxSavedCodeText) return fail("Saved terrain source code exceeds the metadata limit.");
     const base::Bytes text = ZK_TRY(take_saved_bytes(cursor, length));
     if (!zk::base::is_utf8(text)) return fail("Saved terrain source code is not UTF-8.");
-    return std::optional<TerrainCode>(ZK_TRY(parse_stored_code(
-        profile, std::string_view(reinterpret_cast<const char*>(text.data()), text.size()))));
+    return std::optional<TerrainCode>(ZK_TRY(parse_stored_code(profile, base::bytes_text(text))));
   }
   if (profile <= 6) {
     const std::uint32_t seed = ZK_TRY(read_saved_u32(cursor));

@@ -8,6 +8,7 @@
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/base/debug_text.h"
+#include "zk/base/decimal_seed.h"
 #include "zk/base/try.h"
 #include "zk/base/windows_1252.h"
 
@@ -53,13 +54,6 @@ std::expected<void, base::TextError> check_request_name(const std::string& name)
   return {};
 }
 
-// White space in the Unicode sense, as the decimal reader trims it.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 std::string_view trim_unicode(std::string_view text) {
   std::size_t begin = text.size();
   std::size_t end = 0;
@@ -67,7 +61,7 @@ std::string_view trim_unicode(std::string_view text) {
   while (position < text.size()) {
     const std::size_t start = position;
     const char32_t c = zk::base::next_utf8(text, position);
-    if (!is_unicode_space(c)) {
+    if (!base::is_unicode_white_space(c)) {
       if (begin == text.size()) begin = start;
       end = position;
     }

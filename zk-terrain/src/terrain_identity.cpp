@@ -2,6 +2,7 @@
 // colours of a thumbnail, the theme archive digest, the request bytes and the landscape bytes.
 #include "zk/terrain/terrain_identity.h"
 
+#include "zk/base/byte_text.h"
 #include "zk/base/sha256.h"
 #include "zk/terrain/outline.h"
 
@@ -21,8 +22,7 @@ GeneratedTerrainIdentity generated_terrain_identity(std::uint32_t kind, const Ar
   // Each part is digested where it lies; the landscape alone is over a megabyte, and copying it
   // first would double the work of the build's last step.
   zk::base::Sha256 digest;
-  digest.update(std::span(reinterpret_cast<const std::uint8_t*>(kGeneratedTerrainDomain.data()),
-                          kGeneratedTerrainDomain.size()));
+  digest.update(base::text_bytes(kGeneratedTerrainDomain));
   // The zero byte that ends the tag, then the version word twice, little-endian.
   std::array<std::uint8_t, 9> tag_end_and_versions{};
   for (std::size_t i = 0; i < 4; ++i) {

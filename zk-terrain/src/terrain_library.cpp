@@ -6,6 +6,7 @@
 #include <array>
 
 #include "text_failure.h"
+#include "zk/base/ascii.h"
 #include "zk/base/bytes.h"
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
@@ -26,9 +27,6 @@ constexpr auto truncated_entry = [](const base::Truncated&) { return base::TextE
 bool ascii_alnum(char c) noexcept {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
-char ascii_lower(char c) noexcept {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 }  // namespace
 
@@ -43,7 +41,7 @@ std::expected<void, std::string> check_library_name(std::string_view name) {
 }
 
 bool library_has_name(std::string_view a, std::string_view b) noexcept {
-  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return base::ascii_equal_ignoring_case(a, b);
 }
 
 bool library_lacks_name(std::string_view a, std::string_view b) noexcept {
@@ -53,7 +51,8 @@ bool library_lacks_name(std::string_view a, std::string_view b) noexcept {
 void sort_library_entries(std::vector<LibraryEntry>& entries) {
   std::ranges::stable_sort(entries, [](const LibraryEntry& a, const LibraryEntry& b) {
     return std::ranges::lexicographical_compare(a.name, b.name, [](char x, char y) {
-      return static_cast<unsigned char>(ascii_lower(x)) < static_cast<unsigned char>(ascii_lower(y));
+      return static_cast<unsigned char>(base::ascii_lower(x)) <
+             static_cast<unsigned char>(base::ascii_lower(y));
     });
   });
 }

@@ -19,6 +19,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/bytes.h"
 #include "zk/base/indexed_draw.h"
 #include "zk/base/sha256.h"
@@ -71,10 +72,6 @@ constexpr auto asset_text = [](const assets::AssetError& error) {
 [[nodiscard]] std::string_view trim_separators(std::string_view name) noexcept {
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.remove_suffix(1);
   return name;
-}
-
-[[nodiscard]] std::string_view as_text(std::span<const std::uint8_t> bytes) noexcept {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // The mirror image of an object: a clear picture of the same size into which the object is stamped
@@ -142,7 +139,7 @@ std::expected<std::vector<std::string>, base::TextError> parse_theme_index(
     if (token.size() > kMaxThemeObjectNameBytes || names.size() == kMaxThemeObjectNames)
       return fail(kIndexBounds);
     if (!zk::base::is_utf8(token)) return fail(kIndexBadName);
-    const std::string_view name = as_text(token);
+    const std::string_view name = base::bytes_text(token);
     ZK_TRY_WITH(assets::normalize_asset_path(name), asset_text);
     names.emplace_back(name);
   }
@@ -156,7 +153,7 @@ std::expected<ObjectSettings, base::TextError> parse_object_settings(std::span<c
   std::size_t pos = 0;
   for (auto& value : values) {
     std::size_t start = 0;
-    switch (formats::read_signed_decimal(as_text(text), pos, start, value)) {
+    switch (formats::read_signed_decimal(base::bytes_text(text), pos, start, value)) {
       case formats::DecimalOutcome::Value:
         break;
       case formats::DecimalOutcome::NoDigits:

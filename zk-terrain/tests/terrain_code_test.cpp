@@ -67,6 +67,8 @@ TEST(TerrainCode, ShapeCodes) {
       {"12a", std::nullopt, kFormat},
       {"", std::nullopt, kFormat},
       {"123456789012", std::nullopt, kFormat},
+      // An overlong two-byte form of a space is no space: it stays, and the text is no number.
+      {"42\xC0\xA0", std::nullopt, kFormat},
   };
   for (const Case& c : cases) {
     const auto code = parse_shape_code(c.text);

@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/formats/spr.h"
 #include "zk/platform/file_changes.h"
@@ -317,7 +318,7 @@ GameFolder& GameFolder::add_file(std::string_view relative, std::span<const std:
 }
 
 GameFolder& GameFolder::add_file(std::string_view relative, std::string_view text) {
-  return add_file(relative, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return add_file(relative, base::text_bytes(text));
 }
 
 GameFolder& GameFolder::add_folder(std::string_view relative) {

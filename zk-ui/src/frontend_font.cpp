@@ -12,6 +12,8 @@
 #include "zk/ui/bitmap_font_file.h"
 #include "zk/ui/frontend_faces.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::ui {
 
 namespace {
@@ -105,16 +107,8 @@ std::span<const std::uint8_t> substitution_chain(std::uint8_t family) {
 
 constexpr std::array<std::string_view, 4> kStyleNames{"regular", "bold", "italic", "bold italic"};
 
-std::string_view trim_whitespace(std::string_view text) {
-  // Only ASCII can pass the later checks, so the ASCII whitespace characters are the ones to trim.
-  constexpr std::string_view kBlank = " \t\n\v\f\r";
-  const std::size_t first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
 bool valid_name(std::string_view name) {
-  if (trim_whitespace(name).empty() || name.size() > kMaxFrontendFontNameBytes) return false;
+  if (base::trim_ascii_space(name).empty() || name.size() > kMaxFrontendFontNameBytes) return false;
   for (const char c : name) {
     const auto b = static_cast<unsigned char>(c);
     if (b >= 0x80 || b < 0x20 || b == 0x7F) return false;

@@ -6,6 +6,8 @@
 #include "context_state.h"
 #include "zk/ui/input.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::ui {
 
 namespace {
@@ -69,18 +71,6 @@ constexpr std::array<KeyAlias, 20> kKeyAliases = {{
     {"]", Key::CloseBracket}, {"\\", Key::Backslash},   {"`", Key::Backtick},     {"|", Key::Pipe},
 }};
 
-char fold_ascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
-  }
-  return true;
-}
-
 // The ctrl, command and mac_cmd rules of a shortcut: what the event must hold for the wanted flags.
 bool command_flags_match(const Modifiers& wanted, const Modifiers& held) {
   if (wanted.ctrl && wanted.command) return held.ctrl && held.command && (!wanted.mac_cmd || held.mac_cmd);
@@ -100,7 +90,7 @@ std::string_view key_name(Key key) {
 
 std::uint8_t key_from_name(std::string_view name) {
   for (std::size_t k = 0; k < kKeyNames.size(); ++k) {
-    if (equal_folded(kKeyNames[k], name)) return static_cast<std::uint8_t>(k);
+    if (base::ascii_equal_ignoring_case(kKeyNames[k], name)) return static_cast<std::uint8_t>(k);
   }
   for (const KeyAlias& alias : kKeyAliases) {
     if (alias.name == name) return static_cast<std::uint8_t>(alias.key);

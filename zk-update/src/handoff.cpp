@@ -62,12 +62,6 @@ std::expected<std::string, std::string> saved_digest(const std::string& path) {
   return base::lower_hex_digest(value);
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && base::is_ascii_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && base::is_ascii_space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::string_view package_extension(PackageFlavour flavour) noexcept {
@@ -180,7 +174,7 @@ std::string package_tool_failure(std::string_view error_output) {
     std::string_view candidate = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (candidate.ends_with('\r')) candidate.remove_suffix(1);
-    candidate = trim(candidate);
+    candidate = base::trim_ascii_space(candidate);
     if (!candidate.empty()) {
       line = candidate;
       break;

@@ -10,6 +10,8 @@
 
 #include "zk/settings_file/temporary_sibling.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::action_replay {
 namespace {
 
@@ -24,13 +26,6 @@ constexpr settings_file::TemporarySlots kReplayTemporarySlots{32, false};
 
 std::string size_limit_text() {
   return fmt::format("Replay file exceeds the {} byte size limit.", kReplayFileLimit);
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-           return up(x) == up(y);
-         });
 }
 
 }  // namespace
@@ -66,7 +61,7 @@ std::expected<void, std::string> validate_replay_stem(std::string_view stem) {
     return std::unexpected(std::string("Replay file name must use only ASCII letters, digits, '-' or '_'."));
   }
   for (std::string_view reserved : kReservedNames) {
-    if (equal_ignoring_case(stem, reserved)) {
+    if (base::ascii_equal_ignoring_case(stem, reserved)) {
       return std::unexpected(std::string("Replay file name uses a reserved system name."));
     }
   }

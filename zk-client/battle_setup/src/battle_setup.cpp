@@ -10,6 +10,7 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
 #include "zk/settings_file/record_lines.h"
@@ -151,7 +152,7 @@ std::expected<std::string, base::TextError> encode_battle_setup(const BattleSetu
 }
 
 std::expected<BattleSetup, base::TextError> decode_battle_setup(std::span<const std::uint8_t> bytes) {
-  return decode_battle_setup(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return decode_battle_setup(base::bytes_text(bytes));
 }
 
 std::expected<BattleSetup, base::TextError> decode_battle_setup(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/base/ascii.h"
 #include "zk/base/sha256.h"
 #include "zk/base/utf8.h"
 #include "zk/formats/dir_archive.h"
@@ -24,13 +25,6 @@ std::size_t character_count(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0U) == 0x80U ? 0 : 1;
   return count;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 bool is_folder_following_links(const std::string& path) {
@@ -84,7 +78,7 @@ CandidateResult try_candidate(const std::string& candidate, const std::atomic<bo
   const base::Bytes landscape_bytes(landscape->bytes);
   std::expected<StartupSceneRecord, std::string> scene = std::unexpected(std::string());
   const formats::DirEntry* masks = formats::find_dir_entry(*archive, kMaskImageEntry);
-  if (equals_ignoring_ascii_case(request.sprite_entry, kWalkSpriteEntry) && masks != nullptr) {
+  if (base::ascii_equal_ignoring_case(request.sprite_entry, kWalkSpriteEntry) && masks != nullptr) {
     std::array<const formats::DirEntry*, 3> airborne{};
     std::vector<std::string_view> missing;
     for (std::size_t i = 0; i < kAirborneEntries.size(); ++i) {

@@ -4,22 +4,19 @@
 #include <algorithm>
 #include <string_view>
 
+#include "zk/base/ascii.h"
+
 namespace zk::frontend_menu {
 namespace {
 
 constexpr std::string_view kFrontendExe = "frontend.exe";
-
-char fold(char c) noexcept {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 }  // namespace
 
 bool index_has_frontend_exe(const assets::AssetStore& store) noexcept {
   return std::ranges::any_of(store.index, [](const auto& item) {
     const assets::AssetIndexEntry& entry = item.second;
-    return !entry.stamp.directory && entry.path.size() == kFrontendExe.size() &&
-           std::ranges::equal(entry.path, kFrontendExe, [](char a, char b) { return fold(a) == b; });
+    return !entry.stamp.directory && base::ascii_equal_ignoring_case(entry.path, kFrontendExe);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/base/secure_random.h"
@@ -57,10 +58,6 @@ bool same_id(const LanInstanceId& a, const LanInstanceId& b) noexcept {
 
 bool blank(std::string_view text) {
   return base::trim_unicode_white_space(text).empty();
-}
-
-std::string_view as_text(base::Bytes bytes) {
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 base::Bytes as_bytes(const std::vector<std::uint8_t>& bytes) {
@@ -243,7 +240,7 @@ std::optional<LanPresence> read_lan_presence(base::Bytes datagram) {
   presence.fields.capacity = datagram[39];
   presence.fields.open = (flags & kOpenFlag) != 0;
   presence.fields.is_protected = (flags & kProtectedFlag) != 0;
-  presence.fields.name = std::string(as_text(name));
+  presence.fields.name = std::string(base::bytes_text(name));
   return presence;
 }
 
@@ -445,8 +442,8 @@ std::optional<PlayerBeacon> read_player_beacon(base::Bytes datagram) {
   if (!base::is_utf8(name)) return std::nullopt;
   PlayerBeacon beacon;
   std::copy_n(datagram.begin() + 5, 16, beacon.player_id.begin());
-  if (!write_player_beacon(beacon.player_id, as_text(name))) return std::nullopt;
-  beacon.name = std::string(as_text(name));
+  if (!write_player_beacon(beacon.player_id, base::bytes_text(name))) return std::nullopt;
+  beacon.name = std::string(base::bytes_text(name));
   return beacon;
 }
 

@@ -19,6 +19,8 @@
 #include "zk/platform/record_file.h"
 #include "zk/settings_file/temporary_sibling.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::network_replay {
 namespace {
 
@@ -31,13 +33,6 @@ constexpr std::string_view kPartSuffix = ".part";
 
 std::string system_text(int code) {
   return std::error_code(code, std::generic_category()).message();
-}
-
-std::string_view trim_space(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\v\f";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
 }
 
 // Whether `inner` is `folder` or lies below it, with links resolved as far as they exist.
@@ -269,7 +264,7 @@ void load_shared_replay(SharedReplayDesktop& desktop, std::shared_ptr<const Shar
     desktop.status_line = std::string(kStillCheckingText);
     return;
   }
-  const std::string path(trim_space(desktop.typed_path));
+  const std::string path(base::trim_ascii_space(desktop.typed_path));
   if (!desktop.game_data) {
     desktop.status_line = std::string(kChooseGameDataText);
     return;

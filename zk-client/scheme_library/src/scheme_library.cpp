@@ -11,6 +11,7 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/sha256.h"
 #include "zk/base/unicode_class.h"
@@ -143,7 +144,7 @@ std::expected<SchemeLibrary, std::string> decode_scheme_library(base::Bytes byte
     const base::Bytes name_view = bytes.subspan(position + kSchemeRecordHeaderBytes, name_bytes);
     if (!base::is_utf8(name_view)) return refuse(kInvalidSchemeNameEncoding);
     if (left - kSchemeRecordHeaderBytes - name_bytes < payload_bytes) return refuse(kTruncatedSchemePayload);
-    const std::string_view name(reinterpret_cast<const char*>(name_view.data()), name_view.size());
+    const std::string_view name = base::bytes_text(name_view);
     const SchemeKind record_kind = kind == 2 ? SchemeKind::Weapons : SchemeKind::Options;
     auto record = validate_scheme_record(
         name, record_kind, bytes.subspan(position + kSchemeRecordHeaderBytes + name_bytes, payload_bytes));

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
 #include "zk/multiplayer/servers.h"
@@ -14,16 +16,9 @@ namespace {
 using settings_file::kMultiplayerServersRecord;
 
 constexpr std::string_view kServersHead = "zk-multiplayer-servers\nversion=1\n";
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
 
 [[nodiscard]] std::unexpected<base::TextError> servers_refused(std::string_view text) {
   return std::unexpected(base::TextError(text));
-}
-
-[[nodiscard]] std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 [[nodiscard]] bool host_character(char c) {
@@ -63,7 +58,7 @@ MultiplayerServers default_multiplayer_servers() {
 
 std::expected<std::string, base::TextError> parse_endpoint(std::string_view typed,
                                                            std::uint16_t default_port) {
-  const std::string_view text = trimmed(typed);
+  const std::string_view text = base::trim_ascii_space(typed);
   if (text.empty()) return std::string();
   const auto refused = [&] {
     return servers_refused(fmt::format("{} is not a host name or host:port.", quoted_endpoint(text)));
@@ -105,7 +100,7 @@ std::expected<MultiplayerServers, base::TextError> parse_multiplayer_servers(std
 }
 
 std::expected<std::string, base::TextError> parse_lan_search_text(std::string_view typed) {
-  const std::string_view text = trimmed(typed);
+  const std::string_view text = base::trim_ascii_space(typed);
   if (text.size() > multiplayer::kLanSearchTextLimit || !multiplayer::lan_search_address(text))
     return servers_refused(
         fmt::format("Search address: {} is not an address to search.", quoted_endpoint(text)));
@@ -126,7 +121,7 @@ std::expected<MultiplayerServers, base::TextError> read_multiplayer_servers(
     return servers_refused(fmt::format("{} {} exceed {} bytes.", kMultiplayerServersRecord.label,
                                        kMultiplayerServersRecord.noun, kMultiplayerServersRecord.byte_limit));
   if (!base::is_utf8(bytes)) return servers_refused("Multiplayer servers have text that is not UTF-8.");
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   const auto layout = [] { return servers_refused("Multiplayer servers have an invalid record layout."); };
   if (!text.starts_with(kServersHead)) return layout();
   std::string_view rest = text.substr(kServersHead.size());

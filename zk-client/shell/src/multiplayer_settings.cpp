@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
 #include "zk/frontend_languages/desktop_language.h"
@@ -62,7 +63,7 @@ std::expected<MultiplayerSettings, base::TextError> parse_multiplayer_settings(
   if (bytes.size() > kMultiplayerRecord.byte_limit)
     return ms_refused("Multiplayer settings exceed 192 bytes.");
   if (!base::is_utf8(bytes)) return ms_refused("Multiplayer settings are not UTF-8.");
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   if (!text.starts_with(kMultiplayerHead))
     return ms_refused("Multiplayer settings have an invalid version or record layout.");
   std::string_view rest = text.substr(kMultiplayerHead.size());

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/utf8.h"
 #include "zk/platform/record_file.h"
 #include "zk/settings_file/record_storage.h"
@@ -110,7 +111,7 @@ std::expected<PreviewKeysRecord, PreviewKeysError> parse_preview_keys_record(
     std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kPreviewKeysByteLimit) return std::unexpected(PreviewKeysError::TooLarge);
   if (!base::is_utf8(bytes)) return std::unexpected(PreviewKeysError::InvalidLayout);
-  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string_view text = base::bytes_text(bytes);
   std::vector<std::string_view> lines;
   while (true) {
     const std::size_t end = text.find('\n');
@@ -196,7 +197,7 @@ std::expected<void, PreviewStorageError> write_preview_keys(const std::string& f
     return pk_failed("create temporary file for", temporary.error().system_text());
   }
   const std::string text = preview_keys_text(record);
-  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const base::Bytes bytes = base::text_bytes(text);
   if (auto written = temporary->write_and_sync(bytes); !written) {
     return pk_failed(written.error().step == settings_file::ReplaceStep::Sync ? "sync" : "write",
                      written.error().system_text());

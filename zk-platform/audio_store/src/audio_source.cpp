@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "zk/base/ascii.h"
+
 namespace zk::audio_store {
 namespace {
 
@@ -17,16 +19,6 @@ constexpr std::string_view kOverlongRead = "Audio reader exceeded requested byte
 constexpr std::string_view kEndedEarly = "Audio source ended before declared length";
 constexpr std::string_view kSeekBeyond = "Audio seek exceeds declared source";
 constexpr std::string_view kSeekFailed = "Audio source seek failed";
-
-[[nodiscard]] bool equal_ascii_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 // The target of a seek from `origin`, or none when it is negative or overflows.
 [[nodiscard]] std::optional<std::uint64_t> seek_target(SeekOrigin origin, std::int64_t offset,
@@ -95,9 +87,9 @@ AudioFormat audio_format_from_extension(std::string_view name) noexcept {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot + 1 == name.size()) return AudioFormat::None;
   const std::string_view extension = name.substr(dot + 1);
-  if (equal_ascii_case(extension, "wav")) return AudioFormat::Wav;
-  if (equal_ascii_case(extension, "ogg")) return AudioFormat::Ogg;
-  if (equal_ascii_case(extension, "flac")) return AudioFormat::Flac;
+  if (base::ascii_equal_ignoring_case(extension, "wav")) return AudioFormat::Wav;
+  if (base::ascii_equal_ignoring_case(extension, "ogg")) return AudioFormat::Ogg;
+  if (base::ascii_equal_ignoring_case(extension, "flac")) return AudioFormat::Flac;
   return AudioFormat::None;
 }
 

@@ -11,6 +11,8 @@
 
 #include "zk/platform/net_socket.h"
 
+#include "zk/base/byte_text.h"
+
 namespace zk::net_testkit {
 namespace {
 
@@ -30,10 +32,6 @@ struct Forwarder {
   SocketAddress host;
   SocketAddress joiner;
 };
-
-base::Bytes text_bytes(std::string_view text) {
-  return base::Bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
 
 }  // namespace
 
@@ -58,7 +56,7 @@ struct RelayStandIn::Service {
     std::size_t sent = 0;
     const auto deadline = std::chrono::steady_clock::now() + 2s;
     while (sent < out.size() && std::chrono::steady_clock::now() < deadline) {
-      const auto result = client.stream.send(text_bytes(std::string_view(out).substr(sent)));
+      const auto result = client.stream.send(base::text_bytes(std::string_view(out).substr(sent)));
       if (!result) {
         if (!result.error().would_block()) return;
         std::this_thread::sleep_for(1ms);
@@ -149,7 +147,7 @@ struct RelayStandIn::Service {
       registered[pid] = got->from;
       const std::string answer = options.registrar_answer ? *options.registrar_answer : "OK";
       platform::UdpSocket& from = options.registrar_answers_from_elsewhere ? elsewhere : registrar;
-      (void)from.send_to(got->from, text_bytes(answer));
+      (void)from.send_to(got->from, base::text_bytes(answer));
     }
     for (auto& forwarder : forwarders) {
       std::array<std::uint8_t, 2048> packet{};

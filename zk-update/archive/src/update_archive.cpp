@@ -10,6 +10,7 @@
 #include <limits>
 #include <utility>
 
+#include "zk/base/ascii.h"
 #include "zk/base/checked.h"
 #include "zk/base/try.h"
 #include "zk/base/unicode_case.h"
@@ -38,28 +39,17 @@ constexpr std::array<std::string_view, 6> kReservedStems = {"con", "prn", "aux",
 constexpr std::array<std::string_view, 12> kNumberedDigits = {
     "1", "2", "3", "4", "5", "6", "7", "8", "9", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3"};
 
-char lower_ascii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_ascii_without_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lower_ascii(text[i]) != lower[i]) return false;
-  }
-  return true;
-}
-
 bool is_reserved_device_name(std::string_view part) {
   // Windows reads the name before the first dot, less its trailing spaces, as the device.
   std::string_view stem = part.substr(0, part.find('.'));
   while (stem.ends_with(' ')) stem.remove_suffix(1);
   for (const std::string_view reserved : kReservedStems) {
-    if (same_ascii_without_case(stem, reserved)) return true;
+    if (base::ascii_equal_ignoring_case(stem, reserved)) return true;
   }
   if (stem.size() < 4) return false;
   const std::string_view head = stem.substr(0, 3);
-  if (!same_ascii_without_case(head, "com") && !same_ascii_without_case(head, "lpt")) return false;
+  if (!base::ascii_equal_ignoring_case(head, "com") && !base::ascii_equal_ignoring_case(head, "lpt"))
+    return false;
   for (const std::string_view digit : kNumberedDigits) {
     if (stem.substr(3) == digit) return true;
   }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk/base/ascii.h"
+
 namespace zk::update_net {
 namespace {
 
@@ -33,16 +35,6 @@ struct Transfer {
   std::optional<std::string> location;
   HttpAnswer answer;
 };
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
 
 std::string_view trim_header_value(std::string_view value) {
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
@@ -91,7 +83,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     transfer.location.reset();
-  } else if (starts_with_ignoring_case(line, "location:")) {
+  } else if (base::ascii_starts_with_ignoring_case(line, "location:")) {
     transfer.location = std::string(trim_header_value(line.substr(9)));
   } else if (line == "\r\n" || line == "\n") {
     if (!head_complete(transfer)) return 0;

@@ -6,6 +6,8 @@
 #include <array>
 #include <charconv>
 
+#include "zk/base/byte_text.h"
+#include "zk/base/decimal_seed.h"
 #include "zk/base/utf8.h"
 
 #ifndef ZK_UPDATE_BASE_ADDRESS
@@ -29,13 +31,6 @@ std::optional<std::uint32_t> parse_part(std::string_view part) {
   return value;
 }
 
-// Unicode's White_Space code points.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // Drops the white space at the end of well-formed UTF-8 text.
 std::string_view trim_trailing_space(std::string_view text) {
   while (!text.empty()) {
@@ -49,7 +44,7 @@ std::string_view trim_trailing_space(std::string_view text) {
       for (std::size_t i = 1; i < length; ++i)
         c = (c << 6) | (static_cast<unsigned char>(text[start + i]) & 0x3F);
     }
-    if (!is_unicode_space(c)) break;
+    if (!base::is_unicode_white_space(c)) break;
     text.remove_suffix(text.size() - start);
   }
   return text;
@@ -157,8 +152,7 @@ std::optional<ReleaseVersion> release_from_location(std::string_view location) {
 std::expected<std::string, base::TextError> published_digest(base::Bytes checksum_file,
                                                              std::string_view asset_name) {
   if (!base::is_utf8(checksum_file)) return std::unexpected(base::TextError(kChecksumNotText));
-  const std::string_view text =
-      trim_trailing_space({reinterpret_cast<const char*>(checksum_file.data()), checksum_file.size()});
+  const std::string_view text = trim_trailing_space(base::bytes_text(checksum_file));
   const std::size_t gap = text.find("  ");
   if (gap == std::string_view::npos) return std::unexpected(base::TextError(kChecksumMalformed));
   const std::string_view digest = text.substr(0, gap);

@@ -26,10 +26,26 @@ namespace zk::base {
   }
   return true;
 }
+[[nodiscard]] constexpr bool ascii_starts_with_ignoring_case(std::string_view text,
+                                                             std::string_view prefix) noexcept {
+  return text.size() >= prefix.size() && ascii_equal_ignoring_case(text.substr(0, prefix.size()), prefix);
+}
+[[nodiscard]] constexpr bool ascii_ends_with_ignoring_case(std::string_view text,
+                                                           std::string_view suffix) noexcept {
+  return text.size() >= suffix.size() &&
+         ascii_equal_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
+}
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
 [[nodiscard]] constexpr bool is_ascii_space(char c) noexcept {
   return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
+
+// The text without those six characters at either end.
+[[nodiscard]] constexpr std::string_view trim_ascii_space(std::string_view text) noexcept {
+  while (!text.empty() && is_ascii_space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_ascii_space(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace zk::base

@@ -15,6 +15,7 @@
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/bank_wav/user_wav.h"
 #include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/base/utf8.h"
 
@@ -86,14 +87,6 @@ void put_u64(std::vector<std::uint8_t>& out, std::uint64_t value) {
   for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-base::Bytes text_bytes(std::string_view text) noexcept {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string_view bytes_text(base::Bytes bytes) noexcept {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 // The unread rest between the header and the checksum.
 class BankCursor {
  public:
@@ -126,7 +119,7 @@ class BankCursor {
     auto bytes = read_bank_bytes(limit);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     if (!base::is_utf8(*bytes)) return fail(kNotUtf8);
-    return bytes_text(*bytes);
+    return base::bytes_text(*bytes);
   }
   [[nodiscard]] std::size_t remaining() const noexcept { return reader_.remaining(); }
 
@@ -220,7 +213,7 @@ std::expected<BankLibrary, std::string> decode(base::Bytes bytes, KeepBytes keep
   const std::size_t body = bytes.size() - kChecksumBytes;
   if (keep == KeepBytes::Yes && fnv1a64(bytes.first(body)) != read_u64_le(bytes, body))
     return fail(kChecksumFailed);
-  if (bytes_text(bytes.first(kBankLibraryMagic.size())) != kBankLibraryMagic ||
+  if (base::bytes_text(bytes.first(kBankLibraryMagic.size())) != kBankLibraryMagic ||
       base::read_u32_le(bytes, 8) != kBankLibraryVersion)
     return fail(kUnknownFile);
   BankLibrary library;
@@ -238,7 +231,7 @@ std::expected<BankLibrary, std::string> decode(base::Bytes bytes, KeepBytes keep
 }
 
 std::expected<void, std::string> put_text(std::vector<std::uint8_t>& buffer, std::string_view text) {
-  return put_bank_field(buffer, text_bytes(text));
+  return put_bank_field(buffer, base::text_bytes(text));
 }
 
 std::expected<void, std::string> encode_bank(std::vector<std::uint8_t>& out, const SoundBank& bank) {

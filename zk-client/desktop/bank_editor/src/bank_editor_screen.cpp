@@ -16,13 +16,14 @@
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_library/bank_operations.h"
 #include "zk/bank_wav/user_wav.h"
+#include "zk/base/ascii.h"
 #include "zk/data_source/data_job.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
-#include "zk/ui/text_edit.h"
 #include "zk/ui/screen_controls.h"
+#include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -113,11 +114,8 @@ bool keep_drafts(BankEditingState& state) {
 
 // The working library holds a bank of this name apart from the case of A to Z.
 const SoundBank* bank_named(const BankEditingState& state, std::string_view name) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (const SoundBank& bank : state.library.working_library.banks) {
-    if (std::equal(bank.name.begin(), bank.name.end(), name.begin(), name.end(),
-                   [&](char a, char b) { return lower(a) == lower(b); }))
-      return &bank;
+    if (base::ascii_equal_ignoring_case(bank.name, name)) return &bank;
   }
   return nullptr;
 }

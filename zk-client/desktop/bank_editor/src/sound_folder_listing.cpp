@@ -4,18 +4,15 @@
 #include <algorithm>
 #include <string_view>
 
+#include "zk/base/ascii.h"
+
 namespace zk::bank_editor {
 namespace {
 
 constexpr std::string_view kWavSuffix = ".wav";
 
 [[nodiscard]] bool wav_name(std::string_view name) {
-  if (name.size() < kWavSuffix.size()) return false;
-  return std::ranges::equal(name.substr(name.size() - kWavSuffix.size()), kWavSuffix, [](char a, char b) {
-    const auto byte = static_cast<unsigned char>(a);
-    const char lower = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : a;
-    return lower == b;
-  });
+  return base::ascii_ends_with_ignoring_case(name, kWavSuffix);
 }
 
 }  // namespace

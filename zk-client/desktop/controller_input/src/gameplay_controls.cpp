@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/utf8.h"
 #include "zk/ui/input.h"
 
@@ -70,15 +72,6 @@ GameplayControls with_common_defaults() {
   return c;
 }
 
-[[nodiscard]] bool folded_equal(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-           const auto lower = [](char ch) {
-             return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
-           };
-           return lower(x) == lower(y);
-         });
-}
-
 // A key of the key-name list by its name, without regard to case; the canonical flag says whether
 // the text is spelled exactly as the list writes it.
 struct KeyMatch {
@@ -88,7 +81,7 @@ struct KeyMatch {
 [[nodiscard]] KeyMatch find_key(std::string_view text) {
   for (std::uint8_t code = 0; code < ui::kKeyCount; ++code) {
     const std::string_view name = ui::key_name(static_cast<Key>(code));
-    if (folded_equal(name, text)) return KeyMatch{code, name == text};
+    if (base::ascii_equal_ignoring_case(name, text)) return KeyMatch{code, name == text};
   }
   return {};
 }
@@ -373,7 +366,7 @@ std::string write_gameplay_controls(const GameplayControls& c) {
 std::expected<GameplayControls, base::TextError> read_gameplay_controls(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kControlsFileLimit) return refused("Saved controls exceed the size limit.");
   if (!base::is_utf8(bytes)) return refused("Saved controls are not valid text.");
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   const std::vector<std::string_view> lines = split(text, '\n');
   std::size_t version = 0;
   if (lines.size() >= 2 && lines[0] == kControlsTag) {

@@ -23,7 +23,7 @@ class NamedLibrary final : public UserContentLibrary {
       : name_(std::move(name)), offers_(offers) {}
   bool take_loaded(DataSourceState& state, const UserContentLoaded& loaded) override {
     offers_.push_back(name_ + " load");
-    const auto content = std::static_pointer_cast<const UserContent>(loaded.outcome);
+    const auto content = loaded_user_content(loaded);
     if (content == nullptr || content->name != name_) return false;
     if (content->write) content->write->keep();
     state.status_line = name_ + " library loaded.";
@@ -132,6 +132,16 @@ TEST(UserContentResults, AClaimedWriteStandsAndAnUnclaimedOneIsUndone) {
   pump_data_operation_results(state, {}, loaded_poll("team", std::make_shared<SlotWrite>(slot)), handlers);
   EXPECT_EQ(slot, 1);
   EXPECT_EQ(state.status_line, kUnclaimed);
+}
+
+TEST(UserContentResults, OnlyALoadOpensAsLoadedContent) {
+  const DataJobMessage loaded =
+      UserContentLoaded{.outcome = std::make_shared<const UserContent>(UserContent{"teams", {}, nullptr})};
+  ASSERT_NE(loaded_user_content(loaded), nullptr);
+  EXPECT_EQ(loaded_user_content(loaded)->name, "teams");
+  EXPECT_EQ(loaded_user_content(DataJobMessage{UserContentLoaded{}}), nullptr);
+  EXPECT_EQ(loaded_user_content(DataJobMessage{UserContentSaved{}}), nullptr);
+  EXPECT_EQ(loaded_user_content(DataJobMessage{Failed{"no"}}), nullptr);
 }
 
 }  // namespace

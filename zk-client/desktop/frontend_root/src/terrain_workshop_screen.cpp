@@ -74,14 +74,6 @@ constexpr std::uint32_t kAppearanceHeight = 696;
 // show it when it comes.
 constexpr ui::RepaintDelay kLookPoll{0, 50'000'000};
 
-char name_char_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-bool same_terrain_name(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return name_char_lower(x) == name_char_lower(y); });
-}
-
 class DesktopTerrainEditor final : public page::TerrainEditorPages {
  public:
   DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain,
@@ -229,7 +221,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     if (t_.library) {
       const auto same = std::ranges::find_if(*t_.library, [&](const page::NamedTerrain& saved) {
-        return same_terrain_name(saved.name, t_.name);
+        return base::ascii_equal_ignoring_case(saved.name, t_.name);
       });
       if (same != t_.library->end()) {
         t_.replace = same->name;

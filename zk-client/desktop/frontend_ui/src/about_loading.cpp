@@ -15,23 +15,19 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_ui/home_state.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::frontend_ui {
 namespace {
 
 constexpr std::string_view kSupportedAboutName = "\\about.rtf";
 constexpr std::string_view kManualPath = "manual.pdf";
 
-[[nodiscard]] bool same_ascii_letters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The imported string table names an About document this client does not read.
 [[nodiscard]] bool unsupported_about_name(const frontend_menu::FrontendStringTables* texts) {
   if (texts == nullptr) return false;
   const auto found = texts->base.find(kAboutFileNameString);
-  return found != texts->base.end() && !same_ascii_letters(found->second, kSupportedAboutName);
+  return found != texts->base.end() && !base::ascii_equal_ignoring_case(found->second, kSupportedAboutName);
 }
 
 }  // namespace

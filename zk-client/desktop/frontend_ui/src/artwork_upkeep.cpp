@@ -6,20 +6,13 @@
 #include <filesystem>
 #include <utility>
 
+#include "zk/base/ascii.h"
+
 namespace zk::frontend_ui {
 namespace {
 
 constexpr std::uint8_t kArtworkHomePage = 0;
 constexpr std::uint8_t kArtworkSettingsPage = 9;
-
-[[nodiscard]] bool ascii_equal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) {
-             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-           };
-           return lower(x) == lower(y);
-         });
-}
 
 [[nodiscard]] bool belongs(const ArtworkOrigin& origin, const ArtworkOrigin& current) {
   return artwork_folders_equal(origin.folder, current.folder) && origin.identity == current.identity &&
@@ -38,8 +31,8 @@ bool artwork_folders_equal(const std::optional<std::string>& a, const std::optio
 
 bool artwork_source_in(std::span<const std::string> files, std::string_view executable_name) {
   return std::ranges::any_of(files, [&](const std::string& file) {
-    return ascii_equal(file, kArtworkBundlePath) ||
-           (!executable_name.empty() && ascii_equal(file, executable_name));
+    return base::ascii_equal_ignoring_case(file, kArtworkBundlePath) ||
+           (!executable_name.empty() && base::ascii_equal_ignoring_case(file, executable_name));
   });
 }
 

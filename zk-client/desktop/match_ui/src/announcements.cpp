@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 #include "zk/formats/palette_font.h"
 #include "zk/match_ui/palette_glyphs.h"
@@ -47,10 +48,6 @@ constexpr std::string_view kAnNoSelectedFont = "The selected original announceme
 
 [[nodiscard]] bool an_ascii(std::string_view text) noexcept {
   return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-[[nodiscard]] std::span<const std::uint8_t> an_bytes(std::string_view text) noexcept {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 [[nodiscard]] ui::WidgetId an_diagnostic_id() {
@@ -96,8 +93,8 @@ std::expected<ui::Rect, base::TextError> paint_announcement(ui::Ui& ui, const ui
   const ui::Painter& region = ui.painter();
   const ui::Painter painter{region.clip.intersect(surface).intersect(ui.clip_rect()), region.context,
                             region.layer};
-  auto crop =
-      render_original_font_text(*font, painter, spec.selector, an_bytes(spec.text), centre, 1.0F, style);
+  auto crop = render_original_font_text(*font, painter, spec.selector, base::text_bytes(spec.text), centre,
+                                        1.0F, style);
   if (!crop) return crop;
 
   // The announcement is a label of the tree; it takes no input.

@@ -14,6 +14,8 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
 
+#include "zk/base/byte_text.h"
+
 namespace zk::menu {
 namespace {
 
@@ -144,7 +146,7 @@ std::optional<BitmapTitleLayout> layout_bitmap_title(const ui::UiContext& contex
       if (byte != kSpace && font.character_map[byte] == 0) return std::nullopt;
     }
   }
-  const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  const auto bytes = base::text_bytes(text);
   const auto run = match_ui::map_font_glyphs(font, bytes);
   if (!run) return std::nullopt;
   if (run->advance < 0 || run->height <= 0) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/text_error.h"
 
 namespace zk::preferences {
@@ -32,7 +33,7 @@ template <class T>
 }
 
 [[nodiscard]] inline std::string_view as_text(std::span<const std::uint8_t> bytes) noexcept {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  return base::bytes_text(bytes);
 }
 
 }  // namespace zk::preferences

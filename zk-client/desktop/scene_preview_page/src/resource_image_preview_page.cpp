@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "preview_widgets.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/resource_preview.h"
 #include "zk/data_source/result_pump.h"
@@ -31,37 +32,6 @@ constexpr float kRvMinViewHeight = 128;
 constexpr double kRvPanStep = 32.0;
 constexpr ui::Color32 kRvResourceBackground = ui::Color32::rgba(40, 40, 40, 255);
 constexpr ui::Color32 kRvNoteColour = ui::Color32::rgba(128, 128, 128, 255);
-
-void rv_label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt,
-              std::optional<ui::Color32> colour = std::nullopt) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = size, .color = colour},
-               ui::kWrapAtWidth);
-}
-
-bool rv_button(ui::Ui& ui, std::string_view text, bool enabled = true) {
-  const bool was = ui.enabled();
-  ui.set_enabled(was && enabled);
-  const bool clicked = ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)}).clicked;
-  ui.set_enabled(was);
-  return clicked && enabled;
-}
-
-// A captioned single-line field; true when the text changed.
-bool rv_text_field(ui::Ui& ui, std::string_view caption, std::string& text, std::size_t limit, bool enabled) {
-  const ui::Response caption_label = ui::ui_label(ui, std::string(caption));
-  const bool was = ui.enabled();
-  ui.set_enabled(was && enabled);
-  ui::StringTextBuffer buffer(text);
-  ui::TextEditOptions options;
-  options.text = &buffer;
-  options.id = ui::widget_id_with_key(ui.id(), caption);
-  options.char_limit = limit;
-  options.interactive = enabled;
-  const ui::Response response = ui::text_edit_show(ui, std::move(options));
-  static_cast<void>(ui::set_widget_labelled_by(response, caption_label.id));
-  ui.set_enabled(was);
-  return response.changed;
-}
 
 // Takes the archive listing and a fitted camera from a preview the pump has just delivered.
 void rv_take_new_preview(ResourceImagePreview& page, const data_source::DataSourceState& data) {
@@ -87,7 +57,7 @@ void rv_take_new_preview(ResourceImagePreview& page, const data_source::DataSour
 }
 
 void rv_pan_buttons(ui::Ui& ui, presentation::CameraView& camera) {
-  rv_label(ui, "Pan");
+  wrapped_label(ui, "Pan");
   ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
   const std::array<std::pair<std::string_view, std::array<double, 2>>, 4> moves = {
       {{"Left", {kRvPanStep, 0.0}},
@@ -95,7 +65,7 @@ void rv_pan_buttons(ui::Ui& ui, presentation::CameraView& camera) {
        {"Up", {0.0, kRvPanStep}},
        {"Down", {0.0, -kRvPanStep}}}};
   for (const auto& [text, move] : moves) {
-    if (!rv_button(row, text)) continue;
+    if (!enabled_button(row, text).clicked) continue;
     camera.pan[0] += move[0];
     camera.pan[1] += move[1];
     presentation::clamp_camera_pan(camera);
@@ -127,31 +97,31 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
                                  const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
   rv_take_new_preview(page, data);
   const bool idle = data.slot.empty();
-  rv_label(ui, "Resource viewer", kRvHeadingSize);
-  rv_label(
+  wrapped_label(ui, "Resource viewer", kRvHeadingSize);
+  wrapped_label(
       ui,
       "Browse IMG, LND and SPR resources, or select an entry from a DIR archive in your game-data folder.");
-  rv_label(
+  wrapped_label(
       ui,
       "SPR previews show the first frame using the palette stored in the resource. Clear SPR pixels reveal "
       "the "
       "background.");
-  rv_label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
-  rv_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
-                                : std::string(kNoDataFolderText));
+  wrapped_label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
+  wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
+                                     : std::string(kNoDataFolderText));
 
-  if (rv_text_field(ui, "Relative filename", page.filename, kMaxResourceFilenameChars, idle)) {
+  if (captioned_text_field(ui, "Relative filename", page.filename, kMaxResourceFilenameChars, idle).changed) {
     page.entry.clear();
     page.entries.clear();
     page.entry_total = 0;
     page.lnd_slot = 0;
     page.lnd_slot_count = 0;
   }
-  rv_text_field(ui, "Archive entry (leave blank to list a DIR archive)", page.entry, kMaxResourceEntryChars,
-                idle);
+  (void)captioned_text_field(ui, "Archive entry (leave blank to list a DIR archive)", page.entry,
+                             kMaxResourceEntryChars, idle);
   if (!page.entries.empty()) {
     constexpr std::string_view kEntriesCaption = "Available archive entries";
-    rv_label(ui, kEntriesCaption);
+    wrapped_label(ui, kEntriesCaption);
     const std::string shown = page.entry.empty() ? std::string("Select entry") : page.entry;
     std::optional<std::string> chosen;
     const bool was = ui.enabled();
@@ -164,10 +134,10 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
         }));
     ui.set_enabled(was);
     if (chosen) page.entry = std::move(*chosen);
-    rv_label(ui, fmt::format("Showing {} of {} entries. You can type another exact entry name.",
-                             page.entries.size(), page.entry_total));
+    wrapped_label(ui, fmt::format("Showing {} of {} entries. You can type another exact entry name.",
+                                  page.entries.size(), page.entry_total));
   }
-  rv_label(ui, "LND image slot (stored order)");
+  wrapped_label(ui, "LND image slot (stored order)");
   {
     const bool was = ui.enabled();
     ui.set_enabled(was && idle);
@@ -178,17 +148,17 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
                                             .clamp_on_any_edit = true}));
     ui.set_enabled(was);
   }
-  if (page.lnd_slot_count != 0) rv_label(ui, fmt::format("{} slots", page.lnd_slot_count));
-  if (rv_button(ui, "Load resource", idle && data.asset_store != nullptr))
+  if (page.lnd_slot_count != 0) wrapped_label(ui, fmt::format("{} slots", page.lnd_slot_count));
+  if (enabled_button(ui, "Load resource", idle && data.asset_store != nullptr).clicked)
     start_resource_image_preview(data, page, setup_fingerprint);
-  rv_label(ui, data.status_line);
+  wrapped_label(ui, data.status_line);
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
-    if (rv_button(ui, "Cancel loading")) data_source::cancel_data_operation(data);
+    if (enabled_button(ui, "Cancel loading").clicked) data_source::cancel_data_operation(data);
   }
   if (!data.derived.resource_preview_caption.empty()) {
     static_cast<void>(ui::ui_separator(ui));
-    rv_label(ui, data.derived.resource_preview_caption);
+    wrapped_label(ui, data.derived.resource_preview_caption);
   }
 
   const auto preview =
@@ -199,7 +169,7 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
   presentation::image_view_controls(ui, camera, "Fit image", "Classic (nearest)", "Adaptive (sharp)");
   page.smooth = camera.smooth_zoom;
   rv_pan_buttons(ui, camera);
-  rv_label(
+  wrapped_label(
       ui,
       "Drag or focus the image and use arrows to pan. Alt+wheel zooms. Pixel magnification is independent "
       "of text "

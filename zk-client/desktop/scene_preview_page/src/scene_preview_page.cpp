@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "preview_widgets.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/presentation/image_viewport.h"
 #include "zk/scene_preview/airborne_step.h"
@@ -38,23 +39,6 @@ constexpr ui::Color32 kQuadTint = ui::Color32::rgba(255, 255, 255, 255);
 constexpr ui::Color32 kMarkerColour = ui::Color32::rgba(135, 210, 255, 255);
 constexpr std::string_view kMarkerLabel = "Tumbet 1";
 constexpr float kMarkerLabelSize = 14;
-
-void label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt,
-           std::optional<ui::Color32> colour = std::nullopt) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = size, .color = colour},
-               ui::kWrapAtWidth);
-}
-
-// A button that is enabled only when `enabled`; its response tells whether it was clicked and
-// whether it holds the keyboard focus.
-ui::Response button(ui::Ui& ui, std::string_view text, bool enabled = true) {
-  const bool was = ui.enabled();
-  ui.set_enabled(was && enabled);
-  ui::Response response = ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)});
-  ui.set_enabled(was);
-  response.clicked = response.clicked && enabled;
-  return response;
-}
 
 // Whether the tumbet is in its fall and the fall's steps are allowed.
 bool falling(const terrain_source::PreviewScene& scene) {
@@ -379,9 +363,9 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
     view.upload_forced = false;
   }
   const bool idle = data.slot.empty();
-  label(ui, "Terrain & tumbets", kTitleSize);
-  label(ui, "Movement preview", std::nullopt, kSubtitleColour);
-  if (button(ui, kSceneSourcesTitle).clicked) view.sources_open = !view.sources_open;
+  wrapped_label(ui, "Terrain & tumbets", kTitleSize);
+  wrapped_label(ui, "Movement preview", std::nullopt, kSubtitleColour);
+  if (enabled_button(ui, kSceneSourcesTitle).clicked) view.sources_open = !view.sources_open;
 
   const bool loaded = view.loaded.has_value();
   const bool walking = loaded && view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk;
@@ -390,31 +374,31 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
   {
     ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
     const bool can_walk = idle && ready_to_walk(view);
-    const ui::Response left = button(region, "Step left", can_walk);
+    const ui::Response left = enabled_button(region, "Step left", can_walk);
     if (left.clicked) step_scene_preview_walk(view, -1);
-    const ui::Response right = button(region, "Step right", can_walk);
+    const ui::Response right = enabled_button(region, "Step right", can_walk);
     if (right.clicked) step_scene_preview_walk(view, 1);
     step_targets[0] = left.id;
     step_targets[1] = right.id;
     stepped_or_placed = left.clicked || right.clicked;
-    if (button(region, "Step falling", idle && loaded && falling(view.loaded->scene)).clicked)
+    if (enabled_button(region, "Step falling", idle && loaded && falling(view.loaded->scene)).clicked)
       step_scene_preview_fall(view);
-    if (button(region, "Reset movement", idle && loaded && !walking).clicked)
+    if (enabled_button(region, "Reset movement", idle && loaded && !walking).clicked)
       reset_scene_preview_movement(view);
-    if (button(region, "Focus tumbet", loaded).clicked) focus_scene_preview_tumbet(view);
+    if (enabled_button(region, "Focus tumbet", loaded).clicked) focus_scene_preview_tumbet(view);
     static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
   }
-  label(ui, scene_preview_help_line(view.step_keys), kSmallSize);
+  wrapped_label(ui, scene_preview_help_line(view.step_keys), kSmallSize);
   if (view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk) {
-    label(ui,
-          falling(view.loaded->scene) ? "Manual falling preview: each click advances one update."
-                                      : "Falling preview stopped. Reset movement to continue.",
-          kSmallSize);
+    wrapped_label(ui,
+                  falling(view.loaded->scene) ? "Manual falling preview: each click advances one update."
+                                              : "Falling preview stopped. Reset movement to continue.",
+                  kSmallSize);
   }
-  label(ui, view.status);
+  wrapped_label(ui, view.status);
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
-    if (button(ui, "Cancel loading").clicked) cancel_scene_preview_load(data);
+    if (enabled_button(ui, "Cancel loading").clicked) cancel_scene_preview_load(data);
   }
 
   // The sources window is drawn before the view takes the page's remaining height; it lies on its
@@ -430,7 +414,7 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
       stepped_or_placed = true;
     }
   } else if (idle) {
-    label(ui, kNoPreviewPrompt);
+    wrapped_label(ui, kNoPreviewPrompt);
   }
 
   // The step keys, while the focus rests on a step button or the view and no field of the sources

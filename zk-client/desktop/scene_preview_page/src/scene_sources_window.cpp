@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "preview_widgets.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/scene_preview_page/resource_image_preview_page.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
@@ -45,28 +46,6 @@ constexpr float kSsSmallSize = 11;
 constexpr std::uint8_t kSsForegroundOrder = 2;
 constexpr std::string_view kSsCloseText = "\u00d7";
 
-void ss_label(ui::Ui& ui, std::string_view text, std::optional<float> size = std::nullopt) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = size}, ui::kWrapAtWidth);
-}
-
-// A captioned single-line field, enabled only while idle.
-ui::Response ss_text_field(ui::Ui& ui, std::string_view caption, std::string& text, std::size_t limit,
-                           bool enabled) {
-  const ui::Response caption_label = ui::ui_label(ui, std::string(caption));
-  const bool was = ui.enabled();
-  ui.set_enabled(was && enabled);
-  ui::StringTextBuffer buffer(text);
-  ui::TextEditOptions options;
-  options.text = &buffer;
-  options.id = ui::widget_id_with_key(ui.id(), caption);
-  options.char_limit = limit;
-  options.interactive = enabled;
-  const ui::Response response = ui::text_edit_show(ui, std::move(options));
-  static_cast<void>(ui::set_widget_labelled_by(response, caption_label.id));
-  ui.set_enabled(was);
-  return response;
-}
-
 // "X: " or "Y: " with its 16-bit signed number field on one row.
 ui::Response ss_anchor_field(ui::Ui& ui, std::string_view caption, std::int16_t& value, bool enabled) {
   ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
@@ -83,15 +62,17 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view, data_so
                                      const std::array<std::uint8_t, 32>& setup_fingerprint) {
   const bool idle = data.slot.empty();
   SceneSourcesFrame frame;
-  ss_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
-                                : std::string(kNoDataFolderText));
+  wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
+                                     : std::string(kNoDataFolderText));
   const auto note_focus = [&frame](const ui::Response& response) {
     if (ui::response_has_focus(response)) frame.field_focused = true;
   };
-  note_focus(ss_text_field(ui, "Terrain filename", sources.terrain, kMaxSceneSourcePathChars, idle));
-  note_focus(ss_text_field(ui, "Tumbet archive filename", sources.archive, kMaxSceneSourcePathChars, idle));
-  note_focus(ss_text_field(ui, "Tumbet archive entry", sources.entry, kMaxSceneSourceEntryChars, idle));
-  ss_label(ui, "Preview anchor");
+  note_focus(captioned_text_field(ui, "Terrain filename", sources.terrain, kMaxSceneSourcePathChars, idle));
+  note_focus(
+      captioned_text_field(ui, "Tumbet archive filename", sources.archive, kMaxSceneSourcePathChars, idle));
+  note_focus(
+      captioned_text_field(ui, "Tumbet archive entry", sources.entry, kMaxSceneSourceEntryChars, idle));
+  wrapped_label(ui, "Preview anchor");
   for (std::size_t axis = 0; axis < 2; ++axis) {
     const ui::Response field = ss_anchor_field(ui, axis == 0 ? "X: " : "Y: ", view.anchor[axis], idle);
     note_focus(field);
@@ -104,7 +85,7 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view, data_so
           .clicked;
   static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   if (load && can_load) start_scene_preview_load(data, sources, view.anchor, setup_fingerprint);
-  if (!data.status_line.empty()) ss_label(ui, data.status_line, kSsSmallSize);
+  if (!data.status_line.empty()) wrapped_label(ui, data.status_line, kSsSmallSize);
   return frame;
 }
 

@@ -8,6 +8,7 @@
 
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/utf8.h"
 #include "zk/data_detection/game_data_check.h"
 #include "zk/profile_content/profile_content.h"
@@ -69,10 +70,6 @@ std::array<const std::string*, 9> relative_paths(const SetupProfileContent& cont
   return {&files.preview_file,          &files.scene_terrain_file, &files.scene_sprite_archive,
           &files.speech_catalogue_file, &files.speech_bank_folder, &files.setup_record_file,
           &files.team_pool_file,        &files.option_scheme_file, &files.weapon_scheme_file};
-}
-
-base::Bytes text_bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 bool has_nul(std::string_view text) {
@@ -234,7 +231,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_setup_profile(
   out.raw(base::Bytes(setup_memory::kSetupProfileMagic)).u32_le(setup_memory::kSetupProfileVersion);
   std::expected<void, std::string> appended;
   each_text(content, [&](const std::string& text, std::uint32_t /*limit*/) {
-    if (appended) appended = append_profile_field(out, text_bytes(text));
+    if (appended) appended = append_profile_field(out, base::text_bytes(text));
   });
   if (!appended) return std::unexpected(std::move(appended).error());
   out.u8(content.profile.preview_image_slot).u16_le(content.profile.text_size_percent);

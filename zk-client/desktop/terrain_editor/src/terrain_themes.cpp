@@ -8,6 +8,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/assets/folder_search.h"
+#include "zk/base/ascii.h"
 
 namespace zk::terrain_editor {
 
@@ -56,10 +57,7 @@ std::vector<std::string> list_water_folders(const assets::AssetStore* store) {
 bool start_on_listed_folder(std::string& folder, const std::vector<std::string>& listed) {
   if (listed.empty()) return false;
   const auto same = [&folder](const std::string& other) {
-    return std::ranges::equal(folder, other, [](char a, char b) {
-      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-      return lower(a) == lower(b);
-    });
+    return base::ascii_equal_ignoring_case(folder, other);
   };
   if (std::ranges::any_of(listed, same)) return false;
   folder = listed.front();

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <utility>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
 #include "zk/platform/thread.h"
@@ -159,7 +160,7 @@ UpdateSettings read_update_settings(const std::optional<std::string>& user_folde
   const auto bytes = settings_file::read_record_file(*storage);
   if (!bytes || !*bytes || (*bytes)->size() > kUpdateSettingsLimit) return {};
   const std::vector<std::uint8_t>& text = **bytes;
-  return parse_update_settings(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+  return parse_update_settings(base::bytes_text(text));
 }
 
 ReleaseVersion running_version() {

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/base/windows_1252.h"
 #include "zk/terrain/terrain_code.h"
@@ -13,8 +14,7 @@ namespace {
 
 std::string draw_name(const std::vector<std::string>& names, terrain::FrontendRandom& random) {
   const std::string& picked = names[random_name_index(random.next(), names.size())];
-  return base::escape_legacy_text(
-      std::span(reinterpret_cast<const std::uint8_t*>(picked.data()), picked.size()));
+  return base::escape_legacy_text(base::text_bytes(picked));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/base/try.h"
 #include "zk/engine/journal_writers.h"
@@ -58,7 +59,7 @@ MovementSessionError display_failure(TickWorld& world, std::string text, std::st
 }
 
 std::string_view configured_name(const std::vector<std::uint8_t>& bytes) noexcept {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  return base::bytes_text(bytes);
 }
 
 bool death_in_progress(TickWorld& world) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/team_list.h"
@@ -43,7 +44,7 @@ void hud_set_text(RootHudEntry& entry, std::string_view stored) noexcept {
 
 std::string_view hud_member_name(const configuration::ConfigTeam& team, std::uint64_t member) noexcept {
   const auto& name = team.tumbet_names[member];
-  return {reinterpret_cast<const char*>(name.data()), name.size()};
+  return base::bytes_text(name);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/actor_modes.h"
@@ -49,7 +50,7 @@ void outcome_end_turn_words(sim::TurnRecord& turn, TurnControlWords& control) no
 }
 
 std::string_view outcome_team_name(const configuration::ConfigTeam& team) noexcept {
-  return {reinterpret_cast<const char*>(team.name.data()), team.name.size()};
+  return base::bytes_text(team.name);
 }
 
 // Runs `step` with every record the outcome may change put back unless it succeeds. A journal that

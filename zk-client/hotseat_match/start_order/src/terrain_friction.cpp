@@ -4,6 +4,8 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
+#include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/try.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/palette.h"
@@ -15,15 +17,6 @@ namespace zk::start_order {
 namespace {
 
 constexpr std::size_t kFrictionWord = 8;
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -43,7 +36,7 @@ std::string friction_sidecar_error(std::string_view path, std::string_view error
 std::expected<std::string, std::string> friction_sidecar_path(std::string_view level_archive_path) {
   const std::size_t slash = level_archive_path.rfind('/');
   if (slash == std::string_view::npos) return std::unexpected(std::string(kNoThemeDirectoryText));
-  if (!equal_ignoring_ascii_case(level_archive_path.substr(slash + 1), kLevelArchiveName))
+  if (!base::ascii_equal_ignoring_case(level_archive_path.substr(slash + 1), kLevelArchiveName))
     return std::unexpected(std::string(kNotLevelArchiveText));
   const std::string sidecar = fmt::format("{}/{}", level_archive_path.substr(0, slash), kFrictionSidecarName);
   auto normalised = assets::normalize_asset_path(sidecar);
@@ -69,7 +62,7 @@ std::expected<std::int32_t, std::string> read_theme_friction(preparation_reads::
   if (resolved->key != requested->key || file->length != file->bytes.size())
     return std::unexpected(friction_sidecar_changed(path));
 
-  const std::string_view text(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size());
+  const std::string_view text = base::bytes_text(file->bytes);
   auto value = formats::parse_friction_value(text);
   if (!value) return std::unexpected(friction_sidecar_error(path, value.error().message()));
   return value->value;

@@ -8,22 +8,11 @@
 
 #include "zk/assets/asset_store.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::scheme_files {
 
 namespace {
-
-constexpr char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ends_with_suffix(std::string_view path, std::string_view suffix) {
-  if (path.size() < suffix.size()) return false;
-  const std::string_view tail = path.substr(path.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (ascii_lower(tail[i]) != suffix[i]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -33,7 +22,7 @@ std::string listing_cut_notice(std::uint64_t bound) {
 
 bool is_scheme_file(const assets::AssetIndexEntry& entry, SchemeKind kind) {
   if (entry.stamp.directory) return false;
-  return ends_with_suffix(entry.path, kind == SchemeKind::Weapons ? ".wep" : ".opt");
+  return base::ascii_ends_with_ignoring_case(entry.path, kind == SchemeKind::Weapons ? ".wep" : ".opt");
 }
 
 SchemeFileListing::SchemeFileListing(const assets::AssetStore& store, SchemeKind kind, std::uint64_t bound)

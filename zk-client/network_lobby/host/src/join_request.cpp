@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "zk/assets/asset_stream.h"
+#include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/secure_random.h"
 #include "zk/base/sha256.h"
 #include "zk/net/chat.h"
@@ -15,25 +17,13 @@
 namespace zk::network_host {
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
-
-[[nodiscard]] std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-[[nodiscard]] std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 }  // namespace
 
 net::DigestRecord room_password_proof(std::span<const std::uint8_t, 16> salt, std::string_view password) {
   base::Sha256 digest;
-  digest.update(bytes_of(kJoinProofLabel));
+  digest.update(base::text_bytes(kJoinProofLabel));
   digest.update(salt);
-  digest.update(bytes_of(password));
+  digest.update(base::text_bytes(password));
   return net::DigestRecord{digest.finish()};
 }
 
@@ -111,7 +101,7 @@ std::expected<void, net::NetworkError> send_join_request(MemberLobby& lobby) {
 }
 
 std::expected<void, net::NetworkError> submit_join_password(MemberLobby& lobby, std::string_view typed) {
-  const std::string_view password = trimmed(typed);
+  const std::string_view password = base::trim_ascii_space(typed);
   if (password.empty()) return std::unexpected(net::NetworkError::of_message(std::string(kTypePasswordText)));
   lobby.typed_password = std::string(password);
   return send_join_request(lobby);

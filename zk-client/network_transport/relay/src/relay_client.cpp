@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/utf8.h"
 
 namespace zk::relay_client {
@@ -171,7 +172,7 @@ std::expected<void, TransportError> register_udp_address(RelayConnection& connec
     return std::unexpected(relay_failure(set.error().text));
   const platform::SocketAddress registrar{connection.server_ip, connection.server.registrar_port};
   const std::string& pid = *connection.pid;
-  const base::Bytes pid_bytes(reinterpret_cast<const std::uint8_t*>(pid.data()), pid.size());
+  const base::Bytes pid_bytes = base::text_bytes(pid);
   const auto deadline = Clock::now() + connection.server.request_timeout;
   std::optional<TransportError> outcome = relay_failure("the address registrar did not answer");
   bool answered = false;
@@ -243,7 +244,7 @@ std::expected<void, TransportError> send_nat_punch(platform::NativeSocket socket
   if (to.ip.is_v6())
     return std::unexpected(TransportError::other(std::string(enet_transport::kIpv6Unsupported)));
   platform::UdpSocket view = platform::UdpSocket::borrow(socket);
-  const base::Bytes punch(reinterpret_cast<const std::uint8_t*>(kNatPunch.data()), kNatPunch.size());
+  const base::Bytes punch = base::text_bytes(kNatPunch);
   for (int i = 0; i < 3; ++i) {
     if (auto sent = view.send_to(to, punch); !sent)
       return std::unexpected(TransportError::other(

@@ -12,6 +12,8 @@
 #include "zk/platform/record_file.h"
 #include "zk/settings_file/temporary_file.h"
 
+#include "zk/base/byte_text.h"
+
 namespace zk::settings_file {
 namespace {
 
@@ -217,8 +219,7 @@ std::expected<void, base::TextError> write_settings_atomically(const RecordStora
 
 std::expected<void, base::TextError> write_settings_atomically(const RecordStorage& storage,
                                                                std::string_view text) {
-  return write_settings_atomically(
-      storage, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return write_settings_atomically(storage, base::text_bytes(text));
 }
 
 }  // namespace zk::settings_file

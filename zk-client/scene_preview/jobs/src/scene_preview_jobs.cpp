@@ -22,6 +22,9 @@
 #include "zk/scene_preview/airborne_step.h"
 #include "zk/scene_preview/scene_preview.h"
 
+#include "zk/base/ascii.h"
+#include "zk/base/byte_text.h"
+
 namespace zk::scene_preview_jobs {
 namespace {
 
@@ -40,18 +43,8 @@ std::expected<assets::AssetFile, std::string> read_input(const assets::AssetStor
   return *std::move(file);
 }
 
-bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 const formats::DirEntry* find_entry(const formats::DirArchive& archive, std::string_view name) {
-  return formats::find_dir_entry(
-      archive, base::Bytes(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
+  return formats::find_dir_entry(archive, base::text_bytes(name));
 }
 
 }  // namespace
@@ -61,7 +54,7 @@ std::array<const formats::DirEntry*, 3> find_airborne_sprite_set(std::span<const
   for (std::size_t k = 0; k < kAirborneSpriteNames.size(); ++k) {
     for (const formats::DirEntry& entry : entries) {
       if (entry.name.size() == kAirborneSpriteNames[k].size() && entry.bucket == kAirborneSpriteHashes[k] &&
-          same_ignoring_ascii_case(entry.name, kAirborneSpriteNames[k])) {
+          base::ascii_equal_ignoring_case(entry.name, kAirborneSpriteNames[k])) {
         found[k] = &entry;
         break;
       }
@@ -135,8 +128,8 @@ std::expected<PreparedPreviewScene, std::string> prepare_preview_scene(
   std::array<std::uint16_t, 4> frame_counts{};
   frame_counts[0] = sprite_frame_count(entry->payload);
   const formats::DirEntry* footprint = find_entry(*archive, data_detection::kMaskImageEntry);
-  const bool walking =
-      footprint != nullptr && same_ignoring_ascii_case(request.entry, data_detection::kWalkSpriteEntry);
+  const bool walking = footprint != nullptr &&
+                       base::ascii_equal_ignoring_case(request.entry, data_detection::kWalkSpriteEntry);
   std::expected<terrain_source::PreviewScene, scene_preview::ScenePreviewError> scene =
       std::unexpected(scene_preview::ScenePreviewError{});
   if (walking) {

@@ -6,6 +6,7 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/sha256.h"
 #include "zk/base/try.h"
 #include "zk/chooser/start_library_services.h"
@@ -134,7 +135,7 @@ void feed_u32(base::Sha256& digest, std::uint32_t value) {
 
 void feed_text(base::Sha256& digest, std::string_view text) {
   feed_u32(digest, static_cast<std::uint32_t>(text.size()));
-  digest.update(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  digest.update(base::text_bytes(text));
 }
 
 std::expected<ChooserImport, base::TextError> import_start_library(const assets::AssetStore& store,
@@ -185,8 +186,7 @@ std::expected<ChooserImport, base::TextError> import_start_library(const assets:
   }
 
   base::Sha256 digest;
-  digest.update(
-      std::span(reinterpret_cast<const std::uint8_t*>(kLibraryDomain.data()), kLibraryDomain.size()));
+  digest.update(base::text_bytes(kLibraryDomain));
   digest.update(std::array<std::uint8_t, 1>{0});
   for (int i = 0; i < 3; ++i) feed_u32(digest, 1);
   digest.update(std::span(terrain::kChooserSky));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "zk/assets/asset_store.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
 #include "zk/data_source/terrain_job_frame.h"
@@ -59,9 +60,7 @@ std::expected<data_source::DataJobMessage, std::string> prepare_original_mission
 
   auto names = build_catalogue_name_lists(*store, flag);
   if (!names) return std::unexpected(std::move(names).error());
-  const auto text_of = [](base::Bytes bytes) {
-    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  };
+  const auto text_of = [](base::Bytes bytes) { return std::string(base::bytes_text(bytes)); };
   auto theme = resolve_catalogue_name(names->level_themes, text_of(record.names[3]));
   if (!theme) return std::unexpected(std::move(theme).error());
   auto water = resolve_catalogue_name(names->water_colours, text_of(record.names[4]));

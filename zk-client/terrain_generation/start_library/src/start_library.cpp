@@ -11,6 +11,8 @@
 #include "zk/assets/asset_stream.h"
 #include "zk/assets/terrain_resources.h"
 
+#include "zk/base/byte_text.h"
+
 namespace zk::start_library {
 namespace {
 
@@ -67,7 +69,7 @@ std::expected<MissionBundle, std::string> read_mission_bundle(const assets::Asse
                                                               const std::atomic<bool>* cancel) {
   base::Sha256 digest;
   const std::string_view prefix = kBundlePrefix;
-  digest.update(std::span(reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size()));
+  digest.update(base::text_bytes(prefix));
   const std::array<std::uint8_t, 2> tail{0, mission};
   digest.update(tail);
   MissionBundle bundle;

@@ -11,6 +11,7 @@
 
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_stream.h"
+#include "zk/base/ascii.h"
 #include "zk/base/try.h"
 #include "zk/formats/dir_archive.h"
 
@@ -23,13 +24,9 @@ constexpr std::array<std::string_view, 7> kStNotObjects = {
     "soil.img", "text.img", "grass.img", "bridge.img", "gradient.img", "bridge-l.img", "bridge-r.img"};
 constexpr std::string_view kStPictureSuffix = ".img";
 
-[[nodiscard]] char st_lower(char c) noexcept {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 [[nodiscard]] std::string st_lower_copy(std::string_view text) {
   std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), st_lower);
+  for (char& c : lower) c = base::ascii_lower(c);
   return lower;
 }
 
@@ -99,7 +96,7 @@ std::string theme_slug(std::string_view name) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       slug.push_back(c);
     } else if (c >= 'A' && c <= 'Z') {
-      slug.push_back(st_lower(c));
+      slug.push_back(base::ascii_lower(c));
     } else if (c == '\'') {
       continue;
     } else if (!slug.empty() && slug.back() != '-') {

@@ -85,6 +85,9 @@ class TeamRecordView {
 [[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_member_name_window(TeamRecordView record,
                                                                                 std::size_t slot);
 [[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_name_text(TeamRecordView record);
+// The team's name before its zero byte, each byte the character of its code (0x80 to 0xFF are
+// U+0080 to U+00FF) written as UTF-8, or none when the name window holds no zero byte.
+[[nodiscard]] std::optional<std::string> team_name_utf8(TeamRecordView record);
 [[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_speech_bank_text(TeamRecordView record);
 [[nodiscard]] std::expected<base::Bytes, TeamPoolError> team_member_name_text(TeamRecordView record,
                                                                               std::size_t slot);

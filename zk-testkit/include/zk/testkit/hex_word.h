@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/base/byte_text.h"
+
 namespace zk::testkit {
 
 inline std::string hex_word(std::span<const std::uint8_t> bytes) {
@@ -23,7 +25,7 @@ inline std::string hex_word(std::span<const std::uint8_t> bytes) {
 }
 
 inline std::string hex_word(std::string_view bytes) {
-  return hex_word(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return hex_word(base::text_bytes(bytes));
 }
 
 inline std::vector<std::uint8_t> bytes_of_hex_word(std::string_view word) {

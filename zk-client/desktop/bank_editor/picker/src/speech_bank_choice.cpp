@@ -13,6 +13,7 @@
 #include "zk/audio_store/playback_source.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_wav/user_wav.h"
+#include "zk/base/ascii.h"
 #include "zk/base/sentence.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/cue_user_banks/user_banks.h"
@@ -27,10 +28,6 @@ using bank_library::SoundKind;
 constexpr std::string_view kSpeechFolder = "data/wav/speech/";
 // The largest source the audio store opens.
 constexpr std::uint64_t kMaxSourceBytes = 268'435'456;
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && bank_library::fold_sound_name(a) == bank_library::fold_sound_name(b);
-}
 
 std::string size_refusal() {
   return std::string(audio_store::message(audio_store::AudioError::SourceSize));
@@ -93,7 +90,7 @@ std::expected<void, std::string> user_bank_speaks(const bank_editor_storage::Ban
 
 std::expected<void, std::string> original_bank_speaks(const assets::AssetStore& game_data,
                                                       std::string_view name) {
-  const std::string folder = equal_ignoring_ascii_case(name, kDefaultSpeechBank)
+  const std::string folder = base::ascii_equal_ignoring_case(name, kDefaultSpeechBank)
                                  ? std::string(kSpeechFolder)
                                  : std::string(kSpeechFolder) + bank_library::fold_sound_name(name) + "/";
   std::string last(kOriginalBankSilent);
@@ -150,7 +147,7 @@ std::expected<void, std::string> verify_speech_bank_choice(const bank_editor_sto
   if (const bank_library::SoundBank* bank = find_user_bank_by_name(state.library.saved_library, text))
     return user_bank_speaks(state, *bank, game_data);
   for (const std::string& choice : speech_bank_choices(state, game_data)) {
-    if (!equal_ignoring_ascii_case(choice, text)) continue;
+    if (!base::ascii_equal_ignoring_case(choice, text)) continue;
     if (game_data == nullptr) return std::unexpected(std::string(kChooseOriginalData));
     return original_bank_speaks(*game_data, text);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zk/bank_editor_picker/speech_bank_choice.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/windows_1252.h"
 #include "zk/data_source/data_job.h"
 
@@ -20,7 +21,7 @@ bool safe_team_bank_name(const std::vector<std::uint8_t>& encoded) {
   for (const std::uint8_t byte : encoded) {
     if (byte == 0 || byte == '/' || byte == '\\') return false;
   }
-  const std::string_view text(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+  const std::string_view text = base::bytes_text(encoded);
   return text != "." && text != "..";
 }
 

@@ -6,12 +6,10 @@
 
 #include "zk/bank_library/bank_operations.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::bank_editor_storage {
 namespace {
-
-bool same_name_ascii_folded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && bank_library::fold_sound_name(a) == bank_library::fold_sound_name(b);
-}
 
 }  // namespace
 
@@ -32,7 +30,7 @@ std::expected<void, std::string> save_user_bank_as(BankEditingState& state, std:
   std::expected<std::uint64_t, std::string> made;
   if (selected) {
     for (const bank_library::SoundBank& bank : copy.working_library.banks) {
-      if (!same_name_ascii_folded(bank.name, name)) continue;
+      if (!base::ascii_equal_ignoring_case(bank.name, name)) continue;
       if (bank.identity == *selected) return std::unexpected(std::string(kChooseDifferentName));
       state.save_as_snapshot = SaveAsSnapshot{selected,
                                               state.library.working_library,

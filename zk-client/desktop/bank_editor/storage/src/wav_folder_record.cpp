@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/base/ascii.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/utf8.h"
 #include "zk/data_source/data_job.h"
@@ -20,13 +21,6 @@ namespace {
 // path (a single line without a line end) never matches.
 constexpr settings_file::RecordKind kWavFolderRecord{kWavFolderRecordName, "pelmora-wav-folder", "WAV folder",
                                                      "record", kWavFolderRecordLimit};
-
-std::string_view trim_space(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
 
 }  // namespace
 
@@ -64,7 +58,7 @@ void load_remembered_wav_folder(BankEditingState& state, const std::optional<std
   auto bytes = settings_file::read_record_file(*storage);
   if (!bytes || !*bytes || (*bytes)->size() > kWavFolderRecordLimit || !base::is_utf8(**bytes)) return;
   const std::string_view text(reinterpret_cast<const char*>((*bytes)->data()), (*bytes)->size());
-  const std::string folder(trim_space(text));
+  const std::string folder(base::trim_ascii_space(text));
   if (folder.empty()) return;
   // A relative path would depend on the folder the program was started in.
   const std::filesystem::path path(folder);

@@ -9,6 +9,8 @@
 
 #include "zk/start_order/start_order.h"
 
+#include "zk/base/byte_text.h"
+
 namespace zk::frontend_setup {
 namespace {
 
@@ -51,7 +53,7 @@ void append_scheme(std::string& out, std::string_view name, const app::ChoiceRef
   out += ", file: ";
   append_number(out, file.size());
   out += " bytes ";
-  out.append(reinterpret_cast<const char*>(file.data()), file.size());
+  out.append(base::bytes_text(file));
   out += " }";
 }
 
@@ -158,7 +160,7 @@ std::string setup_fingerprint_message(const SetupFingerprintFields& fields) {
 
 base::Digest setup_fingerprint(const SetupFingerprintFields& fields) {
   const std::string message = setup_fingerprint_message(fields);
-  return base::sha256({reinterpret_cast<const std::uint8_t*>(message.data()), message.size()});
+  return base::sha256(base::text_bytes(message));
 }
 
 }  // namespace zk::frontend_setup

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 
 namespace zk::match_normal {
@@ -13,7 +14,7 @@ namespace {
 
 // The name bytes as text: every sequence that is not UTF-8 shows as U+FFFD.
 [[nodiscard]] std::string tr_name_text(std::span<const std::uint8_t> bytes) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view text = base::bytes_text(bytes);
   std::string out;
   out.reserve(text.size());
   std::size_t pos = 0;

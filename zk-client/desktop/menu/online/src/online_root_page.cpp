@@ -23,6 +23,8 @@
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::menu_online {
 namespace {
 
@@ -37,16 +39,6 @@ constexpr double kReturnRefreshSeconds = 0.5;
 constexpr double kLocalAddressSeconds = 5.0;
 constexpr double kShakeSeconds = 0.4;
 constexpr std::uint8_t kPlayerNameModal = 3;
-
-[[nodiscard]] bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-[[nodiscard]] std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 [[nodiscard]] bool code_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
@@ -160,12 +152,12 @@ OnlineRootView online_root_view(const multiplayer::MultiplayerState& state, std:
 }
 
 std::variant<JoinTarget, std::string_view> parse_join_target(std::string_view typed) {
-  const std::string_view text = trimmed(typed);
+  const std::string_view text = base::trim_ascii_space(typed);
   if (text.empty()) return kTypeInviteText;
   if (text.find("://") != std::string_view::npos) {
     // Only the scheme is checked here; the join reads the rest and reports its own sentence.
     const std::optional<relay_client::JoinScheme> scheme = relay_client::join_address_scheme(text);
-    if (!scheme || trimmed(scheme->rest).empty()) return kEnterAddressText;
+    if (!scheme || base::trim_ascii_space(scheme->rest).empty()) return kEnterAddressText;
     return JoinTarget{JoinTarget::Kind::Address, std::string(text)};
   }
   if (text.size() > kMaxInviteCodeBytes || !std::ranges::all_of(text, code_character))

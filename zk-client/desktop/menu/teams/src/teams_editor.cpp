@@ -4,9 +4,9 @@
 
 #include <fmt/format.h>
 #include <algorithm>
-#include <cctype>
 
 #include "zk/assets/asset_path.h"
+#include "zk/base/ascii.h"
 #include "zk/base/sentence.h"
 #include "zk/base/windows_1252.h"
 #include "zk/team_editor_storage/team_editor_state.h"
@@ -17,19 +17,6 @@ namespace {
 
 constexpr std::array<std::string_view, 4> kVoiceSamples = {"Hello.wav", "Laugh.wav", "Watchthis.wav",
                                                            "victory.wav"};
-
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
 
 }  // namespace
 
@@ -116,7 +103,7 @@ std::optional<std::string> step_team_voice(std::span<const std::string> choices,
                                            std::int32_t step) {
   if (choices.empty()) return std::nullopt;
   const auto found = std::ranges::find_if(
-      choices, [&](const std::string& choice) { return ascii_equal_ignoring_case(choice, current); });
+      choices, [&](const std::string& choice) { return base::ascii_equal_ignoring_case(choice, current); });
   const auto count = static_cast<std::int64_t>(choices.size());
   if (found == choices.end()) return step < 1 ? choices.back() : choices.front();
   const std::int64_t index = ((found - choices.begin()) + step % count + count) % count;
@@ -131,7 +118,7 @@ std::expected<void, std::string> check_team_save(const TeamsEditorState& state) 
   if (!state.selection || !state.working_team)
     return std::unexpected(std::string(team_library::kChooseTeamFirst));
   const TeamFields& team = *state.working_team;
-  if (trimmed(team.name).empty()) return std::unexpected(std::string(kGiveTeamName));
+  if (base::trim_ascii_space(team.name).empty()) return std::unexpected(std::string(kGiveTeamName));
   const std::string own = assets::asset_key_lower_case(team.name);
   for (const LibraryTeam& other : state.library.current.teams) {
     if (other.id == *state.selection) continue;
@@ -142,7 +129,8 @@ std::expected<void, std::string> check_team_save(const TeamsEditorState& state) 
 }
 
 void trim_working_team_name(TeamsEditorState& state) {
-  if (state.working_team) state.working_team->name = trimmed(state.working_team->name);
+  if (state.working_team)
+    state.working_team->name = std::string(base::trim_ascii_space(state.working_team->name));
 }
 
 std::expected<void, std::string> validate_team_fields(TeamsEditorState& state) {

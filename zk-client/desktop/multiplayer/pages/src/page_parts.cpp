@@ -27,6 +27,8 @@
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::multiplayer_pages {
 
 namespace {
@@ -51,14 +53,6 @@ constexpr ui::Vec2 kTooltipPadding{4.0F, 2.0F};
   return point.x >= rect.min.x && point.x <= rect.max.x && point.y >= rect.min.y && point.y <= rect.max.y;
 }
 
-[[nodiscard]] std::string_view trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
-
 [[nodiscard]] ui::FontId region_font(const ui::Ui& ui) {
   return ui.style().override_font.value_or(font_roles::regular_body_font().font);
 }
@@ -68,7 +62,7 @@ void paint_tooltip(const ui::Ui& ui, ui::Vec2 pointer, std::string_view text) {
   const std::shared_ptr<ui::TextLayout> layout = ui::context_text_layout(context);
   if (!layout) return;
   std::shared_ptr<const ui::Galley> galley =
-      layout->layout_no_wrap(std::string(trimmed(text)), region_font(ui), kBlack);
+      layout->layout_no_wrap(std::string(base::trim_ascii_space(text)), region_font(ui), kBlack);
   if (!galley) return;
   const ui::Vec2 size{galley->rect.width(), galley->rect.height()};
   const ui::Vec2 corner{pointer.x + kTooltipOffset.x, pointer.y + kTooltipOffset.y};

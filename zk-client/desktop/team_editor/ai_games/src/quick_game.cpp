@@ -58,11 +58,9 @@ bool user_storage_available(const SetupTeamsDesk& desk) {
   return desk.pages.user_folder.has_value();
 }
 
-// The team's name: its name window up to the first NUL.
+// The team's name: its name window up to the first NUL, or the whole window without one.
 base::Bytes terminated_name(formats::TeamRecordView record) {
-  const base::Bytes window = formats::team_name_window(record);
-  const auto end = std::ranges::find(window, std::uint8_t{0});
-  return window.first(static_cast<std::size_t>(end - window.begin()));
+  return formats::team_name_text(record).value_or(formats::team_name_window(record));
 }
 
 base::Bytes team_name(const team_library::TeamRecord& record) {

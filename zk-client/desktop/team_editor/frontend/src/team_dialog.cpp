@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/base/ascii.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/frontend_controls/classic_controls.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -188,10 +189,8 @@ ui::Rect team_dialog_rect(ui::Vec2 origin, const frontend_menu::DialogTemplates*
 }
 
 bool speech_bank_known(std::string_view bank, const std::vector<std::string>& choices) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return std::any_of(choices.begin(), choices.end(), [&](const std::string& choice) {
-    return choice.size() == bank.size() && std::equal(choice.begin(), choice.end(), bank.begin(),
-                                                      [&](char a, char b) { return lower(a) == lower(b); });
+    return base::ascii_equal_ignoring_case(choice, bank);
   });
 }
 

@@ -82,10 +82,7 @@ data_source::DataJobMessage family_load_worker(const profile_content::ProfileCon
         -> std::expected<std::vector<std::uint8_t>, base::TextError> { return bytes; };
     data_source::DataJobMessage message = terrain_jobs::restore_terrain_family_job(
         reader, chooser::FamilyContentRequest{file.name, file.limit}, *slot, context);
-    auto* loaded = std::get_if<data_source::UserContentLoaded>(&message);
-    const auto content = loaded != nullptr
-                             ? std::static_pointer_cast<const data_source::UserContent>(loaded->outcome)
-                             : nullptr;
+    const auto content = data_source::loaded_user_content(message);
     if (content == nullptr || content->write == nullptr) return message;
     data_source::UserContent held{content->name, content->bytes,
                                   std::make_shared<SlotHoldingWrite>(slot, content->write)};
@@ -137,7 +134,7 @@ bool apply_family_load_result(TerrainDesktop& desktop, const ui::UiContext* cont
   terrain_editor::TerrainEditorState& editor = desktop.editor;
   const terrain_editor::TerrainJob& pending = editor.terrain_job;
   if (pending.kind != terrain_editor::TerrainJobKind::FamilyFile || !pending.family_file) return false;
-  const auto content = std::static_pointer_cast<const data_source::UserContent>(loaded.outcome);
+  const auto content = data_source::loaded_user_content(loaded);
   if (content == nullptr || content->name != kFamilyFileName) return false;
   // The answer is claimed: the slot's fate is the editor's from here, so the job's write into it is
   // kept (a write left to undo itself would outlive the slot that goes with the job).

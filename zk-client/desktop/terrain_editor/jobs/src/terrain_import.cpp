@@ -22,16 +22,6 @@ namespace zk::terrain_editor_jobs {
 
 namespace {
 
-bool space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && space(text.front())) text.remove_prefix(1);
-  while (!text.empty() && space(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool holds_start_library(const assets::AssetStore& store) {
   return assets::lookup_asset_entry(store, kStartLibraryFile).has_value();
 }
@@ -48,7 +38,7 @@ bool data_operation_running(const TerrainDesktop& desktop) {
 }
 
 bool blank_text(std::string_view text) noexcept {
-  return std::ranges::all_of(text, space);
+  return std::ranges::all_of(text, base::is_ascii_space);
 }
 
 void start_terrain_import(TerrainDesktop& desktop) {
@@ -80,8 +70,8 @@ void start_terrain_import(TerrainDesktop& desktop) {
                                         static_cast<chooser::ChooserImportKind>(editor.import_kind)};
   std::expected<void, std::string> started;
   if (from_folder) {
-    started = terrain_jobs::start_folder_import(desktop.data.slot, std::string(trimmed(editor.import_root)),
-                                                std::move(request));
+    started = terrain_jobs::start_folder_import(
+        desktop.data.slot, std::string(base::trim_ascii_space(editor.import_root)), std::move(request));
   } else if (desktop.data.asset_store != nullptr) {
     started =
         terrain_jobs::start_game_data_import(desktop.data.slot, desktop.data.asset_store, std::move(request));

@@ -162,18 +162,6 @@ void install_loaded_library(TerrainDesktop& desktop, const ui::UiContext* contex
   editor.editor_status = std::string(kLibraryLoadedText);
 }
 
-std::shared_ptr<const data_source::UserContent> loaded_content(const data_source::DataJobMessage& result) {
-  const auto* message = std::get_if<data_source::UserContentLoaded>(&result);
-  if (message == nullptr) return nullptr;
-  return std::static_pointer_cast<const data_source::UserContent>(message->outcome);
-}
-
-std::optional<std::string> saved_name(const data_source::DataJobMessage& result) {
-  const auto* message = std::get_if<data_source::UserContentSaved>(&result);
-  if (message == nullptr || message->outcome == nullptr) return std::nullopt;
-  return profile_content_workers::content_saved(*message).name;
-}
-
 }  // namespace
 
 std::expected<profile_content::ProfileContentFile, std::string> named_library_content_file(
@@ -387,7 +375,7 @@ bool apply_named_library_result(TerrainDesktop& desktop, const ui::UiContext* co
     return false;
   const bool save = editor.terrain_job.named_library->save;
   if (std::holds_alternative<data_source::UserContentLoaded>(result)) {
-    const std::shared_ptr<const data_source::UserContent> content = loaded_content(result);
+    const std::shared_ptr<const data_source::UserContent> content = data_source::loaded_user_content(result);
     if (content == nullptr || content->name != kLibraryFileName) return false;
     const terrain_editor::TerrainJob job = std::exchange(editor.terrain_job, terrain_editor::TerrainJob{});
     if (save) {
@@ -397,7 +385,7 @@ bool apply_named_library_result(TerrainDesktop& desktop, const ui::UiContext* co
     install_loaded_library(desktop, context, job, *content);
     return true;
   }
-  if (saved_name(result) != kLibraryFileName) return false;
+  if (profile_content_workers::saved_content_name(result) != kLibraryFileName) return false;
   terrain_editor::TerrainJob job = std::exchange(editor.terrain_job, terrain_editor::TerrainJob{});
   if (!save) {
     editor.editor_status = std::string(kLibraryWrongOperationText);

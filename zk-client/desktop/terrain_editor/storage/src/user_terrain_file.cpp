@@ -156,18 +156,6 @@ void install_loaded_user_terrain(TerrainDesktop& desktop, const ui::UiContext* c
     editor.editor_status = std::move(shown.error());
 }
 
-std::shared_ptr<const data_source::UserContent> loaded_content(const data_source::DataJobMessage& result) {
-  const auto* message = std::get_if<data_source::UserContentLoaded>(&result);
-  if (message == nullptr) return nullptr;
-  return std::static_pointer_cast<const data_source::UserContent>(message->outcome);
-}
-
-std::optional<std::string> saved_name(const data_source::DataJobMessage& result) {
-  const auto* message = std::get_if<data_source::UserContentSaved>(&result);
-  if (message == nullptr || message->outcome == nullptr) return std::nullopt;
-  return profile_content_workers::content_saved(*message).name;
-}
-
 }  // namespace
 
 std::expected<profile_content::ProfileContentFile, std::string> user_terrain_content_file(
@@ -310,7 +298,7 @@ bool apply_terrain_storage_result(TerrainDesktop& desktop, const TerrainStorageS
     if (kind == TerrainJobKind::FamilyFile)
       return terrain_editor_family::apply_family_load_result(desktop, context, *loaded_message);
     if (kind != TerrainJobKind::UserTerrainLoad) return false;
-    const std::shared_ptr<const data_source::UserContent> content = loaded_content(result);
+    const std::shared_ptr<const data_source::UserContent> content = data_source::loaded_user_content(result);
     if (content == nullptr || content->name != terrain::kUserTerrainFileName) return false;
     const terrain_editor::TerrainJob job = std::exchange(editor.terrain_job, terrain_editor::TerrainJob{});
     install_loaded_user_terrain(desktop, context, job, *content);
@@ -320,7 +308,7 @@ bool apply_terrain_storage_result(TerrainDesktop& desktop, const TerrainStorageS
   if (saved_message == nullptr) return false;
   if (kind == TerrainJobKind::FamilyFile && !family_save) {
     // A restore answered by a save: the job ends with the sentence, when the answer is the family's.
-    const std::optional<std::string> name = saved_name(result);
+    const std::optional<std::string> name = profile_content_workers::saved_content_name(result);
     if (name != terrain::kTerrainFamilyFileName) return false;
     editor.terrain_job = terrain_editor::TerrainJob{};
     editor.family_load_in_progress = false;
@@ -332,7 +320,9 @@ bool apply_terrain_storage_result(TerrainDesktop& desktop, const TerrainStorageS
     if (std::exchange(editor.leave_after_save, false)) leave(services);
     return true;
   }
-  if (kind != TerrainJobKind::UserTerrainSave || saved_name(result) != terrain::kUserTerrainFileName) return false;
+  if (kind != TerrainJobKind::UserTerrainSave ||
+      profile_content_workers::saved_content_name(result) != terrain::kUserTerrainFileName)
+    return false;
   terrain_editor::TerrainJob job = std::exchange(editor.terrain_job, terrain_editor::TerrainJob{});
   editor.stored_terrain = std::move(job.saving_terrain);
   editor.editor_status = std::string(kTerrainSavedText);

@@ -17,6 +17,8 @@
 #include "zk/formats/palette.h"
 #include "zk/frontend_menu/envelopes.h"
 
+#include "zk/base/byte_text.h"
+
 namespace zk::menu_art_job {
 
 namespace {
@@ -60,7 +62,7 @@ std::expected<void, std::string> collect_theme_colours(const assets::AssetStore&
     if (!entry || entry->get().length > kMaxColourTextBytes) continue;
     const auto file = assets::read_asset_file(store, colour_path);
     if (!file || file->bytes.size() > kMaxColourTextBytes) continue;
-    const std::string_view text(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size());
+    const std::string_view text = base::bytes_text(file->bytes);
     const auto colour = formats::parse_theme_colour_text(text);
     if (!colour) continue;
     set.theme_colours.insert_or_assign(key, *colour);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <variant>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/presentation/world_paint.h"
 #include "zk/root_captions/root_captions.h"
@@ -170,7 +171,7 @@ std::expected<void, base::TextError> paint_pre_action_banner(const WorldPaintFra
   if (captions == nullptr || !captions->unit_suffix) return std::unexpected(base::TextError(kAnNoUnitSuffix));
   const std::string_view suffix = *captions->unit_suffix;
 
-  const std::string_view raw(reinterpret_cast<const char*>(team.name.data()), team.name.size());
+  const std::string_view raw = base::bytes_text(team.name);
   const std::optional<std::string_view> name = an_terminated(raw, kBannerNameBytes + 1);
   if (!name) return std::unexpected(base::TextError(kAnSourceBound));
   const std::string seconds = fmt::format("{}", (std::uint64_t{team.remaining_ms} + 999) / 1000);

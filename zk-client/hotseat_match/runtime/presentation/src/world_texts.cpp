@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/try.h"
 #include "zk/base/windows_1252.h"
@@ -56,13 +57,9 @@ constexpr std::array<std::string_view, 7> kWtFontFiles = {
     "data\\fnt\\stdred1.fnt", "data\\fnt\\stdblu1.fnt", "data\\fnt\\stdgrn1.fnt", "data\\fnt\\stdyel1.fnt",
     "data\\fnt\\stdppl1.fnt", "data\\fnt\\stdcyn1.fnt", "data\\fnt\\stdwht1.fnt"};
 
-[[nodiscard]] std::span<const std::uint8_t> wt_bytes(std::string_view text) noexcept {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // Invalid UTF-8 sequences become U+FFFD.
 [[nodiscard]] std::string wt_lossy_text(std::span<const std::uint8_t> bytes) {
-  const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::string_view raw = base::bytes_text(bytes);
   std::string text;
   text.reserve(raw.size());
   for (std::size_t at = 0; at < raw.size();) base::append_utf8(text, base::next_utf8(raw, at));
@@ -152,11 +149,12 @@ enum class WtPass : std::uint8_t { kPaint, kMeasure };
     const std::span<const std::uint8_t> palette =
         faded ? std::span<const std::uint8_t>(*faded) : font->palette;
     if (palette.size() == font->palette.size() &&
-        services.renderer.paint_font_glyphs(painter, *font, palette, wt_bytes(text), point, view.zoom)) {
+        services.renderer.paint_font_glyphs(painter, *font, palette, base::text_bytes(text), point,
+                                            view.zoom)) {
       return {};
     }
   }
-  (void)paint_centred_text(painter, frame.ui, wt_lossy_text(wt_bytes(text)),
+  (void)paint_centred_text(painter, frame.ui, wt_lossy_text(base::text_bytes(text)),
                            frame.ui.style().block.text_color, point);
   return {};
 }
@@ -172,7 +170,7 @@ struct WtLabelLine {
 
   // What the palette font shows: the health for line 1, the name for line 0.
   [[nodiscard]] std::span<const std::uint8_t> shown() const {
-    return health_line ? wt_bytes(texts.health_text) : std::span<const std::uint8_t>(name);
+    return health_line ? base::text_bytes(texts.health_text) : std::span<const std::uint8_t>(name);
   }
   [[nodiscard]] std::uint32_t max_width() const { return health_line ? kLabelHealthWidth : kLabelNameWidth; }
   // What the UI font shows instead.
@@ -272,8 +270,8 @@ std::expected<void, base::TextError> paint_health_notice(const WorldPaintFrame& 
   if (colour < 0 || colour > 255) return std::unexpected(base::TextError(kWtNoticeSelector));
   const std::string text = wt_decimal(actor->notice_amount);
   const ui::Vec2 point = ZK_TRY(wt_screen_point(view, notice.point));
-  if (wt_palette_text(frame, services, static_cast<std::uint8_t>(colour), wt_bytes(text), point, view.zoom,
-                      kHealthNoticeWidth, text_cache_height_bound(services.engine))) {
+  if (wt_palette_text(frame, services, static_cast<std::uint8_t>(colour), base::text_bytes(text), point,
+                      view.zoom, kHealthNoticeWidth, text_cache_height_bound(services.engine))) {
     return {};
   }
   (void)paint_centred_text(*frame.inputs.painter, frame.ui, text, kWtWhite, point);

@@ -69,6 +69,12 @@ const ContentSaved& content_saved(const data_source::UserContentSaved& saved) {
   return *static_cast<const ContentSaved*>(saved.outcome.get());
 }
 
+std::optional<std::string> saved_content_name(const data_source::DataJobMessage& message) {
+  const auto* saved = std::get_if<data_source::UserContentSaved>(&message);
+  if (saved == nullptr || saved->outcome == nullptr) return std::nullopt;
+  return content_saved(*saved).name;
+}
+
 std::expected<void, std::string> start_content_load(data_source::DataJobSlot& slot,
                                                     profile_content::ProfileContentFile file,
                                                     ContentVetter vet) {

@@ -217,8 +217,12 @@ TEST(ContentSaveWorker, SavedBytesReplaceTheFileAndAreReported) {
   const auto* content = saved_content(message);
   ASSERT_NE(content, nullptr) << failure(message);
   EXPECT_EQ(content->name, "teams-v1.zklib");
+  EXPECT_EQ(saved_content_name(message), "teams-v1.zklib");
   EXPECT_EQ(f.stored(), bytes);
   EXPECT_EQ(f.entries(), 1U);
+  // Only a save's answer holds a saved name.
+  EXPECT_EQ(saved_content_name(DataJobMessage{data_source::Failed{"no"}}), std::nullopt);
+  EXPECT_EQ(saved_content_name(DataJobMessage{data_source::UserContentSaved{}}), std::nullopt);
   // A second start while a job runs is the slot's refusal.
   jobs.defer = true;
   ASSERT_TRUE(start_content_save(jobs.slot, f.file, bytes, vet_ok));

@@ -251,4 +251,9 @@ struct PollIdle {};
 struct PollDiscarded {};
 using DataJobPoll = std::variant<PollIdle, DataJobMessage, PollDiscarded>;
 
+// The file a user-content load answered with, or none when the message is no such load or holds
+// nothing.
+[[nodiscard]] std::shared_ptr<const UserContent> loaded_user_content(const UserContentLoaded& loaded);
+[[nodiscard]] std::shared_ptr<const UserContent> loaded_user_content(const DataJobMessage& message);
+
 }  // namespace zk::data_source

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/byte_text.h"
 #include "zk/base/crash.h"
 #include "zk/base/debug_text.h"
 #include "zk/base/windows_1252.h"
@@ -156,10 +157,6 @@ void wp_fallback_text(const ui::Painter& painter, const ui::Rect& rect, const st
   return texture;
 }
 
-[[nodiscard]] std::span<const std::uint8_t> wp_bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 [[nodiscard]] WeaponDelay wp_delay(WeaponPanelRuntime* runtime, std::uint8_t weapon) {
   return runtime != nullptr ? runtime->weapon_delay(weapon) : WeaponDelay{};
 }
@@ -238,7 +235,7 @@ bool wp_entry_cell(PanelFrame& frame, std::size_t index, const ui::Rect& hover, 
     const std::string missing = fmt::format(
         "Original {} icon or its native 4,4 crop unavailable; readable fallback.", highlighted ? "HI" : "LO");
     description = description.empty() ? missing : description + " \u00b7 " + missing;
-    paint_weapon_caption(frame.runtime, frame.painter, icon_square, wp_bytes("?"),
+    paint_weapon_caption(frame.runtime, frame.painter, icon_square, base::text_bytes("?"),
                          caption_kind(CaptionKind::kMissingIcon), s);
   }
   if (delay.known && delay.turns != 0) {
@@ -297,13 +294,13 @@ void wp_strip(PanelFrame& frame, std::size_t rows) {
   static_cast<void>(
       ui::painter_rect_filled(frame.painter, frame.units.rect(3.0F, top, 148.0F, bottom), kBlack));
   paint_weapon_caption(
-      frame.runtime, frame.painter, frame.units.rect(6.0F, top, 148.0F, bottom), wp_bytes(entry.name),
+      frame.runtime, frame.painter, frame.units.rect(6.0F, top, 148.0F, bottom), base::text_bytes(entry.name),
       caption_kind(delay.known ? CaptionKind::kKnownDelay : CaptionKind::kUnknownDelay, delay.turns),
       frame.units.s);
   if (delay.known && delay.turns == 0 && entry.stock_kind == 1 && entry.stock_count > 0) {
     const std::string count = fmt::format("x{}", entry.stock_count);
     paint_weapon_caption(frame.runtime, frame.painter, frame.units.rect(121.0F, top, 148.0F, bottom),
-                         wp_bytes(count), caption_kind(CaptionKind::kStock), frame.units.s);
+                         base::text_bytes(count), caption_kind(CaptionKind::kStock), frame.units.s);
   }
 }
 
@@ -400,7 +397,8 @@ std::optional<std::uint8_t> weapon_panel_paint(ui::Ui& region, const ui::Rect& s
                                     frame.painter.layer};
     const std::string label = fmt::format("F{}", rows[k].number);
     paint_weapon_caption(runtime, label_painter, units.rect(6.0F, row_top + 4.0F, 33.0F, row_top + 30.0F),
-                         wp_bytes(label), caption_kind(CaptionKind::kRowLabel, row_hovered ? 1 : 0), s);
+                         base::text_bytes(label), caption_kind(CaptionKind::kRowLabel, row_hovered ? 1 : 0),
+                         s);
   }
   wp_strip(frame, n);
   return frame.clicked;
@@ -408,7 +406,7 @@ std::optional<std::uint8_t> weapon_panel_paint(ui::Ui& region, const ui::Rect& s
 
 void paint_weapon_caption(WeaponPanelRuntime* runtime, const ui::Painter& painter, const ui::Rect& text_rect,
                           std::span<const std::uint8_t> caption, std::uint64_t kind_word, float scale) {
-  const std::string text_in(reinterpret_cast<const char*>(caption.data()), caption.size());
+  const std::string text_in(base::bytes_text(caption));
   const auto kind = static_cast<CaptionKind>(static_cast<std::uint32_t>(kind_word));
   const auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(kind_word >> 32));
   std::optional<std::string> reason;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "dialog_parts.h"
+#include "zk/base/ascii.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
@@ -23,7 +24,6 @@ using ui::Rect;
 
 using dialog_parts::kInk;
 using dialog_parts::kSoftInk;
-using dialog_parts::trimmed;
 constexpr Color32 kErrorRed = Color32::rgba(208, 33, 60, 255);
 constexpr std::uint64_t kNameChars = 48;
 constexpr std::uint64_t kPasswordChars = 64;
@@ -80,7 +80,7 @@ void paint_dialog_message(const ui::Painter& painter, float unit, const Rect& re
 }
 
 std::optional<std::string> dialog_password(std::string_view draft) {
-  if (trimmed(draft).empty()) return std::nullopt;
+  if (base::trim_ascii_space(draft).empty()) return std::nullopt;
   return std::string(draft);
 }
 
@@ -108,8 +108,8 @@ bool host_or_room_dialog(menu::MenuFrame& frame, OnlinePageState& state, const H
   float y = content.min.y;
   label(y, host ? "Game name" : "Room name");
   y += 1.5F * u;
-  const std::string name_hint =
-      host ? fmt::format("{}'s game", trimmed(view.player_name)) : std::string("Your room's name");
+  const std::string name_hint = host ? fmt::format("{}'s game", base::trim_ascii_space(view.player_name))
+                                     : std::string("Your room's name");
   (void)online_text_field(frame, state.fields.focus,
                           ui::widget_id_from_key(host ? kOnlineGameNameKey : kOnlineRoomNameKey),
                           Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}},
@@ -173,8 +173,9 @@ bool host_or_room_dialog(menu::MenuFrame& frame, OnlinePageState& state, const H
                                           page_field(state, kGameNameField),
                                           dialog_password(page_field(state, kNewGamePasswordField))});
     } else {
-      actions.emplace_back(CreateOnlineRoom{std::string(trimmed(page_field(state, kRoomNameField))),
-                                            dialog_password(page_field(state, kNewRoomPasswordField))});
+      actions.emplace_back(
+          CreateOnlineRoom{std::string(base::trim_ascii_space(page_field(state, kRoomNameField))),
+                           dialog_password(page_field(state, kNewRoomPasswordField))});
     }
     // The outcome is judged once the request the action starts has ended.
     state.dialog_waiting = true;

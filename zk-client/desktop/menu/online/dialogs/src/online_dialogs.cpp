@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "dialog_parts.h"
+#include "zk/base/ascii.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_panels.h"
@@ -25,7 +26,6 @@ namespace {
 
 using dialog_parts::kInk;
 using dialog_parts::kSoftInk;
-using dialog_parts::trimmed;
 using ui::Color32;
 using ui::Rect;
 
@@ -107,7 +107,7 @@ void choose_another_name(menu::MenuFrame& frame, OnlinePageState& state,
     return;
   }
   if (buttons.right.activated || entered) {
-    const std::string name(trimmed(*draft));
+    const std::string name(base::trim_ascii_space(*draft));
     if (name.empty()) {
       frame.cues.push_back(menu::kCueRefused);
       menu::show_menu_notice(frame.motion, frame.notice, "Type a name", "");
@@ -236,7 +236,7 @@ void room_chat(menu::MenuFrame& frame, OnlinePageState& state, const OnlineDialo
     state.chat_recipient = recipient;
   }
   if (send.activated || entered) {
-    const std::string text(trimmed(state.fields.page[kRoomChatField - kFirstPageField]));
+    const std::string text(base::trim_ascii_space(state.fields.page[kRoomChatField - kFirstPageField]));
     if (!text.empty()) actions.emplace_back(SendRoomChat{text, recipient});
   }
   if (close.activated || take_back(frame, view)) {

@@ -18,6 +18,8 @@
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::menu_online_lobby {
 namespace {
 
@@ -45,13 +47,6 @@ constexpr ui::RepaintDelay kPreviewPoll{0, 100'000'000};
 [[nodiscard]] std::string_view file_name(std::string_view path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
-[[nodiscard]] bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 // One line in the display face, shrunk from `start` while it is wider than `width`.
@@ -106,7 +101,7 @@ LandscapeCaption landscape_caption(const network_lobby::NetworkSetup* setup) {
     return {std::string(kEditorLandscapeText), theme + " theme \u00B7 " + water + " water"};
   }
   const std::string_view name = file_name(setup->landscape_path);
-  if (equal_ignoring_ascii_case(name, "land.dat"))
+  if (base::ascii_equal_ignoring_case(name, "land.dat"))
     return {std::string(kCurrentLandscapeText), menu_online::clean_peer_text(setup->landscape_path)};
   return {menu_online::clean_peer_text(name), std::nullopt};
 }

@@ -5,22 +5,10 @@
 
 #include <vector>
 
+#include "zk/base/ascii.h"
+
 namespace zk::play_terrain {
 namespace {
-
-[[nodiscard]] char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-[[nodiscard]] char ascii_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-[[nodiscard]] bool same_ascii_caseless(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
 
 [[nodiscard]] bool separator(char c) {
   return c == '/' || c == '\\';
@@ -113,7 +101,7 @@ std::optional<std::string> step_theme(std::span<const std::string> themes,
   const auto length = static_cast<std::int64_t>(themes.size());
   if (shown) {
     for (std::int64_t i = 0; i < length; ++i) {
-      if (!same_ascii_caseless(themes[static_cast<std::size_t>(i)], *shown)) continue;
+      if (!base::ascii_equal_ignoring_case(themes[static_cast<std::size_t>(i)], *shown)) continue;
       const std::int64_t next = ((i + step) % length + length) % length;
       return themes[static_cast<std::size_t>(next)];
     }
@@ -134,7 +122,7 @@ std::string folder_display_name(std::string_view folder) {
       word_start = true;
       continue;
     }
-    name.push_back(word_start ? ascii_upper(c) : ascii_lower(c));
+    name.push_back(word_start ? base::ascii_upper(c) : base::ascii_lower(c));
     word_start = false;
   }
   return name;

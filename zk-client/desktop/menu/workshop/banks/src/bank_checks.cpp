@@ -8,21 +8,14 @@
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_sound_path.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::workshop_banks {
 
 namespace {
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool ends_with_wav(std::string_view name) {
-  return name.size() >= 4 && ascii_equal_ignoring_case(name.substr(name.size() - 4), ".wav");
+  return name.size() >= 4 && base::ascii_equal_ignoring_case(name.substr(name.size() - 4), ".wav");
 }
 
 }  // namespace
@@ -48,9 +41,9 @@ std::vector<std::string> list_original_speech_banks(std::span<const std::string>
       if (slash == std::string_view::npos) break;
       rest.remove_prefix(slash + 1);
     }
-    if (parts.size() < 4 || !ascii_equal_ignoring_case(parts[0], "data") ||
-        !ascii_equal_ignoring_case(parts[1], "wav") || !ascii_equal_ignoring_case(parts[2], "speech") ||
-        !ends_with_wav(path)) {
+    if (parts.size() < 4 || !base::ascii_equal_ignoring_case(parts[0], "data") ||
+        !base::ascii_equal_ignoring_case(parts[1], "wav") ||
+        !base::ascii_equal_ignoring_case(parts[2], "speech") || !ends_with_wav(path)) {
       continue;
     }
     if (parts.size() == 4) {

@@ -4,18 +4,11 @@
 
 #include "zk/scheme_library/scheme_library.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::workshop_schemes {
 
 namespace {
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
 
 std::uint8_t sub_page_of(SchemeKind kind) {
   return kind == SchemeKind::Options ? 1 : 2;
@@ -30,7 +23,7 @@ std::expected<std::string, std::string> check_workshop_scheme_name(
   if (first == std::string_view::npos) return std::unexpected(std::string(kSchemeNameLength));
   text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
   // The earlier game's own name keeps its own refusal, whatever the general rule says of it.
-  if (kind == SchemeKind::Weapons && reserved && ascii_equal_ignoring_case(text, *reserved)) {
+  if (kind == SchemeKind::Weapons && reserved && base::ascii_equal_ignoring_case(text, *reserved)) {
     return std::unexpected(std::string(reserved_refusal.value_or(kReservedNameFallback)));
   }
   if (auto checked = scheme_library::check_scheme_name(text); !checked)

@@ -11,22 +11,6 @@ namespace {
 
 constexpr std::size_t kDifficultyOffset = 384;
 
-// Each byte the character of its code, written as UTF-8.
-[[nodiscard]] std::string name_of(base::Bytes window) {
-  std::string name;
-  const auto end = std::find(window.begin(), window.end(), std::uint8_t{0});
-  if (end == window.end()) return name;
-  for (auto byte = window.begin(); byte != end; ++byte) {
-    if (*byte < 0x80) {
-      name.push_back(static_cast<char>(*byte));
-    } else {
-      name.push_back(static_cast<char>(0xC0 | (*byte >> 6)));
-      name.push_back(static_cast<char>(0x80 | (*byte & 0x3F)));
-    }
-  }
-  return name;
-}
-
 [[nodiscard]] std::int32_t difficulty_of(const network_series::TeamRecordBytes& record) {
   const std::uint32_t word =
       std::uint32_t{record[kDifficultyOffset]} | std::uint32_t{record[kDifficultyOffset + 1]} << 8 |
@@ -82,7 +66,7 @@ std::optional<std::vector<TeamPoolRow>> collect_team_pool_rows(const network_lob
     if (!record) return std::nullopt;
     TeamPoolRow row;
     row.record = formats::team_record_bytes(*record);
-    row.name = name_of(formats::team_name_window(*record));
+    row.name = formats::team_name_utf8(*record).value_or(std::string{});
     row.difficulty = difficulty_of(row.record);
     if (row.name.empty()) return std::nullopt;
     if (std::any_of(rows.begin(), rows.end(),

@@ -15,23 +15,6 @@
 namespace zk::multiplayer_lobby {
 namespace {
 
-// The name's bytes up to its zero byte, one character per byte (0x80 to 0xFF are U+0080 to U+00FF),
-// or none when the window holds no zero byte.
-[[nodiscard]] std::optional<std::string> terminated_name(base::Bytes window) {
-  const auto zero = std::find(window.begin(), window.end(), std::uint8_t{0});
-  if (zero == window.end()) return std::nullopt;
-  std::string name;
-  for (auto byte = window.begin(); byte != zero; ++byte) {
-    if (*byte < 0x80) {
-      name.push_back(static_cast<char>(*byte));
-    } else {
-      name.push_back(static_cast<char>(0xC0 | (*byte >> 6)));
-      name.push_back(static_cast<char>(0x80 | (*byte & 0x3F)));
-    }
-  }
-  return name;
-}
-
 [[nodiscard]] std::vector<LobbyMemberEntry> member_entries(std::span<const net::LobbyMember> members) {
   std::vector<LobbyMemberEntry> entries;
   entries.reserve(members.size());
@@ -85,7 +68,7 @@ std::vector<std::string> setup_team_names(const network_lobby::NetworkSetup& set
     const std::size_t slot = names.size();
     std::optional<std::string> name;
     if (auto record = formats::team_pool_record(pool, static_cast<std::size_t>(position)))
-      name = terminated_name(formats::team_name_window(*record));
+      name = formats::team_name_utf8(*record);
     names.push_back(name ? std::move(*name) : fmt::format("Team {}", slot + 1));
   }
   return names;

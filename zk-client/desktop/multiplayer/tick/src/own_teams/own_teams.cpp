@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "zk/formats/team_record.h"
 #include "zk/net/network_error.h"
 #include "zk/network_entered/entered_teams.h"
 #include "zk/network_host/host_lobby.h"
@@ -20,31 +21,16 @@ namespace {
 
 using Record = std::vector<std::uint8_t>;
 
-constexpr std::size_t kNameOffset = 2;
-constexpr std::size_t kNameBytes = 66;
-
 [[nodiscard]] Record pool_record(const formats::TeamPool& pool, std::size_t index) {
   const base::Bytes bytes = pool.bytes().subspan(index * formats::kTeamRecordBytes, formats::kTeamRecordBytes);
   return Record(bytes.begin(), bytes.end());
 }
 
-// The name's bytes up to its zero byte, or none when the 66 bytes hold no zero byte.
+// The name of a whole record before its zero byte, or none when the name holds no zero byte.
 [[nodiscard]] std::optional<std::string> terminated_name(std::span<const std::uint8_t> record) {
-  if (record.size() < kNameOffset + kNameBytes) return std::nullopt;
-  const auto window = record.subspan(kNameOffset, kNameBytes);
-  const auto zero = std::find(window.begin(), window.end(), std::uint8_t{0});
-  if (zero == window.end()) return std::nullopt;
-  std::string name;
-  // One character per byte: 0x80 to 0xFF are U+0080 to U+00FF.
-  for (auto byte = window.begin(); byte != zero; ++byte) {
-    if (*byte < 0x80) {
-      name.push_back(static_cast<char>(*byte));
-    } else {
-      name.push_back(static_cast<char>(0xC0 | (*byte >> 6)));
-      name.push_back(static_cast<char>(0x80 | (*byte & 0x3F)));
-    }
-  }
-  return name;
+  const auto view = formats::team_record_from_bytes(base::Bytes(record));
+  if (!view) return std::nullopt;
+  return formats::team_name_utf8(*view);
 }
 
 // Removes the first entry equal to `record`; whether there was one.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "zk/base/ascii.h"
 #include "zk/base/crash.h"
 #include "zk/data_source/data_job.h"
 #include "zk/dialog_geometry/template_queries.h"
@@ -307,9 +308,7 @@ void replace_confirmation(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
 bool matches_reserved_name(const frontend_menu::FrontendStringTables& tables, std::string_view name) {
   const std::optional<std::string> reserved = scheme_editor::reserved_weapon_scheme_name(tables);
   if (!reserved) return false;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return name.size() == reserved->size() &&
-         std::ranges::equal(name, *reserved, [&](char a, char b) { return lower(a) == lower(b); });
+  return base::ascii_equal_ignoring_case(name, *reserved);
 }
 
 }  // namespace

@@ -11,9 +11,10 @@
 #include <span>
 #include <utility>
 
+#include "zk/base/ascii.h"
 #include "zk/base/try.h"
-#include "zk/formats/game_config.h"
 #include "zk/font_roles/font_roles.h"
+#include "zk/formats/game_config.h"
 #include "zk/frontend_controls/accessibility_records.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/original_text.h"
@@ -52,13 +53,6 @@ constexpr Color32 kInnerWell = Color32::rgba(245, 245, 245, 255);
 constexpr bool kDottedOutline = true;
 constexpr float kRowHeight = 13.0F;
 constexpr float kBoxMaximum = 14.0F;
-
-[[nodiscard]] bool ascii_iequal(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 [[nodiscard]] bool standard_scales(float horizontal, float vertical) {
   return horizontal == kStandardHorizontalScale && vertical == kStandardVerticalScale;
@@ -240,7 +234,8 @@ float weapon_row_vertical_scale(const frontend_menu::DialogTemplate* row_templat
   const bool regular = !font.weight || *font.weight == 0 || *font.weight == 400;
   const bool upright = !font.italic || *font.italic == 0;
   const bool charset = !font.charset || *font.charset == 0 || *font.charset == 1;
-  return ascii_iequal(font.typeface, "MS Sans Serif") && font.point_size == 8 && regular && upright && charset
+  return base::ascii_equal_ignoring_case(font.typeface, "MS Sans Serif") && font.point_size == 8 && regular &&
+                 upright && charset
              ? kStandardVerticalScale
              : kOtherFontVerticalScale;
 }

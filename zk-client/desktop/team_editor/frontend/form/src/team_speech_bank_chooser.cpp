@@ -11,6 +11,7 @@
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_picker/team_hand_off.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/base/byte_text.h"
 #include "zk/base/windows_1252.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
@@ -36,7 +37,7 @@ bool safe_speech_bank_name(const std::vector<std::uint8_t>& encoded) {
   for (const std::uint8_t byte : encoded) {
     if (byte == 0 || byte == '/' || byte == '\\') return false;
   }
-  const std::string_view text(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+  const std::string_view text = base::bytes_text(encoded);
   return text != "." && text != "..";
 }
 

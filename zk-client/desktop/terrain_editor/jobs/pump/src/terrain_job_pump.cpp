@@ -14,6 +14,8 @@
 #include "zk/terrain_editor_jobs/terrain_import.h"
 #include "zk/ui/context.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::terrain_editor_pump {
 
 namespace {
@@ -22,15 +24,6 @@ using terrain_editor::TerrainEditorState;
 using terrain_editor_jobs::TerrainDesktop;
 
 constexpr std::string_view kClassicLandscapePath = "data/land.dat";
-
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[k]) != lower(b[k])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -52,7 +45,7 @@ void pump_terrain_jobs(TerrainDesktop& desktop, const terrain_editor_storage::Te
     editor.start_library_reload_requested = false;
     if (desktop.data.asset_store != nullptr && desktop.page == terrain_editor_jobs::kSetupEditorPage &&
         desktop.sub_page == terrain_editor_jobs::kTerrainSubPage && !editor.document.current &&
-        ascii_equal_ignoring_case(desktop.setup_terrain_path, kClassicLandscapePath)) {
+        base::ascii_equal_ignoring_case(desktop.setup_terrain_path, kClassicLandscapePath)) {
       editor.family_load_in_progress = true;
       terrain_editor_family::start_terrain_family_load(desktop, {services.user_folder});
     } else {

@@ -13,6 +13,7 @@
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
+#include "zk/base/ascii.h"
 #include "zk/base/sentence.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_text.h"
@@ -59,19 +60,6 @@ ui::WidgetId page_id(std::string_view key) {
 }
 ui::WidgetId page_id(std::string_view key, std::size_t index) {
   return ui::widget_id_with_index(page_id(key), index);
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-bool names_match(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 BankSelectionKey current_key(const BankEditingState& editor) {
@@ -265,7 +253,7 @@ void play(BankPageDesktop& desktop, BankEditingState& editor,
 
 void save_bank(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& page,
                menu::MenuFrame& frame) {
-  const std::string name(trim(page.bank_name));
+  const std::string name(base::trim_ascii_space(page.bank_name));
   // The drafts go with the save, whichever way it is made.
   if (auto applied = apply_metadata_drafts(editor); !applied) {
     page.close_after_save = false;
@@ -273,7 +261,7 @@ void save_bank(BankPageDesktop& desktop, BankEditingState& editor, BankPageState
     return;
   }
   const SoundBank* bank = selected_user_bank(editor);
-  if (bank != nullptr && names_match(bank->name, name)) {
+  if (bank != nullptr && base::ascii_equal_ignoring_case(bank->name, name)) {
     start_save(desktop, editor);
   } else {
     auto saved = save_bank_as(editor, name, desktop.speech_cue_catalogue());

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
 #include "zk/base/sentence.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/menu/menu_focus.h"
@@ -46,19 +47,6 @@ ui::WidgetId page_id(SchemeKind kind, std::string_view key) {
 }
 ui::WidgetId page_id(SchemeKind kind, std::string_view key, std::size_t index) {
   return ui::widget_id_with_index(page_id(kind, key), index);
-}
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
-bool same_ascii(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool has_document(SchemePageDesktop& desktop, SchemeKind kind) {
@@ -219,7 +207,7 @@ std::expected<void, std::string> save_scheme(SchemePageDesktop& desktop, SchemeP
   if (!name) {
     // The field keeps the trimmed name when only the reserved name was refused.
     if (name.error() == (refusal ? std::string_view(*refusal) : workshop_schemes::kReservedNameFallback)) {
-      field = std::string(trim(field));
+      field = std::string(base::trim_ascii_space(field));
       desktop.mark_reserved_name_refusal();
     }
     state.name_refusal = NameRefusal{field, name.error()};
@@ -520,7 +508,8 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
     const std::optional<std::vector<std::uint8_t>> working = desktop.working_bytes(kind);
     if (!desktop.scheme_job_recorded() && !desktop.queued_draft() && working) {
       for (const workshop_schemes::SchemeRecord& record : desktop.library()) {
-        if (record.kind() != kind || !same_ascii(record.name, pending) || record.payload != *working)
+        if (record.kind() != kind || !base::ascii_equal_ignoring_case(record.name, pending) ||
+            record.payload != *working)
           continue;
         state.name_editing = false;
         view.name_editing = false;

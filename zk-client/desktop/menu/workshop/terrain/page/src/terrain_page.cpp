@@ -27,6 +27,8 @@
 #include "zk/workshop_terrain/terrain_names.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
 
+#include "zk/base/ascii.h"
+
 namespace zk::workshop_terrain_page {
 namespace {
 
@@ -54,14 +56,6 @@ ui::WidgetId control_id(std::string_view key) {
 void refuse(menu::MenuFrame& frame, std::string_view title, std::string text) {
   menu::show_menu_notice(frame.motion, frame.notice, std::string(title), std::move(text));
   frame.cues.push_back(menu::kCueRefused);
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-bool same_ascii(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 std::string trimmed(std::string_view text) {
@@ -111,9 +105,10 @@ void take_import_answer(TerrainEditorPages& editor, TerrainWorkshopState& state,
 void announce_save(const TerrainPageSnapshot& snapshot, TerrainWorkshopState& state, menu::MenuFrame& frame) {
   if (snapshot.busy || snapshot.save_pending || snapshot.replace_name || !state.save_notice_name) return;
   const std::string name = *std::exchange(state.save_notice_name, std::nullopt);
-  const bool listed = snapshot.saved_names &&
-                      std::ranges::any_of(*snapshot.saved_names,
-                                          [&](const std::string& saved) { return same_ascii(saved, name); });
+  const bool listed =
+      snapshot.saved_names && std::ranges::any_of(*snapshot.saved_names, [&](const std::string& saved) {
+        return base::ascii_equal_ignoring_case(saved, name);
+      });
   if (listed && !snapshot.unsaved) {
     menu::show_menu_notice(frame.motion, frame.notice, std::string(kTerrainSavedTitle), name);
     frame.cues.push_back(kCueTerrainSaved);
@@ -667,7 +662,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
       items.push_back({state.list_kind == TerrainListKind::Saved
                            ? entry
                            : terrain_editor_live::folder_display_name(entry),
-                       true, same_ascii(entry, current)});
+                       true, base::ascii_equal_ignoring_case(entry, current)});
     }
     const Rect anchor = state.list_kind == TerrainListKind::Theme   ? top[0]
                         : state.list_kind == TerrainListKind::Water ? top[1]

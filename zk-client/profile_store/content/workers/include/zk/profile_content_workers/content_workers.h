@@ -55,6 +55,8 @@ using ContentVetter = std::function<std::expected<void, std::string>(std::span<c
 // The answer of a content job's message. Only the library that started the job opens its answer.
 [[nodiscard]] const ContentLoaded& content_loaded(const data_source::UserContentLoaded& loaded);
 [[nodiscard]] const ContentSaved& content_saved(const data_source::UserContentSaved& saved);
+// The name of the file a content save replaced, or none when the message is no such save.
+[[nodiscard]] std::optional<std::string> saved_content_name(const data_source::DataJobMessage& message);
 
 // Start the bodies on the slot with their inputs moved in; the refusal is the slot's sentence.
 [[nodiscard]] std::expected<void, std::string> start_content_load(data_source::DataJobSlot& slot,
