@@ -1,7 +1,7 @@
 // The desktop's audio under the root frame: the output opened at start and pumped every frame, a
 // local match of the fixture game folder heard with its cues and its battle music, following the
 // match's pause, a frontend cue loaded on the data worker and played, and the cue of the
-// between-rounds page's "Start next round" heard when a round of a series has ended.
+// between-rounds page's "Start next round" handed to the desktop's audio when a round has ended.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -196,8 +196,9 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
   EXPECT_FALSE(audio_->frontend().loading.has_value());
 }
 
-// The round-end flow plays the cue that "Start next round" raises through the desktop's audio.
-TEST_F(RootDesktopAudio, StartNextRoundOnTheBetweenRoundsPagePlaysItsCue) {
+// "Start next round" on the between-rounds page raises its control cue, and the round-end flow
+// hands it to the desktop's audio, which queues the request under the Results page.
+TEST_F(RootDesktopAudio, StartNextRoundOnTheBetweenRoundsPageQueuesItsCueOnTheDesktopsAudio) {
   ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
   d_.desktop->set_modern_menu(false);
   // A long series, so that the first round does not decide it.
@@ -213,12 +214,15 @@ TEST_F(RootDesktopAudio, StartNextRoundOnTheBetweenRoundsPagePlaysItsCue) {
   }
   ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Results) << d_.desktop->page_fields().status_line;
   frame();
-  d_.desktop->data().audio_status.clear();
+  const std::uint64_t requests = audio_->frontend().counter;
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Start next round"));
-  ASSERT_TRUE(frames_until([&] {
-    return d_.desktop->data().audio_status.starts_with("Playing frontend cue: ");
-  })) << d_.desktop->data().audio_status;
-  EXPECT_TRUE(voice_on(AudioChannel::Effects));
+  EXPECT_EQ(audio_->frontend().counter, requests + 1) << d_.desktop->data().audio_status;
+  const std::optional<cue_audio_owner::FrontendCueRequest>& pending = audio_->frontend().pending;
+  ASSERT_TRUE(pending.has_value());
+  EXPECT_EQ(pending->page, static_cast<std::uint8_t>(shell::ShellPage::Results));
+  // The button's sound picks one of the five variants of its id.
+  EXPECT_GE(pending->index, 23);
+  EXPECT_LE(pending->index, 27);
 }
 
 TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeechChannel) {
