@@ -78,10 +78,8 @@ class RootDesktopAudio : public ::testing::Test {
     flow_->state().seed = d_.hotseat.seed;
     d_.desktop->set_music_step([this] { audio_->step_music(*d_.desktop); });
     d_.desktop->set_result_handlers(desktop_result_handlers(*d_.desktop, flow_, audio_));
-    root_ = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.audio = std::move(frontend),
-                       .match_host = hosted_match(std::nullopt, flow_),
-                       .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .audio = std::move(frontend), .match_host = hosted_match(std::nullopt, flow_), .local_match = flow_});
     make_harness(ui::Vec2{1280.0F, 720.0F});
   }
   void make_harness(ui::Vec2 size) {
