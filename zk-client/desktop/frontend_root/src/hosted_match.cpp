@@ -1,5 +1,6 @@
 // The desktop's match host over the match hosting's frame, drive and replay panel, and the desktop's
 // local match flow whose matches it drives.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -149,6 +150,16 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
     }
     match_hosting::install_local_match(desktop, session, std::move(runtime), std::move(replays), context);
     return {};
+  }
+
+  // A front-end sound that a control of the round's pages raised plays through the desktop's
+  // audio. The request was taken when it was queued, which advances the audio's request counter;
+  // without the desktop's audio nothing plays.
+  bool request_frontend_sound(shell::DesktopState& desktop, std::uint8_t sound) override {
+    if (audio_ == nullptr) return false;
+    const std::uint64_t before = audio_->frontend().counter;
+    audio_->request_frontend_sound(desktop, sound);
+    return audio_->frontend().counter != before;
   }
 
   void set_network_match(multiplayer_tick::DesktopNetworkMatch* match) { network_match_ = match; }

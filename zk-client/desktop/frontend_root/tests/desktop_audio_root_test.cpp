@@ -1,6 +1,7 @@
 // The desktop's audio under the root frame: the output opened at start and pumped every frame, a
 // local match of the fixture game folder heard with its cues and its battle music, following the
-// match's pause, and a frontend cue loaded on the data worker and played.
+// match's pause, a frontend cue loaded on the data worker and played, and the cue of the
+// between-rounds page's "Start next round" handed to the desktop's audio when a round has ended.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -77,10 +78,8 @@ class RootDesktopAudio : public ::testing::Test {
     flow_->state().seed = d_.hotseat.seed;
     d_.desktop->set_music_step([this] { audio_->step_music(*d_.desktop); });
     d_.desktop->set_result_handlers(desktop_result_handlers(*d_.desktop, flow_, audio_));
-    root_ = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.audio = std::move(frontend),
-                       .match_host = hosted_match(std::nullopt, flow_->match_end()),
-                       .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .audio = std::move(frontend), .match_host = hosted_match(std::nullopt, flow_), .local_match = flow_});
     make_harness(ui::Vec2{1280.0F, 720.0F});
   }
   void make_harness(ui::Vec2 size) {
@@ -193,6 +192,35 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
   EXPECT_EQ(d_.desktop->data().audio_status, "Playing frontend cue: Data/Wav/Effects/KeyClick.wav");
   EXPECT_TRUE(voice_on(AudioChannel::Effects));
   EXPECT_FALSE(audio_->frontend().loading.has_value());
+}
+
+// "Start next round" on the between-rounds page raises its control cue, and the round-end flow
+// hands it to the desktop's audio, which queues the request under the Results page.
+TEST_F(RootDesktopAudio, StartNextRoundOnTheBetweenRoundsPageQueuesItsCueOnTheDesktopsAudio) {
+  ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
+  d_.desktop->set_modern_menu(false);
+  // A long series, so that the first round does not decide it.
+  flow_->state().settings.victories_required = 9;
+  ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value());
+  // The team in turn gives up until the round is recorded; the match moves only with the frames.
+  for (int i = 0; i < 20'000 && d_.desktop->page() == shell::ShellPage::Match; ++i) {
+    if (i % 30 == 29 && d_.desktop->match_runtime() != nullptr) {
+      (void)d_.desktop->match_runtime()->submit_gameplay_action(
+          runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0, 0, {}});
+    }
+    frame();
+  }
+  ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Results) << d_.desktop->page_fields().status_line;
+  frame();
+  const std::uint64_t requests = audio_->frontend().counter;
+  ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Start next round"));
+  EXPECT_EQ(audio_->frontend().counter, requests + 1) << d_.desktop->data().audio_status;
+  const std::optional<cue_audio_owner::FrontendCueRequest>& pending = audio_->frontend().pending;
+  ASSERT_TRUE(pending.has_value());
+  EXPECT_EQ(pending->page, static_cast<std::uint8_t>(shell::ShellPage::Results));
+  // The button's sound picks one of the five variants of its id.
+  EXPECT_GE(pending->index, 23);
+  EXPECT_LE(pending->index, 27);
 }
 
 TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeechChannel) {
