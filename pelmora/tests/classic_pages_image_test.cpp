@@ -276,8 +276,14 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   // Its Your Teams tab lists the library; a team of it entered into the game.
   click(ui::Role::Button, "Your Teams");
   ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Bob Rovers")) << names();
+  // The host's Setup changed with the team: the picture waits for the member's check of the new Setup
+  // against its game data to end, as its line of the status reads the outcome.
   ASSERT_TRUE(both_until(
-      [&] { return harness_->find_node_id(ui::Role::ListBoxOption, "In game: Bob Rovers").has_value(); },
+      [&] {
+        return harness_->find_node_id(ui::Role::ListBoxOption, "In game: Bob Rovers").has_value() &&
+               !member.setup_check_job.has_value() && member.setup_check_result.has_value() &&
+               member.status_text.find("Checking the host's Setup") == std::string::npos;
+      },
       std::chrono::seconds(30)))
       << member.status_text << names();
   check("classic_pages_lobby_member_library_team.png");
