@@ -325,6 +325,9 @@ struct NetworkWalk {
   std::vector<MatchPlay> plays;
   std::uint16_t port = 0;
   std::optional<std::size_t> keeper;
+  // The keeper's team that wins, and the match it was chosen in.
+  const network_match::NetworkMatchRuntime* kept_in = nullptr;
+  std::optional<std::uint8_t> kept_team;
 
   explicit NetworkWalk(std::vector<WalkDesktop*> all) : desktops(std::move(all)), plays(desktops.size()) {}
 
@@ -502,11 +505,28 @@ struct NetworkWalk {
   }
 
   // On each desktop's own turns its player surrenders the team in turn (a player may hold two
-  // teams); the keeper's player skips its turns instead, so that its team wins.
+  // teams); the keeper's player skips the turns of one of its teams instead, so that this team
+  // wins. The keeper's other teams surrender too: a round goes on while two teams stand, even two
+  // of one player, so skipping with each of them would never end it.
   void surrender_on_own_turns() {
     for (std::size_t i = 0; i < desktops.size(); ++i)
-      plays[i].play_own_turn(*desktops[i]->desktop,
-                             keeper == i ? testing::TurnPlay::kSkip : testing::TurnPlay::kSurrender);
+      plays[i].play_own_turn(*desktops[i]->desktop, keeper == i && keeps_team_in_turn(*desktops[i])
+                                                        ? testing::TurnPlay::kSkip
+                                                        : testing::TurnPlay::kSurrender);
+  }
+  // Whether the team in turn on the keeper's desktop is the one it keeps: the first of its teams
+  // that came to a turn in this match.
+  bool keeps_team_in_turn(WalkDesktop& d) {
+    network_match::NetworkMatchRuntime* match = running(d);
+    const network_session::LockstepCore* core =
+        match ? network_session::session_core(match->session()) : nullptr;
+    const std::optional<net::ActorRef> actor = core ? core->match->current_actor() : std::nullopt;
+    if (!actor || !match->local_turn()) return true;
+    if (kept_in != match) {
+      kept_in = match;
+      kept_team = actor->team;
+    }
+    return kept_team == actor->team;
   }
 
   // The round played to its end by surrenders: every desktop shows its results with the same
@@ -1163,7 +1183,7 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
 // Network play from hosting to leaving through the original-style pages, on two desktops over
 // loopback, the member with a saved team library of its own. The host creates a game on the Local
 // network tab and opens its door; the member, with the tab's search as it stands, finds the game in
-// the tab's list and joins it by its row; a line of chat goes each way; in the first round's case the
+// the tab's list and joins it by its row; a line of chat goes each way; the
 // host lets each player play two teams and the member enters a team of its library from its Your
 // Teams tab, which both lobbies show by its name; both get ready and the host presses Go. In the
 // match each side plays a turn. Quitting the match from the original-style match window is then leaving the game: the one
@@ -1196,10 +1216,10 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
     ASSERT_NO_FATAL_FAILURE(walk.chat(guest, "hello from Bob"));
     ASSERT_NO_FATAL_FAILURE(walk.chat(host, "hello from Ann"));
 
-    // In the first round's case the member plays a team of its library: two teams per player,
-    // applied on the Settings tab, and the member enters "Bob Rovers" of its library from its Your
-    // Teams tab; both lobbies list it with its player.
-    if (!second_round) {
+    // The member plays a team of its library: two teams per player, applied on the Settings tab,
+    // and the member enters "Bob Rovers" of its library from its Your Teams tab; both lobbies list
+    // it with its player.
+    {
       ASSERT_TRUE(host.button("Settings")) << button_names(host);
       ASSERT_TRUE(host.click(host.named("Teams Per Player: 1")));
       ASSERT_TRUE(host.harness.act_on_node(Role::Slider, "Teams Per Player", ui::kActionIncrement));
