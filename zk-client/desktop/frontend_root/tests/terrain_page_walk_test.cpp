@@ -28,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "classic_start_library.h"
 #include "classic_setup_walk.h"
+#include "classic_start_library.h"
 #include "desktop_walk.h"
 #include "preparation_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -54,9 +54,9 @@
 #include "zk/terrain_editor_library/named_library.h"
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/menu_bundle_writer.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
@@ -650,8 +650,8 @@ TEST(TerrainPageWalk, TheClassicTerrainPagesWholeLifeFromTheTitleToTheSetupAfter
 
   // The bad names, each refused beside the field with the one sentence; Escape closes the notice.
   ASSERT_NO_FATAL_FAILURE(w.open_save_dialog("Island 2"));
-  for (const std::string& bad : {std::string(33, 'L'), std::string("Island-2"), std::string(" Island"),
-                                 std::string("CON?")}) {
+  for (const std::string& bad :
+       {std::string(33, 'L'), std::string("Island-2"), std::string(" Island"), std::string("CON?")}) {
     SCOPED_TRACE(bad);
     w.set_text("Terrain save name", bad);
     const ui::AccessNode* field = w.node(Role::TextInput, "Terrain save name");
@@ -725,15 +725,18 @@ TEST(TerrainPageWalk, TheClassicTerrainPagesWholeLifeFromTheTitleToTheSetupAfter
   ASSERT_NO_FATAL_FAILURE(w.open_terrain_page());
   terrain_editor::TerrainEditorState& editor = w.editor();
   w.act(Role::Tab, "Select landscape");
-  w.until([&] { return editor.named_library.loaded && editor.terrain_job.none() && w.desktop->data().slot.empty(); });
+  w.until([&] {
+    return editor.named_library.loaded && editor.terrain_job.none() && w.desktop->data().slot.empty();
+  });
   ASSERT_EQ(editor.named_library.entries.size(), 1U) << editor.editor_status;
   const std::string saved_name = editor.named_library.entries[0].name;
   w.act(Role::ComboBox, "Current saved terrain");
   ASSERT_NE(w.node(Role::ListBoxOption, saved_name), nullptr) << w.steps->buttons();
   w.act(Role::ListBoxOption, saved_name);
   w.until([&] {
-    return editor.terrain_job.none() && w.desktop->data().slot.empty() && editor.document.current.has_value() &&
-           editor.document.current->drawing != nullptr && *editor.document.current->drawing == *second;
+    return editor.terrain_job.none() && w.desktop->data().slot.empty() &&
+           editor.document.current.has_value() && editor.document.current->drawing != nullptr &&
+           *editor.document.current->drawing == *second;
   });
   EXPECT_NE(*editor.document.current->drawing, *first);
   const ui::AccessNode* chooser = w.node(Role::ComboBox, "Current saved terrain");
