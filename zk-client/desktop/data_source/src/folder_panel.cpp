@@ -4,13 +4,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
+#include "zk/base/ascii.h"
 #include "zk/base/utf8.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/result_pump.h"
@@ -81,10 +81,7 @@ bool is_folder(const std::filesystem::path& path) {
 }
 
 bool has_exe_extension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::ranges::transform(extension, extension.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".exe";
+  return base::ascii_equal_ignoring_case(path.extension().string(), ".exe");
 }
 
 // The folder a picker answer stands for: a folder as it is; a file, or a missing path named like
