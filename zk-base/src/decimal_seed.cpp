@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "zk/base/debug_text.h"
+
 namespace zk::base {
 namespace {
 
@@ -10,30 +12,17 @@ bool is_continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
 }
 
-// The code point that `text` begins with and its length, or none for a byte that starts no
-// well-formed character.
-struct Decoded {
-  char32_t code;
-  std::size_t length;
-};
-std::optional<Decoded> decode_first(std::string_view text) {
+// The white-space character that `text` begins with and its length, or none when the text begins
+// with anything else. The decoding is strict: an overlong form, a surrogate, a value past U+10FFFF
+// or a cut sequence is no character at all, so it is never taken for white space (C0 A0 is not a
+// space).
+std::optional<std::size_t> leading_white_space(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = lead < 0x80u           ? 1
-                             : (lead >> 5) == 0x6u  ? 2
-                             : (lead >> 4) == 0xEu  ? 3
-                             : (lead >> 3) == 0x1Eu ? 4
-                                                    : 0;
-  if (length == 0 || text.size() < length) return std::nullopt;
-  char32_t code = length == 1   ? lead
-                  : length == 2 ? (lead & 0x1Fu)
-                  : length == 3 ? (lead & 0x0Fu)
-                                : (lead & 0x07u);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation(text[i])) return std::nullopt;
-    code = (code << 6) | (static_cast<unsigned char>(text[i]) & 0x3Fu);
-  }
-  return Decoded{code, length};
+  std::size_t end = 0;
+  const char32_t code = next_utf8(text, end);
+  // An invalid sequence decodes to U+FFFD, which is not white space either.
+  if (!is_unicode_white_space(code)) return std::nullopt;
+  return end;
 }
 
 }  // namespace
@@ -45,16 +34,13 @@ bool is_unicode_white_space(char32_t c) noexcept {
 }
 
 std::string_view trim_unicode_white_space(std::string_view text) noexcept {
-  while (const auto first = decode_first(text)) {
-    if (!is_unicode_white_space(first->code)) break;
-    text.remove_prefix(first->length);
-  }
+  while (const auto first = leading_white_space(text)) text.remove_prefix(*first);
   while (!text.empty()) {
     std::size_t start = text.size() - 1;
     while (start > 0 && is_continuation(text[start])) --start;
-    const auto last = decode_first(text.substr(start));
-    if (!last || last->length != text.size() - start || !is_unicode_white_space(last->code)) break;
-    text.remove_suffix(last->length);
+    const auto last = leading_white_space(text.substr(start));
+    if (!last || *last != text.size() - start) break;
+    text.remove_suffix(*last);
   }
   return text;
 }

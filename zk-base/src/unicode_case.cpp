@@ -20,9 +20,7 @@ bool ascii_only(std::string_view text) noexcept {
 std::string unicode_lower_case(std::string_view text) {
   // ASCII text lower-cases to the same result letter by letter.
   if (ascii_only(text)) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
+    return ascii_lowered(text);
   }
 #if defined(_WIN32)
   return unicode_tables::lower_case(text);

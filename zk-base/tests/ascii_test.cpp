@@ -1,11 +1,14 @@
-// The ASCII-only character rules over every byte value: only A to Z fold, and only the six
-// white-space characters count as space.
+// The ASCII-only character rules over every byte value: only A to Z fold (in compares, in the name
+// order and in lowered copies), and only the six white-space characters count as space.
 #include "zk/base/ascii.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zk::base {
 namespace {
@@ -78,6 +81,56 @@ TEST(Ascii, StartsAndEndsWithIgnoringCase) {
     EXPECT_EQ(ascii_starts_with_ignoring_case(c.text, c.part), c.starts) << c.text << " / " << c.part;
     EXPECT_EQ(ascii_ends_with_ignoring_case(c.text, c.part), c.ends) << c.text << " / " << c.part;
   }
+}
+
+TEST(Ascii, CaseInsensitiveNameOrder) {
+  struct Case {
+    std::string_view a;
+    std::string_view b;
+    bool less;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"", "a", true},
+      {"a", "Z", true},
+      {"Apple", "banana", true},
+      {"ab", "AB", false},
+      // A prefix sorts first, whatever its case.
+      {"AB", "abc", true},
+      // Underscore (0x5F) lies between the capitals and the small letters: folded, it sorts first.
+      {"a_b", "ab", true},
+      {"A_B", "ab", true},
+      // Bytes of non-ASCII characters are unsigned and keep their values.
+      {"z", "\xC3\xA9", true},
+      {"\xC3\x80", "\xC3\xA0", true},
+      {"\xFF", "a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(case_insensitive_name_order(c.a, c.b), c.less) << c.a << " / " << c.b;
+    // Equivalent names (neither before the other) are equal ignoring case.
+    if (!c.less && !case_insensitive_name_order(c.b, c.a))
+      EXPECT_TRUE(ascii_equal_ignoring_case(c.a, c.b)) << c.a << " / " << c.b;
+  }
+  static_assert(case_insensitive_name_order("alpha", "BETA"));
+}
+
+TEST(Ascii, NameOrderWorkedExamples) {
+  std::vector<std::string> names{"alpha", "Beta", "ALPHA", "al"};
+  std::ranges::stable_sort(names, case_insensitive_name_order);
+  EXPECT_EQ(names, (std::vector<std::string>{"al", "alpha", "ALPHA", "Beta"}));
+  EXPECT_TRUE(case_insensitive_name_order("a_b", "ab"));
+  EXPECT_TRUE(case_insensitive_name_order("a", "Z"));
+  EXPECT_FALSE(case_insensitive_name_order("Z", "a"));
+  EXPECT_FALSE(case_insensitive_name_order("Ab", "aB"));
+  // Bytes of non-ASCII characters stay as they are and compare unsigned, after every ASCII letter.
+  EXPECT_TRUE(case_insensitive_name_order("z", "\xC3\xA9"));
+}
+
+TEST(Ascii, LoweredChangesOnlyTheCapitals) {
+  EXPECT_EQ(ascii_lowered(""), "");
+  EXPECT_EQ(ascii_lowered("Options/Scheme.OPT"), "options/scheme.opt");
+  EXPECT_EQ(ascii_lowered("[@]^_`{~}"), "[@]^_`{~}");
+  EXPECT_EQ(ascii_lowered("\xC3\x80\xC0x"), "\xC3\x80\xC0x");
 }
 
 TEST(Ascii, SpaceIsTheSixWhiteSpaceCharacters) {

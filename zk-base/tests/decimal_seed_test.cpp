@@ -43,6 +43,10 @@ TEST(DecimalSeed, RefusesWhatIsNotADecimalSeed) {
   for (const Case& c : {Case{"-1", DecimalSeedError::NotDecimal}, Case{"4a", DecimalSeedError::NotDecimal},
                         Case{"+", DecimalSeedError::NotDecimal}, Case{"++1", DecimalSeedError::NotDecimal},
                         Case{"1 2", DecimalSeedError::NotDecimal}, Case{"0x10", DecimalSeedError::NotDecimal},
+                        Case{"42\xC0\xA0", DecimalSeedError::NotDecimal},
+                        Case{"\xC0\xA0"
+                             "42",
+                             DecimalSeedError::NotDecimal},
                         Case{"4294967296", DecimalSeedError::OutOfRange},
                         Case{"18446744073709551617", DecimalSeedError::OutOfRange}}) {
     const auto read = parse_decimal_seed(c.text);
@@ -62,6 +66,33 @@ TEST(DecimalSeed, WhiteSpaceIsTheUnicodeTable) {
   for (const char32_t code : {U'\0', U'\x08', U'\x0E', U'\x1F', U'a', U'\u0084', U'\u200B', U'\u2027',
                               U'\u2030', U'\u205E', U'\u3001', U'\uFEFF', U'\U0001F600'})
     EXPECT_FALSE(is_unicode_white_space(code)) << static_cast<std::uint32_t>(code);
+}
+
+// Ill-formed UTF-8 is no character, so it is never white space: at either end it stays, and the
+// white space beyond it stays too.
+TEST(DecimalSeed, IllFormedUtf8IsNotWhiteSpace) {
+  for (const std::string_view bytes : {
+           std::string_view("\xC0\x80"),          // overlong NUL
+           std::string_view("\xC0\xA0"),          // overlong space
+           std::string_view("\xC1\xA0"),          // overlong with the other two-byte lead
+           std::string_view("\xE0\x80\xA0"),      // overlong space in three bytes
+           std::string_view("\xF0\x80\x80\xA0"),  // overlong space in four bytes
+           std::string_view("\xED\xA0\x80"),      // a surrogate, U+D800
+           std::string_view("\xF4\x90\x80\x80"),  // past U+10FFFF
+           std::string_view("\xE2\x80"),          // U+2000 cut after two bytes
+           std::string_view("\xC2"),              // U+00A0 without its second byte
+           std::string_view("\xA0"),              // a lone continuation byte
+           std::string_view("\xFF"),              // never a UTF-8 byte
+       }) {
+    const std::string bare(bytes);
+    EXPECT_EQ(trim_unicode_white_space(bare), bare);
+    EXPECT_EQ(trim_unicode_white_space("x" + bare), "x" + bare);
+    EXPECT_EQ(trim_unicode_white_space(bare + "x"), bare + "x");
+    EXPECT_EQ(trim_unicode_white_space(" " + bare + "x "), bare + "x");
+    EXPECT_EQ(trim_unicode_white_space(" x" + bare + " "), "x" + bare);
+  }
+  // Well-formed white space next to them is still trimmed.
+  EXPECT_EQ(trim_unicode_white_space("\u00A0\u2000a\u3000\u00A0"), "a");
 }
 
 }  // namespace

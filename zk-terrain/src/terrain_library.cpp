@@ -50,10 +50,7 @@ bool library_lacks_name(std::string_view a, std::string_view b) noexcept {
 
 void sort_library_entries(std::vector<LibraryEntry>& entries) {
   std::ranges::stable_sort(entries, [](const LibraryEntry& a, const LibraryEntry& b) {
-    return std::ranges::lexicographical_compare(a.name, b.name, [](char x, char y) {
-      return static_cast<unsigned char>(base::ascii_lower(x)) <
-             static_cast<unsigned char>(base::ascii_lower(y));
-    });
+    return base::case_insensitive_name_order(a.name, b.name);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "zk/ui/font_discovery.h"
 
+#include "zk/base/ascii.h"
+
 #include <array>
 #include <cstdlib>
 #include <deque>
@@ -79,14 +81,6 @@ std::optional<std::string> process_environment(const char* name) {
   return std::string(value);
 }
 
-// Only ASCII letters change; other bytes (including those of non-ASCII characters) stay.
-std::string ascii_lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool ends_with_font_suffix(std::string_view name) {
   return name.size() >= 4 && (name.ends_with(".ttf") || name.ends_with(".otf"));
 }
@@ -150,7 +144,7 @@ FontWalk walk_font_roots(std::span<const std::filesystem::path> roots,
       if (is_folder) {
         if (depth + 1 <= kFontWalkMaxDepth) queue.emplace_back(entry.path(), depth + 1);
       } else {
-        std::string name = ascii_lower(entry.path().filename().string());
+        std::string name = base::ascii_lowered(entry.path().filename().string());
         if (wanted.contains(name)) {
           if (!taken.contains(name)) {
             taken.insert(name);

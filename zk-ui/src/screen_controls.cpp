@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "context_state.h"
@@ -42,6 +43,38 @@ Response enabled_button(Ui& ui, bool enabled, std::string_view text) {
   ui.set_enabled(was_enabled);
   scroll_focus_arrival_into_view(ui, response);
   return response;
+}
+
+Response text_label(Ui& ui, std::string_view text, std::optional<float> size) {
+  constexpr std::uint8_t kStyleWrap = 255;
+  return ui_label(ui, WidgetText{.text = std::string(text), .size = size}, kStyleWrap);
+}
+
+Response wrapped_label(Ui& ui, std::string_view text, std::optional<float> size,
+                       std::optional<Color32> colour) {
+  return ui_label(ui, WidgetText{.text = std::string(text), .size = size, .color = colour}, kWrapAtWidth);
+}
+
+Response text_button(Ui& ui, std::string_view text) {
+  return ui_button(ui, ButtonParams{.text = widget_text_from_str(text)});
+}
+
+void take_used_space(Ui& parent, const Ui& child) {
+  const Rect used = child.used_rect();
+  static_cast<void>(ui_allocate_space(parent, used.width(), used.height()));
+}
+
+Ui child_region(Ui& parent, WidgetId id, bool disabled) {
+  UiBuilder builder;
+  builder.id = id;
+  builder.layout = parent.vertical() ? 1 : 0;
+  builder.disabled = disabled;
+  return ui_new_child(parent, builder);
+}
+
+void close_child_region(Ui& parent, Ui& child) {
+  static_cast<void>(ui_region_response(child));
+  take_used_space(parent, child);
 }
 
 }  // namespace zk::ui

@@ -30,6 +30,11 @@ std::unique_ptr<StoredValue> widget_state_take(TypedWidgetMemory& memory, Widget
 WidgetMemoryGuard::WidgetMemoryGuard(const UiContext& context)
     : lock_(context.state().widget_memory_lock), memory_(&context.state().widget_memory) {}
 
+bool stored_flag(const UiContext& context, std::string_view key) {
+  const WidgetMemoryGuard guard(context);
+  return widget_state_get_flag(guard.memory(), widget_id_from_key(key)).value_or(false);
+}
+
 void widget_state_put_id_list(TypedWidgetMemory& memory, WidgetId id, std::vector<WidgetId> ids) {
   memory.put(id, std::move(ids));
 }

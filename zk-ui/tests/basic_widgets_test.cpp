@@ -1,6 +1,7 @@
 // The basic widgets through the headless harness: sizes and wrapping of labels and buttons, the
 // button's looks and indicators, the check box and radio option with their nodes and the values they
-// write back, keyboard and accessibility activation, the image and the bevel rings. Text is laid out
+// write back, keyboard and accessibility activation, the image, the bevel rings and the small shared
+// controls over them (the text label and button, the rows and child regions). Text is laid out
 // in a family that no face serves, so every character is 6 points wide and rows are 12.5 tall.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
@@ -556,3 +558,124 @@ TEST(StringLabel, SharesTheLabelWidget) {
 }
 
 }  // namespace
+
+// The small shared controls over these widgets: each draws what the widget call it stands for
+// draws, and the regions hand their space back to the parent.
+TEST(ScreenControls, TextLabelIsTheStyleWrappedLabel) {
+  struct Case {
+    std::optional<float> size;
+  };
+  for (const Case& c : {Case{std::nullopt}, Case{20.0F}}) {
+    Response shared{};
+    Response direct{};
+    GridHarness grid(
+        [&](Ui& ui) {
+          shared = text_label(ui, "aaaa bbbb", c.size);
+          direct = ui_label(ui, WidgetText{.text = "aaaa bbbb", .size = c.size}, 255);
+        },
+        30.0F);
+    (void)grid.harness.frame();
+    EXPECT_FLOAT_EQ(shared.rect.width(), direct.rect.width());
+    EXPECT_FLOAT_EQ(shared.rect.height(), direct.rect.height());
+    EXPECT_EQ(shared.rect.min.y, 0.0F);
+    EXPECT_GE(direct.rect.min.y, shared.rect.max.y);
+  }
+}
+
+TEST(ScreenControls, TextButtonClicksAndIsNamedByItsText) {
+  int clicks = 0;
+  GridHarness grid([&](Ui& ui) { clicks += text_button(ui, "Play").clicked ? 1 : 0; });
+  (void)grid.harness.frame();
+  ASSERT_TRUE(grid.harness.click_node(Role::Button, "Play"));
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(ScreenControls, RowsLayOutLeftToRightAndFollowTheirEnabledFlag) {
+  struct Case {
+    bool enabled;
+  };
+  for (const Case& c : {Case{true}, Case{false}}) {
+    int clicks = 0;
+    Response first{};
+    Response second{};
+    Response below{};
+    GridHarness grid([&](Ui& ui) {
+      enabled_row(ui, c.enabled, [&](Ui& row) {
+        EXPECT_FALSE(row.vertical());
+        first = text_label(row, "aaaa");
+        clicks += text_button(row, "Go").clicked ? 1 : 0;
+      });
+      left_to_right_row(ui, [&](Ui& row) {
+        second = text_label(row, "bb");
+        (void)text_label(row, "cc");
+      });
+      below = text_label(ui, "dd");
+    });
+    (void)grid.harness.frame();
+    const AccessNode* go = grid.harness.find_node(Role::Button, "Go");
+    ASSERT_NE(go, nullptr);
+    EXPECT_EQ(go->disabled, !c.enabled);
+    (void)grid.harness.click_node(Role::Button, "Go");
+    EXPECT_EQ(clicks, c.enabled ? 1 : 0);
+    // Each row takes its height in the parent; the next widget starts below it.
+    EXPECT_GT(second.rect.min.y, first.rect.min.y);
+    EXPECT_GE(below.rect.min.y, second.rect.max.y);
+    EXPECT_EQ(below.rect.min.x, second.rect.min.x);
+  }
+}
+
+TEST(ScreenControls, ChildRegionsFollowTheParentsDirection) {
+  struct Case {
+    bool vertical_parent;
+    bool disabled;
+    bool close;
+  };
+  for (const Case& c : {Case{true, false, false}, Case{false, false, true}, Case{true, true, true}}) {
+    bool child_vertical = !c.vertical_parent;
+    bool child_enabled = c.disabled;
+    Response inside{};
+    Response after{};
+    GridHarness grid([&](Ui& ui) {
+      UiBuilder builder;
+      builder.layout = c.vertical_parent ? 1 : 0;
+      Ui parent = ui_new_child(ui, builder);
+      Ui child = child_region(parent, widget_id_from_key("child"), c.disabled);
+      child_vertical = child.vertical();
+      child_enabled = child.enabled();
+      inside = text_label(child, "inside");
+      if (c.close)
+        close_child_region(parent, child);
+      else
+        take_used_space(parent, child);
+      after = text_label(parent, "after");
+    });
+    (void)grid.harness.frame();
+    EXPECT_EQ(child_vertical, c.vertical_parent);
+    EXPECT_EQ(child_enabled, !c.disabled);
+    // The parent's next widget comes after the child's space, in the parent's direction.
+    if (c.vertical_parent) {
+      EXPECT_GE(after.rect.min.y, inside.rect.max.y);
+    } else {
+      EXPECT_GE(after.rect.min.x, inside.rect.max.x);
+    }
+  }
+}
+
+TEST(ScreenControls, WrappedLabelWrapsAtTheRegionsWidth) {
+  Response shared{};
+  Response direct{};
+  const Color32 colour = Color32::rgba(1, 2, 3, 255);
+  GridHarness grid(
+      [&](Ui& ui) {
+        ui_style_mut(ui).wrap_mode = 0;
+        shared = wrapped_label(ui, "aaaa bbbb", 12.0F, colour);
+        direct = ui_label(ui, WidgetText{.text = "aaaa bbbb", .size = 12.0F, .color = colour}, kWrapAtWidth);
+      },
+      30.0F);
+  const FrameOutput& output = grid.harness.frame();
+  EXPECT_FLOAT_EQ(shared.rect.width(), direct.rect.width());
+  EXPECT_FLOAT_EQ(shared.rect.height(), direct.rect.height());
+  const std::vector<TextShape> texts = shapes_of<TextShape>(output);
+  ASSERT_EQ(texts.size(), 2U);
+  EXPECT_EQ(texts[0].galley->rows.size(), 2U);
+}

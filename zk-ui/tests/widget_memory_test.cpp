@@ -2,6 +2,7 @@
 // locked operations on the text edit's record and the context's rectangle map.
 #include <gtest/gtest.h>
 
+#include "zk/ui/ui_context.h"
 #include "zk/ui/widget_memory.h"
 
 namespace {
@@ -81,8 +82,8 @@ TEST(WidgetMemory, AFlagIsReadFromABoolOrAByte) {
     std::optional<bool> read;
   };
   const Case cases[] = {
-      {true, std::nullopt, true},         {false, std::nullopt, false}, {std::nullopt, 1, true},
-      {std::nullopt, 0, false},           {std::nullopt, 2, true},      {std::nullopt, std::nullopt, std::nullopt},
+      {true, std::nullopt, true}, {false, std::nullopt, false}, {std::nullopt, 1, true},
+      {std::nullopt, 0, false},   {std::nullopt, 2, true},      {std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     TypedWidgetMemory memory;
@@ -90,6 +91,24 @@ TEST(WidgetMemory, AFlagIsReadFromABoolOrAByte) {
     if (c.byte) widget_state_put_byte(memory, kId, *c.byte);
     EXPECT_EQ(widget_state_get_flag(memory, kId), c.read);
   }
+}
+
+// The context's stored flag is read under its key, as a bool or a byte, and is false when absent.
+TEST(WidgetMemory, StoredFlagOfTheContext) {
+  const UiContext context;
+  EXPECT_FALSE(stored_flag(context, "flag"));
+  {
+    const WidgetMemoryGuard guard(context);
+    widget_state_put_byte(guard.memory(), widget_id_from_key("flag"), 1);
+    widget_state_put_flag(guard.memory(), widget_id_from_key("other"), false);
+  }
+  EXPECT_TRUE(stored_flag(context, "flag"));
+  EXPECT_FALSE(stored_flag(context, "other"));
+  {
+    const WidgetMemoryGuard guard(context);
+    widget_state_put_flag(guard.memory(), widget_id_from_key("other"), true);
+  }
+  EXPECT_TRUE(stored_flag(context, "other"));
 }
 
 TEST(WidgetMemory, NamedKindsRoundTrip) {

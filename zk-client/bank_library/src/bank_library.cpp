@@ -42,9 +42,7 @@ bool operator==(const SoundBank& a, const SoundBank& b) noexcept {
 }
 
 std::string fold_sound_name(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = base::ascii_lower(c);
-  return folded;
+  return base::ascii_lowered(name);
 }
 
 SoundKey phrase_sound_key(const BankPhrase& phrase) {

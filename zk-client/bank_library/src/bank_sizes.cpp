@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "zk/bank_library/bank_library.h"
+#include "zk/base/ascii.h"
 
 namespace zk::bank_library {
 namespace {
@@ -45,7 +46,7 @@ std::uint64_t bank_file_size(const SoundBank& bank) {
     s = add(s, phrase.description.size());
     key.kind = phrase.kind;
     key.name.assign(phrase.file_name);
-    for (char& c : key.name) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    for (char& c : key.name) c = base::ascii_lower(c);
     if (const auto original = bank.originals.find(key); original != bank.originals.end())
       s = add(s, original->second.normalised.size());
     if (const auto source = bank.sources.find(key); source != bank.sources.end())

@@ -19,6 +19,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/font_faces.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/text.h"
 #include "zk/ui/ui.h"
@@ -30,7 +31,6 @@
 namespace zk::shell {
 namespace {
 
-constexpr std::uint8_t kStyleWrap = 255;
 constexpr std::uint8_t kAlignCentre = 1;
 
 constexpr ui::Vec2 kExitButtonSize{100.0F, 36.0F};
@@ -42,18 +42,6 @@ constexpr float kHomeGapSpacings = 4.0F;
 constexpr ui::RepaintDelay kPreparingRepaint{0, 50'000'000};
 // The stockpiling word of an option scheme.
 constexpr std::size_t kStockpilingWord = 22;
-
-void heading(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = kHeadingSize}, kStyleWrap);
-}
-
-void wrapped(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::widget_text_from_str(text), ui::kWrapAtWidth);
-}
-
-void label(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::widget_text_from_str(text), kStyleWrap);
-}
 
 void gap_spacings(ui::Ui& ui, float spacings) {
   static_cast<void>(ui::ui_allocate_space(ui, 0.0F, spacings * ui.style().item_spacing.y));
@@ -187,8 +175,9 @@ void draw_help_button(DesktopState& desktop, ui::Ui& ui) {
 void draw_home(DesktopState& desktop, bool set_up, ui::Ui& ui) {
   ShellPageServices& services = desktop.page_services();
   if (set_up) {
-    heading(ui, "Set up game data");
-    wrapped(ui, "Pelmora plays using your original Tumbets 2 data. Locate the game's .exe file to begin.");
+    ui::text_label(ui, "Set up game data", kHeadingSize);
+    ui::wrapped_label(
+        ui, "Pelmora plays using your original Tumbets 2 data. Locate the game's .exe file to begin.");
     gap_spacings(ui, kHomeGapSpacings);
     services.locate_game_row(desktop, ui, kLocateButtonSize);
     services.cancel_data_operation_row(desktop, ui);
@@ -199,8 +188,8 @@ void draw_home(DesktopState& desktop, bool set_up, ui::Ui& ui) {
     draw_help_button(desktop, ui);
     return;
   }
-  heading(ui, "Home");
-  wrapped(ui, "Play local games with human and computer teams using your original game data.");
+  ui::text_label(ui, "Home", kHeadingSize);
+  ui::wrapped_label(ui, "Play local games with human and computer teams using your original game data.");
   gap_spacings(ui, kHomeGapSpacings);
   draw_top_destinations(desktop, ui);
   draw_exit_button(desktop, ui);
@@ -210,7 +199,7 @@ void draw_home(DesktopState& desktop, bool set_up, ui::Ui& ui) {
 
 void draw_play(DesktopState& desktop, ui::Ui& ui) {
   ShellPageFields& fields = desktop.page_fields();
-  heading(ui, "Play");
+  ui::text_label(ui, "Play", kHeadingSize);
   const ui::Response local = button(ui, "Local hotseat setup", kPlayButtonSize);
   if (fields.focus.play_setup) {
     fields.focus.play_setup = false;
@@ -219,15 +208,16 @@ void draw_play(DesktopState& desktop, ui::Ui& ui) {
   keep_focus_visible(local);
   // A refused transition leaves the page as it is, without a message.
   if (local.clicked) static_cast<void>(open_local_hotseat_setup(desktop.shell()));
-  label(ui, "Choose human or computer teams, rules and terrain.");
+  ui::text_label(ui, "Choose human or computer teams, rules and terrain.");
   if (button(ui, "Quick 1 Player", kPlayButtonSize).clicked) open_quick_setup(desktop, kQuickSetupOnePlayer);
-  label(ui, "Play against the computer. Edit its team to choose Easy, Good, Hard or a skill from 1 to 100.");
+  ui::text_label(
+      ui, "Play against the computer. Edit its team to choose Easy, Good, Hard or a skill from 1 to 100.");
   if (button(ui, "Computer vs computer", kPlayButtonSize).clicked)
     open_quick_setup(desktop, kQuickSetupComputers);
-  label(ui, "Watch computer teams play automatically, or select any mix in Setup.");
+  ui::text_label(ui, "Watch computer teams play automatically, or select any mix in Setup.");
   gap_points(ui, kMissionsGap);
   if (button(ui, "Missions", kPlayButtonSize).clicked) desktop.page_services().start_profile_loads(desktop);
-  label(ui, "Play a mission using a saved human team and the mission's original rules.");
+  ui::text_label(ui, "Play a mission using a saved human team and the mission's original rules.");
 }
 
 void draw_mission_menu(DesktopState& desktop, ui::Ui& ui) {
@@ -256,7 +246,7 @@ bool stockpiling_on(const std::vector<std::uint8_t>& options) {
 void draw_setup(DesktopState& desktop, ui::Ui& ui) {
   ShellPageServices& services = desktop.page_services();
   ShellPageFields& fields = desktop.page_fields();
-  heading(ui, "Local hotseat setup");
+  ui::text_label(ui, "Local hotseat setup", kHeadingSize);
   services.start_computer_quick_game(desktop);
   const ShellState& shell = desktop.shell();
   if (shell.team_pool) {
@@ -267,21 +257,22 @@ void draw_setup(DesktopState& desktop, ui::Ui& ui) {
         if (i > 0) line += " vs ";
         line += (*names)[i];
       }
-      label(ui, line);
+      ui::text_label(ui, line);
     }
   }
-  if (fields.show_team_library_status) label(ui, fields.team_library_status);
+  if (fields.show_team_library_status) ui::text_label(ui, fields.team_library_status);
   services.poll_default_match(desktop);
   if (fields.preparing_default_weapons) {
-    label(ui, "Preparing default weapons\u2026");
+    ui::text_label(ui, "Preparing default weapons\u2026");
     ui::request_repaint_after(ui.context(), kPreparingRepaint);
   } else if (!fields.quick_start_message.empty()) {
-    wrapped(ui, fields.quick_start_message);
+    ui::wrapped_label(ui, fields.quick_start_message);
   }
   if (shell.options_file) {
     if (shell.weapons_file_present != 0)
-      label(ui, "Ready to customize or play. A blank seed starts a new random match.");
-    if (stockpiling_on(*shell.options_file)) label(ui, "Stockpiling retains round supplies between rounds.");
+      ui::text_label(ui, "Ready to customize or play. A blank seed starts a new random match.");
+    if (stockpiling_on(*shell.options_file))
+      ui::text_label(ui, "Stockpiling retains round supplies between rounds.");
   }
   ui::Ui presets = ui::ui_new_child(ui, ui::UiBuilder{.layout = 1, .disabled = desktop.data_job_running()});
   for (const std::uint8_t preset : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -298,8 +289,8 @@ void draw_setup(DesktopState& desktop, ui::Ui& ui) {
 }
 
 void draw_library(DesktopState& desktop, ui::Ui& ui) {
-  heading(ui, "Library");
-  label(ui, "Teams, schemes, terrain and sound banks");
+  ui::text_label(ui, "Library", kHeadingSize);
+  ui::text_label(ui, "Teams, schemes, terrain and sound banks");
   library_section_tabs(desktop, ui);
   static_cast<void>(ui::ui_separator(ui));
   const ui::Response viewer = button(ui, "Resource viewer");
@@ -328,7 +319,7 @@ void draw_editor(DesktopState& desktop, ui::Ui& ui) {
       services.scheme_editor_page(desktop, ui, true);
       return;
     case EditorKind::Terrain:
-      heading(ui, "Terrain browser and editor");
+      ui::text_label(ui, "Terrain browser and editor", kHeadingSize);
       services.pump_terrain_jobs(desktop, ui.context());
       services.terrain_editor_page(desktop, ui);
       return;
@@ -363,7 +354,7 @@ void draw_shell_page(DesktopState& desktop, bool set_up, ui::Ui& ui) {
       return;
     case ShellPage::Match:
     case ShellPage::Results:
-      label(ui, kReturnToSetupText);
+      ui::text_label(ui, kReturnToSetupText);
       return;
     case ShellPage::Multiplayer:
       // The multiplayer pages draw themselves outside the shell's page.

@@ -29,6 +29,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widgets.h"
@@ -36,42 +37,9 @@
 namespace zk::shell {
 namespace {
 
-constexpr float kSpSmallSize = 11.0F;
+constexpr float kSmallSize = 11.0F;
 constexpr std::uint16_t kMissionDialogId = 2141;
 constexpr std::uint32_t kMissionPasswordControl = 2101;
-constexpr std::uint8_t kSpWrap = 255;
-
-void sp_heading(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = kHeadingSize}, kSpWrap);
-}
-
-void sp_label(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::widget_text_from_str(text), kSpWrap);
-}
-
-void sp_small(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = kSpSmallSize}, kSpWrap);
-}
-
-ui::Response sp_button(ui::Ui& ui, std::string_view text) {
-  return ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)});
-}
-
-// Draws `draw` into a row of its own, disabled unless `enabled`.
-template <class Draw>
-void sp_enabled(ui::Ui& ui, bool enabled, Draw draw) {
-  ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
-  draw(region);
-  static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
-}
-
-// A horizontal row; `draw` adds its widgets.
-template <class Draw>
-void sp_row(ui::Ui& ui, Draw draw) {
-  ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
-  draw(row);
-  static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
-}
 
 // The mission password field's label (control 2101 of mission dialog 2141) that the accepted
 // language supplies, if any.
@@ -85,12 +53,13 @@ bool has_mission_password_label(const frontend_languages::LanguageDocument& docu
 void sp_language(DesktopState& desktop, ui::Ui& ui) {
   data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
-  sp_heading(ui, "Language resources");
-  sp_label(ui,
-           "Import strings from the selected frontend.exe as data. LANGID identifies the resource tag, not a "
-           "guarantee of translated content. Names and bank folders use the explicit Windows-1252 profile.");
-  sp_enabled(ui, idle && data.asset_store != nullptr, [&](ui::Ui& region) {
-    if (sp_button(region, "Import language resources").clicked)
+  ui::text_label(ui, "Language resources", kHeadingSize);
+  ui::text_label(
+      ui,
+      "Import strings from the selected frontend.exe as data. LANGID identifies the resource tag, not a "
+      "guarantee of translated content. Names and bank folders use the explicit Windows-1252 profile.");
+  ui::enabled_row(ui, idle && data.asset_store != nullptr, [&](ui::Ui& region) {
+    if (ui::text_button(region, "Import language resources").clicked)
       desktop.start_language_import(frontend_languages::LanguageJobKind::import_automatic);
   });
   const std::shared_ptr<const frontend_languages::LanguageDocument>& accepted = desktop.language().accepted;
@@ -108,28 +77,28 @@ void sp_language(DesktopState& desktop, ui::Ui& ui) {
         desktop.start_language_import(frontend_languages::LanguageJobKind::use_client_text, *current);
       }
     }
-    if (!has_mission_password_label(*accepted)) sp_label(ui, kNoMissionPasswordLabel);
+    if (!has_mission_password_label(*accepted)) ui::text_label(ui, kNoMissionPasswordLabel);
   }
-  if (!data.language_status.empty()) sp_label(ui, data.language_status);
-  sp_label(
+  if (!data.language_status.empty()) ui::text_label(ui, data.language_status);
+  ui::text_label(
       ui,
       "Original Help/chat and release-specific code pages are not substituted. IME input is validated at "
       "each legacy field's encoded-byte boundary.");
 }
 
 void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
-  sp_heading(ui, "Settings");
-  sp_heading(ui, "Preview step keys");
-  sp_label(ui, fmt::format("Active: left {}, right {}", ui::key_name(desktop.preview_step_left()),
-                           ui::key_name(desktop.preview_step_right())));
+  ui::text_label(ui, "Settings", kHeadingSize);
+  ui::text_label(ui, "Preview step keys", kHeadingSize);
+  ui::text_label(ui, fmt::format("Active: left {}, right {}", ui::key_name(desktop.preview_step_left()),
+                                 ui::key_name(desktop.preview_step_right())));
   const PreviewKeyCapture& capture = desktop.preview_key_capture();
   {
     ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
     for (const std::uint8_t target : {kCaptureStepLeft, kCaptureStepRight}) {
       const bool left = target == kCaptureStepLeft;
-      const ui::Response change =
-          sp_button(row, fmt::format("Change {} ({})", left ? "left" : "right",
-                                     ui::key_name(left ? capture.pending_left : capture.pending_right)));
+      const ui::Response change = ui::text_button(
+          row, fmt::format("Change {} ({})", left ? "left" : "right",
+                           ui::key_name(left ? capture.pending_left : capture.pending_right)));
       if (!change.clicked) continue;
       desktop.start_preview_key_capture(target, change.id);
       ui::request_focus(ui.context(), change.id);
@@ -137,22 +106,23 @@ void sp_preview_keys(DesktopState& desktop, ui::Ui& ui) {
     }
     static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   }
-  if (capture.target == kCaptureStepLeft) sp_label(ui, "Waiting for the Step left key\u2026");
-  if (capture.target == kCaptureStepRight) sp_label(ui, "Waiting for the Step right key\u2026");
-  if (!desktop.preview_keys_status().empty()) sp_label(ui, desktop.preview_keys_status());
+  if (capture.target == kCaptureStepLeft) ui::text_label(ui, "Waiting for the Step left key\u2026");
+  if (capture.target == kCaptureStepRight) ui::text_label(ui, "Waiting for the Step right key\u2026");
+  if (!desktop.preview_keys_status().empty()) ui::text_label(ui, desktop.preview_keys_status());
   {
     ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
     {
       ui::Ui apply =
           ui::ui_new_child(row, ui::UiBuilder{.layout = 0, .disabled = capture.target != kCaptureNone});
-      if (sp_button(apply, "Apply preview keys").clicked) desktop.apply_preview_keys();
+      if (ui::text_button(apply, "Apply preview keys").clicked) desktop.apply_preview_keys();
       static_cast<void>(ui::ui_allocate_space(row, apply.used_rect().width(), apply.used_rect().height()));
     }
-    if (sp_button(row, "Cancel key changes").clicked) desktop.cancel_preview_key_changes();
+    if (ui::text_button(row, "Cancel key changes").clicked) desktop.cancel_preview_key_changes();
     static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   }
-  if (!desktop.preview_storage_status().empty()) sp_label(ui, desktop.preview_storage_status());
-  sp_small(ui, "Manual preview controls only. Apply saves these keys to your user settings.");
+  if (!desktop.preview_storage_status().empty()) ui::text_label(ui, desktop.preview_storage_status());
+  ui::text_label(ui, "Manual preview controls only. Apply saves these keys to your user settings.",
+                 kSmallSize);
 }
 
 constexpr float kLevelSliderWidth = 220.0F;
@@ -215,11 +185,11 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
   // The open ended (played or refused) once the pump no longer waits for it.
   if (!data.audio_sample_requested) records.preview.running = false;
 
-  sp_heading(ui, "Audio");
+  ui::text_label(ui, "Audio", kHeadingSize);
   for (std::size_t channel = 0; channel < kChannelNames.size(); ++channel) {
     audio::ChannelLevel& level = records.preferences.staged.levels[channel];
-    sp_row(ui, [&](ui::Ui& row) {
-      sp_label(row, kChannelNames[channel]);
+    ui::left_to_right_row(ui, [&](ui::Ui& row) {
+      ui::text_label(row, kChannelNames[channel]);
       // The sliders of the three rows start at one place, after the widest channel name.
       const float name_width = row.used_rect().width();
       if (name_width < kChannelNameWidth)
@@ -239,39 +209,39 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
                                     .show_caption = false})
               .changed)
         level.volume = std::min<std::uint8_t>(volume, 100);
-      sp_label(row, fmt::format("{}", volume));
+      ui::text_label(row, fmt::format("{}", volume));
       bool muted = level.muted != 0;
       if (ui::toggle_button(row, ui::widget_text_from_str(fmt::format("Mute {}", lower)), muted).changed)
         level.muted = muted ? 1 : 0;
     });
   }
-  sp_row(ui, [&](ui::Ui& row) {
-    if (sp_button(row, "Apply audio settings").clicked) desktop.apply_audio_settings();
-    if (sp_button(row, "Cancel audio changes").clicked) desktop.cancel_audio_changes();
+  ui::left_to_right_row(ui, [&](ui::Ui& row) {
+    if (ui::text_button(row, "Apply audio settings").clicked) desktop.apply_audio_settings();
+    if (ui::text_button(row, "Cancel audio changes").clicked) desktop.cancel_audio_changes();
   });
-  if (!data.audio_status.empty()) sp_label(ui, data.audio_status);
-  sp_label(ui, fmt::format("Output: {}", audio::audio_output_state_name(host.output_state())));
-  sp_row(ui, [&](ui::Ui& row) {
-    if (sp_button(row, "Retry audio device").clicked) {
+  if (!data.audio_status.empty()) ui::text_label(ui, data.audio_status);
+  ui::text_label(ui, fmt::format("Output: {}", audio::audio_output_state_name(host.output_state())));
+  ui::left_to_right_row(ui, [&](ui::Ui& row) {
+    if (ui::text_button(row, "Retry audio device").clicked) {
       desktop.request_audio_retry();
       ui::request_repaint(ui.context());
     }
-    if (sp_button(row, "Pause audio").clicked) {
+    if (ui::text_button(row, "Pause audio").clicked) {
       static_cast<void>(audio::prune_voices(host));
       host.set_paused(true);
     }
-    if (sp_button(row, "Resume audio").clicked) {
+    if (ui::text_button(row, "Resume audio").clicked) {
       static_cast<void>(audio::prune_voices(host));
       host.set_paused(false);
     }
-    if (sp_button(row, "Stop all audio").clicked) {
+    if (ui::text_button(row, "Stop all audio").clicked) {
       if (records.preview.running && !idle) desktop.cancel_data_job();
       records.preview.running = false;
       stop_all_voices(host);
     }
   });
-  sp_label(ui, "Preview a WAV or OGG from your selected data folder.");
-  sp_enabled(ui, idle, [&](ui::Ui& region) {
+  ui::text_label(ui, "Preview a WAV or OGG from your selected data folder.");
+  ui::enabled_row(ui, idle, [&](ui::Ui& region) {
     ui::StringTextBuffer buffer(records.preview.file_name);
     static_cast<void>(ui::text_edit_show(
         region, ui::TextEditOptions{.text = &buffer,
@@ -280,7 +250,7 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
                                     .hint_text = "Audio file",
                                     .char_limit = kMaxPreviewFileChars}));
   });
-  sp_row(ui, [&](ui::Ui& row) {
+  ui::left_to_right_row(ui, [&](ui::Ui& row) {
     for (std::uint8_t channel = 0; channel < kChannelNames.size(); ++channel) {
       if (ui::selectable_label(row, ui::widget_text_from_str(kChannelNames[channel]),
                                records.preview.channel == channel)
@@ -291,22 +261,22 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
   const audio::AudioOutputState state = host.output_state();
   const bool output_open =
       state == audio::AudioOutputState::Ready || state == audio::AudioOutputState::Suspended;
-  sp_enabled(ui, output_open && idle, [&](ui::Ui& region) {
-    if (sp_button(region, "Preview audio").clicked) sp_start_audio_preview(desktop);
+  ui::enabled_row(ui, output_open && idle, [&](ui::Ui& region) {
+    if (ui::text_button(region, "Preview audio").clicked) sp_start_audio_preview(desktop);
   });
-  if (!records.preview.status.empty()) sp_label(ui, records.preview.status);
+  if (!records.preview.status.empty()) ui::text_label(ui, records.preview.status);
   if (host.last_error() != audio_store::kAudioSuccess)
-    sp_label(ui, data_source::audio_error_text(host.last_error()));
+    ui::text_label(ui, data_source::audio_error_text(host.last_error()));
 }
 
 // The CD order's rows with their checked flags, and the order's actions.
 void sp_cd_order(DesktopState& desktop, ui::Ui& ui) {
   frontend_cd::CdOrderDesk& cd = desktop.audio_records().cd;
-  sp_heading(ui, "CD order");
+  ui::text_label(ui, "CD order", kHeadingSize);
   if (cd.order) {
     frontend_cd::CdOrder& order = *cd.order;
     for (std::size_t row = 0; row < order.rows.size(); ++row) {
-      sp_row(ui, [&](ui::Ui& line) {
+      ui::left_to_right_row(ui, [&](ui::Ui& line) {
         const std::string track = fmt::format(
             "Track {:02}", (order.rows[row].word & frontend_cd::kTitleMask) + frontend_cd::kFirstTitleTrack);
         if (ui::selectable_label(line, ui::widget_text_from_str(track), order.selected == row).clicked)
@@ -318,20 +288,20 @@ void sp_cd_order(DesktopState& desktop, ui::Ui& ui) {
   }
   constexpr std::array<std::string_view, 8> kActions = {
       "Move up", "Move down", "Check all", "Uncheck all", "Shuffle", "Default", "Apply CD order", "Reload"};
-  sp_row(ui, [&](ui::Ui& row) {
+  ui::left_to_right_row(ui, [&](ui::Ui& row) {
     for (std::uint8_t action = 0; action < kActions.size(); ++action) {
-      if (sp_button(row, kActions[action]).clicked) frontend_cd::cd_order_action(cd, action);
+      if (ui::text_button(row, kActions[action]).clicked) frontend_cd::cd_order_action(cd, action);
     }
   });
-  if (!cd.status.empty()) sp_label(ui, cd.status);
-  if (!desktop.audio_records().music_status.empty()) sp_label(ui, desktop.audio_records().music_status);
+  if (!cd.status.empty()) ui::text_label(ui, cd.status);
+  if (!desktop.audio_records().music_status.empty()) ui::text_label(ui, desktop.audio_records().music_status);
 }
 
 void sp_controller(DesktopState& desktop, ui::Ui& ui) {
-  sp_heading(ui, "Controller");
+  ui::text_label(ui, "Controller", kHeadingSize);
   controller_input::MatchInputFields& fields = desktop.input_fields();
-  if (!fields.controller_status.empty()) sp_label(ui, fields.controller_status);
-  if (sp_button(ui, "Retry controller input").clicked) {
+  if (!fields.controller_status.empty()) ui::text_label(ui, fields.controller_status);
+  if (ui::text_button(ui, "Retry controller input").clicked) {
     fields.controller_retry = true;
     ui::request_repaint(ui.context());
   }
@@ -341,11 +311,13 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
   data_source::DataSourceState& data = desktop.data();
   data_source::locate_game_row(data, ui);
   data_source::data_folder_path_row(data, ui);
-  sp_label(ui,
-           "The game's executable only marks its folder; it is never opened or launched. Only metadata and "
-           "bounded file reads are used.");
+  ui::text_label(
+      ui,
+      "The game's executable only marks its folder; it is never opened or launched. Only metadata and "
+      "bounded file reads are used.");
   if (desktop.asset_store() != nullptr)
-    sp_label(ui, fmt::format("Selected: {} ({} files)", desktop.data_folder(), desktop.indexed_file_count()));
+    ui::text_label(
+        ui, fmt::format("Selected: {} ({} files)", desktop.data_folder(), desktop.indexed_file_count()));
   data_source::cancel_data_operation_row(data, ui);
 }
 
@@ -364,8 +336,8 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
     fields.check_status = std::move(text);
     fields.check_status_from_scene = false;
   };
-  sp_label(ui, "Check access to one relative data filename (optional)");
-  sp_enabled(ui, idle && !fields.file_check_running, [&](ui::Ui& region) {
+  ui::text_label(ui, "Check access to one relative data filename (optional)");
+  ui::enabled_row(ui, idle && !fields.file_check_running, [&](ui::Ui& region) {
     ui::StringTextBuffer buffer(fields.file_check_name);
     static_cast<void>(
         ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
@@ -374,8 +346,8 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
                                                        .hint_text = "Data file",
                                                        .char_limit = kMaxCheckFileChars}));
   });
-  sp_enabled(ui, idle && data.asset_store != nullptr && !fields.file_check_running, [&](ui::Ui& region) {
-    if (!sp_button(region, "Check file access").clicked) return;
+  ui::enabled_row(ui, idle && data.asset_store != nullptr && !fields.file_check_running, [&](ui::Ui& region) {
+    if (!ui::text_button(region, "Check file access").clicked) return;
     if (data.asset_store == nullptr) {
       set_status("Select a data folder before checking a file.");
       return;
@@ -392,8 +364,9 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
     fields.file_check_running = true;
     set_status("Checking file access\u2026");
   });
-  if (!fields.check_status_from_scene && !fields.check_status.empty()) sp_label(ui, fields.check_status);
-  sp_label(
+  if (!fields.check_status_from_scene && !fields.check_status.empty())
+    ui::text_label(ui, fields.check_status);
+  ui::text_label(
       ui,
       "Reads at most 16 MiB; reports the preserved filename. This does not validate the format or required "
       "match assets.");
@@ -421,13 +394,13 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
     fields.check_status = std::move(text);
     fields.check_status_from_scene = true;
   };
-  sp_heading(ui, "Scene resources");
-  sp_label(ui, fmt::format("Terrain: {}", fields.scene_terrain_file));
-  sp_label(ui, fmt::format("Tumbet archive: {}", fields.scene_sprite_archive));
-  sp_label(ui, fmt::format("Tumbet entry: {}", fields.scene_sprite_entry));
+  ui::text_label(ui, "Scene resources", kHeadingSize);
+  ui::text_label(ui, fmt::format("Terrain: {}", fields.scene_terrain_file));
+  ui::text_label(ui, fmt::format("Tumbet archive: {}", fields.scene_sprite_archive));
+  ui::text_label(ui, fmt::format("Tumbet entry: {}", fields.scene_sprite_entry));
   const bool check_running = fields.file_check_running || fields.scene_check_running;
-  sp_enabled(ui, idle && data.asset_store != nullptr && !check_running, [&](ui::Ui& region) {
-    if (!sp_button(region, "Check scene resources").clicked) return;
+  ui::enabled_row(ui, idle && data.asset_store != nullptr && !check_running, [&](ui::Ui& region) {
+    if (!ui::text_button(region, "Check scene resources").clicked) return;
     if (data.asset_store == nullptr) {
       set_status("Choose a game-data folder before checking scene resources.");
       return;
@@ -449,15 +422,15 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
     fields.scene_check_running = true;
     set_status("Checking terrain and tumbet resources\u2026");
   });
-  if (fields.check_status_from_scene && !fields.check_status.empty()) sp_label(ui, fields.check_status);
-  sp_label(
+  if (fields.check_status_from_scene && !fields.check_status.empty()) ui::text_label(ui, fields.check_status);
+  ui::text_label(
       ui,
       "Checks the selection from Scene preview. This does not validate a playable match or ground support.");
   if (const auto& last = data.last_scene_check) {
-    sp_label(ui, "Last successful scene check");
-    sp_label(ui, fmt::format("{} ({} \u00d7 {}); {}: {} ({} frames).", last->terrain, last->width,
-                             last->height, last->archive, last->entry, last->frame_count));
-    sp_label(
+    ui::text_label(ui, "Last successful scene check");
+    ui::text_label(ui, fmt::format("{} ({} \u00d7 {}); {}: {} ({} frames).", last->terrain, last->width,
+                                   last->height, last->archive, last->entry, last->frame_count));
+    ui::text_label(
         ui,
         last->manual_walking
             ? "Manual walking resources are supported."
@@ -488,7 +461,8 @@ ui::Response modern_menus_toggle(DesktopState& desktop, ui::Ui& ui) {
 
 ui::Response full_window_battles_toggle(DesktopState& desktop, ui::Ui& ui) {
   bool full_window = !desktop.menu_preferences().panels;
-  const ui::Response toggle = ui::toggle_button(ui, ui::widget_text_from_str("Full-window battles"), full_window);
+  const ui::Response toggle =
+      ui::toggle_button(ui, ui::widget_text_from_str("Full-window battles"), full_window);
   ui::update_widget_node(ui.context(), toggle.id, [](ui::AccessNode& node) {
     node.description =
         "The battle fills the window and your keys play at once. Off shows it framed by its status panels.";
@@ -503,7 +477,7 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   // The way back to the modern menus comes first: this page stands in for the original-style
   // settings whenever their artwork is missing.
   static_cast<void>(modern_menus_toggle(desktop, ui));
-  if (!desktop.menu_preferences_status().empty()) sp_label(ui, desktop.menu_preferences_status());
+  if (!desktop.menu_preferences_status().empty()) ui::text_label(ui, desktop.menu_preferences_status());
   ui::ui_separator(ui);
   // The front-end artwork import panel of the menu resources.
   desktop.page_services().frontend_artwork_import_panel(desktop, ui);
@@ -526,8 +500,8 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
   static_cast<void>(full_window_battles_toggle(desktop, ui));
   if (!desktop.comfort_display().display_status_line.empty())
-    sp_label(ui, desktop.comfort_display().display_status_line);
-  sp_label(ui, kSettingsClosingNote);
+    ui::text_label(ui, desktop.comfort_display().display_status_line);
+  ui::text_label(ui, kSettingsClosingNote);
 }
 
 void settings_audio_section(DesktopState& desktop, ui::Ui& ui) {

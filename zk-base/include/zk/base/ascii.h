@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace zk::base {
@@ -34,6 +35,27 @@ namespace zk::base {
                                                            std::string_view suffix) noexcept {
   return text.size() >= suffix.size() &&
          ascii_equal_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// Whether name `a` sorts strictly before name `b` when the letters A to Z are read as their small
+// forms: byte by byte as unsigned values, a prefix first. Other bytes, those of non-ASCII
+// characters included, keep their values, so "Z" sorts before "\xC3\xA9". Names equal but for case
+// are not less than each other, so a stable sort by this order keeps their earlier order.
+[[nodiscard]] constexpr bool case_insensitive_name_order(std::string_view a, std::string_view b) noexcept {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<std::uint8_t>(ascii_lower(a[i]));
+    const auto y = static_cast<std::uint8_t>(ascii_lower(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The text with the letters A to Z replaced by their small forms; every other byte stays.
+[[nodiscard]] inline std::string ascii_lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = ascii_lower(c);
+  return lowered;
 }
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.

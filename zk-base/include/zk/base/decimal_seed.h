@@ -20,8 +20,9 @@ enum class DecimalSeedError : std::uint8_t { NotDecimal, OutOfRange };
 // decision of typed text goes through this one table.
 [[nodiscard]] bool is_unicode_white_space(char32_t code) noexcept;
 
-// The text without the Unicode white space at its ends; a byte that starts no well-formed UTF-8
-// character ends the trimming there.
+// The text without the Unicode white space at its ends. The bytes are read as strict UTF-8: an
+// ill-formed sequence (an overlong form such as C0 A0, a surrogate, a value past U+10FFFF, a cut
+// sequence) is no character, so it is not white space and ends the trimming there.
 [[nodiscard]] std::string_view trim_unicode_white_space(std::string_view text) noexcept;
 
 // None for a blank text, else the seed or why it was refused.

@@ -38,7 +38,7 @@ void heading(ui::Ui& content, std::string_view text) {
   static_cast<void>(ui::ui_label(content, title, ui::kWrapAtWidth));
 }
 
-void wrapped_label(ui::Ui& content, std::string_view text) {
+void screen_capped_label(ui::Ui& content, std::string_view text) {
   const ui::Rect screen = ui::screen_rect(content.context());
   const float width = std::clamp(screen.width() - kWrapMargin, kMinWrapWidth, kMaxWrapWidth);
   ui::UiBuilder builder;
@@ -86,7 +86,7 @@ BankPromptOutcome unsaved_bank_changes_prompt(BankEditingState& state, BankPromp
   bool keep_editing = false;
   confirmation_frame(context, kUnsavedReturnKey, [&](ui::Ui& content) {
     heading(content, kUnsavedTitle);
-    wrapped_label(content, kUnsavedQuestion);
+    screen_capped_label(content, kUnsavedQuestion);
     ui::UiBuilder row_builder;
     row_builder.layout = 0;
     ui::Ui row = ui::ui_new_child(content, row_builder);
@@ -153,7 +153,7 @@ BankReplaceAnswer replace_named_bank_prompt(BankEditingState& state,
   bool keep_existing = false;
   confirmation_frame(context, kCopyOverwriteKey, [&](ui::Ui& content) {
     heading(content, title);
-    wrapped_label(content, kReplaceQuestion);
+    screen_capped_label(content, kReplaceQuestion);
     ui::UiBuilder row_builder;
     row_builder.layout = 0;
     ui::Ui row = ui::ui_new_child(content, row_builder);

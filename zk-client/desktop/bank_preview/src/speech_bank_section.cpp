@@ -13,6 +13,7 @@
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -22,11 +23,6 @@ namespace zk::bank_preview {
 namespace {
 
 constexpr float kHeadingSize = 22.0F;
-constexpr std::uint8_t kWrap = 255;
-
-void sb_label(ui::Ui& ui, std::string_view text) {
-  ui::ui_label(ui, ui::widget_text_from_str(text), kWrap);
-}
 
 // A widget that has just taken the keyboard focus is scrolled into view, centred.
 void sb_keep_in_view(const ui::Response& response, std::uint8_t& focus_bits, std::uint8_t bit) {
@@ -34,14 +30,6 @@ void sb_keep_in_view(const ui::Response& response, std::uint8_t& focus_bits, std
   const bool focused = ui::response_has_focus(response);
   if (focused && (focus_bits & mask) == 0) ui::scroll_to_response(response, 1);
   focus_bits = static_cast<std::uint8_t>(focused ? (focus_bits | mask) : (focus_bits & ~mask));
-}
-
-// A region of its own, disabled unless `enabled`.
-template <class Draw>
-void sb_enabled(ui::Ui& ui, bool enabled, Draw draw) {
-  ui::Ui region = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
-  draw(region);
-  static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
 }
 
 const SpeechCueCatalogue* loaded_catalogue(const data_source::DataSourceState& data) {
@@ -67,10 +55,10 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
   std::uint8_t& focus = section.preview.focused_controls;
   bool load_started = false;
 
-  ui::ui_label(ui, ui::WidgetText{.text = "Sound banks", .size = kHeadingSize}, kWrap);
-  sb_label(ui, "Browse the speech cue names, WAV filenames and descriptions supplied with the game.");
-  sb_label(ui, "Catalogue filename");
-  sb_enabled(ui, idle, [&](ui::Ui& region) {
+  ui::text_label(ui, "Sound banks", kHeadingSize);
+  ui::text_label(ui, "Browse the speech cue names, WAV filenames and descriptions supplied with the game.");
+  ui::text_label(ui, "Catalogue filename");
+  ui::enabled_row(ui, idle, [&](ui::Ui& region) {
     ui::StringTextBuffer buffer(section.catalogue_file);
     sb_keep_in_view(
         ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
@@ -80,7 +68,7 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
                                                        .char_limit = kCatalogueFileChars}),
         focus, 0);
   });
-  sb_enabled(ui, folder_open && idle, [&](ui::Ui& region) {
+  ui::enabled_row(ui, folder_open && idle, [&](ui::Ui& region) {
     const ui::Response load = ui::ui_button(
         region, ui::ButtonParams{.text = ui::widget_text_from_str("Load speech cue catalogue")});
     sb_keep_in_view(load, focus, 1);
@@ -98,13 +86,13 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
       data_source::cancel_data_operation(data);
     static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   }
-  sb_label(ui, data.status_line);
+  ui::text_label(ui, data.status_line);
 
   const SpeechCueCatalogue* catalogue = loaded_catalogue(data);
   if (catalogue == nullptr) return load_started;
-  sb_label(ui, data.derived.speech_catalogue_summary);
+  ui::text_label(ui, data.derived.speech_catalogue_summary);
   if (catalogue->entries.empty()) {
-    sb_label(ui, "This catalogue contains no speech cues.");
+    ui::text_label(ui, "This catalogue contains no speech cues.");
     return load_started;
   }
   std::uint64_t selected =
@@ -124,10 +112,10 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
       });
   sb_keep_in_view(choice.anchor, focus, 2);
   const SpeechCueEntry& entry = catalogue->entries[data.derived.speech_cue_selection.value_or(0)];
-  sb_label(ui, fmt::format("WAV filename: {}", entry.wav_file.normalised));
-  sb_label(ui, entry.description);
-  sb_label(ui, "Speech bank folder (leave empty for the default bank)");
-  sb_enabled(ui, idle, [&](ui::Ui& region) {
+  ui::text_label(ui, fmt::format("WAV filename: {}", entry.wav_file.normalised));
+  ui::text_label(ui, entry.description);
+  ui::text_label(ui, "Speech bank folder (leave empty for the default bank)");
+  ui::enabled_row(ui, idle, [&](ui::Ui& region) {
     ui::StringTextBuffer buffer(data.derived.source_bank_folder);
     sb_keep_in_view(
         ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
@@ -142,7 +130,7 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
   bool retry = false;
   {
     ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
-    sb_enabled(row, folder_open && idle, [&](ui::Ui& region) {
+    ui::enabled_row(row, folder_open && idle, [&](ui::Ui& region) {
       const ui::Response clicked =
           ui::ui_button(region, ui::ButtonParams{.text = ui::widget_text_from_str("Preview speech cue")});
       sb_keep_in_view(clicked, focus, 4);
@@ -170,9 +158,10 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
     section.audio_retry = true;
     ui::request_repaint(ui.context());
   }
-  sb_label(ui, data.status_line);
-  if (section.audio_last_error != 255) sb_label(ui, data_source::audio_error_text(section.audio_last_error));
-  sb_label(ui, std::string(kSectionScope));
+  ui::text_label(ui, data.status_line);
+  if (section.audio_last_error != 255)
+    ui::text_label(ui, data_source::audio_error_text(section.audio_last_error));
+  ui::text_label(ui, std::string(kSectionScope));
   return load_started;
 }
 

@@ -1,6 +1,8 @@
 // The controller service over the platform's gamepads.
 #include "zk/controller_input/gamepad_service.h"
 
+#include "zk/base/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -154,10 +156,7 @@ bool GamepadControllerService::any_pad_connected() const {
 }
 
 bool pad_uses_playstation_layout(const platform::GamepadInfo& pad) {
-  std::string name = pad.name;
-  std::ranges::transform(name, name.begin(), [](char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  });
+  const std::string name = base::ascii_lowered(pad.name);
   const bool named = std::ranges::any_of(
       kGsPlayStationNames, [&](std::string_view word) { return name.find(word) != std::string::npos; });
   return named || pad.vendor == kPlayStationVendor;

@@ -4,17 +4,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 #include <utility>
 
 #include "zk/assets/asset_store.h"
+#include "zk/base/ascii.h"
 #include "zk/base/utf8.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/ui/context.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widgets.h"
@@ -81,10 +82,7 @@ bool is_folder(const std::filesystem::path& path) {
 }
 
 bool has_exe_extension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  std::ranges::transform(extension, extension.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".exe";
+  return base::ascii_equal_ignoring_case(path.extension().string(), ".exe");
 }
 
 // The folder a picker answer stands for: a folder as it is; a file, or a missing path named like
@@ -174,23 +172,13 @@ void note_folder_picker_unavailable(DataSourceState& state) {
   state.status_line = kFolderDialogUnavailable;
 }
 
-namespace {
-
-// A child region's used space is taken in its parent's layout, so that what follows is placed after
-// it rather than over it.
-void take_used_space(ui::Ui& parent, const ui::Ui& child) {
-  static_cast<void>(ui::ui_allocate_space(parent, child.used_rect().width(), child.used_rect().height()));
-}
-
-}  // namespace
-
 void locate_game_row(DataSourceState& state, ui::Ui& ui, std::optional<ui::Vec2> min_size) {
   ui::Ui row = ui::ui_new_child(ui, {.disabled = !folder_actions_enabled(state)});
   ui::ButtonParams button;
   button.text.text = "Locate game\u2026";
   if (min_size) button.min_size = *min_size;
   if (ui::ui_button(row, button).clicked) open_game_folder_picker(state, ui.context());
-  take_used_space(ui, row);
+  ui::take_used_space(ui, row);
 }
 
 void data_folder_path_row(DataSourceState& state, ui::Ui& ui) {
@@ -213,14 +201,14 @@ void data_folder_path_row(DataSourceState& state, ui::Ui& ui) {
     const bool clipped = !clip.contains(field.rect.min) || !clip.contains(field.rect.max);
     if (field.gained_focus || (ui::response_has_focus(field) && clipped))
       ui::scroll_to_response(field, static_cast<std::uint8_t>(ui::Align::Center));
-    take_used_space(row, field_region);
+    ui::take_used_space(row, field_region);
   }
   ui::Ui button_region = ui::ui_new_child(row, {.disabled = !folder_actions_enabled(state)});
   ui::ButtonParams inspect;
   inspect.text.text = "Inspect folder";
   if (ui::ui_button(button_region, inspect).clicked) inspect_typed_data_folder(state);
-  take_used_space(row, button_region);
-  take_used_space(ui, row);
+  ui::take_used_space(row, button_region);
+  ui::take_used_space(ui, row);
 }
 
 void cancel_data_operation_row(DataSourceState& state, ui::Ui& ui) {
@@ -231,7 +219,7 @@ void cancel_data_operation_row(DataSourceState& state, ui::Ui& ui) {
   ui::ButtonParams cancel;
   cancel.text.text = "Cancel data operation";
   if (ui::ui_button(busy, cancel).clicked) cancel_data_operation(state);
-  take_used_space(ui, busy);
+  ui::take_used_space(ui, busy);
 }
 
 bool path_field_enabled(const DataSourceState& state) {

@@ -1,4 +1,4 @@
-// The name order, the spaced caption and the team audio filter.
+// The spaced caption and the team audio filter.
 #include "zk/frontend_ui/shared_routines.h"
 
 #include <unicode/locid.h>
@@ -20,21 +20,11 @@ constexpr float kCaptionGap = 0.4F;
 constexpr ui::Color32 kCaptionColour = ui::Color32::rgba(107, 58, 18, 255);
 constexpr std::uint8_t kTeamPlaysHere = 1;
 
-unsigned char folded(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-}
-
 bool plays_here(std::span<const std::uint8_t> flags, std::uint32_t team) {
   return team != 0 && team <= flags.size() && flags[team - 1] == kTeamPlaysHere;
 }
 
 }  // namespace
-
-bool case_insensitive_name_order(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return folded(x) < folded(y); });
-}
 
 std::string spaced_caption_text(std::string_view caption) {
   icu::UnicodeString upper = icu::UnicodeString::fromUTF8(

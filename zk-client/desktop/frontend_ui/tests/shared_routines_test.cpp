@@ -1,5 +1,4 @@
-// The small shared routines: the name order's worked examples, the spaced caption and its
-// placement and the team audio filter.
+// The small shared routines: the spaced caption and its placement and the team audio filter.
 #include "zk/frontend_ui/shared_routines.h"
 
 #include <algorithm>
@@ -16,18 +15,6 @@
 
 namespace zk::frontend_ui {
 namespace {
-
-TEST(SharedRoutines, NameOrderWorkedExamples) {
-  std::vector<std::string> names{"alpha", "Beta", "ALPHA", "al"};
-  std::ranges::stable_sort(names, case_insensitive_name_order);
-  EXPECT_EQ(names, (std::vector<std::string>{"al", "alpha", "ALPHA", "Beta"}));
-  EXPECT_TRUE(case_insensitive_name_order("a_b", "ab"));
-  EXPECT_TRUE(case_insensitive_name_order("a", "Z"));
-  EXPECT_FALSE(case_insensitive_name_order("Z", "a"));
-  EXPECT_FALSE(case_insensitive_name_order("Ab", "aB"));
-  // Bytes of non-ASCII characters stay as they are and compare unsigned, after every ASCII letter.
-  EXPECT_TRUE(case_insensitive_name_order("z", "\xC3\xA9"));
-}
 
 TEST(SharedRoutines, SpacedCaptionIsCapitalsWithHairSpaces) {
   EXPECT_EQ(spaced_caption_text("Win"), "W\xE2\x80\x8AI\xE2\x80\x8AN\xE2\x80\x8A");

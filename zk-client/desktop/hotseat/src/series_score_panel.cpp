@@ -15,6 +15,7 @@
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
@@ -46,10 +47,6 @@ std::vector<ObservedTeamName> team_names(const runtime::TurnHud* hud) {
   names.reserve(hud->team_rows.size());
   for (const runtime::HudTeamRow& row : hud->team_rows) names.push_back({row.team, row.name});
   return names;
-}
-
-ui::Response label(ui::Ui& region, const std::string& text) {
-  return ui::ui_label(region, ui::widget_text_from_string(text), 255);
 }
 
 void mark_polite(ui::Ui& region, const ui::Response& response) {
@@ -99,13 +96,13 @@ std::optional<std::int32_t> wins_target(const app::RoundSeries& series) {
 void draw_scoring(ui::Ui& region, const app::RoundSeries& series, std::span<const ObservedTeamName> names) {
   const std::optional<std::string> heading = series_scoring_heading(series);
   if (!heading) {
-    (void)label(region, std::string(kUnscoredHistoryText));
+    (void)ui::text_label(region, std::string(kUnscoredHistoryText));
     return;
   }
-  (void)label(region, *heading);
+  (void)ui::text_label(region, *heading);
   for (const app::WinTally& tally : series.tallies) {
-    (void)label(region,
-                fmt::format("{} \u00B7 Series wins: {}",
+    (void)ui::text_label(
+        region, fmt::format("{} \u00B7 Series wins: {}",
                             results_views::observed_team_name(tally.team_id.value, names), tally.wins));
   }
   if (const std::optional<app::TeamId> winner = series_score_winner(series)) {
@@ -121,22 +118,23 @@ void draw_accounting(ui::Ui& region, const app::RoundSeries& series, const Hotse
   const std::optional<std::vector<app::TumbetStatisticsRow>> summed =
       services.competition_series().sum_series_tumbet_statistics(series);
   if (!summed) {
-    if (!series.rounds.empty()) (void)label(region, std::string(kAccountingUnavailableText));
+    if (!series.rounds.empty()) (void)ui::text_label(region, std::string(kAccountingUnavailableText));
     return;
   }
-  (void)label(region, std::string(results_views::kAccumulatedHeading));
+  (void)ui::text_label(region, std::string(results_views::kAccumulatedHeading));
   results_views::observed_statistics_view(region, results_views::ObservedScope::accumulated_rounds(), *summed,
                                           names);
 }
 
 void draw_rounds(ui::Ui& region, const app::RoundSeries& series, std::span<const ObservedTeamName> names) {
-  (void)label(region, fmt::format("Completed rounds: {}", series.rounds.size()));
+  (void)ui::text_label(region, fmt::format("Completed rounds: {}", series.rounds.size()));
   for (const RoundSummaryLine& line : round_summary_lines(series, names)) {
-    (void)label(region, fmt::format("Round {}: {} \u00B7 Seed {}", line.round, line.summary, line.seed));
+    (void)ui::text_label(region,
+                         fmt::format("Round {}: {} \u00B7 Seed {}", line.round, line.summary, line.seed));
     if (line.health) {
       for (const app::HealthObservation& seen : *line.health) {
-        (void)label(region,
-                    fmt::format("{} \u00B7 Remaining health: {}",
+        (void)ui::text_label(
+            region, fmt::format("{} \u00B7 Remaining health: {}",
                                 results_views::observed_team_name(seen.team_id.value, names), seen.health));
       }
     }
@@ -197,14 +195,15 @@ void series_score_panel(shell::DesktopState& desktop, HotseatState& hotseat, Hot
   const std::vector<ObservedTeamName> names = team_names(args.hud);
 
   if (const std::optional<std::string> notice = typography_notice()) {
-    const ui::Response shown = label(region, *notice);
+    const ui::Response shown = ui::text_label(region, *notice);
     ui::update_widget_node(region.context(), shown.id, [&](ui::AccessNode& node) {
       node.label = std::string(kTypographyStatusLabel);
       node.value = *notice;
     });
   }
   if (!args.match_finished && args.action_replays) args.action_replays(region);
-  if (!hotseat.statistics.notice.empty()) mark_polite(region, label(region, hotseat.statistics.notice));
+  if (!hotseat.statistics.notice.empty())
+    mark_polite(region, ui::text_label(region, hotseat.statistics.notice));
   if (hotseat.statistics.pending && !hotseat.statistics.pending->rows.empty()) {
     ui::UiBuilder builder;
     builder.disabled = desktop.data_job_running();

@@ -8,6 +8,7 @@
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -27,10 +28,6 @@ std::string team_name(const TeamRecord& record) {
   return base::escape_legacy_text(field.first(length));
 }
 
-void label(ui::Ui& ui, std::string_view text) {
-  static_cast<void>(ui::ui_label(ui, ui::widget_text_from_str(text), ui::kWrapAtWidth));
-}
-
 bool button(ui::Ui& ui, std::string_view text, bool enabled = true) {
   ui::UiBuilder builder;
   builder.disabled = !enabled;
@@ -43,7 +40,7 @@ bool button(ui::Ui& ui, std::string_view text, bool enabled = true) {
 }
 
 void human_team_choice(ui::Ui& ui, const MissionsPageView& view, MissionsPageAction& action) {
-  label(ui, "Human team");
+  ui::wrapped_label(ui, "Human team");
   ui::ChoicePopup popup{ui::widget_id_from_key(kHumanTeamKey),
                         ui::widget_text_from_string(human_team_caption(*view.library, view.human_team))};
   static_cast<void>(ui::choice_popup(ui, std::move(popup), [&](ui::Ui& list) {
@@ -57,7 +54,7 @@ void human_team_choice(ui::Ui& ui, const MissionsPageView& view, MissionsPageAct
 }
 
 void track_choice(ui::Ui& ui, const MissionsPageView& view, MissionsPageAction& action) {
-  label(ui, "Difficulty track");
+  ui::wrapped_label(ui, "Difficulty track");
   const DifficultyTrack current = track_of(view.selected);
   ui::ChoicePopup popup{ui::widget_id_from_key(kTrackKey),
                         ui::widget_text_from_string(track_closed_text(current))};
@@ -95,10 +92,10 @@ MissionsPageAction missions_page(ui::Ui& ui, const MissionsPageView& view, const
   ui::WidgetText heading = ui::widget_text_from_str("Missions");
   heading.size = kHeadingSize;
   static_cast<void>(ui::ui_label(ui, std::move(heading), ui::kWrapAtWidth));
-  label(ui, completed_count_text(state.mission_progress));
-  if (!view.status.empty()) label(ui, view.status);
+  ui::wrapped_label(ui, completed_count_text(state.mission_progress));
+  if (!view.status.empty()) ui::wrapped_label(ui, view.status);
   if (view.job_busy) {
-    label(ui, kPreparingDataText);
+    ui::wrapped_label(ui, kPreparingDataText);
     ui::request_repaint_after(ui.context(), kBusyRepaint);
     return action;
   }
@@ -120,14 +117,14 @@ MissionsPageAction missions_page(ui::Ui& ui, const MissionsPageView& view, const
     static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   }
   if (view.prepared != nullptr) {
-    label(ui, fmt::format("Mission {} terrain and all five source files are ready.",
-                          view.prepared->mission.value()));
-    label(ui, prepared_summary_text(view.prepared->descriptor));
+    ui::wrapped_label(ui, fmt::format("Mission {} terrain and all five source files are ready.",
+                                      view.prepared->mission.value()));
+    ui::wrapped_label(ui, prepared_summary_text(view.prepared->descriptor));
     const bool enabled = !state.pending_mission_outcome && view.human_team.has_value();
     if (button(ui, "Start prepared mission", enabled)) action.start_prepared = true;
   }
-  label(ui, "Loading or selecting a mission never marks it complete.");
-  label(ui, "Winning a mission unlocks the next one. Progress is saved automatically.");
+  ui::wrapped_label(ui, "Loading or selecting a mission never marks it complete.");
+  ui::wrapped_label(ui, "Winning a mission unlocks the next one. Progress is saved automatically.");
   return action;
 }
 

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -11,16 +12,10 @@
 
 namespace zk::scene_preview_page {
 
-void wrapped_label(ui::Ui& ui, std::string_view text, std::optional<float> size,
-                   std::optional<ui::Color32> colour) {
-  ui::ui_label(ui, ui::WidgetText{.text = std::string(text), .size = size, .color = colour},
-               ui::kWrapAtWidth);
-}
-
 ui::Response enabled_button(ui::Ui& ui, std::string_view text, bool enabled) {
   const bool was = ui.enabled();
   ui.set_enabled(was && enabled);
-  ui::Response response = ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)});
+  ui::Response response = ui::text_button(ui, text);
   ui.set_enabled(was);
   response.clicked = response.clicked && enabled;
   return response;

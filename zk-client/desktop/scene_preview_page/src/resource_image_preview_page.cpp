@@ -18,6 +18,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/numeric_entry.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -57,7 +58,7 @@ void rv_take_new_preview(ResourceImagePreview& page, const data_source::DataSour
 }
 
 void rv_pan_buttons(ui::Ui& ui, presentation::CameraView& camera) {
-  wrapped_label(ui, "Pan");
+  ui::wrapped_label(ui, "Pan");
   ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
   const std::array<std::pair<std::string_view, std::array<double, 2>>, 4> moves = {
       {{"Left", {kRvPanStep, 0.0}},
@@ -97,18 +98,18 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
                                  const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
   rv_take_new_preview(page, data);
   const bool idle = data.slot.empty();
-  wrapped_label(ui, "Resource viewer", kRvHeadingSize);
-  wrapped_label(
+  ui::wrapped_label(ui, "Resource viewer", kRvHeadingSize);
+  ui::wrapped_label(
       ui,
       "Browse IMG, LND and SPR resources, or select an entry from a DIR archive in your game-data folder.");
-  wrapped_label(
+  ui::wrapped_label(
       ui,
       "SPR previews show the first frame using the palette stored in the resource. Clear SPR pixels reveal "
       "the "
       "background.");
-  wrapped_label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
-  wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
-                                     : std::string(kNoDataFolderText));
+  ui::wrapped_label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
+  ui::wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
+                                         : std::string(kNoDataFolderText));
 
   if (captioned_text_field(ui, "Relative filename", page.filename, kMaxResourceFilenameChars, idle).changed) {
     page.entry.clear();
@@ -121,7 +122,7 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
                              kMaxResourceEntryChars, idle);
   if (!page.entries.empty()) {
     constexpr std::string_view kEntriesCaption = "Available archive entries";
-    wrapped_label(ui, kEntriesCaption);
+    ui::wrapped_label(ui, kEntriesCaption);
     const std::string shown = page.entry.empty() ? std::string("Select entry") : page.entry;
     std::optional<std::string> chosen;
     const bool was = ui.enabled();
@@ -134,10 +135,10 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
         }));
     ui.set_enabled(was);
     if (chosen) page.entry = std::move(*chosen);
-    wrapped_label(ui, fmt::format("Showing {} of {} entries. You can type another exact entry name.",
-                                  page.entries.size(), page.entry_total));
+    ui::wrapped_label(ui, fmt::format("Showing {} of {} entries. You can type another exact entry name.",
+                                      page.entries.size(), page.entry_total));
   }
-  wrapped_label(ui, "LND image slot (stored order)");
+  ui::wrapped_label(ui, "LND image slot (stored order)");
   {
     const bool was = ui.enabled();
     ui.set_enabled(was && idle);
@@ -148,17 +149,17 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
                                             .clamp_on_any_edit = true}));
     ui.set_enabled(was);
   }
-  if (page.lnd_slot_count != 0) wrapped_label(ui, fmt::format("{} slots", page.lnd_slot_count));
+  if (page.lnd_slot_count != 0) ui::wrapped_label(ui, fmt::format("{} slots", page.lnd_slot_count));
   if (enabled_button(ui, "Load resource", idle && data.asset_store != nullptr).clicked)
     start_resource_image_preview(data, page, setup_fingerprint);
-  wrapped_label(ui, data.status_line);
+  ui::wrapped_label(ui, data.status_line);
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
     if (enabled_button(ui, "Cancel loading").clicked) data_source::cancel_data_operation(data);
   }
   if (!data.derived.resource_preview_caption.empty()) {
     static_cast<void>(ui::ui_separator(ui));
-    wrapped_label(ui, data.derived.resource_preview_caption);
+    ui::wrapped_label(ui, data.derived.resource_preview_caption);
   }
 
   const auto preview =
@@ -169,7 +170,7 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
   presentation::image_view_controls(ui, camera, "Fit image", "Classic (nearest)", "Adaptive (sharp)");
   page.smooth = camera.smooth_zoom;
   rv_pan_buttons(ui, camera);
-  wrapped_label(
+  ui::wrapped_label(
       ui,
       "Drag or focus the image and use arrows to pan. Alt+wheel zooms. Pixel magnification is independent "
       "of text "

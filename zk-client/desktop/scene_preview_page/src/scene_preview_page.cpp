@@ -21,6 +21,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_layout.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
@@ -363,8 +364,8 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
     view.upload_forced = false;
   }
   const bool idle = data.slot.empty();
-  wrapped_label(ui, "Terrain & tumbets", kTitleSize);
-  wrapped_label(ui, "Movement preview", std::nullopt, kSubtitleColour);
+  ui::wrapped_label(ui, "Terrain & tumbets", kTitleSize);
+  ui::wrapped_label(ui, "Movement preview", std::nullopt, kSubtitleColour);
   if (enabled_button(ui, kSceneSourcesTitle).clicked) view.sources_open = !view.sources_open;
 
   const bool loaded = view.loaded.has_value();
@@ -388,14 +389,14 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
     if (enabled_button(region, "Focus tumbet", loaded).clicked) focus_scene_preview_tumbet(view);
     static_cast<void>(ui::ui_allocate_space(ui, region.used_rect().width(), region.used_rect().height()));
   }
-  wrapped_label(ui, scene_preview_help_line(view.step_keys), kSmallSize);
+  ui::wrapped_label(ui, scene_preview_help_line(view.step_keys), kSmallSize);
   if (view.loaded && view.loaded->scene.pose_state != terrain_source::kPoseReadyToWalk) {
-    wrapped_label(ui,
-                  falling(view.loaded->scene) ? "Manual falling preview: each click advances one update."
-                                              : "Falling preview stopped. Reset movement to continue.",
-                  kSmallSize);
+    ui::wrapped_label(ui,
+                      falling(view.loaded->scene) ? "Manual falling preview: each click advances one update."
+                                                  : "Falling preview stopped. Reset movement to continue.",
+                      kSmallSize);
   }
-  wrapped_label(ui, view.status);
+  ui::wrapped_label(ui, view.status);
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
     if (enabled_button(ui, "Cancel loading").clicked) cancel_scene_preview_load(data);
@@ -414,7 +415,7 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
       stepped_or_placed = true;
     }
   } else if (idle) {
-    wrapped_label(ui, kNoPreviewPrompt);
+    ui::wrapped_label(ui, kNoPreviewPrompt);
   }
 
   // The step keys, while the focus rests on a step button or the view and no field of the sources

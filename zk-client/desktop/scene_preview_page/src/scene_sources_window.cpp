@@ -19,6 +19,7 @@
 #include "zk/ui/floating_window.h"
 #include "zk/ui/numeric_entry.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
@@ -48,11 +49,12 @@ constexpr std::string_view kSsCloseText = "\u00d7";
 
 // "X: " or "Y: " with its 16-bit signed number field on one row.
 ui::Response ss_anchor_field(ui::Ui& ui, std::string_view caption, std::int16_t& value, bool enabled) {
-  ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !enabled});
-  const ui::Response caption_label = ui::ui_label(row, std::string(caption));
-  const ui::Response response = ui::numeric_entry(row, ui::NumericEntry<std::int16_t>{.value = &value});
-  static_cast<void>(ui::set_widget_labelled_by(response, caption_label.id));
-  static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
+  ui::Response response{};
+  ui::enabled_row(ui, enabled, [&](ui::Ui& row) {
+    const ui::Response caption_label = ui::ui_label(row, std::string(caption));
+    response = ui::numeric_entry(row, ui::NumericEntry<std::int16_t>{.value = &value});
+    static_cast<void>(ui::set_widget_labelled_by(response, caption_label.id));
+  });
   return response;
 }
 
@@ -62,8 +64,8 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view, data_so
                                      const std::array<std::uint8_t, 32>& setup_fingerprint) {
   const bool idle = data.slot.empty();
   SceneSourcesFrame frame;
-  wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
-                                     : std::string(kNoDataFolderText));
+  ui::wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
+                                         : std::string(kNoDataFolderText));
   const auto note_focus = [&frame](const ui::Response& response) {
     if (ui::response_has_focus(response)) frame.field_focused = true;
   };
@@ -72,20 +74,18 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view, data_so
       captioned_text_field(ui, "Tumbet archive filename", sources.archive, kMaxSceneSourcePathChars, idle));
   note_focus(
       captioned_text_field(ui, "Tumbet archive entry", sources.entry, kMaxSceneSourceEntryChars, idle));
-  wrapped_label(ui, "Preview anchor");
+  ui::wrapped_label(ui, "Preview anchor");
   for (std::size_t axis = 0; axis < 2; ++axis) {
     const ui::Response field = ss_anchor_field(ui, axis == 0 ? "X: " : "Y: ", view.anchor[axis], idle);
     note_focus(field);
     if (field.changed) frame.anchor_changed = true;
   }
   const bool can_load = idle && data.asset_store != nullptr;
-  ui::Ui row = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0, .disabled = !can_load});
-  const bool load =
-      ui::ui_button(row, ui::ButtonParams{.text = ui::widget_text_from_str("Load terrain and tumbet")})
-          .clicked;
-  static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
+  bool load = false;
+  ui::enabled_row(ui, can_load,
+                  [&](ui::Ui& row) { load = ui::text_button(row, "Load terrain and tumbet").clicked; });
   if (load && can_load) start_scene_preview_load(data, sources, view.anchor, setup_fingerprint);
-  if (!data.status_line.empty()) wrapped_label(ui, data.status_line, kSsSmallSize);
+  if (!data.status_line.empty()) ui::wrapped_label(ui, data.status_line, kSsSmallSize);
   return frame;
 }
 

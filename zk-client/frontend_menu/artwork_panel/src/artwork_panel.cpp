@@ -11,6 +11,7 @@
 #include "zk/font_roles/font_roles.h"
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/ui/context.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_memory.h"
 #include "zk/ui/widgets.h"
@@ -27,10 +28,6 @@ bool section_open(const ui::UiContext& context, ui::WidgetId key) {
 void store_open(const ui::UiContext& context, ui::WidgetId key, bool open) {
   const ui::WidgetMemoryGuard guard(context);
   ui::widget_state_put_byte(guard.memory(), key, open ? 1 : 0);
-}
-
-void take_used_space(ui::Ui& parent, const ui::Ui& child) {
-  static_cast<void>(ui::ui_allocate_space(parent, child.used_rect().width(), child.used_rect().height()));
 }
 
 }  // namespace
@@ -74,7 +71,7 @@ void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& 
     if (retry_response.clicked && retry_enabled) state.menu_art_import_attempted = false;
     frontend_controls::paint_contrast_focus_cue(retry_region, retry_response);
     // The child regions take their space in the layout, so that what follows is placed below them.
-    take_used_space(body, retry_region);
+    ui::take_used_space(body, retry_region);
 
     if (state.menu_art_job && !state.slot.empty()) {
       ui::ButtonParams cancel;
@@ -89,7 +86,7 @@ void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& 
       }
       frontend_controls::paint_contrast_focus_cue(body, cancel_response);
     }
-    take_used_space(ui, body);
+    ui::take_used_space(ui, body);
   }
   frontend_controls::paint_contrast_focus_cue(ui, header_response);
 }

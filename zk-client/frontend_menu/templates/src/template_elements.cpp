@@ -5,6 +5,7 @@
 #include <array>
 #include <limits>
 
+#include "zk/base/ascii.h"
 #include "zk/base/try.h"
 
 namespace zk::frontend_templates {
@@ -153,14 +154,7 @@ bool is_button_class(const NameOrOrdinal& window_class) noexcept {
     return window_class.ordinal == frontend_menu::kButtonClassOrdinal;
   if (window_class.kind != NameOrOrdinal::Kind::Name) return false;
   constexpr std::string_view kButton = "button";
-  const std::string& name = window_class.name;
-  if (name.size() != kButton.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kButton[i]) return false;
-  }
-  return true;
+  return base::ascii_equal_ignoring_case(window_class.name, kButton);
 }
 
 }  // namespace zk::frontend_templates

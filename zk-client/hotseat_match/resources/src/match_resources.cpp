@@ -298,8 +298,7 @@ std::expected<MatchResources, base::TextError> load_match_resources(
     error.value = movement->node_offset;
     return std::unexpected(text(error.message()));
   }
-  resources.source.movement_entry.reserve(movement->name.size());
-  for (const char c : movement->name) resources.source.movement_entry.push_back(base::ascii_lower(c));
+  resources.source.movement_entry = base::ascii_lowered(movement->name);
   resources.source.decoder = 1;
   resources.walking_scene = ZK_TRY(parts.walking_scene(landscape, movement->payload, resources.source));
 

@@ -39,8 +39,7 @@ std::string theme_title_from_folder(std::string_view folder) {
     const bool upper = c >= 'A' && c <= 'Z';
     const bool lower = c >= 'a' && c <= 'z';
     if (upper || lower) {
-      const char folded = upper ? static_cast<char>(c - 'A' + 'a') : c;
-      title.push_back(word_start ? static_cast<char>(folded - 'a' + 'A') : folded);
+      title.push_back(word_start ? base::ascii_upper(c) : base::ascii_lower(c));
       word_start = false;
     } else if (c >= '0' && c <= '9') {
       title.push_back(c);

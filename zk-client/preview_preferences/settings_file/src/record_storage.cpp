@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
 #include "zk/platform/record_file.h"
 #include "zk/settings_file/temporary_file.h"
 
@@ -56,11 +57,7 @@ std::string RecordStorage::path() const {
 }
 
 std::string storage_failure_text(const RecordKind& kind, std::string_view operation, std::string_view error) {
-  std::string label(kind.label);
-  for (char& c : label) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return fmt::format("Could not {} {} {}: {}", operation, label, kind.noun, error);
+  return fmt::format("Could not {} {} {}: {}", operation, base::ascii_lowered(kind.label), kind.noun, error);
 }
 
 bool is_bounded_user_folder(std::string_view folder) {

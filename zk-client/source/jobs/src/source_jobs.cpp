@@ -9,6 +9,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/audio_store/audio_source.h"
+#include "zk/base/ascii.h"
 #include "zk/base/sha256.h"
 #include "zk/data_source/load_cancelled.h"
 #include "zk/formats/dir_archive.h"
@@ -36,7 +37,7 @@ std::expected<std::string, std::string> normalise_entry_name(std::string_view na
   std::string normalised;
   normalised.reserve(name.size());
   for (const char raw : name) {
-    const char c = raw >= 'A' && raw <= 'Z' ? static_cast<char>(raw - 'A' + 'a') : raw;
+    const char c = base::ascii_lower(raw);
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 32 || byte > 126 || c == '*' || c == ':' || c == '?') return refuse();
     normalised += c;
@@ -219,7 +220,7 @@ data_source::DataJobMessage run_resource_read_job(ResourceReadRequest request,
 }
 
 data_source::DataJobMessage setup_import_worker(SetupRecordRequest request,
-                                                        const data_source::DataJobContext& context) {
+                                                const data_source::DataJobContext& context) {
   if (auto cancelled = data_source::check_load_cancelled(context); !cancelled)
     return failed(cancelled.error());
   auto file = assets::read_asset_file(*request.store, request.path);

@@ -24,12 +24,6 @@ constexpr std::array<std::string_view, 7> kStNotObjects = {
     "soil.img", "text.img", "grass.img", "bridge.img", "gradient.img", "bridge-l.img", "bridge-r.img"};
 constexpr std::string_view kStPictureSuffix = ".img";
 
-[[nodiscard]] std::string st_lower_copy(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = base::ascii_lower(c);
-  return lower;
-}
-
 template <typename T>
 void st_optional(std::optional<T>& field, std::expected<T, base::TextError> read,
                  std::vector<std::string>& warnings) {
@@ -42,7 +36,7 @@ void st_optional(std::optional<T>& field, std::expected<T, base::TextError> read
 
 void st_objects(const formats::DirArchive& archive, const MenuArtDecoders& decoders, SceneTheme& theme) {
   for (const formats::DirEntry& entry : archive.entries()) {
-    const std::string lower = st_lower_copy(entry.name);
+    const std::string lower = base::ascii_lowered(entry.name);
     if (!lower.ends_with(kStPictureSuffix)) continue;
     if (std::find(kStNotObjects.begin(), kStNotObjects.end(), lower) != kStNotObjects.end()) continue;
     auto picture = decoders.decode_picture(entry.payload);

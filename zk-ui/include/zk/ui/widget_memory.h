@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -121,6 +122,10 @@ class WidgetMemoryGuard {
   std::unique_lock<std::mutex> lock_;
   TypedWidgetMemory* memory_;
 };
+
+// The flag stored under `key` in the context's widget memory, read under its lock as a bool or a
+// byte; false when nothing is stored there.
+[[nodiscard]] bool stored_flag(const UiContext& context, std::string_view key);
 
 // The records of the kinds the UI core and its widgets share.
 struct ScrollState {

@@ -13,6 +13,7 @@
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/numeric_entry.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widgets.h"
@@ -22,10 +23,6 @@ namespace {
 
 // The largest tumbets per team by the number of selected teams, 0 to 6.
 constexpr std::array<std::uint8_t, kStartPanelTeams + 1> kLargestTumbets{8, 8, 8, 6, 4, 3, 3};
-
-ui::Response wrapped_label(ui::Ui& region, std::string text) {
-  return ui::ui_label(region, ui::widget_text_from_string(text), ui::kWrapAtWidth);
-}
 
 ui::Ui child(ui::Ui& parent, bool disabled = false) {
   ui::UiBuilder builder;
@@ -57,7 +54,7 @@ void starting_team_choice(float width, std::uint8_t& starting_team, std::size_t 
     ui::UiBuilder builder;
     builder.max_rect = ui::Rect::from_min_size(region.cursor(), {width, region.max_rect().height()});
     ui::Ui label = ui::ui_new_child(region, builder);
-    static_cast<void>(wrapped_label(label, std::string(kStartingTeamLabel)));
+    static_cast<void>(ui::wrapped_label(label, std::string(kStartingTeamLabel)));
     take_child_space(region, label);
   }
   ui::ChoicePopup popup;
@@ -79,7 +76,7 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
   const std::size_t teams = std::min(facts.team_count, kStartPanelTeams);
   const bool idle = !facts.data_job_running;
 
-  static_cast<void>(wrapped_label(region, std::string(kPreviewRulesText)));
+  static_cast<void>(ui::wrapped_label(region, std::string(kPreviewRulesText)));
 
   {
     ui::Ui slider_region = child(region, !idle);
@@ -117,7 +114,7 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
 
   const std::uint8_t largest = largest_tumbets(teams);
   for (std::size_t i = 0; i < teams; ++i) {
-    static_cast<void>(wrapped_label(region, fmt::format("Team {} tumbets", i + 1)));
+    static_cast<void>(ui::wrapped_label(region, fmt::format("Team {} tumbets", i + 1)));
     const ui::Response entry = ui::numeric_entry(
         region, ui::NumericEntry<std::uint8_t>{.value = &fields.tumbet_counts[i],
                                                .label = fmt::format("Team {} tumbets", i + 1),
@@ -127,7 +124,7 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
 
   starting_team_choice(width, fields.starting_team, teams, region);
 
-  static_cast<void>(wrapped_label(region, std::string(kFuseLabel)));
+  static_cast<void>(ui::wrapped_label(region, std::string(kFuseLabel)));
   const ui::Response fuse = ui::numeric_entry(
       region, ui::NumericEntry<std::uint8_t>{.value = &fields.initial_grenade_fuse,
                                              .label = std::string(kFuseLabel),
@@ -159,12 +156,13 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
     fields.status_line = begun ? std::string() : begun.error();
   }
 
-  if (facts.engine_unavailable) static_cast<void>(wrapped_label(region, std::string(kMatchPlayMissingText)));
+  if (facts.engine_unavailable)
+    static_cast<void>(ui::wrapped_label(region, std::string(kMatchPlayMissingText)));
   if (!fields.status_line.empty()) {
     ui::UiBuilder builder;
     builder.id = ui::widget_id_with_key(region.id(), kStartStatusKey);
     ui::Ui status = ui::ui_new_child(region, builder);
-    const ui::Response label = wrapped_label(status, fields.status_line);
+    const ui::Response label = ui::wrapped_label(status, fields.status_line);
     ui::update_widget_node(region.context(), label.id, [](ui::AccessNode& node) {
       node.live = ui::LiveRegion::Polite;
       node.atomic = true;

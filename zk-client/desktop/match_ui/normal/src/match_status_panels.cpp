@@ -8,6 +8,7 @@
 
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -20,12 +21,6 @@ namespace {
 
 // The choice is kept as two bytes, the animation flag first.
 using StoredChoice = std::array<std::uint8_t, 2>;
-
-bool sp_immersive(const ui::UiContext& context) {
-  const ui::WidgetMemoryGuard guard(context);
-  // The match host keeps the flag as a byte.
-  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(kImmersiveMatchFlagKey)).value_or(false);
-}
 
 void sp_store_choice(const ui::UiContext& context, FirePresentation choice) {
   const ui::WidgetMemoryGuard guard(context);
@@ -51,25 +46,12 @@ bool sp_fire_live(const MatchPresentationState& state) {
   });
 }
 
-ui::Ui sp_panel(ui::Ui& ui, std::string_view key) {
-  ui::UiBuilder builder;
-  builder.id = ui::widget_id_with_key(ui.id(), key);
-  builder.layout = ui.vertical() ? 1 : 0;
-  return ui::ui_new_child(ui, builder);
-}
-
-// Closes a panel: the parent's layout advances by its size.
-void sp_close(ui::Ui& parent, ui::Ui& panel) {
-  const ui::Rect used = panel.used_rect();
-  (void)ui::ui_allocate_space(parent, used.width(), used.height());
-}
-
 void sp_polite_line(ui::Ui& ui, std::string_view key, std::string text) {
-  ui::Ui panel = sp_panel(ui, key);
+  ui::Ui panel = ui::child_region(ui, ui::widget_id_with_key(ui.id(), key));
   const ui::Response line = ui::ui_label(panel, ui::widget_text_from_string(text), 255);
   ui::update_widget_node(panel.context(), line.id,
                          [](ui::AccessNode& node) { node.live = ui::LiveRegion::Polite; });
-  sp_close(ui, panel);
+  ui::take_used_space(ui, panel);
 }
 
 void sp_toggle(ui::Ui& panel, std::string_view text, std::string_view accessible, bool& flag) {
@@ -97,7 +79,7 @@ FirePresentation stored_fire_presentation(const ui::UiContext& context) {
 
 std::optional<FirePresentation> match_status_panels(ui::Ui& ui, const MatchPresentationState& state) {
   const ui::UiContext& context = ui.context();
-  if (sp_immersive(context)) return stored_fire_presentation(context);
+  if (ui::stored_flag(context, kImmersiveMatchFlagKey)) return stored_fire_presentation(context);
   const bool fire = sp_fire_live(state);
   const bool sparks = state.decorative_sparks != 0;
   if (!sp_admit_frame(context)) {
@@ -127,10 +109,10 @@ std::optional<FirePresentation> match_status_panels(ui::Ui& ui, const MatchPrese
                  fmt::format("Live fire hazards: {} \u00B7 Decorative sparks: {}", state.live_fire_hazards,
                              state.decorative_sparks));
   FirePresentation choice = stored_fire_presentation(context);
-  ui::Ui panel = sp_panel(ui, "normal-fire-presentation");
+  ui::Ui panel = ui::child_region(ui, ui::widget_id_with_key(ui.id(), "normal-fire-presentation"));
   sp_toggle(panel, kReduceFireAnimation, kReduceFireAnimationText, choice.reduce_fire_animation);
   sp_toggle(panel, kReduceFireEffects, kReduceFireEffectsText, choice.reduce_fire_effects);
-  sp_close(ui, panel);
+  ui::take_used_space(ui, panel);
   sp_store_choice(context, choice);
   return choice;
 }

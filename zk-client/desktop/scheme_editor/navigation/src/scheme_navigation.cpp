@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "zk/assets/asset_store.h"
+#include "zk/base/ascii.h"
 #include "zk/data_source/data_job.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/ui/context.h"
@@ -61,28 +62,10 @@ bool close_scheme_modal_on_escape(ses::SchemeStorageDesk& desk) {
 
 namespace {
 
-[[nodiscard]] std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // Byte order of the lower-cased paths, a prefix first; the stable sort keeps the index order of
 // paths that differ only in letter case.
 void sort_by_lower_case(std::vector<std::string>& paths) {
-  std::ranges::stable_sort(paths, [](const std::string& a, const std::string& b) {
-    const std::size_t common = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < common; ++i) {
-      auto lower = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-      };
-      if (lower(a[i]) != lower(b[i])) return lower(a[i]) < lower(b[i]);
-    }
-    return a.size() < b.size();
-  });
+  std::ranges::stable_sort(paths, base::case_insensitive_name_order);
 }
 
 }  // namespace
@@ -93,7 +76,7 @@ void list_scheme_files(SchemeFileLists& lists, const assets::AssetStore* store) 
   lists.weapons.clear();
   for (const auto& [key, entry] : store->index) {
     if (entry.stamp.directory) continue;
-    const std::string lower = ascii_lower(entry.path);
+    const std::string lower = base::ascii_lowered(entry.path);
     if (lower.size() < 8) continue;
     if (lower.starts_with("options/") && lower.ends_with(".opt")) lists.options.push_back(entry.path);
     if (lower.starts_with("weapons/") && lower.ends_with(".wep")) lists.weapons.push_back(entry.path);

@@ -14,6 +14,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr float kHeadingSize = 22.0F;
 constexpr std::string_view kTypeLabel = "Landscape type";
-
-ui::Response label(ui::Ui& ui, std::string text) {
-  return ui::ui_label(ui, ui::widget_text_from_string(text), ui::kWrapAtWidth);
-}
 
 ui::Response card_button(ui::Ui& ui, const TerrainBrowserServices& services, const std::string& text) {
   if (services.button) return services.button(ui, text, true);
@@ -70,20 +67,20 @@ bool card(ui::Ui& ui, const terrain_editor::TerrainFamily& family, std::size_t i
   inner.max.x -= kCardMargin;
   builder.max_rect = inner;
   ui::Ui content = ui::ui_new_child(ui, builder);
-  (void)label(content, "Original terrain " + std::to_string(i + 1));
-  (void)label(content, card_label_text(choice.label));
+  (void)ui::wrapped_label(content, "Original terrain " + std::to_string(i + 1));
+  (void)ui::wrapped_label(content, card_label_text(choice.label));
   if (const std::optional<ui::TextureHandle>& thumbnail = family.thumbnails[i]) {
     (void)ui::ui_image(content, ui::UiImage{thumbnail->id(), card_thumbnail_size(content.available_width())});
   } else {
-    (void)label(content, std::string(kNoThumbnailText));
+    (void)ui::wrapped_label(content, std::string(kNoThumbnailText));
   }
-  (void)label(content, "Code " + terrain_editor::decimal_text(card_code(choice.request)) +
-                           " \u00B7 decoration seed " +
-                           terrain_editor::decimal_text(choice.request.decoration_seed));
-  (void)label(content, "Theme " + choice.request.theme + " \u00B7 water " + choice.request.water);
-  (void)label(content, choice.drawing != nullptr
-                           ? "Saved edited drawing; complete grafitti terrain will be prepared."
-                           : "Seeded thumbnail; complete terrain will be generated.");
+  (void)ui::wrapped_label(content, "Code " + terrain_editor::decimal_text(card_code(choice.request)) +
+                                       " \u00B7 decoration seed " +
+                                       terrain_editor::decimal_text(choice.request.decoration_seed));
+  (void)ui::wrapped_label(content, "Theme " + choice.request.theme + " \u00B7 water " + choice.request.water);
+  (void)ui::wrapped_label(content, choice.drawing != nullptr
+                                       ? "Saved edited drawing; complete grafitti terrain will be prepared."
+                                       : "Seeded thumbnail; complete terrain will be generated.");
   const bool chosen =
       card_button(content, services, "Choose original terrain " + std::to_string(i + 1)).clicked;
   const ui::Rect used = content.used_rect();
@@ -126,7 +123,7 @@ void terrain_browser_card(terrain_editor::TerrainEditorState& editor, ui::Ui& ui
                                             std::to_string(terrain_editor::kFamilyCards - 1) + " variations",
                                     .size = kHeadingSize},
                      ui::kWrapAtWidth);
-  (void)label(
+  (void)ui::wrapped_label(
       ui,
       "An outer choice becomes the center and receives a new replacement. Setup changes only when you "
       "Apply.");

@@ -15,6 +15,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/trackbar.h"
 #include "zk/ui/widget_memory.h"
 #include "zk/ui/widget_text.h"
@@ -58,7 +59,7 @@ void scroll_into_view_when_focused(const ui::Ui& ui, const ui::Response& respons
 }
 
 ui::Response iv_button(ui::Ui& ui, std::string_view text) {
-  ui::Response response = ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(text)});
+  ui::Response response = ui::text_button(ui, text);
   scroll_into_view_when_focused(ui, response);
   return response;
 }

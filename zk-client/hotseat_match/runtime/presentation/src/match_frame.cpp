@@ -55,13 +55,6 @@ void mf_notice(ui::Ui& ui, std::string text) {
   static_cast<void>(ui::ui_label(ui, std::move(text)));
 }
 
-// A flag the desktop stores under the key; absent reads as false.
-[[nodiscard]] bool mf_stored_flag(const ui::UiContext& context, std::string_view key) {
-  const ui::WidgetMemoryGuard guard(context);
-  // The desktop keeps some of these flags as bytes.
-  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(key)).value_or(false);
-}
-
 // A choice of which nothing is stored counts as both flags clear.
 [[nodiscard]] FirePresentationChoice mf_fire_flags(std::optional<FirePresentationChoice> choice) {
   if (!choice || choice->reduce_fire_animation == kFireChoiceNothingStored) return {};
@@ -232,7 +225,7 @@ std::expected<ChosenTarget, base::TextError> present_match_frame(MatchPresentati
   if (local_runtime) {
     fire = mf_fire_flags(read_fire_presentation_choice(context));
   } else {
-    immersive = mf_stored_flag(context, kImmersiveMatchKey);
+    immersive = ui::stored_flag(context, kImmersiveMatchKey);
     const std::optional<FirePresentationChoice> choice = services.match_status_panels(ui, engine, status);
     fire = mf_fire_flags(choice);
     services.clear_announcement_diagnostic(context);
@@ -355,7 +348,7 @@ std::expected<ChosenTarget, base::TextError> present_match_frame(MatchPresentati
   const bool hovered = viewport.response.hovered;
   const std::optional<ui::Vec2> pointer = pointer_position(context);
   const ui::Painter pointer_painter = ui::layer_painter(context, pointer_sprite_layer());
-  if (!presentation.hover_target_present && hovered && pointer && mf_stored_flag(context, kShowPointerKey)) {
+  if (!presentation.hover_target_present && hovered && pointer && ui::stored_flag(context, kShowPointerKey)) {
     const std::uint32_t sprite = pointer_sprite_number(team_draw.highlighted_team_number());
     auto painted =
         draw_pointer_sprite(pointer_painter, presentation.atlas, *pointer, static_cast<std::int32_t>(sprite));

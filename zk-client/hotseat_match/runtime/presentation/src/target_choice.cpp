@@ -12,6 +12,7 @@
 #include "zk/base/crash.h"
 #include "zk/presentation/targeting_panel.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -23,12 +24,6 @@ namespace tw = targeting_widgets;
 namespace {
 
 constexpr std::int32_t kTcWorldPixel = 0x10000;
-
-[[nodiscard]] bool tc_stored_flag(const ui::UiContext& context, std::string_view key) {
-  const ui::WidgetMemoryGuard guard(context);
-  // The desktop keeps some of these flags as bytes.
-  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(key)).value_or(false);
-}
 
 // A whole pixel of a stored 16.16 coordinate as a target coordinate, kept inside the 16-bit range.
 [[nodiscard]] std::uint16_t tc_target_pixel(std::int32_t fixed) noexcept {
@@ -94,13 +89,13 @@ void tc_homing_region(ui::Ui& ui, TargetingState& state, const TargetChoiceInput
                       const TargetingWeaponFacts& weapon, ChosenTarget& chosen) {
   const TargetingEngineFacts& engine = input.engine;
   const TargetingSlotFacts& actor = engine.slots[slot];
-  ui::Ui region = tw::child_region(ui, ui::widget_id_with_key(ui.id(), kHomingTargetKey));
+  ui::Ui region = ui::child_region(ui, ui::widget_id_with_key(ui.id(), kHomingTargetKey));
   const std::string line =
       actor.has_target() ? target_line_text(actor.target) : std::string(kChooseTargetBeforeFiring);
   const ui::Response label = ui::ui_label(region, line);
   ui::set_node_parent(region.context(), label.id, region.id());
 
-  ui::Ui panel = tw::child_region(region, ui::ui_next_auto_id(region));
+  ui::Ui panel = ui::child_region(region, ui::ui_next_auto_id(region));
   const TargetingPanelInput panel_input{
       .girder = weapon.id == kGirderWeapon,
       .engine = engine,
@@ -129,7 +124,7 @@ ChosenTarget present_target_choice(ui::Ui& ui, TargetingState& state, const Targ
   const TargetingEngineFacts& engine = input.engine;
   ChosenTarget chosen{};
   state.targeting_available = false;
-  state.immersive = tc_stored_flag(ui.context(), kClassicControlsKey);
+  state.immersive = ui::stored_flag(ui.context(), kClassicControlsKey);
 
   const std::optional<std::size_t> slot = targeting_active_slot(engine);
   if (!tc_track_actor(state, engine, slot)) return chosen;
@@ -164,7 +159,7 @@ ChosenTarget present_target_choice(ui::Ui& ui, TargetingState& state, const Targ
 
   tc_homing_region(ui, state, input, *slot, *weapon, chosen);
   if (!state.target_refusal.empty()) {
-    ui::Ui feedback = tw::child_region(ui, ui::widget_id_with_key(ui.id(), kTargetFeedbackKey));
+    ui::Ui feedback = ui::child_region(ui, ui::widget_id_with_key(ui.id(), kTargetFeedbackKey));
     static_cast<void>(ui::ui_label(feedback, state.target_refusal));
     tw::end_region(ui, feedback);
   }

@@ -16,6 +16,7 @@
 #include "zk/ui/context.h"
 #include "zk/ui/numeric_entry.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -116,12 +117,12 @@ void tp_girder_group(const TargetingPanelInput& input, ui::Ui& panel) {
 void tp_strike_group(const TargetingPanelInput& input, ui::Ui& panel) {
   const std::int32_t direction = input.engine.slots[input.active_slot].strike_direction;
   const bool from_right = direction == kStrikeFromRight;
-  ui::Ui group = tw::child_region(panel, ui::widget_id_with_key(panel.id(), kStrikeDirectionKey));
+  ui::Ui group = ui::child_region(panel, ui::widget_id_with_key(panel.id(), kStrikeDirectionKey));
   const ui::Response label =
       ui::ui_label(group, std::string(from_right ? kStrikeFromRightLabel : kStrikeFromLeftLabel));
   ui::set_node_parent(group.context(), label.id, group.id());
 
-  ui::Ui choices = tw::child_region(group, ui::ui_next_auto_id(group), !input.available);
+  ui::Ui choices = ui::child_region(group, ui::ui_next_auto_id(group), !input.available);
   ui::Ui row = tw::wrapping_row(choices);
   const ui::Response left = ui::popup_row(row, !from_right, kStrikeFromLeftText);
   tw::keep_visible(row, left);
@@ -166,7 +167,7 @@ void tp_use_world_target(const TargetingPanelInput& input) {
 void tp_target_group(const TargetingPanelInput& input, ui::Ui& panel) {
   TargetingState& state = input.state;
   const ui::UiContext& context = panel.context();
-  ui::Ui group = tw::child_region(panel, ui::ui_next_auto_id(panel));
+  ui::Ui group = ui::child_region(panel, ui::ui_next_auto_id(panel));
   {
     ui::Ui row = tw::wrapping_row(group);
     tp_target_entry(row, kTargetXText, state.target_x, tp_last_pixel(input.world_width));

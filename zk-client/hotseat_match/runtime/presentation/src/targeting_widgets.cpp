@@ -15,14 +15,6 @@ ui::Ui wrapping_row(ui::Ui& parent, bool disabled) {
   return ui::ui_new_child(parent, builder);
 }
 
-ui::Ui child_region(ui::Ui& parent, ui::WidgetId id, bool disabled) {
-  ui::UiBuilder builder;
-  builder.id = id;
-  builder.layout = parent.vertical() ? 1 : 0;
-  builder.disabled = disabled;
-  return ui::ui_new_child(parent, builder);
-}
-
 void end_region(ui::Ui& parent, const ui::Ui& child) {
   const ui::Rect used = child.used_rect();
   const ui::Vec2 at = parent.cursor();

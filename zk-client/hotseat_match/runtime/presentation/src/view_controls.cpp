@@ -23,6 +23,7 @@
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -45,12 +46,6 @@ constexpr std::uint8_t kVcScrollCentre = 1;
 // One turn of the wheel with Alt held zooms by this factor, in or out.
 constexpr double kVcWheelZoomStep = 1.25;
 constexpr ui::Sense kVcViewportSense{ui::Sense::kClick | ui::Sense::kDrag | ui::Sense::kFocusable};
-
-[[nodiscard]] bool vc_stored_flag(const ui::UiContext& context, std::string_view key) {
-  const ui::WidgetMemoryGuard guard(context);
-  // The desktop keeps some of these flags as bytes.
-  return ui::widget_state_get_flag(guard.memory(), ui::widget_id_from_key(key)).value_or(false);
-}
 
 void vc_notice(ui::Ui& ui, std::string text) {
   static_cast<void>(ui::ui_label(ui, std::move(text)));
@@ -156,7 +151,7 @@ void vc_frame_camera(const ui::UiContext& context, MatchPresentation& presentati
 
 // The redraw rate's heading over the motion row, which edits the view's own motion choices.
 void vc_redraw_rate_dropdown(ui::Ui& ui, MatchPresentation& presentation) {
-  ui::Ui child = targeting_widgets::child_region(ui, ui::widget_id_from_key(kRedrawRateKey));
+  ui::Ui child = ui::child_region(ui, ui::widget_id_from_key(kRedrawRateKey));
   static_cast<void>(ui::ui_label(child, std::string(kRedrawRateText)));
   match_normal::match_view_motion_controls(
       match_normal::MotionBindings{presentation.follow_action, presentation.smooth_motion,
@@ -346,8 +341,8 @@ std::expected<MatchViewport, base::TextError> match_view_controls(ui::Ui& ui, Ma
   if (controls.page_controls) moved = vc_page_controls(ui, presentation, camera, engine);
 
   // 6. Pointer options.
-  const bool pointer_camera = vc_stored_flag(context, kMouseCameraKey);
-  const bool pointer_play = vc_stored_flag(context, kMousePlayKey);
+  const bool pointer_camera = ui::stored_flag(context, kMouseCameraKey);
+  const bool pointer_play = ui::stored_flag(context, kMousePlayKey);
   const TargetingState& targeting = presentation.targeting;
   const bool motion_pan = pointer_camera && (!targeting.targeting_available ||
                                              (!targeting.choose_on_map && !targeting.immersive));

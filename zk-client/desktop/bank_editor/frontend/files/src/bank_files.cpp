@@ -20,6 +20,7 @@
 #include "zk/lists/focus_visible.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/ui/context.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -38,25 +39,12 @@ constexpr float kLeastScrollHeight = 100.0F;
 constexpr std::uint64_t kCatalogueNameChars = 4096;
 constexpr std::uint64_t kSourceFolderChars = 255;
 
-void label(ui::Ui& ui, std::string text) {
-  (void)ui::ui_label(ui, ui::widget_text_from_string(std::move(text)), ui::kWrapAtWidth);
-}
-
 // An original-style field in the page's flow: the next line starts under it.
 void text_field(ui::Ui& ui, const std::string& caption, std::string_view key, std::string& text,
                 std::uint64_t limit, bool enabled) {
   const ui::Response field =
       frontend_controls::original_edit_field(ui, caption, key, text, limit, kFieldWidth, enabled);
   (void)ui::ui_allocate_space(ui, field.rect.width(), field.rect.height());
-}
-
-template <class F>
-void row(ui::Ui& ui, F&& body) {
-  ui::UiBuilder builder;
-  builder.layout = 0;
-  ui::Ui line = ui::ui_new_child(ui, builder);
-  body(line);
-  (void)ui::ui_allocate_space(ui, line.used_rect().width(), line.used_rect().height());
 }
 
 void report(storage::BankEditingState& state, std::expected<void, std::string> result) {
@@ -79,12 +67,13 @@ void open_confirmation(BankFilesDesk& desk, const ui::UiContext& context) {
       context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kOpenConfirmKey)), {});
   ui::Ui& content = modal.content();
   frontend_controls::apply_original_visuals(content);
-  label(content, "Open saved user sound banks");
-  label(content, std::string(kBankLibraryFile));
-  label(content, "A valid saved library replaces the working library. A failed or cancelled load retains it.");
+  ui::wrapped_label(content, "Open saved user sound banks");
+  ui::wrapped_label(content, std::string(kBankLibraryFile));
+  ui::wrapped_label(
+      content, "A valid saved library replaces the working library. A failed or cancelled load retains it.");
   ui::Response open;
   ui::Response cancel;
-  row(content, [&](ui::Ui& line) {
+  ui::left_to_right_row(content, [&](ui::Ui& line) {
     open = lists::focus_visible_button_enabled(line, idle, kOpenUserBankLibrary);
     cancel = lists::focus_visible_button(line, kCancelOpeningBanks);
     frontend_controls::claim_dialog_focus(line, cancel);
@@ -116,12 +105,12 @@ void open_dirty_confirmation(BankFilesDesk& desk, const ui::UiContext& context) 
       context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kOpenDirtyConfirmKey)), {});
   ui::Ui& content = modal.content();
   frontend_controls::apply_original_visuals(content);
-  label(content, "Save changes before opening saved banks?");
-  label(content, state.status);
+  ui::wrapped_label(content, "Save changes before opening saved banks?");
+  ui::wrapped_label(content, state.status);
   ui::Response save;
   ui::Response discard;
   ui::Response keep;
-  row(content, [&](ui::Ui& line) {
+  ui::left_to_right_row(content, [&](ui::Ui& line) {
     save = lists::focus_visible_button_enabled(line, idle, kSaveBanksThenOpen);
     discard = lists::focus_visible_button_enabled(line, idle, kOpenWithoutSaving);
     keep = lists::focus_visible_button(line, kKeepEditingBanks);
@@ -189,10 +178,10 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
   if (state.open_confirm_open || state.open_dirty_confirm_open) ui.set_enabled(false);
   const bool selected = storage::selected_user_bank(state) != nullptr;
 
-  label(ui, "Sound bank library");
-  label(ui, bank_library_location(desk.sources.user_folder));
+  ui::wrapped_label(ui, "Sound bank library");
+  ui::wrapped_label(ui, bank_library_location(desk.sources.user_folder));
   bool focus_requested = false;
-  row(ui, [&](ui::Ui& line) {
+  ui::left_to_right_row(ui, [&](ui::Ui& line) {
     const ui::Response open = lists::focus_visible_button_enabled(line, idle, kOpenSavedBanks);
     // The request waits for a pass in which the button takes input: while the worker is busy, and in
     // the pass that the UI library runs again when a closed confirmation's modal layer was carried
@@ -213,38 +202,42 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
       state.new_scheme_open = true;
     }
   });
-  if (lists::focus_visible_button_enabled(ui, idle && selected, kEditBankMetadata).clicked && desk.slot.empty() &&
-      storage::selected_user_bank(state) != nullptr) {
+  if (lists::focus_visible_button_enabled(ui, idle && selected, kEditBankMetadata).clicked &&
+      desk.slot.empty() && storage::selected_user_bank(state) != nullptr) {
     state.metadata_dialog = new_metadata_draft(state, desk.sources);
     state.bank_files_open = false;
   }
-  row(ui, [&](ui::Ui& line) {
+  ui::left_to_right_row(ui, [&](ui::Ui& line) {
     const bool undo = idle && !state.library.undo_history.empty();
     if (lists::focus_visible_button_enabled(line, undo, kUndoBankChange).clicked && undo) {
       bank_library::undo_bank_edit(state.library);
       storage::select_bank_sample(state, state.selected_user_bank, state.sample_index);
     }
     const bool reset = lists::focus_visible_button_enabled(line, idle && selected, kResetToImported).clicked;
-    const bool remove = lists::focus_visible_button_enabled(line, idle && selected, kRemoveSelectedSound).clicked;
+    const bool remove =
+        lists::focus_visible_button_enabled(line, idle && selected, kRemoveSelectedSound).clicked;
     if (idle && state.selected_user_bank && (reset || remove)) {
       const std::uint64_t bank = *state.selected_user_bank;
-      report(state, reset ? bank_library::reset_phrase_to_imported_sound(state.library, bank, state.sample_index)
-                          : bank_library::remove_phrase_sound(state.library, bank, state.sample_index));
+      report(state,
+             reset ? bank_library::reset_phrase_to_imported_sound(state.library, bank, state.sample_index)
+                   : bank_library::remove_phrase_sound(state.library, bank, state.sample_index));
     }
   });
   (void)ui::ui_separator(ui);
-  label(ui, "Original speech catalogue");
+  ui::wrapped_label(ui, "Original speech catalogue");
   if (desk.catalogue_file_name != nullptr)
-    text_field(ui, "Catalogue filename", kCatalogueFieldKey, *desk.catalogue_file_name, kCatalogueNameChars, idle);
+    text_field(ui, "Catalogue filename", kCatalogueFieldKey, *desk.catalogue_file_name, kCatalogueNameChars,
+               idle);
   if (desk.source_bank_folder != nullptr)
-    text_field(ui, "Source bank folder", kSourceFolderFieldKey, *desk.source_bank_folder, kSourceFolderChars, idle);
+    text_field(ui, "Source bank folder", kSourceFolderFieldKey, *desk.source_bank_folder, kSourceFolderChars,
+               idle);
   const bool can_load = idle && desk.sources.game_data != nullptr && desk.load_catalogue;
   if (lists::focus_visible_button_enabled(ui, can_load, kLoadSpeechCatalogue).clicked && can_load) {
     desk.load_catalogue();
     if (!desk.slot.empty()) state.catalogue_load_page = desk.page;
   }
-  label(ui, std::string(desk.catalogue_summary));
-  label(ui, std::string(desk.data_status));
+  ui::wrapped_label(ui, std::string(desk.catalogue_summary));
+  ui::wrapped_label(ui, std::string(desk.data_status));
   {
     const bool before = ui.enabled();
     ui.set_enabled(before && idle && selected);
@@ -268,16 +261,17 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
     if (desk.retry_audio) desk.retry_audio();
     ui::request_repaint(ui.context());
   }
-  label(ui, std::string(desk.audio_status));
-  label(ui, std::string(bank_files_unsaved(state) ? kUnsavedBankChanges : kSavedLibraryUnchanged));
-  label(ui, state.status);
+  ui::wrapped_label(ui, std::string(desk.audio_status));
+  ui::wrapped_label(ui,
+                    std::string(bank_files_unsaved(state) ? kUnsavedBankChanges : kSavedLibraryUnchanged));
+  ui::wrapped_label(ui, state.status);
   const bool catalogue_here = state.catalogue_load_page && *state.catalogue_load_page == desk.page;
   if (!idle && (state.job != storage::BankJob::None || catalogue_here)) {
     if (lists::focus_visible_button(ui, kCancelBankOperation).clicked)
       storage::cancel_bank_operation(state, desk.slot, desk.data_status, desk.sources, desk.page);
   }
-  if (desk.returning_to_team &&
-      lists::focus_visible_button_enabled(ui, idle, kAssignAndReturn).clicked && idle) {
+  if (desk.returning_to_team && lists::focus_visible_button_enabled(ui, idle, kAssignAndReturn).clicked &&
+      idle) {
     if (bank_editor_picker::use_selected_bank_for_team(state, desk.sources.game_data.get()) && desk.leave)
       desk.leave();
   }

@@ -1,7 +1,6 @@
-// Small routines that live with the front end but serve other parts of the program: the
-// case-insensitive order of the scheme and terrain name lists, the placement of a letter-spaced
-// caption left of a point on the results pages, and the per-team filter a network match applies to
-// the environment-audio events it drains.
+// Small routines that live with the front end but serve other parts of the program: the placement
+// of a letter-spaced caption left of a point on the results pages, and the per-team filter a
+// network match applies to the environment-audio events it drains.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +19,6 @@ struct Painter;
 }
 
 namespace zk::frontend_ui {
-
-// True when `a` sorts strictly before `b`: ASCII capitals count as small letters, every other byte
-// as itself, unsigned; a prefix sorts first. Names equal but for case are not less than each other,
-// so a stable sort keeps their order.
-[[nodiscard]] bool case_insensitive_name_order(std::string_view a, std::string_view b);
 
 // The caption in full Unicode capitals with a hair space (U+200A) after every character.
 [[nodiscard]] std::string spaced_caption_text(std::string_view caption);

@@ -20,6 +20,7 @@
 #include "zk/shell/settings_page.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr ui::Color32 kCueBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr bool kDottedCue = true;
-constexpr std::uint8_t kWrapToWidth = ui::kWrapAtWidth;
 constexpr float kLevelSliderWidth = 130.0F;
 constexpr std::uint8_t kMaxVolume = 100;
 constexpr std::string_view kMusicPatternKey = "original-settings-music-pattern-edit";
@@ -64,10 +64,6 @@ struct MusicPatternEdit {
   std::string text;
 };
 
-void label(ui::Ui& ui, std::string_view text) {
-  (void)ui::ui_label(ui, ui::widget_text_from_str(text), kWrapToWidth);
-}
-
 ui::Response cued(ui::Ui& ui, ui::Response response) {
   frontend_controls::paint_focus_cue(ui, response, kCueBlack, kDottedCue);
   return response;
@@ -76,20 +72,12 @@ ui::Response cued(ui::Ui& ui, ui::Response response) {
 ui::Response button(ui::Ui& ui, std::string_view text, bool enabled = true) {
   const bool was = ui.enabled();
   ui::Ui cell = ui::ui_new_child(ui, ui::UiBuilder{.disabled = !enabled || !was});
-  const ui::Response response =
-      cued(cell, ui::ui_button(cell, ui::ButtonParams{.text = ui::widget_text_from_str(text)}));
+  const ui::Response response = cued(cell, ui::text_button(cell, text));
   (void)ui::ui_allocate_space(ui, cell.used_rect().width(), cell.used_rect().height());
   return response;
 }
 
 // A child region laid out left to right, whose used space the parent then takes.
-template <class Add>
-void row(ui::Ui& ui, Add&& add) {
-  ui::Ui line = ui::ui_new_child(ui, ui::UiBuilder{.layout = 0});
-  std::forward<Add>(add)(line);
-  (void)ui::ui_allocate_space(ui, line.used_rect().width(), line.used_rect().height());
-}
-
 void describe(const ui::Ui& ui, const ui::Response& response, ui::WidgetKind kind, std::string text,
               std::optional<double> value, std::optional<std::string> value_text = std::nullopt) {
   ui::describe_widget_node(ui.context(), response.id, response.rect,
@@ -106,13 +94,13 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
   // page is where the user waits for it (a stale token goes).
   if (services.take_audio_retry_confirmation(desktop, ui.context(), true))
     desktop.data().audio_status = std::string(kAudioOutputReady);
-  label(ui, "Channel levels");
+  ui::wrapped_label(ui, "Channel levels");
   for (const ChannelRow& channel : kChannelRows) {
     audio::ChannelLevel& pending = records.preferences.staged.levels[channel.channel];
     std::uint8_t volume = pending.volume;
     bool muted = pending.muted != 0;
     bool changed = false;
-    row(ui, [&](ui::Ui& line) {
+    ui::left_to_right_row(ui, [&](ui::Ui& line) {
       const ui::Response name = ui::ui_label(line, ui::widget_text_from_str(channel.name), 0);
       ui::ui_style_mut(line).slider_width = kLevelSliderWidth;
       ui::Response slider = lists::numeric_slider(
@@ -140,7 +128,7 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
       ui::request_repaint(ui.context());
     }
   }
-  row(ui, [&](ui::Ui& line) {
+  ui::left_to_right_row(ui, [&](ui::Ui& line) {
     if (button(line, "Apply audio settings").clicked) desktop.apply_audio_settings();
     if (button(line, "Cancel audio changes").clicked) desktop.cancel_audio_changes();
   });
@@ -150,9 +138,9 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
 void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
   shell::DesktopAudioRecords& records = desktop.audio_records();
   frontend_cd::CdOrderDesk& cd = records.cd;
-  label(ui, kMusicTracksNote);
+  ui::wrapped_label(ui, kMusicTracksNote);
   std::optional<std::uint8_t> clicked;
-  row(ui, [&](ui::Ui& line) {
+  ui::left_to_right_row(ui, [&](ui::Ui& line) {
     for (const CdButton& entry : kCdButtons) {
       const bool enabled = entry.needs_order ? cd.order.has_value() : cd.title_count > 0;
       if (!button(line, entry.label, enabled).clicked) continue;
@@ -162,13 +150,14 @@ void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
   });
   if (clicked) frontend_cd::cd_order_action(cd, *clicked);
   (void)ui::ui_separator(ui);
-  label(ui, "Game music files (additional setting, not part of the original game)");
-  label(ui,
-        "The original game plays CD audio track N. This port plays the file below from the selected data "
-        "folder "
-        "instead; {NN} is the two-digit track number. A .flac file of the same name plays instead when "
-        "present. "
-        "A missing file stays silent.");
+  ui::wrapped_label(ui, "Game music files (additional setting, not part of the original game)");
+  ui::wrapped_label(
+      ui,
+      "The original game plays CD audio track N. This port plays the file below from the selected data "
+      "folder "
+      "instead; {NN} is the two-digit track number. A .flac file of the same name plays instead when "
+      "present. "
+      "A missing file stays silent.");
 
   const ui::WidgetId edit_id = ui::widget_id_from_key(kMusicPatternKey);
   MusicPatternEdit edit;
@@ -183,7 +172,7 @@ void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
   describe(ui, field, ui::kKindTextInput, "Game music file pattern", std::nullopt, edit.text);
   (void)cued(ui, field);
   std::optional<std::string> chosen;
-  row(ui, [&](ui::Ui& line) {
+  ui::left_to_right_row(ui, [&](ui::Ui& line) {
     if (button(line, "Apply music files").clicked) chosen = edit.text;
     if (button(line, "Default music files").clicked) chosen = std::string(kDefaultMusicPattern);
   });
@@ -192,7 +181,7 @@ void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
     const ui::WidgetMemoryGuard guard(ui.context());
     guard.memory().put(edit_id, std::move(edit));
   }
-  if (!records.music_status.empty()) label(ui, records.music_status);
+  if (!records.music_status.empty()) ui::wrapped_label(ui, records.music_status);
 }
 
 void data_and_controls_page(shell::DesktopState& desktop, AdditionalSettingsServices& services, ui::Ui& ui) {
@@ -209,8 +198,8 @@ void additional_settings_body(std::uint8_t page, shell::DesktopState& desktop,
     case kAudioLevelsPage:
       return audio_levels_page(desktop, services, ui);
     case kDisplayPage:
-      settings_sections::display_and_comfort_settings(desktop.comfort_display(), desktop.data_protected_folders(),
-                                                      ui);
+      settings_sections::display_and_comfort_settings(desktop.comfort_display(),
+                                                      desktop.data_protected_folders(), ui);
       (void)ui::ui_separator(ui);
       (void)cued(ui, shell::full_window_battles_toggle(desktop, ui));
       return;

@@ -18,6 +18,7 @@
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/popup_rows.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -81,10 +82,6 @@ void label(ui::Ui& ui, std::string_view text) {
   (void)ui::ui_label(ui, std::string(text));
 }
 
-void wrapped_note(ui::Ui& ui, std::string_view text) {
-  (void)ui::ui_label(ui, ui::widget_text_from_str(text), ui::kWrapAtWidth);
-}
-
 // The drop-down's accessibility node carries its caption as its name and the shown choice as its
 // value.
 void name_combo_box(const ui::Ui& ui, ui::WidgetId anchor, std::string_view caption) {
@@ -127,7 +124,7 @@ void comfort_choices_section(frontend_settings::ComfortDisplayState& state,
   if (chosen_size) working.text_percent = *chosen_size;
   name_combo_box(ui, text_size.anchor.id, kTextSizeCaption);
   frontend_controls::paint_focus_cue(ui, text_size.anchor, kCueBlack, kDottedCue);
-  wrapped_note(ui, kComfortNote);
+  ui::wrapped_label(ui, kComfortNote);
 
   const ComfortChoice stored = frontend_settings::comfort_working_copy(state);
   bool changed = working.text_percent != stored.text_percent;
@@ -178,7 +175,7 @@ std::optional<DisplayValues> ui_size_choices(ui::Ui& ui, const presentation::Dis
     if (response.clicked && !selected) working.world = option.world;
     frontend_controls::paint_focus_cue(ui, response, kCueBlack, kDottedCue);
   }
-  wrapped_note(ui, kDisplayNote);
+  ui::wrapped_label(ui, kDisplayNote);
 
   const bool changed = working.ui_integer != current.ui_integer ||
                        (working.ui_integer && working.ui_factor != current.ui_factor) ||

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 
+#include "zk/base/ascii.h"
 #include "zk/menu_results_report/report_cells.h"
 #include "zk/results_controls/results_control_state.h"
 
@@ -52,14 +52,6 @@ std::vector<std::uint64_t> team_ids(std::span<const ReportTeam> teams) {
   ids.reserve(teams.size());
   for (const ReportTeam& team : teams) ids.push_back(team.id);
   return ids;
-}
-
-std::string lower_case(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 // The rows a tumbet award is decided on: each team competes with its best tumbet in the column,
@@ -186,7 +178,7 @@ ReportTable build_awards_table(const ReportRows* rows, std::span<const ReportTea
             ? statistics.award_leader(rows->rows, rule.column, true, ids)
             : statistics.award_leader(best_tumbets(rows->rows, ids, rule.column), rule.column, false, ids);
     if (leader.status != results_views::kAwardUnique || leader.value <= rule.threshold) continue;
-    std::string label = rule.team ? "Team " + lower_case(rule.label) : std::string(rule.label);
+    std::string label = rule.team ? "Team " + base::ascii_lowered(rule.label) : std::string(rule.label);
     std::string winner = listed_team_name(teams, leader.team_id);
     if (!rule.team) {
       const auto found = std::ranges::find_if(rows->rows, [&](const app::RoundReportRow& row) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/base/ascii.h"
 #include "zk/controller_input/game_controls_page.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/menu/menu_focus.h"
@@ -514,8 +515,8 @@ void game_data_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame&
     const float top = record.cursor;
     paint_row_paragraph(record, frame.ui, u, *never, 0.85F, kBody);
     menu::describe_menu_widget(frame.ui, ui::widget_id_from_key("menu-settings-update-never"),
-                               Rect{{record.left, top}, {record.right, record.cursor}}, ui::kKindLabel, *never,
-                               true);
+                               Rect{{record.left, top}, {record.right, record.cursor}}, ui::kKindLabel,
+                               *never, true);
   } else if (action_row(frame, record, ui::widget_id_from_key("menu-settings-update-check"),
                         desktop.update_status_line(), false, "Check now",
                         "Looks for a newer release now. Home shows an Update button when one is out.",
@@ -674,8 +675,7 @@ void audio_settings_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuF
     AudioChannel& ch = desktop.audio_levels()[channel];
     const ui::WidgetId id = ui::widget_id_from_key_index("menu-settings-mute", channel);
     const Rect rect = next_row_rect(record, u);
-    std::string label = "Mute ";
-    for (const char c : kAudioChannelLabels[channel]) label += static_cast<char>(std::tolower(c));
+    std::string label = "Mute " + base::ascii_lowered(kAudioChannelLabels[channel]);
     bool muted = ch.muted != 0;
     if (menu::menu_toggle(frame, id, rect, label, muted, true) && ch.level <= 100) {
       ch.muted = muted ? 1 : 0;

@@ -20,6 +20,7 @@
 #include "zk/scheme_editor_modern/scheme_page_desk.h"
 #include "zk/scheme_editor_modern/section_header.h"
 #include "zk/ui/context.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -33,12 +34,15 @@ namespace ses = scheme_editor_storage;
 
 [[nodiscard]] bool unsaved_edits(const ses::SchemeStorageDesk& storage, SchemeKind kind) {
   if (kind == SchemeKind::Weapons)
-    return storage.documents.weapons != nullptr && storage.documents.weapons->working != storage.documents.weapons->original;
-  return storage.documents.options && storage.documents.options->working != storage.documents.options->original;
+    return storage.documents.weapons != nullptr &&
+           storage.documents.weapons->working != storage.documents.weapons->original;
+  return storage.documents.options &&
+         storage.documents.options->working != storage.documents.options->original;
 }
 
 [[nodiscard]] bool has_document(const ses::SchemeStorageDesk& storage, SchemeKind kind) {
-  return kind == SchemeKind::Weapons ? storage.documents.weapons != nullptr : storage.documents.options.has_value();
+  return kind == SchemeKind::Weapons ? storage.documents.weapons != nullptr
+                                     : storage.documents.options.has_value();
 }
 
 // The classic text button in the region's flow: the layout moves past it.
@@ -58,11 +62,6 @@ ui::Response flow_field(ui::Ui& ui, const std::string& label, std::string_view k
   return response;
 }
 
-// A sentence of the page, broken into lines at the width the window gives it.
-void sentence(ui::Ui& ui, std::string_view text) {
-  (void)ui::ui_label(ui, ui::widget_text_from_str(text), ui::kWrapAtWidth);
-}
-
 // A row of buttons side by side.
 [[nodiscard]] ui::Ui button_row(ui::Ui& ui, std::string_view key) {
   ui::UiBuilder builder;
@@ -71,7 +70,8 @@ void sentence(ui::Ui& ui, std::string_view text) {
   return ui::ui_new_child(ui, builder);
 }
 void close_row(ui::Ui& ui, const ui::Ui& row) {
-  (void)ui::ui_allocate_space(ui, std::max(row.used_rect().width(), 0.0F), std::max(row.used_rect().height(), 0.0F));
+  (void)ui::ui_allocate_space(ui, std::max(row.used_rect().width(), 0.0F),
+                              std::max(row.used_rect().height(), 0.0F));
 }
 
 // The save through the scheme drafts: a returned refusal is the status line.
@@ -86,7 +86,8 @@ void cancel_operation(SchemeFilesDesk& desk) {
   ses::SchemeStorageDesk& storage = desk.save.storage;
   ses::SchemeEditorState& state = storage.state;
   const bool pending = !std::holds_alternative<ses::NoSchemeStorage>(state.pending_storage);
-  if (!storage.slot.empty() && (pending || desk.operation_from_this_page)) data_source::cancel_data_job(storage.slot);
+  if (!storage.slot.empty() && (pending || desk.operation_from_this_page))
+    data_source::cancel_data_job(storage.slot);
   const bool parked = state.pending_save.has_value();
   state.pending_save.reset();
   if (parked && std::holds_alternative<ses::LibraryLoadPending>(state.pending_storage)) {
@@ -109,8 +110,8 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
   // Supplied schemes.
   (void)ui::ui_label(ui, std::string(weapons ? "Open weapon scheme" : "Open options scheme"));
   std::string& file_name = weapons ? state.weapon_file_name : state.option_file_name;
-  (void)flow_field(ui, weapons ? "Weapon scheme filename" : "Option scheme filename", "original-scheme-file-path",
-                   file_name, kFileNameChars, idle);
+  (void)flow_field(ui, weapons ? "Weapon scheme filename" : "Option scheme filename",
+                   "original-scheme-file-path", file_name, kFileNameChars, idle);
   std::vector<std::string> supplied;
   if (desk.supplied != nullptr) {
     scheme_navigation::list_scheme_files(*desk.supplied, desk.game_data.get());
@@ -128,7 +129,7 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
         file_name = supplied[*picked];
     });
   } else {
-    sentence(ui, desk.game_data != nullptr ? kNoSuppliedSchemes : kNoGameDataSchemes);
+    ui::wrapped_label(ui, desk.game_data != nullptr ? kNoSuppliedSchemes : kNoGameDataSchemes);
   }
   const bool openable = idle && !edited && desk.game_data != nullptr;
   if (flow_button(ui, std::string(kOpenSuppliedScheme), openable).clicked && openable) {
@@ -138,13 +139,13 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
                            : ses::start_supplied_option_load(storage, desk.game_data, file_name);
     storage.status = started ? std::string(kLoadingSuppliedScheme) : std::move(started).error();
   }
-  if (edited) sentence(ui, kKeepEditsFirst);
+  if (edited) ui::wrapped_label(ui, kKeepEditsFirst);
 
   // User copies.
   (void)ui::ui_separator(ui);
   (void)ui::ui_label(ui, std::string("User schemes"));
-  (void)flow_field(ui, "Scheme user-copy name", "original-scheme-file-name", state.user_copy_name, kUserCopyNameChars,
-                   idle);
+  (void)flow_field(ui, "Scheme user-copy name", "original-scheme-file-name", state.user_copy_name,
+                   kUserCopyNameChars, idle);
   {
     ui::Ui row = button_row(ui, "user-copy-buttons");
     const bool reload = flow_button(row, "Reload saved scheme library", idle).clicked;
@@ -165,11 +166,12 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
     copies.push_back(*std::move(next));
   }
   if (copies.empty()) {
-    sentence(ui, state.scheme_library_loaded ? kNoUserCopies : kReloadToList);
+    ui::wrapped_label(ui, state.scheme_library_loaded ? kNoUserCopies : kReloadToList);
   }
   for (const scheme_library::SchemeRecord& record : copies) {
     if (!flow_button(ui, "Use preset " + record.name, idle).clicked || !idle) continue;
-    if (auto loaded = scheme_editor::load_weapon_scheme_into_editor(storage.documents, kind, record.payload); !loaded) {
+    if (auto loaded = scheme_editor::load_weapon_scheme_into_editor(storage.documents, kind, record.payload);
+        !loaded) {
       storage.status = loaded.error().message();
     } else {
       state.user_scheme_selection = record;
@@ -189,8 +191,8 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
       save_draft(desk.save, kind, true);
     }
   }
-  if (storage.user_folder) sentence(ui, *storage.user_folder);
-  sentence(ui, kStorageNote);
+  if (storage.user_folder) ui::wrapped_label(ui, *storage.user_folder);
+  ui::wrapped_label(ui, kStorageNote);
 
   // The raw words, in a section closed until opened.
   if (scheme_editor_modern::section_header(ui, kRetainedFields, state.focus_memory)) {
@@ -198,8 +200,10 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
     builder.id = scheme_editor_modern::section_body_id(ui, kRetainedFields);
     ui::Ui body = ui::ui_new_child(ui, builder);
     body.set_enabled(idle);
-    scheme_editor_modern::SchemePageDesk page{.storage = storage, .game_data = desk.game_data, .supplied = desk.supplied};
-    if (weapons && storage.documents.weapons != nullptr) scheme_editor_modern::raw_weapon_word_editor(page, body);
+    scheme_editor_modern::SchemePageDesk page{
+        .storage = storage, .game_data = desk.game_data, .supplied = desk.supplied};
+    if (weapons && storage.documents.weapons != nullptr)
+      scheme_editor_modern::raw_weapon_word_editor(page, body);
     if (!weapons && storage.documents.options) scheme_editor_modern::raw_option_word_editor(page, body);
     close_row(ui, body);
   }
@@ -219,8 +223,9 @@ void scheme_tools_modal(SchemeFilesDesk& desk, SchemeKind kind, const ui::UiCont
   ses::SchemeEditorState& state = desk.save.storage.state;
   if (!state.tools_open) return;
   const bool replacing = state.replace_confirmation.has_value();
-  frontend_controls::ClassicModal modal(context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kToolsWindowKey)),
-                                        frontend_controls::ClassicModalLook{.disabled = replacing});
+  frontend_controls::ClassicModal modal(
+      context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kToolsWindowKey)),
+      frontend_controls::ClassicModalLook{.disabled = replacing});
   ui::Ui& content = modal.content();
   frontend_controls::apply_original_visuals(content);
   frontend_controls::reset_text_styles(content);
@@ -233,7 +238,8 @@ void scheme_tools_modal(SchemeFilesDesk& desk, SchemeKind kind, const ui::UiCont
   area.id_salt = ui::widget_id_from_key("original-scheme-tools-scroll").value;
   area.max_height = height;
   area.auto_shrink_x = false;
-  (void)ui::scroll_area_show(content, area, [&](ui::Ui& page) { back = scheme_files_page(desk, kind, page); });
+  (void)ui::scroll_area_show(content, area,
+                             [&](ui::Ui& page) { back = scheme_files_page(desk, kind, page); });
   const ui::Rect frame = modal.finish();
   if (replacing) return;
   const bool escape = frontend_controls::consume_escape(context);

@@ -28,6 +28,7 @@
 #include "zk/terrain_editor_storage/user_terrain_file.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
@@ -61,12 +62,8 @@ ui::Response clickable_label(ui::Ui& ui, std::string_view text, bool enabled) {
   return response;
 }
 
-void label(ui::Ui& ui, std::string_view text) {
-  (void)ui::ui_label(ui, ui::widget_text_from_str(text), 255);
-}
-
 void edit_field(ui::Ui& ui, std::string_view caption, std::string_view key, std::string& text, bool enabled) {
-  label(ui, caption);
+  ui::text_label(ui, caption);
   const bool before = ui.enabled();
   ui.set_enabled(before && enabled);
   ui::StringTextBuffer buffer(text);
@@ -169,7 +166,7 @@ bool terrain_files_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainF
   const bool busy = desktop.data_job_running();
   const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store;
   // 1 to 4. The file list; a chosen row is applied before the fields are drawn.
-  label(ui, "Open landscape or drawing");
+  ui::text_label(ui, "Open landscape or drawing");
   const std::vector<std::string> rows = store ? list_original_landscapes(*store) : std::vector<std::string>{};
   ui::ScrollArea scroll;
   scroll.id_salt = ui::widget_id_with_key(ui.id(), "original-terrain-file-list").value;
@@ -181,7 +178,7 @@ bool terrain_files_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainF
         return lists::original_list_rows(content, "Terrain files", rows, selected,
                                          !busy && content.enabled());
       });
-  if (rows.empty()) label(ui, store ? kNoLandscapesText : kNoDataFolderText);
+  if (rows.empty()) ui::text_label(ui, store ? kNoLandscapesText : kNoDataFolderText);
   if (chosen.inner && *chosen.inner < rows.size() && !busy)
     choose_original_landscape(desktop, rows[*chosen.inner]);
   // 5 to 7. The fields and the format.
@@ -214,7 +211,7 @@ bool terrain_files_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainF
   if (services.named_terrain_list) services.named_terrain_list(ui);
   (void)ui::ui_separator(ui);
   // 12. The quick snapshot.
-  label(ui, "Quick terrain snapshot");
+  ui::text_label(ui, "Quick terrain snapshot");
   {
     ui::UiBuilder builder;
     builder.id = ui::widget_id_with_key(ui.id(), "original-terrain-snapshot");
@@ -243,7 +240,7 @@ bool terrain_files_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainF
   }
   // 13. Where the snapshot is kept.
   if (const std::optional<std::string>& folder = desktop.user_folder())
-    label(ui, (std::filesystem::path(*folder) / kUserTerrainFile).string());
+    ui::text_label(ui, (std::filesystem::path(*folder) / kUserTerrainFile).string());
   // 14. The generation controls.
   generation_section(ui, services, busy);
   // 15 to 17. The status, the cancel and the way back.

@@ -8,6 +8,7 @@
 
 #include "report_bounds.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -33,14 +34,6 @@ constexpr std::array<Counter, 5> kCounters{{
 
 std::string os_scope_text(ObservedScope scope) {
   return scope.accumulated ? std::string("Accumulated rounds") : fmt::format("Round {}", scope.round);
-}
-
-// Closes a child region: it registers its rectangle without sense and the parent's layout grows
-// around it.
-void os_close_region(ui::Ui& parent, ui::Ui& child) {
-  (void)ui::ui_region_response(child);
-  const ui::Rect used = child.used_rect();
-  (void)ui::ui_allocate_space(parent, used.width(), used.height());
 }
 
 // One label laid out in a cell of the grid, whose width the column fixes.
@@ -77,7 +70,7 @@ void os_values_grid(ui::Ui& row_region, ObservedScope scope, const app::TumbetSt
     (void)ui::ui_allocate_space(grid, cells.width(), cells.height());
     top = grid.cursor().y;
   }
-  os_close_region(row_region, grid);
+  ui::close_child_region(row_region, grid);
 }
 
 }  // namespace
@@ -110,9 +103,9 @@ void observed_statistics_view(ui::Ui& parent, ObservedScope scope,
     (void)ui::ui_label(
         row_region, ui::widget_text_from_string(fmt::format("{} \u00B7 Tumbet {}", team, row.member)), 255);
     os_values_grid(row_region, scope, row, team);
-    os_close_region(region, row_region);
+    ui::close_child_region(region, row_region);
   }
-  os_close_region(parent, region);
+  ui::close_child_region(parent, region);
 }
 
 }  // namespace zk::results_views

@@ -7,6 +7,7 @@
 
 #include "zk/formats/game_config.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/screen_controls.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -19,21 +20,6 @@ namespace {
 
 constexpr std::uint8_t kSectionOpen = 1;
 constexpr std::uint8_t kSectionClosed = 0;
-
-// Closes a child region: it registers its rectangle without sense and the parent's layout grows
-// around it.
-void rs_close_region(ui::Ui& parent, ui::Ui& child) {
-  (void)ui::ui_region_response(child);
-  const ui::Rect used = child.used_rect();
-  (void)ui::ui_allocate_space(parent, used.width(), used.height());
-}
-
-ui::Ui rs_child(ui::Ui& parent, ui::WidgetId id) {
-  ui::UiBuilder builder;
-  builder.id = id;
-  builder.layout = parent.vertical() ? 1 : 0;
-  return ui::ui_new_child(parent, builder);
-}
 
 bool rs_read_open(const ui::UiContext& context, ui::WidgetId key) {
   const ui::WidgetMemoryGuard guard(context);
@@ -65,7 +51,7 @@ std::optional<std::string> rs_weapon_line(const SupplyFigures& figures, bool res
 
 void rs_section_body(ui::Ui& ui, ui::WidgetId section, const SupplyFigures& figures, bool results_page) {
   ui::Ui body =
-      rs_child(ui, ui::widget_id_with_index(ui.id(), ui::widget_id_with_key(section, "body").value));
+      ui::child_region(ui, ui::widget_id_with_index(ui.id(), ui::widget_id_with_key(section, "body").value));
   (void)ui::ui_label(body, figures.stockpiling ? "Stockpiling: on" : "Stockpiling: off");
   (void)ui::ui_label(body, figures.stockpiling ? "Next rounds add the weapon scheme to remaining supplies."
                                                : "Each new round starts with the weapon scheme.");
@@ -75,18 +61,19 @@ void rs_section_body(ui::Ui& ui, ui::WidgetId section, const SupplyFigures& figu
                         figures.crate_chance, figures.intelligent_crates, figures.crate_health_difference));
   (void)ui::ui_label(body, figures.secret_weapons ? "Secret weapons: on" : "Secret weapons: off");
   for (const TeamSupplyPreview& team : figures.teams) {
-    ui::Ui team_region = rs_child(body, ui::widget_id_with_index(body.id(), team.key));
+    ui::Ui team_region = ui::child_region(body, ui::widget_id_with_index(body.id(), team.key));
     (void)ui::ui_label(team_region, team.name);
     for (std::size_t slot = 0; slot < kSupplySlots; ++slot) {
       std::optional<std::string> line = rs_weapon_line(figures, results_page, team, slot);
       if (!line) continue;
-      ui::Ui line_region = rs_child(team_region, ui::widget_id_with_index(team_region.id(), slot + 1));
+      ui::Ui line_region =
+          ui::child_region(team_region, ui::widget_id_with_index(team_region.id(), slot + 1));
       (void)ui::ui_label(line_region, std::move(*line));
-      rs_close_region(team_region, line_region);
+      ui::close_child_region(team_region, line_region);
     }
-    rs_close_region(body, team_region);
+    ui::close_child_region(body, team_region);
   }
-  rs_close_region(ui, body);
+  ui::close_child_region(ui, body);
 }
 
 }  // namespace
@@ -125,7 +112,7 @@ void round_supplies_view(ui::Ui& ui, const SupplyPreviewSource& source) {
   const ui::WidgetId open_key = ui::widget_id_with_key(section, "open");
   bool open = rs_read_open(ui.context(), open_key);
 
-  ui::Ui header = rs_child(ui, ui::widget_id_with_index(ui.id(), section.value));
+  ui::Ui header = ui::child_region(ui, ui::widget_id_with_index(ui.id(), section.value));
   ui::ButtonParams params;
   params.text = ui::widget_text_from_string(title);
   params.indicator = ui::ButtonIndicator::DropDownArrow;
@@ -138,7 +125,7 @@ void round_supplies_view(ui::Ui& ui, const SupplyPreviewSource& source) {
   });
   if (response.clicked) open = !open;
   rs_store_open(ui.context(), open_key, open);
-  rs_close_region(ui, header);
+  ui::close_child_region(ui, header);
 
   if (open) rs_section_body(ui, section, figures, results_page);
 }

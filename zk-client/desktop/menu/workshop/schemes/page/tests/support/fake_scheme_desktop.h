@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/base/ascii.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_editor/scheme_document.h"
@@ -129,13 +129,7 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
     if (job == Job::Load) loaded = true;
     if (job == Job::Save && saving) {
       auto same = [&](const SchemeRecord& r) {
-        if (r.is_weapons != saving->is_weapons || r.name.size() != saving->name.size()) return false;
-        for (std::size_t i = 0; i < r.name.size(); ++i) {
-          if (std::tolower(static_cast<unsigned char>(r.name[i])) !=
-              std::tolower(static_cast<unsigned char>(saving->name[i])))
-            return false;
-        }
-        return true;
+        return r.is_weapons == saving->is_weapons && base::ascii_equal_ignoring_case(r.name, saving->name);
       };
       std::erase_if(records, same);
       records.push_back(*std::exchange(saving, std::nullopt));

@@ -17,6 +17,7 @@
 
 #include "fake_named_terrain_store.h"
 #include "worker_wait.h"
+#include "zk/base/ascii.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/terrain/saved_terrain.h"
@@ -132,10 +133,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       status = std::string(kNoTerrain);
       return;
     }
-    const auto same = [&](const NamedTerrain& t) {
-      return std::ranges::equal(t.name, name,
-                                [](char a, char b) { return std::tolower(a) == std::tolower(b); });
-    };
+    const auto same = [&](const NamedTerrain& t) { return base::ascii_equal_ignoring_case(t.name, name); };
     if (library && std::ranges::any_of(*library, same)) {
       replace = std::ranges::find_if(*library, same)->name;
       return;
