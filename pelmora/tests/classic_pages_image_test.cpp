@@ -16,24 +16,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
+#include "network_match_fixture.h"
+#include "network_match_play.h"
 #include "picture_check.h"
-#include "preparation_fixture.h"
 #include "team_library_file.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/match_menu/original_match_menu.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lan/lan_discovery.h"
+#include "zk/network_match/network_match_runtime.h"
 #include "zk/platform/thread.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
@@ -61,7 +66,11 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     game_.add_required_files();
     game_.add_file("frontend.exe", testkit::write_full_frontend_exe());
-    game_.add_match_data(testkit::match_data_fixture());
+    if (plays_network_matches()) {
+      add_network_match_data(game_);
+    } else {
+      game_.add_match_data(testkit::match_data_fixture());
+    }
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
@@ -85,6 +94,16 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
     ASSERT_TRUE(installed()) << desktop_->data().menu_art_status;
   }
 
+  // Whether the desktop plays network matches with another desktop: both then need the same match
+  // data, the network match fixture's (the match preparation's with what drawing the match reads)
+  // with its current landscape.
+  [[nodiscard]] virtual bool plays_network_matches() const { return false; }
+  static void add_network_match_data(testkit::GameFolder& folder) {
+    const testkit::MatchDataFixture& data = network_match::test::shown_match_data();
+    folder.add_match_data(data);
+    folder.add_file("Data/land.dat", data.landscape);
+  }
+
   [[nodiscard]] bool installed() const {
     return desktop_->data().artwork.menu_textures.contains(227) && !desktop_->data().artwork.upload;
   }
@@ -102,6 +121,20 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
   }
   void frames(int count) {
     settle([] { return false; }, count);
+  }
+  // Frames of this desktop and of another desktop's harness, whose frames are not drawn, until
+  // `done` holds, at most `bound` of wall-clock time; `between` runs after each pair of frames.
+  bool frames_with_until(ui_testkit::UiHarness& other, const std::function<bool()>& done,
+                         std::chrono::seconds bound, const std::function<void()>& between = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+      (void)other.frame();
+      frames(1);
+      if (between) between();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
   }
   void click(ui::Role role, std::string_view name) {
     ASSERT_TRUE(harness_->click_node(role, name)) << name << names();
@@ -183,9 +216,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   testkit::GameFolder host_game;
   testkit::GameFolder host_user;
   host_game.add_required_files();
-  const testkit::MatchDataFixture data = preparation::test::preparation_data();
-  host_game.add_match_data(data);
-  host_game.add_file("Data/land.dat", data.landscape);
+  add_network_match_data(host_game);
   shell::DataFolderDiscovery host_discovery = shell::DataFolderDiscovery::none();
   host_discovery.user_folder = host_user.root();
   std::unique_ptr<shell::DesktopState> host =
@@ -195,14 +226,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   ui_testkit::UiHarness host_harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   host_harness.set_app(host.get());
   const auto both_until = [&](const std::function<bool()>& done, std::chrono::seconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (std::chrono::steady_clock::now() < deadline) {
-      (void)host_harness.frame();
-      frames(1);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    return frames_with_until(host_harness, done, bound);
   };
   ASSERT_TRUE(both_until([&] { return !host->data_job_running(); }, std::chrono::seconds(60)));
   ASSERT_NE(host->asset_store(), nullptr) << host->data_status();
@@ -306,6 +330,203 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
       << member.status_text;
   check("classic_pages_host_left.png");
   multiplayer::leave_network_session(member);
+  multiplayer::leave_network_session(hosting);
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(60)));
+}
+
+// The fixture's desktop over the match preparation's data, so that it plays network matches with
+// another desktop over the same data.
+class ClassicNetworkHostImageTest : public ClassicPagesImageTest {
+ protected:
+  [[nodiscard]] bool plays_network_matches() const override { return true; }
+};
+
+// The node of any role with this accessible name in the harness's last frame.
+std::optional<ui::WidgetId> named(const ui_testkit::UiHarness& harness, std::string_view name) {
+  for (const auto& [id, node] : harness.tree().nodes)
+    if (ui_testkit::node_name(node) == name) return id;
+  return std::nullopt;
+}
+
+// Clicks the centre of the node and runs a frame; false without the node or its bounds.
+bool click_centre(ui_testkit::UiHarness& harness, std::optional<ui::WidgetId> id) {
+  const ui::AccessNode* node = id ? harness.node(*id) : nullptr;
+  if (node == nullptr || !node->bounds) return false;
+  const std::array<double, 4>& b = *node->bounds;
+  harness.click_at({static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+  (void)harness.frame();
+  return true;
+}
+
+// A network game through the original-style pages, as its host sees it: a member on another desktop
+// over loopback joins by the host's address, taking the open team, and a line of chat goes each way
+// (the host's lobby); both get ready and the host closes the door and starts; after a turn each the host opens the match window; then the host's player surrenders
+// on its turns, the round ends on the results page, and Back to setup leads both to the
+// between-round page. The match window's picture is written for a person to look at, not compared:
+// the match behind it is placed by its own seed. The member's desktop runs its frames without
+// drawing them; every wait is bounded.
+TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
+  if (!surface_ready()) GTEST_SKIP() << "no display";
+  using frontend_root::testing::TurnPlay;
+  testkit::GameFolder member_game;
+  testkit::GameFolder member_user;
+  member_game.add_required_files();
+  add_network_match_data(member_game);
+  shell::DataFolderDiscovery member_discovery = shell::DataFolderDiscovery::none();
+  member_discovery.user_folder = member_user.root();
+  std::unique_ptr<shell::DesktopState> member =
+      shell::DesktopState::new_desktop(member_game.root(), member_discovery);
+  frontend_root::install_frontend_root(*member);
+  member->set_modern_menu(false);
+  ui_testkit::UiHarness member_harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
+  member_harness.set_app(member.get());
+  // What each player gives on its own turns, once the walk says so.
+  frontend_root::testing::MatchPlay host_play;
+  frontend_root::testing::MatchPlay member_play;
+  std::optional<TurnPlay> host_turns;
+  std::optional<TurnPlay> member_turns;
+  const auto both_until = [&](const std::function<bool()>& done, std::chrono::seconds bound) {
+    return frames_with_until(member_harness, done, bound, [&] {
+      if (host_turns) host_play.play_own_turn(*desktop_, *host_turns);
+      if (member_turns) member_play.play_own_turn(*member, *member_turns);
+    });
+  };
+  ASSERT_TRUE(both_until([&] { return !member->data_job_running(); }, std::chrono::seconds(60)));
+  ASSERT_NE(member->asset_store(), nullptr) << member->data_status();
+
+  // The host's game on its Local network tab, its door open.
+  desktop_->store_player("Ann", 7);
+  open(shell::kHomeMultiplayer);
+  multiplayer::MultiplayerState& hosting = desktop_->multiplayer_state();
+  hosting.game_port_text = std::to_string(multiplayer::free_port());
+  click(ui::Role::ListBoxOption, "Local network");
+  click(ui::Role::Button, "Create a Game");
+  click(ui::Role::Button, "Open Door");
+  ASSERT_TRUE(harness_->find_node(ui::Role::Button, "Close Door") != nullptr) << hosting.status_text << names();
+
+  // The member joins by the host's address and checks the host's Setup against its own data.
+  member->store_player("Bob", 12);
+  ASSERT_TRUE(shell::open_home_destination(member->shell(), shell::kHomeMultiplayer));
+  (void)member_harness.frame();
+  multiplayer::MultiplayerState& joining = member->multiplayer_state();
+  multiplayer::keep_on_loopback(joining);
+  ASSERT_TRUE(member_harness.click_node(ui::Role::ListBoxOption, "Local network"));
+  const std::optional<ui::WidgetId> address =
+      member_harness.find_node_id(ui::Role::TextInput, "Host address (enet://IP:PORT or noray://SERVER/ID)");
+  ASSERT_TRUE(address.has_value());
+  member_harness.push(
+      ui::InputEvent::set_value_text(*address, fmt::format("enet://127.0.0.1:{}", hosting.game_port_text)));
+  (void)member_harness.frame();
+  ASSERT_TRUE(member_harness.click_node(ui::Role::Button, "Join")) << joining.status_text;
+  ASSERT_TRUE(both_until(
+      [&] {
+        const auto* joined = std::get_if<network_host::MemberLobby>(&joining.game.lobby);
+        return joined != nullptr && joined->view && joined->view->members.size() == 2 && joined->setup &&
+               joining.setup_check_result.has_value() && !joining.setup_check_job.has_value();
+      },
+      std::chrono::seconds(60)))
+      << joining.status_text;
+
+  // A line of chat each way.
+  hosting.chat_draft = "Welcome, Bob!";
+  frames(1);
+  click(ui::Role::Button, "Send");
+  joining.chat_draft = "Hello, Ann!";
+  (void)member_harness.frame();
+  ASSERT_TRUE(member_harness.click_node(ui::Role::Button, "Send"));
+  ASSERT_TRUE(both_until(
+      [&] {
+        const auto* lobby = std::get_if<network_host::HostLobby>(&hosting.game.lobby);
+        return lobby != nullptr && lobby->chat.history.size() >= 2 &&
+               harness_->find_node(ui::Role::ListBoxOption, "Player 2: Bob") != nullptr;
+      },
+      std::chrono::seconds(20)))
+      << hosting.status_text << names();
+  check("classic_pages_lobby_host.png");
+
+  // The member holds the open team since it joined; both get ready, and the host closes the door
+  // and starts.
+  ASSERT_TRUE(both_until(
+      [&] {
+        return harness_->find_node_id(ui::Role::ListBoxOption, "Player 2: Bob").has_value() &&
+               named(member_harness, "Ready").has_value() &&
+               !member_harness.node(*named(member_harness, "Ready"))->disabled;
+      },
+      std::chrono::seconds(20)))
+      << joining.status_text << names();
+  ASSERT_TRUE(click_centre(member_harness, named(member_harness, "Ready")));
+  ASSERT_TRUE(click_centre(*harness_, named(*harness_, "Ready")));
+  ASSERT_TRUE(both_until(
+      [&] {
+        const auto* lobby = std::get_if<network_host::HostLobby>(&hosting.game.lobby);
+        return lobby != nullptr && lobby->members.size() == 2 && lobby->members[0].ready &&
+               lobby->members[1].ready;
+      },
+      std::chrono::seconds(20)))
+      << hosting.status_text;
+  click(ui::Role::Button, "Close Door");
+  click(ui::Role::Button, "Go");
+  ASSERT_TRUE(both_until(
+      [&] {
+        return desktop_->page() == shell::ShellPage::Match && member->page() == shell::ShellPage::Match &&
+               frontend_root::testing::network_match_of(*desktop_) != nullptr &&
+               frontend_root::testing::network_match_of(*member) != nullptr;
+      },
+      std::chrono::seconds(60)))
+      << hosting.status_text << " / " << joining.status_text << names();
+
+  // A turn each, skipped; then the host opens the match window.
+  host_turns = TurnPlay::kSkip;
+  member_turns = TurnPlay::kSkip;
+  ASSERT_TRUE(both_until([&] { return host_play.played_at.has_value() && member_play.played_at.has_value(); },
+                         std::chrono::seconds(120)))
+      << frontend_root::testing::network_match_of(*desktop_)->status_line();
+  host_turns.reset();
+  member_turns.reset();
+  ASSERT_TRUE(both_until(
+      [&] {
+        if (harness_->find_node(ui::Role::Button, match_menu::kQuitGameText) != nullptr) return true;
+        if (!desktop_->match_menu_open()) harness_->key(ui::Key::Escape);
+        return false;
+      },
+      std::chrono::seconds(20)))
+      << names();
+  // The match behind the window is placed by the match's own seed, chosen when the host starts it:
+  // the picture is written for a person to look at, and the window's entries are checked instead.
+  frames(3);
+  for (const std::string_view entry : {match_menu::kQuitGameText, match_menu::kReturnText})
+    EXPECT_NE(harness_->find_node(ui::Role::Button, entry), nullptr) << entry << names();
+  (void)pelmora_pictures::write_picture("classic_pages_network_match_window.png", kWidth, kHeight,
+                                        draw_output(harness_->frame()));
+  ASSERT_TRUE(harness_->act_on_node(ui::Role::Button, match_menu::kReturnText, ui::kActionClick)) << names();
+
+  // The host's player surrenders, the member's team wins: the results page, then Back to setup on
+  // both leads to the between-round page.
+  host_turns = TurnPlay::kSurrender;
+  member_turns = TurnPlay::kSkip;
+  ASSERT_TRUE(both_until(
+      [&] {
+        const network_match::NetworkMatchRuntime* match = frontend_root::testing::network_match_of(*desktop_);
+        return desktop_->page() == shell::ShellPage::Results && member->page() == shell::ShellPage::Results &&
+               match != nullptr && match->winning_team() != nullptr;
+      },
+      std::chrono::seconds(120)))
+      << hosting.status_text << names();
+  host_turns.reset();
+  member_turns.reset();
+  check("classic_pages_network_results.png");
+  click(ui::Role::Button, "Back to setup");
+  ASSERT_TRUE(member_harness.click_node(ui::Role::Button, "Back to setup"));
+  ASSERT_TRUE(both_until(
+      [&] {
+        return desktop_->page() == shell::ShellPage::Multiplayer && hosting.between_round_page.has_value() &&
+               member->page() == shell::ShellPage::Multiplayer && joining.between_round_page.has_value() &&
+               named(*harness_, "Between rounds").has_value();
+      },
+      std::chrono::seconds(30)))
+      << hosting.status_text << names();
+  check("classic_pages_network_between_rounds.png");
+  multiplayer::leave_network_session(joining);
   multiplayer::leave_network_session(hosting);
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(60)));
 }

@@ -19,8 +19,8 @@
 // players' surrenders, back to the game's lobby from the results, and its shared replay saved from
 // the action bar and read back; and a game found in the Local network tab's list and joined by its
 // row, chatted in both ways, played with a team of the member's saved library, and quit from the
-// match window by the member or, in a second round started from the between-round page, by the
-// host, after which the quitter's Multiplayer page works. Every socket is on 127.0.0.1
+// match window by the member or by the host, in the first round or in a second round started from
+// the between-round page, after which the quitter's Multiplayer page works. Every socket is on 127.0.0.1
 // with a port the system chooses; every wait is bounded in wall-clock time, and no worker outlives the walk.
 #include <gtest/gtest.h>
 
@@ -1190,14 +1190,15 @@ TEST(MultiplayerWalk, AMatchStartedFromTheLobbyPageIsPlayedToItsEndAndItsSharedR
 // who quit stands on the Multiplayer screen's tabs with no game and no match, not on the local setup,
 // and its tabs, Create a Game and Join work and Back leads home. When the member quits, the host's
 // match plays the member's teams within 2 seconds and goes on to the host's win; when the host
-// quits, the member is told within 2 seconds with the host's end reason. The host quits in a second
-// round, started from the between-round page on both desktops after the first was played to its end.
+// quits, the member is told within 2 seconds with the host's end reason. The host quits in the first
+// round, and again in a second round, started from the between-round page on both desktops after the
+// first was played to its end.
 TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
   struct Case {
     bool host_quits;
     bool second_round;
   };
-  for (const auto [host_quits, second_round] : {Case{false, false}, Case{true, true}}) {
+  for (const auto [host_quits, second_round] : {Case{false, false}, Case{true, false}, Case{true, true}}) {
     SCOPED_TRACE(fmt::format("{} in round {}", host_quits ? "the host quits" : "the member quits",
                              second_round ? 2 : 1));
     WalkDesktop host;
@@ -1330,13 +1331,31 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
     for (WalkDesktop* left : {&quitter, host_quits ? &guest : static_cast<WalkDesktop*>(nullptr)}) {
       if (left == nullptr) continue;
       SCOPED_TRACE(left->state().player_name);
-      ASSERT_TRUE(left->tab("Local network"));
+      for (const auto& [name, number] : {std::pair{"Internet", multiplayer::kInternetTab},
+                                         std::pair{"Rooms", multiplayer::kRoomsTab},
+                                         std::pair{"Options", multiplayer::kOptionsTab},
+                                         std::pair{"Local network", multiplayer::kLocalNetworkTab}}) {
+        ASSERT_TRUE(left->tab(name)) << name << ": " << button_names(*left);
+        EXPECT_EQ(left->state().multiplayer_tab, number) << name;
+      }
       EXPECT_TRUE(left->shows("Create a Game")) << button_names(*left);
       ASSERT_TRUE(left->set_text("Host address (enet://IP:PORT or noray://SERVER/ID)",
                                  fmt::format("enet://{}", left->quiet_text())));
       const ui::AccessNode* join = left->harness.find_node(Role::Button, "Join");
       ASSERT_NE(join, nullptr) << button_names(*left);
       EXPECT_FALSE(join->disabled);
+      // A new game is hosted from the tab and left again.
+      ASSERT_TRUE(left->set_text("Port", std::to_string(multiplayer::free_port())));
+      ASSERT_TRUE(left->button("Create a Game")) << button_names(*left);
+      EXPECT_EQ(multiplayer::network_game_state(left->state()), multiplayer::NetworkGameState::Lobby)
+          << left->state().status_text;
+      (void)left->harness.frame();
+      ASSERT_TRUE(left->button("Leave game")) << button_names(*left);
+      ASSERT_TRUE(walk.frames_until([&] {
+        return multiplayer::network_game_state(left->state()) == multiplayer::NetworkGameState::Idle &&
+               left->shows("Multiplayer pages");
+      })) << walk.where()
+          << button_names(*left);
       ASSERT_TRUE(left->button("Back")) << button_names(*left);
       ASSERT_TRUE(walk.frames_until([&] { return left->desktop->page() == ShellPage::Home; }))
           << walk.where() << button_names(*left);

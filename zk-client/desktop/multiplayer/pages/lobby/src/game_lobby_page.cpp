@@ -237,9 +237,10 @@ void watchers_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyP
         {multiplayer_pages::kLobbyMember, 0, multiplayer_pages::kHighlightedWhenSelected, member.nation});
     row_members.push_back(member.member_id);
   }
-  const float height = view.is_host ? 134.0F : 162.0F;
+  // The list stays inside its box for a member too: the box is as tall as its neighbours', and the
+  // room below it, where the host has Dismiss, is left empty rather than covered by the list.
   const multiplayer_pages::RowListResult result = multiplayer_pages::multiplayer_row_list(
-      ui, at(origin, 472.0F, 46.0F, 148.0F, height), kWatchersKey, rows, decorations, desk.icons, {});
+      ui, at(origin, 472.0F, 46.0F, 148.0F, 134.0F), kWatchersKey, rows, decorations, desk.icons, {});
   if (result.chosen && *result.chosen < row_members.size())
     state.selected_member = net::PeerId{row_members[*result.chosen]};
   if (!view.is_host) return;

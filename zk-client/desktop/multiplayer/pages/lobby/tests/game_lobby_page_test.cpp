@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
+#include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -76,6 +79,45 @@ TEST(GameLobbyPage, TheHostSeesItsPlayersWithTheirTeamsAndTheWatchersApart) {
   EXPECT_TRUE(page.options("multiplayer-watchers").empty());
   EXPECT_EQ(page.options("multiplayer-players").back(), "Computer: Blue");
   EXPECT_EQ(page.options("multiplayer-players")[4], "Cy");
+}
+
+// The top row's three boxes share their frame height: the watchers' list ends where the players'
+// list ends, inside its box, for the host (whose Dismiss stands below the box) and for a member
+// (who has nothing there).
+TEST(GameLobbyPage, TheWatchersListEndsInsideItsBoxForTheHostAndForAMember) {
+  for (const bool hosting : {true, false}) {
+    SCOPED_TRACE(hosting ? "host" : "member");
+    LobbyPage page(hosting ? test::hosting_state() : test::joined_state(net::PeerId{2}));
+    if (hosting) {
+      page.host().members.push_back({"Cy", net::PeerId{3}, false, 0});
+      page.host().slots[0] = {net::kMemberSlot, net::PeerId{1}};
+    } else {
+      test::give_view(page.member(), {{net::kFreeSlot, {}}, {net::kMemberSlot, net::PeerId{1}}});
+    }
+    const ui::FrameOutput& output = page.frame();
+    // A list's well: the smallest filled rectangle under the row that is several rows tall.
+    const auto list_well = [&](std::string_view row) -> std::optional<ui::Rect> {
+      const ui::AccessNode* node = page.harness.find_node(Role::ListBoxOption, row);
+      if (node == nullptr || !node->bounds) return std::nullopt;
+      const std::array<double, 4>& b = *node->bounds;
+      const ui::Vec2 centre{static_cast<float>((b[0] + b[2]) / 2.0), static_cast<float>((b[1] + b[3]) / 2.0)};
+      std::optional<ui::Rect> smallest;
+      for (const ui::ClippedShape& shape : output.shapes) {
+        const auto* rect = std::get_if<ui::RectShape>(&shape.shape.value);
+        if (rect == nullptr || rect->fill.a() == 0 || !rect->rect.contains(centre) ||
+            rect->rect.height() < 4.0F * static_cast<float>(b[3] - b[1]))
+          continue;
+        if (!smallest || rect->rect.height() * rect->rect.width() < smallest->height() * smallest->width())
+          smallest = rect->rect;
+      }
+      return smallest;
+    };
+    const std::optional<ui::Rect> players = list_well("Ann (host)");
+    const std::optional<ui::Rect> watchers = list_well(hosting ? "Cy" : "Bob");
+    ASSERT_TRUE(players.has_value() && watchers.has_value());
+    EXPECT_FLOAT_EQ(watchers->min.y, players->min.y);
+    EXPECT_FLOAT_EQ(watchers->max.y, players->max.y);
+  }
 }
 
 TEST(GameLobbyPage, AChosenPlayerRowSelectsItsMemberAndTeamAndComputerRowsChangeNothing) {

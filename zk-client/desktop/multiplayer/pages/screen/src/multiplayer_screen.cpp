@@ -51,6 +51,9 @@ constexpr ui::Color32 kBlack = ui::Color32::rgba(0, 0, 0, 255);
 constexpr ui::Color32 kPageFill = ui::Color32::rgba(244, 232, 176, 255);
 constexpr ui::Color32 kUntinted = ui::Color32::rgba(255, 255, 255, 255);
 constexpr float kAnchorDistance = 4.0F;
+// The status line's box in the game lobby, from the page's origin.
+constexpr float kStatusTop = 380.0F;
+constexpr float kStatusHeight = 40.0F;
 
 struct TabEntry {
   std::string_view label;
@@ -203,11 +206,15 @@ void title_tab(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
   return response;
 }
 
+// The status line's box, below the in-game action bar. `shift` is how far the in-game page and its
+// bar lie below their place in the game lobby: the line moves down with them, as far as the page
+// allows, so that the bar never covers its first line.
 void status_line(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin,
-                 const std::optional<std::string>& page_message) {
+                 const std::optional<std::string>& page_message, float shift) {
+  const float top = std::min(kStatusTop + shift, kPageSize.y - kStatusHeight);
   ui::UiBuilder builder;
   builder.id = ui::widget_id_from_key(kStatusKey);
-  builder.max_rect = at(origin, 119.0F, 380.0F, 490.0F, 40.0F);
+  builder.max_rect = at(origin, 119.0F, top, 490.0F, kStatusHeight);
   ui::Ui line = ui::ui_new_child(ui, builder);
   ui::ui_set_clip_rect(line, ui::rect_never_inverted(builder.max_rect->intersect(ui.clip_rect())));
   frontend_controls::apply_original_visuals(line);
@@ -295,6 +302,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
   }
   const ui::Response back = back_button(desk, ui, origin, idle);
   std::optional<std::string> page_message;
+  float page_shift = 0.0F;
   if (idle) {
     draw_tab_content(desk, ui, origin);
   } else if (state.between_round_page) {
@@ -311,6 +319,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     between.asset_store = desk.asset_store;
     // The bar lies below the page, at its place from the page's own origin.
     const ui::Vec2 page_origin{origin.x, origin.y + kBetweenRoundTop};
+    page_shift = kBetweenRoundTop;
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
             multiplayer_between_round::network_between_round_page(between, ui, page_origin))
       page_message = in_game_action_bar(desk, ui, page_origin, *summary);
@@ -332,7 +341,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
       page_message = in_game_action_bar(desk, ui, origin, *summary);
   }
   if (!idle) join_password_prompt(desk, ui, origin);
-  status_line(state, ui, origin, page_message);
+  status_line(state, ui, origin, page_message, page_shift);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {
     // A name typed just before is saved before the page is left.

@@ -267,5 +267,32 @@ TEST(MultiplayerScreenLobby, DuringANetworkGameTheGameLobbyShowsUnlessTheRoundsA
   EXPECT_NE(page.status().find(network_host::kChooseSetupText), std::string::npos) << page.status();
 }
 
+// The status line stands below the in-game action bar and inside the page, in the game lobby and
+// between the rounds, where the page and its bar sit lower under the title tab.
+TEST(MultiplayerScreenLobby, TheStatusLineStandsBelowTheActionBarInTheLobbyAndBetweenTheRounds) {
+  for (const bool between : {false, true}) {
+    SCOPED_TRACE(between ? "between the rounds" : "in the lobby");
+    ScreenPage page;
+    page.state.game.lobby = network_host::make_host_lobby(nullptr, "Ann");
+    page.state.game.online = network_host::OnlineState::LobbyOpen;
+    page.state.status_text = "Player 2 wins the series! The next round starts a new series.";
+    if (between) page.state.between_round_page.emplace();
+    (void)page.harness.frame();
+    (void)page.harness.frame();
+    const ui::AccessNode* ready = nullptr;
+    const ui::AccessNode* status = nullptr;
+    for (const auto& [id, n] : page.harness.tree().nodes) {
+      if (ui_testkit::node_name(n) == "Ready" && n.bounds) ready = &n;
+      if (n.live != ui::LiveRegion::Off && n.bounds) status = &n;
+    }
+    const ui::AccessNode* frame = page.harness.node(ui::widget_id_from_key(kPageKey));
+    ASSERT_TRUE(ready != nullptr && status != nullptr);
+    EXPECT_NE(page.status().find("wins the series"), std::string::npos) << page.status();
+    // Bounds are min x, min y, max x, max y.
+    EXPECT_GE((*status->bounds)[1], (*ready->bounds)[3]) << "the status line starts below the bar";
+    if (frame != nullptr && frame->bounds) EXPECT_LE((*status->bounds)[3], (*frame->bounds)[3]);
+  }
+}
+
 }  // namespace
 }  // namespace zk::multiplayer_screen
