@@ -441,7 +441,7 @@ TEST(LibraryOfferWalk, TheClassicSetupsTeamTableFollowsTheTeamLibrary) {
 // as they were; a team deleted after its question ("Keep selected team" keeps it) is gone once the
 // library is saved; every page is left by Back or Escape; after a restart over the same user folder
 // the classic Setup's roster offers the team by its new name, and its team details are left by
-// Cancel with nothing changed.
+// Escape and by Cancel with nothing changed.
 TEST(LibraryOfferWalk, TheClassicTeamEditorsWholeLifeFromTheTitleToTheSetupAfterARestart) {
   LibraryOfferWalk w;
   w.user.add_file(team_library::kTeamLibraryFileName, saved_team_library({"Ants", "Bees"}));
@@ -595,25 +595,34 @@ TEST(LibraryOfferWalk, TheClassicTeamEditorsWholeLifeFromTheTitleToTheSetupAfter
   EXPECT_TRUE(listed("Ants")) << w.setup_teams();
   for (const char* gone : {"Zebras", "Moles", "Bees"}) EXPECT_FALSE(listed(gone)) << gone << w.setup_teams();
 
-  // The Setup's team details of "Yaks", renamed and cancelled: back on the Setup, nothing changed.
-  const std::string yaks_row = w.harness.find_node(Role::ListBoxOption, "Remove team Yaks") != nullptr
-                                   ? "Remove team Yaks"
-                                   : "Add team Yaks";
-  ASSERT_TRUE(w.harness.act_on_node(Role::ListBoxOption, yaks_row, ui::kActionShowContextMenu));
-  ASSERT_TRUE(w.steps->until([&] {
-    return w.desktop->page() == shell::ShellPage::SetupEditor &&
-           w.harness.find_node(Role::Label, "Team details dialog") != nullptr;
-  })) << w.steps->buttons();
-  w.until_jobs_done();
-  ASSERT_TRUE(w.desktop->team_editor().field_draft.has_value());
-  EXPECT_EQ(w.desktop->team_editor().field_draft->name, "Yaks");
-  ASSERT_NO_FATAL_FAILURE(w.type_classic_team_name("Moles"));
-  ASSERT_NO_FATAL_FAILURE(w.act("Cancel"));
-  w.until_jobs_done();
-  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
-  EXPECT_EQ(w.names_on_disk(), kept);
-  EXPECT_TRUE(listed("Yaks")) << w.setup_teams();
-  EXPECT_FALSE(listed("Moles")) << w.setup_teams();
+  // The Setup's team details of "Yaks", renamed and left by Escape, then renamed and cancelled:
+  // each time back on the Setup with nothing changed.
+  for (const bool by_escape : {true, false}) {
+    SCOPED_TRACE(by_escape ? "Escape" : "Cancel");
+    const std::string yaks_row = w.harness.find_node(Role::ListBoxOption, "Remove team Yaks") != nullptr
+                                     ? "Remove team Yaks"
+                                     : "Add team Yaks";
+    ASSERT_TRUE(w.harness.act_on_node(Role::ListBoxOption, yaks_row, ui::kActionShowContextMenu));
+    ASSERT_TRUE(w.steps->until([&] {
+      return w.desktop->page() == shell::ShellPage::SetupEditor &&
+             w.harness.find_node(Role::Label, "Team details dialog") != nullptr;
+    })) << w.steps->buttons();
+    w.until_jobs_done();
+    ASSERT_TRUE(w.desktop->team_editor().field_draft.has_value());
+    EXPECT_EQ(w.desktop->team_editor().field_draft->name, "Yaks");
+    ASSERT_NO_FATAL_FAILURE(w.type_classic_team_name("Moles"));
+    if (by_escape) {
+      // A focused text field may take the first press to end its editing.
+      for (int i = 0; i < 2 && w.desktop->page() == shell::ShellPage::SetupEditor; ++i) w.key(Key::Escape);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(w.act("Cancel"));
+    }
+    w.until_jobs_done();
+    EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+    EXPECT_EQ(w.names_on_disk(), kept);
+    EXPECT_TRUE(listed("Yaks")) << w.setup_teams();
+    EXPECT_FALSE(listed("Moles")) << w.setup_teams();
+  }
   // The Setup is left by Back, to the page that opened it, and that one by Back to Home.
   w.click_button("Back");
   if (w.desktop->page() == shell::ShellPage::Play) w.click_button("Back");
