@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "zk/base/ascii.h"
+#include "zk/base/unicode_case.h"
 #include "zk/base/windows_1252.h"
 #include "zk/team_library/team_library_document.h"
 
@@ -125,6 +127,27 @@ std::expected<void, std::string> validate_team_fields(TeamLibraryDocument& docum
   std::erase(ids, id);
   commit_team_change(document, std::move(library), std::move(ids));
   return {};
+}
+
+std::expected<void, std::string> check_team_name(const TeamLibrary& library, LibraryTeamId id,
+                                                 std::string_view name) {
+  if (base::trim_ascii_space(name).empty()) return std::unexpected(std::string(kGiveTeamName));
+  const std::string own = base::unicode_lower_case(name);
+  for (const LibraryTeam& other : library.teams) {
+    if (other.id == id) continue;
+    if (base::unicode_lower_case(base::escape_legacy_text(team_name_bytes(other.record))) == own)
+      return std::unexpected(std::string(kTeamNameTaken));
+  }
+  return {};
+}
+
+std::expected<void, std::string> commit_team_draft(TeamLibraryDocument& document, LibraryTeamId id,
+                                                   const TeamFields& fields) {
+  const auto found = std::ranges::find(document.current.teams, id, &LibraryTeam::id);
+  if (found != document.current.teams.end() && fields.name != decode_team_fields(found->record).name) {
+    if (auto named = check_team_name(document.current, id, fields.name); !named) return named;
+  }
+  return validate_team_fields(document, id, fields);
 }
 
 }  // namespace zk::team_library

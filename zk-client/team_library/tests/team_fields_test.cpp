@@ -257,5 +257,64 @@ TEST(ValidateTeamFields, AnAbsentTeamAndTheCheckingOrder) {
   EXPECT_EQ(document, before);
 }
 
+// The editors' name rule: blank names and the name of another team, in any letter case and written
+// as the other team's record shows it, are refused with their sentences; the team's own name is not
+// "another team's".
+TEST(CheckTeamName, BlankAndTakenNamesAreRefusedWithTheirSentences) {
+  TeamLibrary library;
+  library.teams = {{1, team_record("Alpha")}, {2, team_record("Caf\xE9")}};
+  library.next_team_id = 3;
+  struct Case {
+    LibraryTeamId id;
+    std::string_view name;
+    std::string_view refusal;  // empty: accepted
+  };
+  for (const Case& c : {
+           Case{2, "", kGiveTeamName},
+           Case{2, "  \t", kGiveTeamName},
+           Case{2, "Alpha", kTeamNameTaken},
+           Case{2, "aLPHA", kTeamNameTaken},
+           Case{1, "CAF\u00C9", kTeamNameTaken},
+           Case{1, "Alpha", ""},
+           Case{1, "Alpha ", ""},
+           Case{3, "Beta", ""},
+       }) {
+    SCOPED_TRACE(std::string(c.name));
+    const auto checked = check_team_name(library, c.id, c.name);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(checked.has_value()) << checked.error();
+    } else {
+      ASSERT_FALSE(checked.has_value());
+      EXPECT_EQ(checked.error(), c.refusal);
+    }
+  }
+}
+
+// Committing a typed draft: a changed name that another team has is refused and nothing changes; an
+// untouched name that two teams share still lets the team's other fields be written.
+TEST(CommitTeamDraft, AChangedNameMustBeFreeAndAnUntouchedOneIsKept) {
+  TeamLibrary library;
+  library.teams = {{1, team_record("Alpha")}, {2, team_record("Beta")}, {3, team_record("Beta")}};
+  library.next_team_id = 4;
+  TeamLibraryDocument document = open_team_library_document(library);
+  const TeamLibraryDocument before = document;
+  TeamFields fields = decode_team_fields(document.current.teams[0].record);
+  fields.name = "beta";
+  EXPECT_EQ(commit_team_draft(document, 1, fields).error(), kTeamNameTaken);
+  fields.name = " ";
+  EXPECT_EQ(commit_team_draft(document, 1, fields).error(), kGiveTeamName);
+  EXPECT_EQ(document, before);
+
+  fields.name = "Gamma";
+  ASSERT_TRUE(commit_team_draft(document, 1, fields).has_value());
+  EXPECT_EQ(decode_team_fields(document.current.teams[0].record).name, "Gamma");
+
+  TeamFields shared = decode_team_fields(document.current.teams[2].record);
+  shared.member_names[0] = "Scout";
+  ASSERT_TRUE(commit_team_draft(document, 3, shared).has_value());
+  EXPECT_EQ(decode_team_fields(document.current.teams[2].record).member_names[0], "Scout");
+  EXPECT_EQ(commit_team_draft(document, 9, shared).error(), kChooseTeamFirst);
+}
+
 }  // namespace
 }  // namespace zk::team_library

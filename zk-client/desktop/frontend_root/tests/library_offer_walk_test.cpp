@@ -25,12 +25,14 @@
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
+#include "zk/team_frontend/team_confirmations.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/riff_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
+#include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -40,6 +42,9 @@ namespace {
 using menu::MenuScreen;
 using ui::Key;
 using ui::Role;
+
+constexpr std::string_view kKeepSelectedTeamAnswer = team_frontend::kKeepSelectedTeam;
+constexpr std::string_view kDeleteSelectedTeamAnswer = team_frontend::kDeleteSelectedTeam;
 
 // A saved team library of human teams with the given names, ids 1, 2, ...
 std::vector<std::uint8_t> saved_team_library(const std::vector<std::string>& names) {
@@ -192,6 +197,43 @@ struct LibraryOfferWalk {
     for (const std::int32_t slot : shell.pool_slots) text += " " + std::to_string(slot);
     return text;
   }
+  // The original-style team pages draw over the menu artwork's page backdrop: the walk gives the
+  // desktop one, as an import of the artwork installs it.
+  void give_team_page_backdrop() {
+    ui::ColorImage image;
+    image.size = {640, 480};
+    image.source_size = {640.0F, 480.0F};
+    image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+    desktop->data().artwork.menu_textures.insert_or_assign(
+        227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
+  }
+  // The classic pages: a node of the last frame whose label starts with `prefix`.
+  [[nodiscard]] bool shows_starting(std::string_view prefix) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      for (const std::optional<std::string>& text : {node.label, node.value})
+        if (text && text->starts_with(prefix)) return true;
+    return false;
+  }
+  // The classic team details dialog: its team name field set to `name` as typed over.
+  void type_classic_team_name(std::string_view name) {
+    const auto field = harness.find_node_id(Role::TextInput, "Team name (up to 16 bytes)");
+    ASSERT_TRUE(field.has_value()) << steps->buttons();
+    harness.push(ui::InputEvent::set_value_text(*field, std::string(name)));
+    harness.frames(2);
+    ASSERT_TRUE(desktop->team_editor().field_draft.has_value());
+    ASSERT_EQ(desktop->team_editor().field_draft->name, name);
+  }
+  void click_button(std::string_view name) {
+    ASSERT_TRUE(steps->click(Role::Button, name)) << name << steps->buttons();
+    harness.frames(2);
+  }
+  // A reader's click on the control (the classic pages' controls may lie in a scrolled region,
+  // out of the pointer's reach), then two frames.
+  void act(Role role, std::string_view name) {
+    ASSERT_TRUE(harness.act_on_node(role, name, ui::kActionClick)) << name << steps->buttons();
+    harness.frames(2);
+  }
+  void act(std::string_view button) { ASSERT_NO_FATAL_FAILURE(act(Role::Button, button)); }
   [[nodiscard]] std::vector<std::string> names_on_disk() const {
     std::vector<std::string> names;
     if (auto loaded = team_editor_storage::load_team_library_file(user.root()))
@@ -279,7 +321,8 @@ TEST(LibraryOfferWalk, TheTeamsScreensWholeLifeFromTheTitleToPlayAfterARestart) 
     std::string typed;
     std::string_view sentence;
   };
-  for (const BadName& bad : {BadName{"  ", menu_teams::kGiveTeamName}, BadName{"Ants", menu_teams::kNameTaken}}) {
+  for (const BadName& bad :
+       {BadName{"  ", menu_teams::kGiveTeamName}, BadName{"Ants", menu_teams::kNameTaken}}) {
     ASSERT_NO_FATAL_FAILURE(w.set_team_name(bad.typed));
     ASSERT_TRUE(w.harness.click_node(Role::Button, "Save"));
     w.harness.frames(2);
@@ -389,6 +432,201 @@ TEST(LibraryOfferWalk, TheClassicSetupsTeamTableFollowsTheTeamLibrary) {
   ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
   EXPECT_TRUE(listed("Zebras")) << w.setup_teams();
   EXPECT_FALSE(listed("Bees")) << w.setup_teams();
+}
+
+// The classic team editor's whole life, in order, from the title: Library › Teams creates a team in
+// the team details dialog; a blank name, a name too long and the name of another team are refused
+// with their sentences and nothing is written; the team is saved under a new name, renamed and saved
+// again in place (same id, no other team touched); a rename cancelled leaves the file and the roster
+// as they were; a team deleted after its question ("Keep selected team" keeps it) is gone once the
+// library is saved; every page is left by Back or Escape; after a restart over the same user folder
+// the classic Setup's roster offers the team by its new name, and its team details are left by
+// Escape and by Cancel with nothing changed.
+TEST(LibraryOfferWalk, TheClassicTeamEditorsWholeLifeFromTheTitleToTheSetupAfterARestart) {
+  LibraryOfferWalk w;
+  w.user.add_file(team_library::kTeamLibraryFileName, saved_team_library({"Ants", "Bees"}));
+  w.start();
+  w.give_team_page_backdrop();
+  // The hub's Settings take the classic menus; Back twice is the classic Home.
+  ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
+  w.click_button("Back");
+  if (w.desktop->page() != shell::ShellPage::Home) w.click_button("Back");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+  const auto open_library_teams = [&w] {
+    ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+    w.click_button("Library");
+    w.click_button("Teams");
+    ASSERT_EQ(w.desktop->page(), shell::ShellPage::LibraryEditor);
+    w.until_jobs_done();
+    ASSERT_TRUE(w.desktop->team_editor().library_loaded) << w.desktop->team_editor().team_status;
+  };
+  ASSERT_NO_FATAL_FAILURE(open_library_teams());
+  const std::vector<std::string> at_start = w.names_on_disk();
+  ASSERT_EQ(at_start, (std::vector<std::string>{"Ants", "Bees"}));
+  team_editor_storage::TeamEditorState& teams = w.desktop->team_editor();
+
+  // The page opens on the library's first team in the team details dialog; its "Team library and
+  // speech" window holds the team list, whose "New team" opens a new team in the dialog.
+  ASSERT_TRUE(teams.field_draft.has_value()) << w.steps->buttons();
+  EXPECT_EQ(teams.field_draft->name, "Ants");
+  ASSERT_NO_FATAL_FAILURE(w.act("Team library and speech"));
+  ASSERT_NO_FATAL_FAILURE(w.act("New team"));
+  ASSERT_NO_FATAL_FAILURE(w.act("Return to team details"));
+  ASSERT_TRUE(teams.field_draft.has_value()) << teams.team_status << w.steps->buttons();
+  ASSERT_NE(w.harness.find_node(Role::Label, "Team details dialog"), nullptr) << w.steps->buttons();
+  ASSERT_TRUE(teams.selected_team.has_value());
+  const team_library::LibraryTeamId created = *teams.selected_team;
+
+  // Bad names: each refused with its sentence in the page's status beside the dialog, the file
+  // unchanged; "Save library" and "Keep team edits" refuse alike.
+  struct BadName {
+    std::string typed;
+    std::string sentence;
+  };
+  const std::string limit = team_library::team_field_limit_text(team_library::kTeamNameLimit);
+  for (const BadName& bad :
+       {BadName{"", std::string(team_library::kGiveTeamName)},
+        BadName{"   ", std::string(team_library::kGiveTeamName)}, BadName{std::string(17, 'N'), limit},
+        BadName{"Ants", std::string(menu_teams::kNameTaken)},
+        BadName{"bees", std::string(menu_teams::kNameTaken)}}) {
+    SCOPED_TRACE("'" + bad.typed + "'");
+    for (std::string_view button : {std::string_view("Save library"), std::string_view("Keep team edits")}) {
+      SCOPED_TRACE(button);
+      teams.team_status.clear();
+      ASSERT_NO_FATAL_FAILURE(w.type_classic_team_name(bad.typed));
+      ASSERT_NO_FATAL_FAILURE(w.act(button));
+      w.until_jobs_done();
+      EXPECT_EQ(teams.team_status, bad.sentence);
+      // With the pointer off every control no hover hint stands in for the page's status.
+      w.harness.move_to({1279.0F, 799.0F});
+      w.harness.frames(2);
+      EXPECT_TRUE(w.shows_starting(bad.sentence)) << w.steps->buttons();
+      EXPECT_EQ(w.names_on_disk(), at_start);
+      ASSERT_TRUE(teams.field_draft.has_value()) << "the typing is kept";
+      EXPECT_EQ(teams.field_draft->name, bad.typed);
+    }
+  }
+
+  // Saved under a new name.
+  ASSERT_NO_FATAL_FAILURE(w.type_classic_team_name("Zebras"));
+  ASSERT_NO_FATAL_FAILURE(w.act("Save library"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.names_on_disk(), (std::vector<std::string>{"Ants", "Bees", "Zebras"})) << teams.team_status;
+
+  // Renamed and saved again: the same team's record is replaced in place.
+  ASSERT_NO_FATAL_FAILURE(w.type_classic_team_name("Yaks"));
+  ASSERT_NO_FATAL_FAILURE(w.act("Save library"));
+  w.until_jobs_done();
+  const std::vector<std::string> saved{"Ants", "Bees", "Yaks"};
+  EXPECT_EQ(w.names_on_disk(), saved) << teams.team_status;
+  if (auto loaded = team_editor_storage::load_team_library_file(w.user.root())) {
+    ASSERT_EQ(loaded->current.teams.size(), 3U);
+    EXPECT_EQ(loaded->current.teams[2].id, created);
+  }
+
+  // A rename cancelled: the dialog's Cancel leaves for the Library; the file and the roster keep
+  // the saved name.
+  ASSERT_NO_FATAL_FAILURE(w.type_classic_team_name("Moles"));
+  ASSERT_NO_FATAL_FAILURE(w.act("Cancel"));
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+  EXPECT_EQ(w.names_on_disk(), saved);
+  w.click_button("Teams");
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::LibraryEditor);
+  if (teams.field_draft) EXPECT_EQ(teams.field_draft->name, "Yaks");
+  EXPECT_FALSE(w.shows_starting("Moles")) << w.steps->buttons();
+
+  // "Bees" chosen from the team list (the page's own, or the one of "Team library and speech" while
+  // a team is open) and deleted by the dialog's Delete: its question kept once, then confirmed; the
+  // library saved without it.
+  if (teams.field_draft) w.act("Team library and speech");
+  const std::optional<ui::WidgetId> bees = w.node_starting(Role::ListBoxOption, "Bees").has_value()
+                                               ? w.node_starting(Role::ListBoxOption, "Bees")
+                                               : w.node_starting(Role::Button, "Bees");
+  ASSERT_TRUE(bees.has_value()) << w.steps->buttons();
+  const ui::AccessNode* bees_node = w.harness.node(*bees);
+  ASSERT_NE(bees_node, nullptr);
+  ASSERT_NO_FATAL_FAILURE(w.act(bees_node->role, ui_testkit::node_name(*bees_node)));
+  if (w.harness.find_node(Role::Button, "Return to team details") != nullptr) w.act("Return to team details");
+  ASSERT_TRUE(teams.field_draft.has_value()) << w.steps->buttons();
+  ASSERT_EQ(teams.field_draft->name, "Bees");
+  for (const std::string_view answer : {kKeepSelectedTeamAnswer, kDeleteSelectedTeamAnswer}) {
+    SCOPED_TRACE(answer);
+    ASSERT_NO_FATAL_FAILURE(w.act("Delete team…"));
+    ASSERT_TRUE(teams.pending_delete.has_value()) << w.steps->buttons();
+    EXPECT_TRUE(w.shows_starting("Delete Bees")) << w.steps->buttons();
+    ASSERT_NO_FATAL_FAILURE(w.act(answer));
+    EXPECT_FALSE(teams.pending_delete.has_value());
+    if (answer == kKeepSelectedTeamAnswer) {
+      EXPECT_EQ(w.names_on_disk(), saved);
+      ASSERT_TRUE(teams.field_draft.has_value()) << "kept: the team stays open";
+    }
+  }
+  EXPECT_FALSE(teams.field_draft.has_value()) << "deleted: the list shows again";
+  ASSERT_NE(w.harness.find_node(Role::Button, "Save team library"), nullptr) << w.steps->buttons();
+  w.act("Save team library");
+  w.until_jobs_done();
+  const std::vector<std::string> kept{"Ants", "Yaks"};
+  EXPECT_EQ(w.names_on_disk(), kept) << teams.team_status;
+
+  // Left by Back from the team list, and the Library by Escape.
+  w.click_button("Back");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+  w.key(Key::Escape);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+
+  // A restart over the same user folder keeps the classic menus; the Setup's roster offers the team
+  // by its new name and no more the old, cancelled or deleted ones.
+  w.start();
+  w.give_team_page_backdrop();
+  w.harness.frames(2);
+  for (int i = 0; i < 4 && w.desktop->page() != shell::ShellPage::Home; ++i) w.key(Key::Enter);
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+  w.click_button("Play");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click_button("Local hotseat setup");
+  w.until_jobs_done();
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  const auto listed = [&w](std::string_view name) {
+    return w.harness.find_node(Role::ListBoxOption, "Add team " + std::string(name)) != nullptr ||
+           w.harness.find_node(Role::ListBoxOption, "Remove team " + std::string(name)) != nullptr;
+  };
+  EXPECT_TRUE(listed("Yaks")) << w.setup_teams();
+  EXPECT_TRUE(listed("Ants")) << w.setup_teams();
+  for (const char* gone : {"Zebras", "Moles", "Bees"}) EXPECT_FALSE(listed(gone)) << gone << w.setup_teams();
+
+  // The Setup's team details of "Yaks", renamed and left by Escape, then renamed and cancelled:
+  // each time back on the Setup with nothing changed.
+  for (const bool by_escape : {true, false}) {
+    SCOPED_TRACE(by_escape ? "Escape" : "Cancel");
+    const std::string yaks_row = w.harness.find_node(Role::ListBoxOption, "Remove team Yaks") != nullptr
+                                     ? "Remove team Yaks"
+                                     : "Add team Yaks";
+    ASSERT_TRUE(w.harness.act_on_node(Role::ListBoxOption, yaks_row, ui::kActionShowContextMenu));
+    ASSERT_TRUE(w.steps->until([&] {
+      return w.desktop->page() == shell::ShellPage::SetupEditor &&
+             w.harness.find_node(Role::Label, "Team details dialog") != nullptr;
+    })) << w.steps->buttons();
+    w.until_jobs_done();
+    ASSERT_TRUE(w.desktop->team_editor().field_draft.has_value());
+    EXPECT_EQ(w.desktop->team_editor().field_draft->name, "Yaks");
+    ASSERT_NO_FATAL_FAILURE(w.type_classic_team_name("Moles"));
+    if (by_escape) {
+      // A focused text field may take the first press to end its editing.
+      for (int i = 0; i < 2 && w.desktop->page() == shell::ShellPage::SetupEditor; ++i) w.key(Key::Escape);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(w.act("Cancel"));
+    }
+    w.until_jobs_done();
+    EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+    EXPECT_EQ(w.names_on_disk(), kept);
+    EXPECT_TRUE(listed("Yaks")) << w.setup_teams();
+    EXPECT_FALSE(listed("Moles")) << w.setup_teams();
+  }
+  // The Setup is left by Back, to the page that opened it, and that one by Back to Home.
+  w.click_button("Back");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click_button("Back");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
 }
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include "classic_setup_walk.h"
 #include "desktop_walk.h"
 #include "zk/base/bytes.h"
+#include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/scheme_editor/scheme_controls.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -104,6 +106,39 @@ struct SchemeEditorWalk {
     harness.push(ui::InputEvent::text_event(std::move(text)));
     harness.frame();
     steps->key(Key::Enter);
+  }
+  // From wherever the walk stands (the title and the modern hub take the classic menus first) to
+  // the Library's section `section`, its library read.
+  void to_library_section(std::string_view section) {
+    if (desktop->menu().modern) {
+      ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*steps, *desktop));
+      click(Role::Button, "Back");
+      if (desktop->page() != shell::ShellPage::Home) click(Role::Button, "Back");
+    }
+    ASSERT_EQ(desktop->page(), shell::ShellPage::Home) << steps->buttons();
+    click(Role::Button, "Library");
+    click(Role::Button, section);
+    ASSERT_EQ(desktop->page(), shell::ShellPage::LibraryEditor);
+    until_jobs_done();
+  }
+  // The user-copy name field set to `text`.
+  void name_as(std::string text) {
+    const std::optional<ui::WidgetId> field = field_captioned("Scheme user-copy name");
+    ASSERT_TRUE(field) << steps->buttons();
+    type_into(*field, std::move(text));
+  }
+  // "Save user scheme copy" by a reader's click (it may lie below the window's view), its job done.
+  void save_copy() {
+    ASSERT_TRUE(harness.act_on_node(Role::Button, "Save user scheme copy", ui::kActionClick));
+    harness.frames(2);
+    until_jobs_done();
+    harness.frames(2);
+  }
+  // Whether a node of the last frame is named `text` or holds it as its value.
+  [[nodiscard]] bool shows(std::string_view text) const {
+    for (const auto& [id, node] : harness.tree().nodes)
+      if (ui_testkit::node_name(node) == text || node.value == std::string(text)) return true;
+    return false;
   }
 };
 
@@ -197,17 +232,21 @@ TEST(SchemeEditorSetupWalk, BackFromAChangedOptionSchemeAsksAndEachAnswerLeavesO
   EXPECT_TRUE(w.steps->jobs_idle_within());
 }
 
-// The saved library's option record of that name, read from the user folder's file.
-std::optional<std::vector<std::uint8_t>> saved_options(const testkit::GameFolder& user,
-                                                       std::string_view name) {
+// The saved library's option (or weapon) record of that name, read from the user folder's file.
+std::optional<std::vector<std::uint8_t>> saved_scheme(const testkit::GameFolder& user, std::string_view name,
+                                                      bool weapons) {
   std::ifstream file(user.path(std::string(scheme_library::kSchemeLibraryFileName)), std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                         std::istreambuf_iterator<char>()};
   const auto library = scheme_library::decode_scheme_library(bytes);
   if (!library) return std::nullopt;
   for (const scheme_library::SchemeRecord& record : *library)
-    if (!record.is_weapons && record.name == name) return record.payload;
+    if (record.is_weapons == weapons && record.name == name) return record.payload;
   return std::nullopt;
+}
+std::optional<std::vector<std::uint8_t>> saved_options(const testkit::GameFolder& user,
+                                                       std::string_view name) {
+  return saved_scheme(user, name, false);
 }
 
 // Library › Options schemes with the classic menus: a scheme saved as "Mine", then saved again with
@@ -450,6 +489,182 @@ TEST(SchemeEditorLibraryWalk, TheClassicOptionEditorFromOpenToReplaceCancelAndBa
   EXPECT_EQ(*w.desktop->shell().options_file, second);
   // Back from the Setup returns to the page that opened it (Play, when it was shown), and Back there
   // to Home.
+  w.click(Role::Button, "Back");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Back");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+  EXPECT_TRUE(w.steps->jobs_idle_within());
+}
+
+// A weapon document's bytes as the library stores them.
+template <class Image>
+std::vector<std::uint8_t> bytes_of(const Image& image) {
+  return {image.begin(), image.end()};
+}
+
+// The first slider word of weapon row 0 that the page shows, as its numeric entry's label begins.
+std::string first_weapon_word_prefix(scheme_editor::WeaponField& chosen) {
+  for (const std::uint8_t word : scheme_editor::weapon_editor_word_order()) {
+    const std::optional<scheme_editor::WeaponField> field = scheme_editor::weapon_field(word);
+    if (!field || !field->slider || field->maximum <= field->minimum) continue;
+    chosen = *field;
+    return "WEP word" + std::to_string(word) + " input" + std::to_string(field->input) + ";";
+  }
+  return {};
+}
+
+// The classic weapon scheme editor's whole life in one walk, from the title: Library › Weapon
+// schemes loads the supplied file, refuses the bad names with their sentences and writes nothing;
+// an edit is saved as "Mine"; a second edit cancelled leaves the saved scheme and the applied bytes
+// as they were; after a restart the saved "Mine" loads with its bytes, is changed and saved again
+// under its name, which asks before replacing ("Keep it" keeps the file, "Replace" writes); the
+// setup's drop-down chooses it by name; the setup's own Weapon editor tab is left by Escape, the
+// Library by Escape and by Back and the Setup by Back, each to the page it came from.
+TEST(SchemeEditorLibraryWalk, TheClassicWeaponEditorFromOpenToReplaceCancelAndBackInOneWalk) {
+  SchemeEditorWalk w;
+  scheme_editor::WeaponField field;
+  const std::string word_prefix = first_weapon_word_prefix(field);
+  ASSERT_FALSE(word_prefix.empty());
+  // A value of the field other than the one the working bytes hold.
+  const auto set_word = [&](std::vector<std::uint8_t>& edited) {
+    ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
+    const std::int32_t now =
+        formats::weapon_word(w.desktop->scheme_documents().weapons->working, 0, field.word);
+    const std::int32_t next = now == field.minimum ? field.minimum + 1 : field.minimum;
+    const std::optional<ui::WidgetId> entry = w.node_starting(word_prefix);
+    ASSERT_TRUE(entry) << word_prefix << w.steps->buttons();
+    w.type_into(*entry, std::to_string(next));
+    edited = bytes_of(w.desktop->scheme_documents().weapons->working);
+    ASSERT_EQ(formats::weapon_word(edited, 0, field.word), next) << w.desktop->data().status_line;
+  };
+  const std::filesystem::path library_file =
+      std::filesystem::path(w.user.root()) / std::string(scheme_library::kSchemeLibraryFileName);
+
+  // Opened from the title, the supplied scheme loaded by its file name.
+  ASSERT_NO_FATAL_FAILURE(w.to_library_section("Weapon schemes"));
+  const std::optional<ui::WidgetId> file_field = w.field_captioned("Weapon scheme filename");
+  ASSERT_TRUE(file_field) << w.steps->buttons();
+  w.type_into(*file_field, "Weapons/Tumbets.wep");
+  w.click(Role::Button, "Load weapon scheme");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr) << w.desktop->data().status_line;
+  const std::vector<std::uint8_t> supplied = testkit::write_playable_weapon_scheme();
+  ASSERT_EQ(bytes_of(w.desktop->scheme_documents().weapons->working), supplied);
+
+  // The bad names are refused, each with its sentence, and nothing is saved.
+  const std::string rule(scheme_library::kSchemeNameRule);
+  const std::vector<std::pair<std::string, std::string>> bad_names{
+      {std::string(21, 'W'), rule},
+      {"two words", rule},
+      {"CON", "CON is a name Windows keeps for a device. Choose another name."},
+      {"Default", std::string(scheme_library::kBuiltInSchemeNameRefusal)},
+  };
+  for (const auto& [typed, sentence] : bad_names) {
+    SCOPED_TRACE(typed);
+    ASSERT_NO_FATAL_FAILURE(w.name_as(typed));
+    EXPECT_EQ(w.desktop->scheme_editor().user_copy_name, typed) << "the name is not cut";
+    ASSERT_NO_FATAL_FAILURE(w.save_copy());
+    EXPECT_TRUE(w.shows(sentence)) << w.desktop->data().status_line << w.steps->buttons();
+    EXPECT_FALSE(std::filesystem::exists(library_file));
+  }
+
+  // A changed word saved under a new name, then applied.
+  std::vector<std::uint8_t> first;
+  ASSERT_NO_FATAL_FAILURE(set_word(first));
+  ASSERT_NE(first, supplied);
+  ASSERT_NO_FATAL_FAILURE(w.name_as("Mine"));
+  ASSERT_NO_FATAL_FAILURE(w.save_copy());
+  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  ASSERT_EQ(saved_scheme(w.user, "Mine", true), first);
+  EXPECT_FALSE(saved_scheme(w.user, "Mine", false).has_value()) << "saved as a weapon scheme only";
+  ASSERT_TRUE(w.harness.act_on_node(Role::Button, "Apply weapon changes", ui::kActionClick));
+  w.harness.frames(2);
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+
+  // An edit cancelled: Back asks, "Discard and return" leaves, and neither the saved scheme nor the
+  // editor's applied bytes took it.
+  w.click(Role::Button, "Weapon schemes");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::LibraryEditor);
+  w.until_jobs_done();
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
+  std::vector<std::uint8_t> cancelled;
+  ASSERT_NO_FATAL_FAILURE(set_word(cancelled));
+  ASSERT_NE(cancelled, first);
+  w.click(Role::Button, "Back");
+  ASSERT_NE(w.harness.find_node(Role::Button, "Discard and return"), nullptr) << w.steps->buttons();
+  w.click(Role::Button, "Discard and return");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+  EXPECT_EQ(saved_scheme(w.user, "Mine", true), first);
+  if (w.desktop->scheme_documents().weapons)
+    EXPECT_EQ(bytes_of(w.desktop->scheme_documents().weapons->original), first);
+  w.steps->key(Key::Escape);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+
+  // A restart over the same user folder: the saved "Mine" loads with its bytes.
+  w.start_desktop();
+  w.harness.frames(2);
+  for (int i = 0; i < 4 && w.desktop->page() != shell::ShellPage::Home; ++i) w.steps->key(Key::Enter);
+  ASSERT_NO_FATAL_FAILURE(w.to_library_section("Weapon schemes"));
+  w.click(Role::Button, "Reload saved scheme library");
+  w.until_jobs_done();
+  w.click(Role::Button, "Saved user presets");
+  w.click(Role::Button, "Use preset Mine");
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr) << w.desktop->data().status_line;
+  EXPECT_EQ(bytes_of(w.desktop->scheme_documents().weapons->working), first);
+
+  // Changed and saved again under its name: asked, kept by "Keep it", asked again and replaced.
+  std::vector<std::uint8_t> second;
+  ASSERT_NO_FATAL_FAILURE(set_word(second));
+  ASSERT_NE(second, first);
+  ASSERT_NO_FATAL_FAILURE(w.name_as("Mine"));
+  ASSERT_NO_FATAL_FAILURE(w.save_copy());
+  ASSERT_NE(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr) << w.steps->buttons();
+  EXPECT_NE(w.harness.find_node(Role::Label, "A saved scheme is already called Mine."), nullptr);
+  w.click(Role::Button, "Keep it");
+  w.until_jobs_done();
+  EXPECT_EQ(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr);
+  EXPECT_EQ(saved_scheme(w.user, "Mine", true), first) << "nothing is replaced before the answer";
+  ASSERT_NO_FATAL_FAILURE(w.save_copy());
+  ASSERT_NE(w.harness.find_node(Role::Button, "Replace"), nullptr) << w.steps->buttons();
+  w.click(Role::Button, "Replace");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  EXPECT_EQ(saved_scheme(w.user, "Mine", true), second) << w.desktop->data().status_line;
+
+  // Left by Back, applying what is still unapplied when asked; then the Library by Back.
+  w.click(Role::Button, "Back");
+  if (w.harness.find_node(Role::Button, "Apply and return") != nullptr)
+    w.click(Role::Button, "Apply and return");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.steps->buttons();
+  w.click(Role::Button, "Back");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+
+  // The setup's drop-down offers "Mine" by name and takes its bytes.
+  w.click(Role::Button, "Play");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Local hotseat setup");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup);
+  ASSERT_TRUE(w.steps->until(
+      [&] { return w.desktop->scheme_editor().scheme_library_loaded && w.desktop->data().slot.empty(); }));
+  w.harness.frames(2);
+  w.click(Role::ComboBox, "Weapon scheme");
+  const ui::AccessNode* offered = w.harness.find_node(Role::ListBoxOption, "Mine");
+  ASSERT_NE(offered, nullptr) << w.steps->buttons();
+  ASSERT_TRUE(w.steps->click(offered));
+  w.harness.frames(2);
+  EXPECT_EQ(w.desktop->shell().weapons_file, second);
+  const ui::AccessNode* chooser = w.harness.find_node(Role::ComboBox, "Weapon scheme");
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->value, std::optional<std::string>("Mine"));
+
+  // The setup's Weapon editor tab, unchanged, is left by Escape without a question, and the Setup
+  // by Back.
+  w.click(Role::Button, "Weapon editor");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
+  ASSERT_EQ(w.desktop->shell().sub_page, static_cast<std::uint8_t>(app::EditorKind::Weapons));
+  w.until_jobs_done();
+  w.steps->key(Key::Escape);
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  EXPECT_EQ(w.desktop->shell().weapons_file, second);
   w.click(Role::Button, "Back");
   if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Back");
   EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();

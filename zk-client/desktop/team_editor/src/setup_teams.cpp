@@ -182,7 +182,7 @@ void reconcile_match_selections(const SetupTeamDesk& desk, storage::TeamEditorSt
 void use_selected_teams_in_setup(SetupTeamDesk& desk, storage::TeamEditorState& state) {
   if (state.selected_team && state.field_draft) {
     if (auto kept =
-            team_library::validate_team_fields(state.library_state, *state.selected_team, *state.field_draft);
+            team_library::commit_team_draft(state.library_state, *state.selected_team, *state.field_draft);
         !kept) {
       state.team_status = std::move(kept).error();
       return;

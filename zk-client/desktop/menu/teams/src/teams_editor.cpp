@@ -5,10 +5,8 @@
 #include <fmt/format.h>
 #include <algorithm>
 
-#include "zk/assets/asset_path.h"
 #include "zk/base/ascii.h"
 #include "zk/base/sentence.h"
-#include "zk/base/windows_1252.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_starters/starter_teams.h"
 
@@ -117,15 +115,7 @@ std::string_view voice_sample_for(std::uint64_t counter) noexcept {
 std::expected<void, std::string> check_team_save(const TeamsEditorState& state) {
   if (!state.selection || !state.working_team)
     return std::unexpected(std::string(team_library::kChooseTeamFirst));
-  const TeamFields& team = *state.working_team;
-  if (base::trim_ascii_space(team.name).empty()) return std::unexpected(std::string(kGiveTeamName));
-  const std::string own = assets::asset_key_lower_case(team.name);
-  for (const LibraryTeam& other : state.library.current.teams) {
-    if (other.id == *state.selection) continue;
-    const std::string name = base::escape_legacy_text(team_library::team_name_bytes(other.record));
-    if (assets::asset_key_lower_case(name) == own) return std::unexpected(std::string(kNameTaken));
-  }
-  return {};
+  return team_library::check_team_name(state.library.current, *state.selection, state.working_team->name);
 }
 
 void trim_working_team_name(TeamsEditorState& state) {

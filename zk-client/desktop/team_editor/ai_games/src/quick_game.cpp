@@ -140,7 +140,7 @@ std::expected<void, std::string> carry_out(SetupTeamsDesk& desk, storage::TeamEd
                                            const QuickGameRule& rule) {
   TeamLibraryDocument copy = team_library::clone_team_library_document(state.library_state);
   if (state.selected_team && state.field_draft) {
-    if (auto kept = team_library::validate_team_fields(copy, *state.selected_team, *state.field_draft); !kept)
+    if (auto kept = team_library::commit_team_draft(copy, *state.selected_team, *state.field_draft); !kept)
       return std::unexpected(std::move(kept).error());
   }
   if (desk.setup_pool != nullptr) {

@@ -363,7 +363,7 @@ ui::Vec2 team_page_origin(ui::Vec2 content_min, ui::Vec2 visible) {
 
 std::expected<void, std::string> keep_team_edits(storage::TeamEditorState& state) {
   if (!state.selected_team || !state.field_draft) return {};
-  return team_library::validate_team_fields(state.library_state, *state.selected_team, *state.field_draft);
+  return team_library::commit_team_draft(state.library_state, *state.selected_team, *state.field_draft);
 }
 
 bool draw_team_library_page(TeamLibraryPageDesk& desk, ui::Ui& ui) {

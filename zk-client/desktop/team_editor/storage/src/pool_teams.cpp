@@ -36,7 +36,7 @@ std::expected<std::vector<team_library::LibraryTeamId>, std::string> add_pool_te
     TeamEditorState& state, base::Bytes pool) {
   team_library::TeamLibraryDocument copy = team_library::clone_team_library_document(state.library_state);
   if (state.selected_team && state.field_draft) {
-    if (auto kept = team_library::validate_team_fields(copy, *state.selected_team, *state.field_draft); !kept)
+    if (auto kept = team_library::commit_team_draft(copy, *state.selected_team, *state.field_draft); !kept)
       return std::unexpected(std::move(kept).error());
   }
   auto added = team_library::import_team_records(copy, pool);

@@ -80,7 +80,7 @@ void start_team_library_save(TeamPagesDesk& desk, TeamEditorState& state) {
   // The draft is kept even when the save is refused below: the user's typing is never lost.
   if (state.selected_team && state.field_draft) {
     if (auto kept =
-            team_library::validate_team_fields(state.library_state, *state.selected_team, *state.field_draft);
+            team_library::commit_team_draft(state.library_state, *state.selected_team, *state.field_draft);
         !kept) {
       state.team_status = std::move(kept).error();
       return;

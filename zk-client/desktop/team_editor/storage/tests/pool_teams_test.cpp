@@ -133,7 +133,7 @@ TEST(AddPoolTeamsToLibrary, ARefusedDraftEndsTheImport) {
   const TeamEditorState before = state;
   const auto added = add_pool_teams_to_library(state, pool_of({"Gamma"}));
   ASSERT_FALSE(added.has_value());
-  EXPECT_EQ(added.error(), team_library::team_field_limit_text(team_library::kTeamNameLimit));
+  EXPECT_EQ(added.error(), team_library::kGiveTeamName);
   EXPECT_EQ(state.library_state, before.library_state);
   EXPECT_EQ(state.field_draft, before.field_draft);
   EXPECT_EQ(state.selected_team, before.selected_team);

@@ -31,6 +31,8 @@ inline constexpr std::string_view kTeamFieldTooLong = "A team field exceeds 32 W
 inline constexpr std::string_view kBadBackslashEscape =
     "Use \\\\ for a backslash or \\xHH for a narrow byte.";
 inline constexpr std::string_view kBadByteEscape = "Use \\xHH for an original narrow byte.";
+inline constexpr std::string_view kGiveTeamName = "Give the team a name.";
+inline constexpr std::string_view kTeamNameTaken = "Another team already has this name.";
 
 // The decoded, editable form of one team record; the texts are escaped.
 struct TeamFields {
@@ -62,5 +64,18 @@ struct TeamFields {
 [[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamLibraryDocument& document,
                                                                     LibraryTeamId id,
                                                                     const TeamFields& fields);
+
+// The one name rule of the team editors: the name, ASCII white space trimmed, is not empty, and no
+// other team of `library` than `id` has it (the other names escaped as they are typed, both compared
+// after full Unicode lower-casing).
+[[nodiscard]] std::expected<void, std::string> check_team_name(const TeamLibrary& library, LibraryTeamId id,
+                                                               std::string_view name);
+
+// An editor's commit of the typed fields of team `id`: a name that differs from the stored one must
+// pass `check_team_name` (an untouched name is kept, so a library that already holds two teams of
+// one name can still be edited), then `validate_team_fields` writes the fields. A refusal leaves
+// the document unchanged.
+[[nodiscard]] std::expected<void, std::string> commit_team_draft(TeamLibraryDocument& document,
+                                                                 LibraryTeamId id, const TeamFields& fields);
 
 }  // namespace zk::team_library

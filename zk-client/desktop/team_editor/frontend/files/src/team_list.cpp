@@ -55,8 +55,7 @@ std::vector<TeamRow> team_rows(const TeamEditorState& state) {
 // refusal is the team status and cancels the command.
 bool commit_field_draft(TeamEditorState& state) {
   if (!state.selected_team || !state.field_draft) return true;
-  auto kept =
-      team_library::validate_team_fields(state.library_state, *state.selected_team, *state.field_draft);
+  auto kept = team_library::commit_team_draft(state.library_state, *state.selected_team, *state.field_draft);
   if (kept) return true;
   state.team_status = std::move(kept).error();
   return false;
@@ -154,8 +153,7 @@ void team_list(TeamListDesk& desk, ui::Ui& ui, const std::vector<TeamRow>& rows,
     frontend_controls::accessible_list_node(list, "Team library", responses, false);
   });
   (void)shown;
-  if (chosen && commit_field_draft(state))
-    team_editor_storage::select_team_for_editing(state, *chosen);
+  if (chosen && commit_field_draft(state)) team_editor_storage::select_team_for_editing(state, *chosen);
 }
 
 void legacy_import(TeamListDesk& desk, ui::Ui& ui, bool idle) {

@@ -154,7 +154,7 @@ TEST(TeamListAndFiles, AnInvalidDraftKeepsTheSelectionOnARowClick) {
   ASSERT_TRUE(rig.click(rig.label_of(rig.state.library_state.current.teams[2].id)));
   EXPECT_EQ(rig.state.selected_team, first);
   EXPECT_EQ(rig.state.field_draft, draft);
-  EXPECT_EQ(rig.state.team_status, team_library::team_field_limit_text(team_library::kTeamNameLimit));
+  EXPECT_EQ(rig.state.team_status, team_library::kGiveTeamName);
 }
 
 TEST(TeamListAndFiles, KeysAloneSelectRows) {

@@ -22,8 +22,8 @@
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
-#include "zk/ui/text_edit.h"
 #include "zk/ui/screen_controls.h"
+#include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_text.h"
@@ -46,7 +46,7 @@ using ui::enabled_button;
 bool keep_draft(storage::TeamEditorState& state) {
   if (!state.selected_team || !state.field_draft) return true;
   if (auto kept =
-          team_library::validate_team_fields(state.library_state, *state.selected_team, *state.field_draft);
+          team_library::commit_team_draft(state.library_state, *state.selected_team, *state.field_draft);
       !kept) {
     state.team_status = std::move(kept.error());
     return false;

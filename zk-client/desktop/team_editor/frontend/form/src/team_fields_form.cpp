@@ -122,7 +122,7 @@ void fields(ui::Ui& ui, storage::TeamEditorState& state) {
   const bool revert = form_button(row, kRevertFieldEditsButton, true).clicked;
   (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
   if (keep && state.selected_team) {
-    if (auto kept = team_library::validate_team_fields(state.library_state, *state.selected_team, draft);
+    if (auto kept = team_library::commit_team_draft(state.library_state, *state.selected_team, draft);
         !kept) {
       state.team_status = kept.error();
     } else {

@@ -37,8 +37,8 @@ inline constexpr std::int32_t kMaxComputerSkill = 100;
 inline constexpr std::uint8_t kCueRefusal = 6;
 inline constexpr std::uint8_t kCueValueStep = 4;
 
-inline constexpr std::string_view kGiveTeamName = "Give the team a name.";
-inline constexpr std::string_view kNameTaken = "Another team already has this name.";
+inline constexpr std::string_view kGiveTeamName = team_library::kGiveTeamName;
+inline constexpr std::string_view kNameTaken = team_library::kTeamNameTaken;
 inline constexpr std::string_view kCantSaveYet = "Can't save yet";
 inline constexpr std::string_view kNotSaved = "Not saved";
 inline constexpr std::string_view kKeptForNow = "Kept for now";
