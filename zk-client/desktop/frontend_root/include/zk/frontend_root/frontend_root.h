@@ -1,9 +1,11 @@
-// The original-style front end's root frame: the one entry through which the desktop draws
-// everything below the window chrome, once per frame. It applies the display and comfort choices,
-// pumps the front end's audio once per frame number, lets the match host take the match and results
-// pages, offers the frame to the modern menu, routes the Escape key, draws the page that the shell
-// selects from its dispatch table (falling back to the scrollable page frame) and then the exit
-// confirmation.
+// The composition root of the desktop's two front ends and the routing of their pages: the classic
+// pages drawn over the imported menu artwork and the modern menu's screens (Play, Online, Results,
+// Settings, the Workshop's tools and Teams), which the root frame builds, keeps and lends to the
+// desktop. The root frame is the one entry through which the desktop draws everything below the
+// window chrome, once per frame. It applies the display and comfort choices, pumps the front end's
+// audio once per frame number, lets the match host take the match and results pages, offers the
+// frame to the modern menu, routes the Escape key, draws the page that the shell selects from its
+// dispatch table (falling back to the scrollable page frame) and then the exit confirmation.
 //
 // The frame keeps little of its own between frames: the multiplayer status line, the graphics
 // notice, the imported menu bitmaps and the weapon editor's focus fields of the page frame; the
@@ -215,6 +217,8 @@ struct RootFrameParts {
 
 struct ModernTeams;
 
+// The desktop's root frame for both front ends: the classic pages and the modern menu's screens it
+// routes to are its records, built once with the frame.
 class OriginalRootFrame final : public shell::FrontendRoot {
  public:
   explicit OriginalRootFrame(RootFrameParts parts = {});
