@@ -9,7 +9,6 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
-#include "named_terrain_file_store.h"
 #include "online_screen.h"
 #include "online_session.h"
 #include "play_screen.h"
@@ -88,6 +87,7 @@
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 #include "zk/weapon_paint/weapon_panel.h"
+#include "zk/workshop_terrain_page/named_terrain_file_store.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -913,7 +913,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     // The program keeps the workshop's saved terrains in the user's folder, out of the opened
     // game-data folder.
     terrain = std::make_shared<ModernTerrain>();
-    terrain->store = file_named_terrain_store([&desktop] {
+    terrain->store = workshop_terrain_page::file_named_terrain_store([&desktop] {
       std::vector<std::string> roots;
       if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
       return roots;
