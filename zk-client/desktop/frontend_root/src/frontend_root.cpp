@@ -9,7 +9,6 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
-#include "named_terrain_file_store.h"
 #include "online_screen.h"
 #include "online_session.h"
 #include "play_screen.h"
@@ -88,6 +87,7 @@
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 #include "zk/weapon_paint/weapon_panel.h"
+#include "zk/workshop_terrain_page/named_terrain_file_store.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -335,7 +335,6 @@ OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
     : parts_(std::move(parts)), records_(std::make_unique<Records>(parts_.team_editor)) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
-  if (!parts_.pages) parts_.pages = std::make_unique<OriginalPages>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
   if (!parts_.multiplayer)
     parts_.multiplayer =
@@ -593,8 +592,6 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     consume_escape(context);
     return;
   }
-  OriginalPages& pages = *parts_.pages;
-  if (page == ShellPage::Play && pages.play_page_window_open(desktop)) return;
   if (!pressed) return;
   if (page == ShellPage::Multiplayer) {
     if (parts_.multiplayer->handles_escape()) return;
@@ -617,7 +614,6 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     consume_escape(context);
     return;
   }
-  if (pages.team_editor_escape(desktop) || pages.scheme_editor_escape(desktop)) return;
   // The scheme editor's dialogs close one per press, innermost first, before the page is left.
   {
     scheme_editor_storage::SchemeStorageDesk desk = desktop.scheme_storage_desk();
@@ -633,10 +629,6 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
         parts_.audio->request_frontend_sound(desktop, cue);
       }))
     return;
-  if (pages.terrain_editor_escape(desktop) || pages.bank_editor_escape(desktop) ||
-      pages.setup_page_escape(desktop)) {
-    return;
-  }
   // The bank editor window closes its topmost dialog, one per press, before the page is left.
   if (desktop_bank_editor_back(desktop, records_->teams->banks.get())) {
     consume_escape(context);
@@ -700,20 +692,17 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   if (records_->schemes.draw(desktop, root, *parts_.audio, records_->bitmaps,
                              parts_.local_match->state().preparation.has_value()))
     return;
-  OriginalPages& pages = *parts_.pages;
   // With the classic menus the team editor pages are the original-style team library page, and the
   // sound bank pages the original-style bank editor window, once the backdrop is imported. The
   // modern menus import the same artwork, and keep their own team editor and bank editor screen,
   // which the shell's page draws.
   const bool classic = !desktop.menu().modern;
-  if (pages.team_library_page(desktop, root) ||
-      (classic && draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
+  if ((classic && draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
                                                  records_->teams->banks.get())) ||
-      pages.terrain_pages(desktop, root) || (classic && draw_terrain_page(desktop, root)) ||
-      pages.bank_editor_window(desktop, root) ||
+      (classic && draw_terrain_page(desktop, root)) ||
       (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps,
                                                   records_->teams->banks.get(), records_->bank_window)) ||
-      pages.original_settings_page(desktop, root) ||
+      (page == ShellPage::Settings && parts_.settings_stand_in && parts_.settings_stand_in(desktop, root)) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;
   }
@@ -924,7 +913,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     // The program keeps the workshop's saved terrains in the user's folder, out of the opened
     // game-data folder.
     terrain = std::make_shared<ModernTerrain>();
-    terrain->store = file_named_terrain_store([&desktop] {
+    terrain->store = workshop_terrain_page::file_named_terrain_store([&desktop] {
       std::vector<std::string> roots;
       if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
       return roots;

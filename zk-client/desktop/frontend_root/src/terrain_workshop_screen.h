@@ -28,10 +28,9 @@
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
+#include "zk/workshop_terrain_page/named_terrain_file_store.h"
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
-
-#include "named_terrain_file_store.h"
 
 namespace zk::data_source {
 struct TerrainPrepared;
@@ -86,7 +85,8 @@ struct ModernTerrain {
 
   // The named terrain library: its store, the names as last read or written, and its job.
   enum class LibraryJob : std::uint8_t { None, Load, Save };
-  std::shared_ptr<workshop_terrain_page::NamedTerrainStore> store = file_named_terrain_store({});
+  std::shared_ptr<workshop_terrain_page::NamedTerrainStore> store =
+      workshop_terrain_page::file_named_terrain_store({});
   std::optional<workshop_terrain_page::NamedTerrains> library;
   bool library_requested = false;
   LibraryJob library_job = LibraryJob::None;

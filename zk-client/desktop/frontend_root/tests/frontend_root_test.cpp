@@ -19,6 +19,7 @@
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/presentation/match_frame.h"
+#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -83,11 +84,9 @@ struct Rig {
   OriginalRootFrame* root = nullptr;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
-  explicit Rig(bool modern = false, std::unique_ptr<DesktopState> built = nullptr,
-               std::unique_ptr<OriginalPages> pages = nullptr) {
+  explicit Rig(bool modern = false, std::unique_ptr<DesktopState> built = nullptr) {
     if (built) desktop = std::move(built);
     RootFrameParts parts;
-    parts.pages = std::move(pages);
     parts.audio = std::make_unique<CountingAudio>(calls);
     parts.match_host = std::make_unique<CountingMatchHost>(calls);
     parts.multiplayer = std::make_unique<RecordingMultiplayer>(calls);
@@ -171,47 +170,36 @@ TEST(RootFrame, EscapeElsewhereLeavesThePageThroughTheGuardedLeave) {
   EXPECT_EQ(rig.desktop->page(), ShellPage::Home);
 }
 
-// The editors and the setup page that answer whether they take Escape, in the order they were asked.
-class EscapeTakingPages final : public OriginalPages {
- public:
-  EscapeTakingPages(std::vector<std::string>& asked, std::string taker)
-      : asked_(asked), taker_(std::move(taker)) {}
-  bool team_editor_escape(DesktopState&) override { return ask("team"); }
-  bool scheme_editor_escape(DesktopState&) override { return ask("scheme"); }
-  bool terrain_editor_escape(DesktopState&) override { return ask("terrain"); }
-  bool bank_editor_escape(DesktopState&) override { return ask("bank"); }
-  bool setup_page_escape(DesktopState&) override { return ask("setup"); }
-
- private:
-  bool ask(const std::string& name) {
-    asked_.push_back(name);
-    return name == taker_;
-  }
-  std::vector<std::string>& asked_;
-  std::string taker_;
-};
-
-TEST(RootFrame, EscapeAsksTheEditorsAndTheSetupPageInOrderBeforeItLeaves) {
+// The scheme editor's dialogs take Escape ahead of the leave: the reserved-name notice keeps it and
+// changes nothing, the replace confirmation closes, and without a dialog the press leaves the page.
+TEST(RootFrame, EscapeGoesToTheSchemeEditorsDialogsBeforeItLeavesThePage) {
+  enum class Dialog : std::uint8_t { None, ReservedNotice, ReplaceConfirmation };
   struct Case {
-    std::string taker;
-    std::vector<std::string> asked;
+    Dialog dialog;
     ShellPage after;
   };
   const std::vector<Case> cases{
-      {"scheme", {"team", "scheme"}, ShellPage::Library},
-      {"setup", {"team", "scheme", "terrain", "bank", "setup"}, ShellPage::Library},
-      {"", {"team", "scheme", "terrain", "bank", "setup"}, ShellPage::Home},
+      {Dialog::ReservedNotice, ShellPage::SetupEditor},
+      {Dialog::ReplaceConfirmation, ShellPage::SetupEditor},
+      {Dialog::None, ShellPage::Setup},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> asked;
-    Rig rig(false, nullptr, std::make_unique<EscapeTakingPages>(asked, c.taker));
+    const int index = static_cast<int>(c.dialog);
+    Rig rig;
     rig.harness.frame();
-    ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+    shell::ShellState& shell = rig.desktop->shell();
+    ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
+    ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
+    ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Options));
     rig.harness.frame();
-    asked.clear();
+    scheme_editor_storage::SchemeEditorState& scheme = rig.desktop->scheme_editor();
+    if (c.dialog == Dialog::ReservedNotice) scheme.reserved_name_notice = 0;
+    if (c.dialog == Dialog::ReplaceConfirmation)
+      scheme.replace_confirmation = scheme_editor_storage::SchemeSaveRequest{};
     rig.escape();
-    EXPECT_EQ(asked, c.asked) << "taker " << c.taker;
-    EXPECT_EQ(rig.desktop->page(), c.after) << "taker " << c.taker;
+    EXPECT_EQ(rig.desktop->page(), c.after) << "dialog " << index;
+    EXPECT_FALSE(scheme.replace_confirmation.has_value()) << "dialog " << index;
+    if (c.dialog == Dialog::ReservedNotice) EXPECT_EQ(scheme.reserved_name_notice, 0) << "the notice stays";
   }
 }
 
@@ -347,24 +335,17 @@ TEST(RootFrame, CancelOnTheEditorPageLeavesThroughTheDesktop) {
   EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
 }
 
-// A settings page with one drop-down, in the dispatch table's settings row; its button draws the
-// focus cue, which records it as the open drop-down's anchor.
-class DropDownSettings final : public OriginalPages {
- public:
-  [[nodiscard]] bool original_settings_page(DesktopState& desktop, ui::Ui& root) override {
-    if (desktop.page() != ShellPage::Settings) return false;
-    const ui::Response button = ui_testkit::test_drop_down(root, "detail", {"Low", "High"}, selected);
-    frontend_controls::paint_focus_cue(root, button, ui::Color32::rgba(0, 0, 0, 255), true);
-    return true;
-  }
-  std::size_t selected = 0;
-};
-
 TEST(RootFrame, EscapeWithADropDownOpenOverTheMenuBackdropClosesOnlyTheDropDown) {
   for (const bool backdrop : {true, false}) {
     const auto desktop = DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    auto root =
-        std::make_unique<OriginalRootFrame>(RootFrameParts{.pages = std::make_unique<DropDownSettings>()});
+    // A settings page with one drop-down stands for the settings page; its button draws the focus
+    // cue, which records it as the open drop-down's anchor.
+    auto root = std::make_unique<OriginalRootFrame>(
+        RootFrameParts{.settings_stand_in = [selected = std::size_t{0}](DesktopState&, ui::Ui& page) mutable {
+          const ui::Response button = ui_testkit::test_drop_down(page, "detail", {"Low", "High"}, selected);
+          frontend_controls::paint_focus_cue(page, button, ui::Color32::rgba(0, 0, 0, 255), true);
+          return true;
+        }});
     ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
     if (backdrop) {
       root->import_frontend_bitmap(

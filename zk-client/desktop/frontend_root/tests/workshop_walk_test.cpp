@@ -39,7 +39,6 @@
 #include "fake_bank_library_store.h"
 #include "fake_named_terrain_store.h"
 #include "fake_scheme_library_store.h"
-#include "named_terrain_file_store.h"
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
 #include "zk/app/app_types.h"
@@ -104,6 +103,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
+#include "zk/workshop_terrain_page/named_terrain_file_store.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
@@ -1217,7 +1217,7 @@ TEST(WorkshopWalk,
 // Undo gives the open terrain back.
 TEST(WorkshopWalk, TheTypeSwitchChangesTheTerrainAsOneUndoableEditThatIsSavedAsACavern) {
   WorkshopWalk w(true);
-  w.terrain->store = file_named_terrain_store({});
+  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
@@ -1272,7 +1272,7 @@ TEST(WorkshopWalk, TheTypeSwitchChangesTheTerrainAsOneUndoableEditThatIsSavedAsA
 // landscape digest.
 TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterARestart) {
   WorkshopWalk w(true);
-  w.terrain->store = file_named_terrain_store({});
+  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
@@ -1308,7 +1308,7 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
   // A restart: a new terrain tool and a new desktop state over the same folders, so that nothing of
   // the first run is held in memory.
   w.terrain = std::make_shared<ModernTerrain>();
-  w.terrain->store = file_named_terrain_store({});
+  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.start_desktop();
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -1339,7 +1339,7 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
 // not the cancelled stroke, and has nothing to undo; the library file is unchanged.
 TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain) {
   WorkshopWalk w(true);
-  w.terrain->store = file_named_terrain_store({});
+  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
@@ -1397,7 +1397,7 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
 // the setup's landscape.
 TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfterARestart) {
   WorkshopWalk w(true);
-  w.terrain->store = file_named_terrain_store({});
+  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
@@ -1490,7 +1490,7 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
 
   // A restart over the same user folder: "Island 2" chosen by name from the saved terrains and used.
   w.terrain = std::make_shared<ModernTerrain>();
-  w.terrain->store = file_named_terrain_store({});
+  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.start_desktop();
   w.walk_to_home();
   if (HasFatalFailure()) return;

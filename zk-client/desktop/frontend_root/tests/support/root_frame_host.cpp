@@ -19,28 +19,18 @@ class RootFrameHost::Pump final : public FrontendAudio {
   int& count_;
 };
 
-// The test page in the settings page's row of the dispatch table.
-class RootFrameHost::Page final : public OriginalPages {
- public:
-  explicit Page(RootFrameHost& host) : host_(host) {}
-  [[nodiscard]] bool original_settings_page(shell::DesktopState& desktop, ui::Ui& root) override {
-    if (desktop.page() != shell::ShellPage::Settings) return false;
-    ++host_.passes_drawn_;
-    if (host_.page_) host_.page_(root, frontend_controls::current_pass(root.context()));
-    return true;
-  }
-
- private:
-  RootFrameHost& host_;
-};
-
 RootFrameHost::RootFrameHost(TestPage page, ui::Vec2 screen)
     : page_(std::move(page)),
       desktop_(shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none())),
       harness_(std::make_unique<ui_testkit::UiHarness>(nullptr, screen)) {
   RootFrameParts parts;
   parts.audio = std::make_unique<Pump>(duties_run_);
-  parts.pages = std::make_unique<Page>(*this);
+  // The test page stands for the settings page of the dispatch table.
+  parts.settings_stand_in = [this](shell::DesktopState&, ui::Ui& root) {
+    ++passes_drawn_;
+    if (page_) page_(root, frontend_controls::current_pass(root.context()));
+    return true;
+  };
   parts.match_host = std::make_unique<MatchHost>();
   install_frontend_root(*desktop_, std::move(parts));
   desktop_->set_modern_menu(false);

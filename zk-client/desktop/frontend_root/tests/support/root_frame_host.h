@@ -44,7 +44,6 @@ class RootFrameHost {
 
  private:
   class Pump;
-  class Page;
 
   TestPage page_;
   int duties_run_ = 0;

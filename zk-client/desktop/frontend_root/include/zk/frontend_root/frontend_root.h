@@ -1,9 +1,11 @@
-// The original-style front end's root frame: the one entry through which the desktop draws
-// everything below the window chrome, once per frame. It applies the display and comfort choices,
-// pumps the front end's audio once per frame number, lets the match host take the match and results
-// pages, offers the frame to the modern menu, routes the Escape key, draws the page that the shell
-// selects from its dispatch table (falling back to the scrollable page frame) and then the exit
-// confirmation.
+// The composition root of the desktop's two front ends and the routing of their pages: the classic
+// pages drawn over the imported menu artwork and the modern menu's screens (Play, Online, Results,
+// Settings, the Workshop's tools and Teams), which the root frame builds, keeps and lends to the
+// desktop. The root frame is the one entry through which the desktop draws everything below the
+// window chrome, once per frame. It applies the display and comfort choices, pumps the front end's
+// audio once per frame number, lets the match host take the match and results pages, offers the
+// frame to the modern menu, routes the Escape key, draws the page that the shell selects from its
+// dispatch table (falling back to the scrollable page frame) and then the exit confirmation.
 //
 // The frame keeps little of its own between frames: the multiplayer status line, the graphics
 // notice, the imported menu bitmaps and the weapon editor's focus fields of the page frame; the
@@ -11,9 +13,8 @@
 // reads and writes lives in the desktop: the home page's record with the exit confirmation in the
 // shell's page fields, the shell state, the comfort and display choices.
 //
-// The audio, the match host, the multiplayer pages and the original-style pages are reached through
-// small interfaces whose base forms do nothing, so that tests can run the frame whole with only the
-// parts they look at.
+// The audio, the match host and the multiplayer pages are reached through small interfaces whose
+// base forms do nothing, so that tests can run the frame whole with only the parts they look at.
 #pragma once
 
 #include <cstdint>
@@ -184,48 +185,16 @@ class MultiplayerPages {
   virtual void leave_network_session(shell::DesktopState& /*desktop*/) {}
 };
 
-// Original-style pages offered to the dispatch table ahead of the frame's own, in its order of tests:
-// each reports whether it drew the frame. The base forms answer false, and the table goes on to its
-// next row.
-class OriginalPages {
- public:
-  OriginalPages() = default;
-  OriginalPages(const OriginalPages&) = delete;
-  OriginalPages& operator=(const OriginalPages&) = delete;
-  virtual ~OriginalPages() = default;
-
-  [[nodiscard]] virtual bool team_library_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
-    return false;
-  }
-  [[nodiscard]] virtual bool terrain_pages(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
-    return false;
-  }
-  [[nodiscard]] virtual bool bank_editor_window(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
-    return false;
-  }
-  [[nodiscard]] virtual bool original_settings_page(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {
-    return false;
-  }
-
-  // Escape off the home page: a window the Play page holds open keeps Escape for the page, and then
-  // the editors and the setup page, in this order, may take it for a step of their own (closing a
-  // prompt, leaving a field); when none does, the frame leaves the page.
-  [[nodiscard]] virtual bool play_page_window_open(const shell::DesktopState& /*desktop*/) const {
-    return false;
-  }
-  [[nodiscard]] virtual bool team_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
-  [[nodiscard]] virtual bool scheme_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
-  [[nodiscard]] virtual bool terrain_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
-  [[nodiscard]] virtual bool bank_editor_escape(shell::DesktopState& /*desktop*/) { return false; }
-  [[nodiscard]] virtual bool setup_page_escape(shell::DesktopState& /*desktop*/) { return false; }
-};
-
 // The parts of the frame that the program (or a test) supplies; an absent part takes its base form.
 struct RootFrameParts {
   std::unique_ptr<FrontendAudio> audio;
   std::unique_ptr<MatchHost> match_host;
   std::unique_ptr<MultiplayerPages> multiplayer;
-  std::unique_ptr<OriginalPages> pages;
+  // A page that stands for the settings page ahead of the frame's own settings page, true when it
+  // drew the frame. The program runs without one; the program-level tests draw their pages of
+  // controls through it, so that the frame's own steps (the display and comfort choices, the audio
+  // pump, the Escape routing) run around a page of their own.
+  std::function<bool(shell::DesktopState&, ui::Ui&)> settings_stand_in;
   // The desktop's one local match flow: the setup page starts matches through it, and the frame
   // collects its finished preparation before the match host drives the match. Shared so that the
   // match host may report the end of a match to it.
@@ -248,6 +217,8 @@ struct RootFrameParts {
 
 struct ModernTeams;
 
+// The desktop's root frame for both front ends: the classic pages and the modern menu's screens it
+// routes to are its records, built once with the frame.
 class OriginalRootFrame final : public shell::FrontendRoot {
  public:
   explicit OriginalRootFrame(RootFrameParts parts = {});

@@ -8,22 +8,16 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "zk/terrain/terrain_files.h"
-#include "zk/terrain_editor_library/named_library.h"
 #include "zk/workshop_terrain_page/named_terrain_store.h"
 
-namespace zk::frontend_root {
-
-inline constexpr std::string_view kTerrainLibraryFile = terrain_editor_library::kLibraryFileName;
-inline constexpr std::string_view kLibraryFullText = terrain_editor_library::kLibraryFullText;
+namespace zk::workshop_terrain_page {
 
 // The game-data folders the user's content must stay out of, read when a job starts.
 using TerrainLibraryRoots = std::function<std::vector<std::string>()>;
 
-[[nodiscard]] std::shared_ptr<workshop_terrain_page::NamedTerrainStore> file_named_terrain_store(
+[[nodiscard]] std::shared_ptr<NamedTerrainStore> file_named_terrain_store(
     TerrainLibraryRoots game_data_roots);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::workshop_terrain_page

@@ -1,9 +1,10 @@
 // The workshop's saved terrains in the named terrain library file.
-#include "named_terrain_file_store.h"
+#include "zk/workshop_terrain_page/named_terrain_file_store.h"
 
 #include <expected>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "zk/base/text_error.h"
@@ -15,14 +16,15 @@
 #include "zk/terrain/terrain_library.h"
 #include "zk/terrain_editor_library/named_library.h"
 
-namespace zk::frontend_root {
+namespace zk::workshop_terrain_page {
 namespace {
 
-namespace page = workshop_terrain_page;
-
+using terrain_editor_library::kLibraryFullText;
 using terrain_editor_library::vet_terrain_library;
 
-class FileNamedTerrainStore final : public page::NamedTerrainStore {
+constexpr std::string_view kTerrainLibraryFile = terrain_editor_library::kLibraryFileName;
+
+class FileNamedTerrainStore final : public NamedTerrainStore {
  public:
   explicit FileNamedTerrainStore(TerrainLibraryRoots roots) : roots_(std::move(roots)) {}
 
@@ -40,11 +42,11 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
 
   std::expected<void, std::string> start_named_terrain_save(data_source::DataJobSlot& slot,
                                                             const std::optional<std::string>& user_folder,
-                                                            page::NamedTerrains terrains) override {
+                                                            NamedTerrains terrains) override {
     if (terrains.size() > terrain::kMaxLibraryTerrains) return std::unexpected(std::string(kLibraryFullText));
     std::vector<terrain::LibraryEntry> entries;
     entries.reserve(terrains.size());
-    for (const page::NamedTerrain& named : terrains) {
+    for (const NamedTerrain& named : terrains) {
       std::expected<std::vector<std::uint8_t>, base::TextError> record =
           terrain::encode_saved_terrain(named.terrain);
       if (!record) return std::unexpected(record.error().message());
@@ -63,9 +65,9 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
         !started)
       return started;
     // The list is kept in the file's order, which is the answer once the save has finished.
-    page::NamedTerrains sorted;
+    NamedTerrains sorted;
     for (const terrain::LibraryEntry& entry : entries) {
-      for (page::NamedTerrain& named : terrains) {
+      for (NamedTerrain& named : terrains) {
         if (named.name == entry.name) {
           sorted.push_back(std::move(named));
           break;
@@ -77,13 +79,13 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
     return {};
   }
 
-  std::optional<std::expected<page::NamedTerrains, std::string>> named_terrains_loaded(
+  std::optional<std::expected<NamedTerrains, std::string>> named_terrains_loaded(
       const data_source::UserContentLoaded& loaded) override {
     if (pending_ != Pending::Load || loaded.outcome == nullptr) return std::nullopt;
     const profile_content_workers::ContentLoaded& content = profile_content_workers::content_loaded(loaded);
     if (content.name != kTerrainLibraryFile) return std::nullopt;
     pending_ = Pending::None;
-    page::NamedTerrains terrains;
+    NamedTerrains terrains;
     if (!content.bytes) return terrains;
     std::expected<std::vector<terrain::LibraryEntry>, base::TextError> entries =
         terrain::decode_terrain_library(*content.bytes);
@@ -97,7 +99,7 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
     return terrains;
   }
 
-  std::optional<std::expected<page::NamedTerrains, std::string>> named_terrains_saved(
+  std::optional<std::expected<NamedTerrains, std::string>> named_terrains_saved(
       const data_source::UserContentSaved& saved) override {
     if (pending_ != Pending::Save || saved.outcome == nullptr) return std::nullopt;
     if (profile_content_workers::content_saved(saved).name != kTerrainLibraryFile) return std::nullopt;
@@ -116,13 +118,13 @@ class FileNamedTerrainStore final : public page::NamedTerrainStore {
 
   TerrainLibraryRoots roots_;
   Pending pending_ = Pending::None;
-  page::NamedTerrains saving_;
+  NamedTerrains saving_;
 };
 
 }  // namespace
 
-std::shared_ptr<page::NamedTerrainStore> file_named_terrain_store(TerrainLibraryRoots game_data_roots) {
+std::shared_ptr<NamedTerrainStore> file_named_terrain_store(TerrainLibraryRoots game_data_roots) {
   return std::make_shared<FileNamedTerrainStore>(std::move(game_data_roots));
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::workshop_terrain_page
