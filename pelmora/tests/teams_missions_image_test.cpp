@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gl_fixture.h"
@@ -21,9 +22,11 @@
 #include "zk/base/bytes.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_missions/missions_page.h"
+#include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/team_writer.h"
+#include "zk/ui/input.h"
 
 namespace zk::pelmora_teams_missions {
 namespace {
@@ -138,6 +141,11 @@ class TeamsMissionsImageTest : public pelmora_pictures::PictureTest {
         .game_data_open = true, .pages = &pages_, .player_name = "Ann", .player_nation = 14};
     auto harness = picture_harness([&](ui::Ui& ui) { (void)menu::menu_root_frame(state, view, ui); });
     for (int i = 0; i < frames; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+    // Back pressed on the page, as a player leaves it, after the frames that opened it.
+    if (press_back_) {
+      harness->key(ui::Key::Escape);
+      for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
+    }
     if (open_statistics_) {
       pages_.teams_page.overlay = menu_teams::TeamsOverlay::Statistics;
       pages_.teams_page.overlay_opened_at = 0.0;
@@ -161,6 +169,7 @@ class TeamsMissionsImageTest : public pelmora_pictures::PictureTest {
 
   TeamsMissionsPages pages_;
   bool open_statistics_ = false;
+  bool press_back_ = false;
 };
 
 TEST_F(TeamsMissionsImageTest, TheTeamsPageWithAComputerTeam) {
@@ -175,6 +184,22 @@ TEST_F(TeamsMissionsImageTest, TheStatisticsTable) {
   pages_.teams_page.sort = menu_teams::TeamStatisticsSort::Points;
   open_statistics_ = true;
   pelmora_pictures::check_picture("menu_teams_statistics.png", width_, height_, picture("teams", 4));
+}
+
+// Back after an unsaved edit of the selected team: the page asks before the edit is dropped, over
+// the edited form.
+TEST_F(TeamsMissionsImageTest, TheLeaveQuestionAfterAnUnsavedTeamEdit) {
+  if (!surface_ready()) return;
+  teams_library();
+  ASSERT_TRUE(pages_.teams.working_team.has_value());
+  team_library::TeamFields edited = *pages_.teams.working_team;
+  edited.name = "Hermit Crabs";
+  menu_teams::replace_working_team(pages_.teams, std::move(edited));
+  ASSERT_EQ(menu_teams::request_teams_leave(pages_.teams), menu_teams::TeamsLeave::Ask);
+  press_back_ = true;
+  const std::vector<std::uint8_t> pixels = picture("teams", 4);
+  EXPECT_EQ(pages_.teams_page.overlay, menu_teams::TeamsOverlay::LeaveQuestion) << "Back asked";
+  pelmora_pictures::check_picture("menu_teams_leave_question.png", width_, height_, pixels);
 }
 
 TEST_F(TeamsMissionsImageTest, TheMissionsMapWithItsCard) {

@@ -14,6 +14,7 @@
 #include "zk/bank_editor_picker/team_hand_off.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_operations.h"
 #include "zk/bank_wav/user_wav.h"
 #include "zk/base/ascii.h"
@@ -37,9 +38,8 @@ using bank_library::SoundBank;
 
 constexpr float kHeadingPoints = 22.0F;
 constexpr float kNotePoints = 11.0F;
-// The bank name field takes more than the name rule allows, so that a name too long stays visible
-// and is refused with the rule's sentence instead of being cut while typing.
-constexpr std::size_t kBankNameChars = 64;
+// The bank name field takes more than the name rule allows (see `kBankNameFieldChars`).
+constexpr std::size_t kBankNameChars = bank_library::kBankNameFieldChars;
 constexpr std::size_t kPhraseNameChars = 255;
 constexpr std::size_t kDescriptionChars = 4'096;
 constexpr std::size_t kPathChars = 4'096;

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_library/bank_library.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -41,6 +43,7 @@
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
+#include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/team_frontend/team_library_page.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library.h"
@@ -115,9 +118,9 @@ TEST(OriginalBankEditor, TheLibrarysSoundBankPageIsTheBankEditorWindowAndEscapeC
 
 // The desktop over the fixture game folder with a speech cue catalogue of one cue and its WAV in the
 // default speech bank, a fresh user folder and the program's page services and result handlers, in
-// the classic front end. The walk goes by pointer, or (with the parameter) by keys only: Tab to each
-// control, Enter to press it.
-class OriginalBankWalk : public ::testing::TestWithParam<bool> {
+// the classic front end. The walk goes by pointer, or (with the walk's parameter) by keys only: Tab
+// to each control, Enter to press it.
+class OriginalBankDesktop : public ::testing::Test {
  protected:
   static constexpr std::string_view kCatalogue = "Data/Wav/Voices.wdb";
 
@@ -129,6 +132,12 @@ class OriginalBankWalk : public ::testing::TestWithParam<bool> {
     d_.folder.open();
     sounds_.add_file("Cheer.wav", testkit::write_pcm_wav(1, 22'050, 16, 800));
     std::filesystem::create_directories(d_.user_folder());
+    start_desktop();
+  }
+  // The desktop over the game folder and the user folder, as the program starts it; called again,
+  // a new desktop over the same folders, as a restart of the program makes it.
+  void start_desktop() {
+    if (desktop_) stop_desktop();
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = d_.user_folder();
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, discovery);
@@ -155,11 +164,14 @@ class OriginalBankWalk : public ::testing::TestWithParam<bool> {
         },
         ui::Vec2{1280.0F, 800.0F});
   }
-  void TearDown() override {
+  void TearDown() override { stop_desktop(); }
+  void stop_desktop() {
     harness_.reset();
     desktop_->set_result_handlers(nullptr);
     desktop_->end_match();
     root_.reset();
+    desktop_.reset();
+    flow_.reset();
   }
   void frame() {
     clock_.advance_frame();
@@ -192,7 +204,17 @@ class OriginalBankWalk : public ::testing::TestWithParam<bool> {
     frame();
     return true;
   }
-  [[nodiscard]] bool by_keys() const { return GetParam(); }
+  [[nodiscard]] virtual bool by_keys() const { return false; }
+  // The menu artwork import's backdrop, which the classic team and bank pages draw over.
+  void import_backdrop() {
+    ui::ColorImage image;
+    image.size = {640, 480};
+    image.source_size = {640.0F, 480.0F};
+    image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
+    root_->import_frontend_bitmap(
+        dialog_geometry::kBackdropBitmapId,
+        ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
+  }
   // One key pressed and released, then two frames for what it opens.
   void press(ui::Key key, ui::Modifiers modifiers = {}) {
     harness_->key(key, modifiers);
@@ -288,6 +310,11 @@ class OriginalBankWalk : public ::testing::TestWithParam<bool> {
   std::unique_ptr<ui_testkit::UiHarness> harness_;
 };
 
+class OriginalBankWalk : public OriginalBankDesktop, public ::testing::WithParamInterface<bool> {
+ protected:
+  [[nodiscard]] bool by_keys() const override { return GetParam(); }
+};
+
 TEST_P(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewSchemeIsSavedBeforeReturning) {
   for (int i = 0; i < 5; ++i) frame();
   ASSERT_EQ(desktop_->page(), ShellPage::Home);
@@ -296,14 +323,7 @@ TEST_P(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   ASSERT_TRUE(frames_until([&] {
     return desktop_->page() == ShellPage::Setup && desktop_->team_editor().library_loaded && idle();
   })) << report();
-  // The menu artwork import's backdrop, which the classic team and bank pages draw over.
-  ui::ColorImage image;
-  image.size = {640, 480};
-  image.source_size = {640.0F, 480.0F};
-  image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
-  root_->import_frontend_bitmap(
-      dialog_geometry::kBackdropBitmapId,
-      ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
+  import_backdrop();
 
   // The team details dialog of a new team, and its speech bank window.
   ASSERT_TRUE(activate(Role::Button, "Create new team"));
@@ -435,6 +455,191 @@ TEST_P(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
   const team_library::LibraryTeam* saved_team = team_library::find_library_team(*teams, team_id);
   ASSERT_NE(saved_team, nullptr);
   EXPECT_EQ(team_library::decode_team_fields(saved_team->record).speech_bank, token);
+}
+
+// The classic sound bank window's whole life in one walk, from the title over a fresh user folder:
+// Library › Sound banks loads the catalogue; the new scheme dialog refuses the bad names, each with
+// its sentence under the field and the name kept whole, and nothing is written; "Voices 2" is
+// created, given a description and saved; a copy saved as "Voices 3" and then saved as "voices 2"
+// asks before replacing (a bank saved under its own name is edited in place, and Save as refuses
+// its own name); an edit left by Back asks, and "Discard" leaves the saved library as it was; after
+// a restart the page finds both banks, and the team editor's speech bank window assigns "Voices 2"
+// by name. Every window and page on the way is left by Escape or Back.
+TEST_F(OriginalBankDesktop, TheClassicSoundBankWindowsWholeLifeFromTheTitleToTheTeamAfterARestart) {
+  const auto to_sound_banks = [&] {
+    ASSERT_TRUE(frames_until([&] { return desktop_->page() == ShellPage::Home && idle(); })) << report();
+    import_backdrop();
+    ASSERT_TRUE(click(Role::Button, "Library"));
+    ASSERT_TRUE(click(Role::Button, "Sound banks"));
+    ASSERT_TRUE(frames_until([&] {
+      return desktop_->page() == ShellPage::LibraryEditor && shows("Sound Configuration") &&
+             editor().library_load_requested && idle();
+    })) << report();
+  };
+  const auto back_home = [&] {
+    ASSERT_TRUE(click(Role::Button, "Back"));
+    ASSERT_TRUE(frames_until([&] { return desktop_->page() == ShellPage::Library; })) << report();
+    press(ui::Key::Escape);
+    ASSERT_EQ(desktop_->page(), ShellPage::Home) << report();
+  };
+  const auto describe = [&](const std::string& text) {
+    ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+    ASSERT_TRUE(click(Role::Button, "Edit bank metadata\u2026"));
+    ASSERT_TRUE(type_into("Sample description", text)) << report();
+    ASSERT_TRUE(click(Role::Button, "Apply metadata"));
+  };
+  const auto save_library = [&] {
+    ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+    ASSERT_TRUE(click(Role::Button, "Save sound bank library"));
+    ASSERT_TRUE(frames_until([&] { return idle() && editor().job == bank_editor_storage::BankJob::None; }))
+        << report();
+    if (harness_->find_node(Role::Button, "Return to Sound Configuration") != nullptr)
+      ASSERT_TRUE(click(Role::Button, "Return to Sound Configuration"));
+  };
+  const auto save_as = [&](const std::string& name) {
+    ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+    ASSERT_TRUE(click(Role::Button, "Save bank as\u2026"));
+    ASSERT_TRUE(type_into("New sound-bank scheme name", name)) << report();
+    ASSERT_TRUE(click(Role::Button, "Create scheme"));
+  };
+  const auto names = [](const bank_library::BankLibrary& library) {
+    std::vector<std::string> out;
+    for (const bank_library::SoundBank& bank : library.banks) out.push_back(bank.name);
+    return out;
+  };
+  const auto description = [](const bank_library::BankLibrary& library, std::string_view name) {
+    for (const bank_library::SoundBank& bank : library.banks)
+      if (bank.name == name && !bank.phrases.empty()) return bank.phrases[0].description;
+    return std::string("no such bank");
+  };
+
+  // Opened from the title; the catalogue loads through the bank files window.
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_NO_FATAL_FAILURE(to_sound_banks());
+  ASSERT_TRUE(click(Role::Button, "Bank library, metadata and sound files"));
+  ASSERT_TRUE(type_into("Catalogue filename", std::string(kCatalogue)));
+  ASSERT_TRUE(click(Role::Button, "Load speech cue catalogue"));
+  const std::string summary =
+      std::string(kCatalogue) + " (" + std::to_string(catalogue_bytes_.size()) + " bytes): 1 speech cues.";
+  ASSERT_TRUE(frames_until([&] { return shows(summary) && idle(); })) << report();
+
+  // The bad names: each refused with its sentence under the field, the name kept whole, the dialog
+  // open and nothing created or written.
+  ASSERT_TRUE(click(Role::Button, "Save bank as\u2026"));
+  ASSERT_NE(harness_->find_node(Role::Button, "Create scheme"), nullptr) << report();
+  const std::string long_name(33, 'L');
+  const std::vector<std::pair<std::string, std::string>> bad_names{
+      {long_name, std::string(bank_library::kBankNameBytes)},
+      {"a/b", std::string(bank_library::kOneBankName)},
+      {"con", bank_library::validate_bank_name("con").error()},
+      {"Default", std::string(bank_library::kDefaultBankNameReserved)},
+  };
+  for (const auto& [typed, sentence] : bad_names) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(type_into("New sound-bank scheme name", typed)) << report();
+    const ui::AccessNode* field = harness_->find_node(Role::TextInput, "New sound-bank scheme name");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->value, std::optional<std::string>(typed)) << "the name is not cut";
+    ASSERT_TRUE(click(Role::Button, "Create scheme"));
+    EXPECT_TRUE(shows(sentence)) << report();
+    EXPECT_NE(harness_->find_node(Role::Button, "Create scheme"), nullptr) << "the dialog stays";
+    EXPECT_TRUE(editor().library.working_library.banks.empty());
+    EXPECT_FALSE(saved_library_file().has_value());
+  }
+  // Escape closes the dialog, and only that.
+  press(ui::Key::Escape);
+  EXPECT_EQ(harness_->find_node(Role::Button, "Create scheme"), nullptr);
+  ASSERT_EQ(desktop_->page(), ShellPage::LibraryEditor);
+
+  // "Voices 2" created, described and saved into the user's folder.
+  ASSERT_NO_FATAL_FAILURE(save_as("Voices 2"));
+  ASSERT_EQ(editor().status, bank_editor_storage::kUserSchemeCreated) << report();
+  ASSERT_NO_FATAL_FAILURE(describe("First"));
+  ASSERT_NO_FATAL_FAILURE(save_library());
+  auto saved = saved_library_file();
+  ASSERT_TRUE(saved.has_value()) << saved.error() << report();
+  EXPECT_EQ(names(*saved), std::vector<std::string>{"Voices 2"});
+  EXPECT_EQ(description(*saved, "Voices 2"), "First");
+
+  // Saved as its own name it is refused: the selected bank is edited in place and saved with the
+  // library. A copy "Voices 3", changed and saved as "voices 2", asks first; keeping changes nothing.
+  ASSERT_NO_FATAL_FAILURE(save_as("VOICES 2"));
+  EXPECT_TRUE(shows("Choose a different name for the copied scheme.")) << report();
+  press(ui::Key::Escape);
+  ASSERT_NO_FATAL_FAILURE(save_as("Voices 3"));
+  ASSERT_EQ(names(editor().library.working_library), (std::vector<std::string>{"Voices 2", "Voices 3"}));
+  ASSERT_NO_FATAL_FAILURE(describe("Second"));
+  ASSERT_NO_FATAL_FAILURE(save_as("voices 2"));
+  ASSERT_TRUE(shows("Replace bank Voices 2?")) << report();
+  ASSERT_TRUE(click(Role::Button, "Keep existing bank"));
+  EXPECT_FALSE(shows("Replace bank Voices 2?"));
+  EXPECT_EQ(description(editor().library.working_library, "Voices 2"), "First");
+  ASSERT_NO_FATAL_FAILURE(save_as("voices 2"));
+  ASSERT_TRUE(shows("Replace bank Voices 2?")) << report();
+  ASSERT_TRUE(click(Role::Button, "Replace named bank"));
+  EXPECT_EQ(description(editor().library.working_library, "Voices 2"), "Second") << report();
+  ASSERT_NO_FATAL_FAILURE(save_library());
+  saved = saved_library_file();
+  ASSERT_TRUE(saved.has_value()) << saved.error();
+  EXPECT_EQ(names(*saved), (std::vector<std::string>{"Voices 2", "Voices 3"}));
+  EXPECT_EQ(description(*saved, "Voices 2"), "Second");
+  const std::uint64_t voices_2 = saved->banks[0].identity;
+
+  // An edit left by Back asks; Escape leaves the question open, Discard leaves the saved library.
+  ASSERT_NO_FATAL_FAILURE(describe("Cancelled"));
+  ASSERT_TRUE(click(Role::Button, "Back"));
+  ASSERT_TRUE(shows("Unsaved sound bank changes")) << report();
+  press(ui::Key::Escape);
+  ASSERT_TRUE(shows("Unsaved sound bank changes")) << "the question waits for its answer";
+  ASSERT_EQ(desktop_->page(), ShellPage::LibraryEditor);
+  ASSERT_TRUE(click(Role::Button, "Discard bank changes and return"));
+  ASSERT_TRUE(frames_until([&] { return desktop_->page() == ShellPage::Library; })) << report();
+  const auto after_cancel = saved_library_file();
+  ASSERT_TRUE(after_cancel.has_value()) << after_cancel.error();
+  EXPECT_TRUE(*after_cancel == *saved) << "the saved library is unchanged";
+  EXPECT_EQ(description(editor().library.working_library, "Voices 2"), "Second") << "the edit was dropped";
+  press(ui::Key::Escape);
+  ASSERT_EQ(desktop_->page(), ShellPage::Home) << report();
+
+  // A restart over the same user folder: the page finds both banks.
+  start_desktop();
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_NO_FATAL_FAILURE(to_sound_banks());
+  ASSERT_TRUE(frames_until([&] { return editor().library.saved_library.banks.size() == 2U && idle(); }))
+      << report();
+  EXPECT_EQ(names(editor().library.saved_library), (std::vector<std::string>{"Voices 2", "Voices 3"}));
+  EXPECT_EQ(description(editor().library.saved_library, "Voices 2"), "Second");
+  ASSERT_NO_FATAL_FAILURE(back_home());
+
+  // The team editor's speech bank window offers "Voices 2" by name and assigns it.
+  ASSERT_TRUE(click(Role::Button, "Play"));
+  ASSERT_TRUE(click(Role::Button, "Local hotseat setup"));
+  ASSERT_TRUE(frames_until([&] {
+    return desktop_->page() == ShellPage::Setup && desktop_->team_editor().library_loaded && idle();
+  })) << report();
+  ASSERT_TRUE(click(Role::Button, "Create new team"));
+  ASSERT_TRUE(frames_until([&] { return shows("Team details dialog"); })) << report();
+  ASSERT_TRUE(click(Role::Button, "Choose speech bank"));
+  ASSERT_TRUE(frames_until([&] {
+    return idle() && harness_->find_node(Role::ComboBox, team_form::kSpeechBankChooserLabel) != nullptr;
+  })) << report();
+  ASSERT_TRUE(click(Role::ComboBox, team_form::kSpeechBankChooserLabel));
+  ASSERT_TRUE(frames_until([&] { return harness_->find_node(Role::ListBoxOption, "Voices 2") != nullptr; }))
+      << report();
+  ASSERT_TRUE(click(Role::ListBoxOption, "Voices 2"));
+  const ui::AccessNode* chooser = harness_->find_node(Role::ComboBox, team_form::kSpeechBankChooserLabel);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->value, std::optional<std::string>("Voices 2"));
+  ASSERT_TRUE(click(Role::Button, team_form::kAssignSpeechBankButton));
+  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  ASSERT_TRUE(team.field_draft.has_value());
+  EXPECT_EQ(team.field_draft->speech_bank, user_bank_token_text(voices_2)) << report();
+  // Out by Escape, one window at a time, to the Setup, and Back to the title.
+  for (int i = 0; i < 4 && desktop_->page() != ShellPage::Setup; ++i) press(ui::Key::Escape);
+  ASSERT_EQ(desktop_->page(), ShellPage::Setup) << report();
+  ASSERT_TRUE(click(Role::Button, "Back"));
+  if (desktop_->page() == ShellPage::Play) ASSERT_TRUE(click(Role::Button, "Back"));
+  EXPECT_EQ(desktop_->page(), ShellPage::Home) << report();
 }
 
 INSTANTIATE_TEST_SUITE_P(PointerAndKeys, OriginalBankWalk, ::testing::Values(false, true),

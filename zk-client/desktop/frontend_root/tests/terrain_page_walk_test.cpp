@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "classic_start_library.h"
 #include "classic_setup_walk.h"
+#include "classic_start_library.h"
 #include "desktop_walk.h"
 #include "preparation_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -44,6 +46,7 @@
 #include "zk/shell/shell_state.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain/terrain_files.h"
+#include "zk/terrain/terrain_library.h"
 #include "zk/terrain_editor/terrain_choices.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/import_results.h"
@@ -51,9 +54,9 @@
 #include "zk/terrain_editor_library/named_library.h"
 #include "zk/terrain_frontend/drawing_canvas.h"
 #include "zk/terrain_frontend/named_terrain_list.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/menu_bundle_writer.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
@@ -103,6 +106,16 @@ struct TerrainPageWalk {
       game.add_file("Levels/start.dat", test::classic_start_library());
     }
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
+    start_desktop();
+  }
+  // The desktop over the game and user folders; called again, a new desktop over the same folders,
+  // as a restart of the program makes it.
+  void start_desktop() {
+    harness.set_app(nullptr);
+    steps.reset();
+    if (desktop) desktop->end_match();
+    desktop.reset();
+    flow.reset();
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
@@ -176,9 +189,18 @@ struct TerrainPageWalk {
     return on_tab();
   }
 
-  // From the title to the classic Setup's terrain editor page.
+  // From the title to the classic Setup's terrain editor page; after a restart that remembered the
+  // classic menus, straight from the classic title.
   void open_terrain_page() {
-    ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*steps, *desktop));
+    if (desktop->menu().modern) {
+      ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*steps, *desktop));
+    } else {
+      for (int i = 0; i < 4 && desktop->page() != shell::ShellPage::Home; ++i) steps->key(Key::Enter);
+      click(Role::Button, "Play");
+      if (desktop->page() == shell::ShellPage::Play) click(Role::Button, "Local hotseat setup");
+      ASSERT_EQ(desktop->page(), shell::ShellPage::Setup) << steps->buttons();
+      until_jobs_done();
+    }
     // The menu artwork's backdrop, as its import installs it.
     ui::ColorImage image;
     image.size = {640, 480};
@@ -191,6 +213,62 @@ struct TerrainPageWalk {
     ASSERT_EQ(desktop->shell().sub_page, 3);
     until_jobs_done();
     harness.frame();
+  }
+  // A landscape prepared from the typed code "Island" on the fixture's theme and water, through the
+  // landscape code dialog.
+  void prepare_island() {
+    editor().request_draft.theme = "Data/Level/Fixture";
+    editor().request_draft.water = "Data/Water/Blue";
+    editor().code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
+    harness.frames(2);
+    harness.push(ui::InputEvent::text_event("Island"));
+    harness.frame();
+    steps->key(Key::Enter);
+    until_jobs_done();
+    harness.frames(2);
+    ASSERT_TRUE(editor().document.current.has_value()) << editor().editor_status;
+  }
+  // A stroke dragged across the Edit drawing tab's canvas at the height `at` (a fraction of the
+  // canvas), which must change the drawing.
+  void stroke(double at) {
+    act(Role::Tab, "Edit drawing");
+    ASSERT_TRUE(editor().drawing_tab_chosen);
+    const ui::AccessNode* canvas = node(Role::Image, terrain_frontend::kCanvasLabel);
+    ASSERT_TRUE(canvas != nullptr && canvas->bounds) << steps->buttons();
+    const std::array<double, 4> box = *canvas->bounds;
+    const terrain::SharedBytes before = editor().document.current->drawing;
+    const float y = static_cast<float>(box[1] + (box[3] - box[1]) * at);
+    harness.move_to({static_cast<float>(box[0] + 20.0), y});
+    harness.press();
+    steps->frames(1);
+    for (int step = 1; step <= 6; ++step) {
+      harness.move_to({static_cast<float>(box[0] + 20.0 + 30.0 * step), y});
+      steps->frames(1);
+    }
+    harness.release();
+    steps->frames(2);
+    ASSERT_NE(*editor().document.current->drawing, *before) << editor().editor_status;
+  }
+  // The files window's "Save named terrain" with `name` typed in the list's field, up to the save
+  // dialog, whose name field then holds it.
+  void open_save_dialog(const std::string& name) {
+    if (!editor().files_panel_open) {
+      click(Role::Button, "Terrain files and tools");
+      until_jobs_done();
+      harness.frames(2);
+    }
+    ASSERT_TRUE(editor().named_library.loaded) << editor().editor_status;
+    set_text("Terrain name", name);
+    act(Role::Button, terrain_frontend::kSaveNamedTerrainText);
+    until_jobs_done();
+    harness.frames(2);
+    ASSERT_NE(node(Role::TextInput, "Terrain save name"), nullptr) << steps->buttons();
+  }
+  // The bytes of the user folder's named terrain library file, empty when there is none.
+  [[nodiscard]] std::vector<std::uint8_t> library_file() const {
+    const std::filesystem::path path = std::filesystem::path(user.root()) / terrain::kTerrainLibraryFileName;
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 };
 
@@ -554,6 +632,131 @@ TEST(TerrainPageWalk, TheThreeTabsChooseDrawImportAndPreviewALandscapeOnWhichAMa
   const std::uint64_t started = tick();
   w.until([&] { return tick() > started + 10; });
   EXPECT_GT(tick(), started + 10);
+}
+
+// The classic terrain page's whole life in one walk, from the title: a drawn landscape's bad names
+// are refused with the name rule's sentence beside the save dialog's field, kept whole, and nothing
+// is written; it is saved as "Island 2"; a second stroke's save cancelled by Escape, and its replace
+// question answered No by Escape, leave the saved terrain as it was; Yes replaces it; an unsaved
+// stroke left by Escape writes nothing; after a restart the Select landscape tab's saved terrain
+// drop-down offers it by name, loads its drawing and the Setup uses it. Each dialog, window and page
+// is left by Escape or Back.
+TEST(TerrainPageWalk, TheClassicTerrainPagesWholeLifeFromTheTitleToTheSetupAfterARestart) {
+  TerrainPageWalk w(true);
+  ASSERT_NO_FATAL_FAILURE(w.open_terrain_page());
+  ASSERT_NO_FATAL_FAILURE(w.prepare_island());
+  ASSERT_NO_FATAL_FAILURE(w.stroke(0.3));
+  const auto named = [&w] { return w.editor().named_library.entries; };
+
+  // The bad names, each refused beside the field with the one sentence; Escape closes the notice.
+  ASSERT_NO_FATAL_FAILURE(w.open_save_dialog("Island 2"));
+  for (const std::string& bad :
+       {std::string(33, 'L'), std::string("Island-2"), std::string(" Island"), std::string("CON?")}) {
+    SCOPED_TRACE(bad);
+    w.set_text("Terrain save name", bad);
+    const ui::AccessNode* field = w.node(Role::TextInput, "Terrain save name");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->value, std::optional<std::string>(bad)) << "the name is not cut";
+    w.act(Role::Button, "OK");
+    EXPECT_TRUE(w.editor().named_library.name_error_shown);
+    EXPECT_NE(w.node(Role::Label, terrain_editor_library::kNameRuleText), nullptr) << w.steps->buttons();
+    w.steps->key(Key::Escape);
+    EXPECT_FALSE(w.editor().named_library.name_error_shown);
+    ASSERT_NE(w.node(Role::TextInput, "Terrain save name"), nullptr) << "the save dialog stays";
+    EXPECT_TRUE(w.library_file().empty());
+  }
+  // Saved as "Island 2".
+  w.set_text("Terrain save name", "Island 2");
+  w.act(Role::Button, "OK");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  ASSERT_EQ(w.editor().editor_status, terrain_editor_library::kLibrarySavedText);
+  ASSERT_EQ(named().size(), 1U);
+  const std::vector<std::uint8_t> first_file = w.library_file();
+  ASSERT_FALSE(first_file.empty());
+  const terrain::SharedBytes first = w.editor().document.current->drawing;
+
+  // A second stroke; its save cancelled by Escape, then answered No: nothing is written.
+  w.act(Role::Button, "Return to landscape");
+  ASSERT_FALSE(w.editor().files_panel_open);
+  ASSERT_NO_FATAL_FAILURE(w.stroke(0.6));
+  const terrain::SharedBytes second = w.editor().document.current->drawing;
+  ASSERT_NO_FATAL_FAILURE(w.open_save_dialog("island 2"));
+  w.steps->key(Key::Escape);
+  EXPECT_EQ(w.node(Role::TextInput, "Terrain save name"), nullptr) << "Escape closed the save dialog";
+  EXPECT_TRUE(w.editor().files_panel_open) << "and only that";
+  EXPECT_EQ(w.library_file(), first_file);
+  ASSERT_NO_FATAL_FAILURE(w.open_save_dialog("island 2"));
+  w.act(Role::Button, "OK");
+  w.harness.frames(2);
+  ASSERT_NE(w.node(Role::Label, "Replace saved terrain"), nullptr) << w.steps->buttons();
+  w.steps->key(Key::Escape);
+  w.until_jobs_done();
+  EXPECT_EQ(w.node(Role::Label, "Replace saved terrain"), nullptr) << "Escape answered No";
+  EXPECT_EQ(w.library_file(), first_file);
+  // Asked again and answered Yes: replaced, one entry.
+  ASSERT_NO_FATAL_FAILURE(w.open_save_dialog("island 2"));
+  w.act(Role::Button, "OK");
+  w.harness.frames(2);
+  ASSERT_NE(w.node(Role::Label, "Replace saved terrain"), nullptr) << w.steps->buttons();
+  w.act(Role::Button, "Yes");
+  w.until_jobs_done();
+  w.harness.frames(2);
+  ASSERT_EQ(named().size(), 1U) << w.editor().editor_status;
+  EXPECT_TRUE(terrain::library_has_name(named()[0].name, "Island 2"));
+  const std::vector<std::uint8_t> replaced_file = w.library_file();
+  EXPECT_NE(replaced_file, first_file) << w.editor().editor_status;
+
+  // An unsaved third stroke: Escape closes the files window, then leaves the page; nothing written.
+  w.steps->key(Key::Escape);
+  ASSERT_FALSE(w.editor().files_panel_open);
+  ASSERT_NO_FATAL_FAILURE(w.stroke(0.8));
+  w.steps->key(Key::Escape);
+  w.until_jobs_done();
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  EXPECT_EQ(w.library_file(), replaced_file);
+  w.click(Role::Button, "Back");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Back");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
+
+  // A restart over the same user folder: Select landscape's saved terrain drop-down offers the
+  // terrain by name and loads the replaced drawing.
+  w.start_desktop();
+  ASSERT_NO_FATAL_FAILURE(w.open_terrain_page());
+  terrain_editor::TerrainEditorState& editor = w.editor();
+  w.act(Role::Tab, "Select landscape");
+  w.until([&] {
+    return editor.named_library.loaded && editor.terrain_job.none() && w.desktop->data().slot.empty();
+  });
+  ASSERT_EQ(editor.named_library.entries.size(), 1U) << editor.editor_status;
+  const std::string saved_name = editor.named_library.entries[0].name;
+  w.act(Role::ComboBox, "Current saved terrain");
+  ASSERT_NE(w.node(Role::ListBoxOption, saved_name), nullptr) << w.steps->buttons();
+  w.act(Role::ListBoxOption, saved_name);
+  w.until([&] {
+    return editor.terrain_job.none() && w.desktop->data().slot.empty() &&
+           editor.document.current.has_value() && editor.document.current->drawing != nullptr &&
+           *editor.document.current->drawing == *second;
+  });
+  EXPECT_NE(*editor.document.current->drawing, *first);
+  const ui::AccessNode* chooser = w.node(Role::ComboBox, "Current saved terrain");
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->value, std::optional<std::string>(saved_name));
+
+  // "Use landscape" makes it the Setup's terrain; Back returns to the Setup, and Back there home.
+  w.act(Role::Button, "Use landscape");
+  w.until([&] {
+    return w.desktop->data().slot.empty() && editor.terrain_job.none() &&
+           w.desktop->data().user_terrain.landscape != nullptr;
+  });
+  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(w.flow->state().settings.landscape_path, terrain::kSelectedUserTerrain);
+  if (w.desktop->page() != shell::ShellPage::Setup) w.click(Role::Button, "Back");
+  ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
+  w.until_jobs_done();
+  w.click(Role::Button, "Back");
+  if (w.desktop->page() == shell::ShellPage::Play) w.click(Role::Button, "Back");
+  EXPECT_EQ(w.desktop->page(), shell::ShellPage::Home) << w.steps->buttons();
 }
 
 }  // namespace

@@ -16,6 +16,9 @@ namespace zk::bank_library {
 struct SoundBank;
 
 inline constexpr std::size_t kMaxBankNameBytes = 32;
+// Characters a bank name field takes before the name rule is asked, so that a name too long stays
+// visible and is refused with the rule's sentence rather than cut while typing.
+inline constexpr std::size_t kBankNameFieldChars = 64;
 inline constexpr std::size_t kMaxPhraseFileNameBytes = 255;
 inline constexpr std::size_t kMaxDisplayNameBytes = 255;
 inline constexpr std::size_t kMaxDescriptionBytes = 4096;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zk/bank_frontend/bank_tool_resources.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_operations.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/font_roles/font_roles.h"
@@ -92,7 +93,7 @@ void new_scheme_dialog(SchemeDialogsDesk& desk, const ui::UiContext& context) {
     ui::TextEditOptions options;
     options.text = &buffer;
     options.desired_width = field_region.max_rect().width();
-    options.char_limit = kMaxSchemeNameChars;
+    options.char_limit = bank_library::kBankNameFieldChars;
     options.interactive = idle;
     const ui::Response field = ui::text_edit_show(field_region, options);
     ui::update_widget_node(context, field.id, [&](ui::AccessNode& node) {

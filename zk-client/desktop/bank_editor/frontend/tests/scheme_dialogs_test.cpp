@@ -1,5 +1,5 @@
 // The new scheme and remove bank dialogs through the UI test kit, in their built-in layout: the
-// initial focus, a name of at most 32 characters, Enter only from the field, a failed Save as keeping
+// initial focus, a name too long kept whole and refused, Enter only from the field, a failed Save as keeping
 // the dialog with the status under it, a busy worker, and a removal that touches only the working
 // library.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "zk/bank_frontend/scheme_dialogs.h"
 #include "zk/bank_library/bank_edit_history.h"
 #include "zk/bank_library/bank_library.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/ui/accessibility.h"
@@ -101,7 +102,7 @@ TEST(NewSchemeDialog, TheBuiltInDialogFocusesCancelCreatesFromTheFieldAndClosesW
   EXPECT_EQ(d.state.new_scheme_name, "Voices 2") << "the name stays for the next opening";
 }
 
-TEST(NewSchemeDialog, AFailedSaveAsKeepsTheDialogWithTheSentenceAndANameStopsAt32Characters) {
+TEST(NewSchemeDialog, AFailedSaveAsKeepsTheDialogWithTheSentenceAndANameTooLongIsRefusedWhole) {
   Dialogs d;
   d.state.new_scheme_open = true;
   d.harness.frames(2);
@@ -115,7 +116,14 @@ TEST(NewSchemeDialog, AFailedSaveAsKeepsTheDialogWithTheSentenceAndANameStopsAt3
   d.state.new_scheme_name.clear();
   d.focus_field();
   d.type(std::string(33, 'x'));
-  EXPECT_EQ(d.state.new_scheme_name, std::string(32, 'x'));
+  EXPECT_EQ(d.state.new_scheme_name, std::string(33, 'x')) << "the name is not cut while typing";
+  const std::size_t banks = d.state.library.working_library.banks.size();
+  ASSERT_TRUE(d.harness.click_node(Role::Button, kCreateScheme));
+  d.harness.frames(2);
+  EXPECT_TRUE(d.state.new_scheme_open);
+  EXPECT_EQ(d.state.status, bank_library::kBankNameBytes);
+  EXPECT_NE(d.harness.find_node(Role::Label, bank_library::kBankNameBytes), nullptr);
+  EXPECT_EQ(d.state.library.working_library.banks.size(), banks);
   // Another bank's name opens the replace confirmation and closes the dialog.
   d.state.new_scheme_name = "Other";
   d.state.status = "kept";

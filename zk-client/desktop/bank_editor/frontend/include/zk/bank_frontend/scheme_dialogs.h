@@ -1,8 +1,9 @@
 // The original-style bank editor's new scheme and remove bank dialogs. The new scheme dialog is the
-// sound-bank tool's template 144 (or its built-in 279 x 95-point layout): a name of at most 32
-// characters saved with Save as, the dialog staying open with the status line under it when that
-// fails. The remove confirmation, in the plain classic style, takes the selected user bank out of
-// the working library only; saving the library commits it.
+// sound-bank tool's template 144 (or its built-in 279 x 95-point layout): a name saved with Save
+// as, the dialog staying open with the status line under it when that fails; the field takes more
+// than a bank name may hold, so that a name too long is refused, never cut. The remove
+// confirmation, in the plain classic style, takes the selected user bank out of the working library
+// only; saving the library commits it.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,6 @@ inline constexpr std::string_view kRemoveUserBank = "Remove user bank";
 inline constexpr std::string_view kKeepUserBank = "Keep user bank";
 inline constexpr std::string_view kRemoveBankNote =
     "Saving the library commits this change. Original sounds remain available.";
-inline constexpr std::uint64_t kMaxSchemeNameChars = 32;
 // The built-in size of the new scheme dialog.
 inline constexpr float kNewSchemeWidth = 279.0F;
 inline constexpr float kNewSchemeHeight = 95.0F;
