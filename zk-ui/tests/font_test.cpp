@@ -26,7 +26,7 @@ namespace {
 using namespace zk::ui;
 namespace fs = std::filesystem;
 
-const fs::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using zk::ui::testing::kDejaVuSans;
 
 std::vector<std::uint8_t> file_bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -18,7 +18,7 @@ namespace {
 
 using namespace zk::ui;
 
-const std::filesystem::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using zk::ui::testing::kDejaVuSans;
 
 std::string hex(const zk::base::Digest& digest) {
   return zk::base::lower_hex_digest(digest);

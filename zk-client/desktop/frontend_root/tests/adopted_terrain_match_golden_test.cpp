@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "team_library_file.h"
 #include "classic_start_library.h"
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
@@ -63,17 +64,6 @@ constexpr std::string_view kAdoptedLandscapeMatchDigest =
 // The seed typed into the Setup, so that the match does not draw one of its own.
 constexpr std::string_view kSeed = "20270101";
 
-std::vector<std::uint8_t> three_teams() {
-  std::vector<testkit::TeamRecordContent> teams(3);
-  teams[0].name = "Red Rockets";
-  teams[1].name = "Blue Moons";
-  teams[2].name = "Green Giants";
-  for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
-  return testkit::write_team_pool(teams);
-}
-
 struct AdoptedLandscapeWalk {
   testkit::GameFolder game;
   testkit::GameFolder user;
@@ -91,7 +81,7 @@ struct AdoptedLandscapeWalk {
     game.add_match_data(preparation::test::preparation_data());
     game.add_file("Data/Level/Gulf/Level.dir", preparation::test::preparation_data().level.build());
     game.add_file("Levels/start.dat", test::classic_start_library());
-    game.add_file("Teams/ZKTEAM.st1", three_teams());
+    game.add_file("Teams/ZKTEAM.st1", testing::teams_pool_file({"Red Rockets", "Blue Moons", "Green Giants"}));
     game.add_file("Options/Default.opt", testkit::write_default_option_scheme());
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();

@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "team_library_file.h"
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -74,18 +75,6 @@ constexpr int kWayHomeSteps = 8;
 constexpr float kWheelStep = 40.0F;
 constexpr int kWheelNotches = 80;
 constexpr float kMostNotchesAtOnce = 8.0F;
-
-// The team file of the folder: three human teams.
-std::vector<std::uint8_t> three_teams() {
-  std::vector<testkit::TeamRecordContent> teams(3);
-  teams[0].name = "Red Rockets";
-  teams[1].name = "Blue Moons";
-  teams[2].name = "Green Giants";
-  for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
-  return testkit::write_team_pool(teams);
-}
 
 // Presses that may rightly change nothing on this folder, with why: a clear button of a binding
 // that is already unbound; the artwork retry and the game data's checks, which find the same folder
@@ -151,7 +140,7 @@ class EveryCardWalk : public ::testing::Test {
   void SetUp() override {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     game_.add_required_files();
-    game_.add_file("Teams/ZKTEAM.st1", three_teams());
+    game_.add_file("Teams/ZKTEAM.st1", testing::teams_pool_file({"Red Rockets", "Blue Moons", "Green Giants"}));
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);

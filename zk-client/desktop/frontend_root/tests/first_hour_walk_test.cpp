@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "team_library_file.h"
 #include "desktop_walk.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -36,18 +37,6 @@ using menu::MenuScreen;
 using ui::Key;
 using ui::Role;
 
-// The team file of the folder: three human teams.
-std::vector<std::uint8_t> three_teams() {
-  std::vector<testkit::TeamRecordContent> teams(3);
-  teams[0].name = "Red Rockets";
-  teams[1].name = "Blue Moons";
-  teams[2].name = "Green Giants";
-  for (auto& team : teams)
-    for (std::size_t m = 0; m < team.tumbets.size(); ++m)
-      team.tumbets[m] = team.name.substr(0, 3) + std::to_string(m + 1);
-  return testkit::write_team_pool(teams);
-}
-
 struct FirstHourWalk {
   testkit::GameFolder game;
   testkit::GameFolder user;
@@ -57,7 +46,7 @@ struct FirstHourWalk {
 
   FirstHourWalk() {
     game.add_required_files();
-    game.add_file("Teams/ZKTEAM.st1", three_teams());
+    game.add_file("Teams/ZKTEAM.st1", testing::teams_pool_file({"Red Rockets", "Blue Moons", "Green Giants"}));
     start();
   }
   FirstHourWalk(const FirstHourWalk&) = delete;

@@ -58,7 +58,7 @@ using ui::Key;
 using ui::Role;
 
 // A saved team library of `count` human teams "Saved 1", "Saved 2", ... with ids 1 to `count`.
-std::vector<std::uint8_t> saved_library(std::size_t count) {
+std::vector<std::uint8_t> saved_teams_library(std::size_t count) {
   team_library::TeamLibrary library;
   for (std::size_t i = 1; i <= count; ++i) {
     const std::vector<std::uint8_t> bytes =
@@ -86,7 +86,7 @@ struct PlayTeamsWalk {
     if (artwork) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     // The game data's "Default" speech bank: its folder holds one readable sound.
     if (speech) game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
-    if (library_teams > 0) user.add_file(team_library::kTeamLibraryFileName, saved_library(library_teams));
+    if (library_teams > 0) user.add_file(team_library::kTeamLibraryFileName, saved_teams_library(library_teams));
     if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();

@@ -68,7 +68,7 @@ std::vector<std::uint8_t> folder_teams() {
 
 // The user's saved library: "Blue Moons" and, with two, "Gold Stars", teams the program made
 // (credit flag 1).
-std::vector<std::uint8_t> saved_library(std::size_t count = 1) {
+std::vector<std::uint8_t> credited_library(std::size_t count = 1) {
   team_library::TeamLibrary library;
   for (std::size_t t = 0; t < count; ++t) {
     testkit::TeamRecordContent content{.name = t == 0 ? "Blue Moons" : "Gold Stars",
@@ -108,7 +108,7 @@ class SeriesCreditWalk : public ::testing::Test {
     game_.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
     game_.add_file("Options/Tumbets.opt", testkit::write_default_option_scheme());
     game_.add_file("Teams/ZKTEAM.st1", folder_teams());
-    user_.add_file(team_library::kTeamLibraryFileName, saved_library());
+    user_.add_file(team_library::kTeamLibraryFileName, credited_library());
     start();
   }
   ~SeriesCreditWalk() override { harness_.set_app(nullptr); }
@@ -309,7 +309,7 @@ TEST_F(SeriesCreditWalk, AFolderTeamInTheBattleIsNamedBeforeTheStartAndStaysOffe
 // Two library teams: no notice before the start, and after the series the file holds the winner's
 // win and the loser's loss.
 TEST_F(SeriesCreditWalk, TwoLibraryTeamsAreCreditedWithoutANotice) {
-  user_.add_file(team_library::kTeamLibraryFileName, saved_library(2));
+  user_.add_file(team_library::kTeamLibraryFileName, credited_library(2));
   start();
   open_play();
   if (HasFatalFailure()) return;

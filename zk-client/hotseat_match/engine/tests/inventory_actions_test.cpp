@@ -19,7 +19,7 @@
 #include "zk/sim/movement_resources.h"
 #include "zk/sim/sprite_ids.h"
 
-namespace zk::engine {
+namespace zk::engine::inventory_actions_test {
 namespace {
 
 using base::TextError;
@@ -739,4 +739,4 @@ TEST(EngineInventoryActions, AdvancingAVacantSlotIsTheSlotError) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::inventory_actions_test

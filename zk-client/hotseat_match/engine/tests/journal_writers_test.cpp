@@ -10,7 +10,7 @@
 #include "zk/engine/task_tree.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 
-namespace zk::engine {
+namespace zk::engine::journal_writers_test {
 namespace {
 
 using base::TextError;
@@ -739,4 +739,4 @@ TEST(DrawChecks, ARegisteredIdentityWithoutADrawableOwner) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::journal_writers_test

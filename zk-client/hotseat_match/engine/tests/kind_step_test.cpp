@@ -24,7 +24,7 @@
 #include "zk/terrain_source/terrain_views.h"
 #include "zk/weapons/configured_weapon.h"
 
-namespace zk::engine {
+namespace zk::engine::kind_step_test {
 namespace {
 
 using base::Fixed;
@@ -691,4 +691,4 @@ TEST(KindStepStrikeCarrier, TheCarrierErrorIsReturnedUnchanged) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::kind_step_test

@@ -27,7 +27,7 @@
 #include "zk/weapons/configured_weapon.h"
 #include "sprite_mode_services.h"
 
-namespace zk::engine {
+namespace zk::engine::weapon_commands_test {
 namespace {
 
 using base::TextError;
@@ -741,4 +741,4 @@ TEST(WeaponCommandsDeathTest, SlotBeyondTheTableStopsTheProgram) {
 }
 
 }  // namespace
-}  // namespace zk::engine
+}  // namespace zk::engine::weapon_commands_test

@@ -23,4 +23,14 @@ std::vector<std::uint8_t> teams_library_file(const std::vector<std::string>& nam
   return team_library::encode_team_library(library);
 }
 
+std::vector<std::uint8_t> teams_pool_file(const std::vector<std::string>& names) {
+  std::vector<testkit::TeamRecordContent> teams(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    teams[i].name = names[i];
+    for (std::size_t m = 0; m < teams[i].tumbets.size(); ++m)
+      teams[i].tumbets[m] = names[i].substr(0, 3) + std::to_string(m + 1);
+  }
+  return testkit::write_team_pool(teams);
+}
+
 }  // namespace zk::frontend_root::testing

@@ -20,6 +20,9 @@ namespace zk::ui::testing {
 
 namespace fs = std::filesystem;
 
+// The system's DejaVu Sans (fonts-dejavu-core), which some tests read as a real outline face.
+inline const fs::path kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 class TempFolder {
  public:
   TempFolder() {
