@@ -234,6 +234,17 @@ std::optional<std::int32_t> option_word(base::Bytes image, std::size_t i) noexce
   return std::nullopt;
 }
 
+std::optional<std::int32_t> option_word_held(base::Bytes image, std::size_t i) noexcept {
+  if (i >= kOptionWordCount || kOptionSignatureBytes + 4 * i + 4 > image.size()) return std::nullopt;
+  return option_word_at(image, i);
+}
+
+bool put_option_word(std::span<std::uint8_t> image, std::size_t i, std::int32_t value) noexcept {
+  if (i >= kOptionWordCount || kOptionSignatureBytes + 4 * i + 4 > image.size()) return false;
+  base::put_u32_le(image, kOptionSignatureBytes + 4 * i, static_cast<std::uint32_t>(value));
+  return true;
+}
+
 std::pair<bool, std::int32_t> option_word_or(base::Bytes image, std::size_t i,
                                              std::int32_t fallback) noexcept {
   if (auto value = option_word(image, i)) return {true, *value};

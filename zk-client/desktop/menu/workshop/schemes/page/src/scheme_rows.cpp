@@ -74,9 +74,7 @@ std::vector<SchemeValueRow> option_scheme_rows(const std::vector<std::uint8_t>& 
     row.label = scheme_editor::option_caption(word, tables);
     row.control_id = word;
     // A word the image does not hold (word 31 of a short scheme) is shown as absent.
-    const bool held = formats::kOptionSignatureBytes + 4U * word + 4U <= image.size();
-    const std::optional<std::int32_t> value =
-        held ? formats::option_word(base::Bytes(image), word) : std::nullopt;
+    const std::optional<std::int32_t> value = formats::option_word_held(base::Bytes(image), word);
     if (!value) {
       row.kind = SchemeRowKind::Absent;
       row.value_text = std::string(workshop_controls::kAbsentValueText);
