@@ -1,5 +1,6 @@
 // Option scheme checks, the word table, the projection into rule fields and the setup rule effects.
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 
 #include <algorithm>
 #include <new>

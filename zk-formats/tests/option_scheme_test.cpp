@@ -1,5 +1,6 @@
 // Option schemes: checks, ranges, the default scheme, projection and setup rule effects.
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/scheme_editor/option_choice.h"
 #include "zk/scheme_editor/weapon_editor.h"

@@ -8,6 +8,7 @@
 
 #include "zk/base/try.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/scheme_editor/option_word_entry.h"
 #include "zk/scheme_library/scheme_library.h"
 

@@ -7,6 +7,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/sha256.h"
 #include "zk/configuration/configuration_setup.h"
+#include "zk/formats/option_words.h"
 #include "zk/weapons/game_word_source.h"
 #include "zk/weapons/weapon_configuration.h"
 

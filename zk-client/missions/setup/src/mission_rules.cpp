@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/formats/option_words.h"
 #include "zk/preparation/match_preparation.h"
 
 namespace zk::mission_setup {

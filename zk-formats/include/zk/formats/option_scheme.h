@@ -135,10 +135,6 @@ class OptionScheme {
 
 // Word `i` of any image that holds it; word 31 of a 131-byte image reads as 0.
 [[nodiscard]] std::optional<std::int32_t> option_word(base::Bytes image, std::size_t i) noexcept;
-// Word `i` when the image holds its four bytes: none for word 31 of a 131-byte image.
-[[nodiscard]] std::optional<std::int32_t> option_word_held(base::Bytes image, std::size_t i) noexcept;
-// Writes word `i` into an image that holds it; false, nothing written, when it does not.
-bool put_option_word(std::span<std::uint8_t> image, std::size_t i, std::int32_t value) noexcept;
 [[nodiscard]] std::pair<bool, std::int32_t> option_word_or(base::Bytes image, std::size_t i,
                                                            std::int32_t fallback) noexcept;
 

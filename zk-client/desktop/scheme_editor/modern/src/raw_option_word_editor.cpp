@@ -11,6 +11,7 @@
 #include "page_controls.h"
 #include "zk/base/bytes.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/scheme_editor/option_choice.h"
 #include "zk/scheme_editor/option_word_entry.h"
 #include "zk/scheme_editor/scheme_controls.h"

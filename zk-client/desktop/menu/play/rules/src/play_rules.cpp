@@ -8,6 +8,7 @@
 
 #include "zk/configuration/match_configuration.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 
 namespace zk::play_rules {
 namespace {

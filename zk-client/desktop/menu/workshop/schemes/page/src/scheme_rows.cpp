@@ -7,6 +7,7 @@
 
 #include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_editor/option_choice.h"
