@@ -221,10 +221,10 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       e_.editor_status = std::string(kNoTerrain);
       return;
     }
-    // A name the library holds asks first; the replaced terrain then takes the name as typed.
+    // A name the library holds asks first, naming the held terrain, which keeps its name.
     if (t_.library && terrain::library_save_step(std::span<const page::NamedTerrain>(*t_.library), t_.name) ==
                           terrain::LibrarySaveStep::AskReplace) {
-      t_.replace = t_.name;
+      t_.replace = terrain::library_entry_named(std::span<const page::NamedTerrain>(*t_.library), t_.name)->name;
       return;
     }
     write(t_.name);

@@ -136,7 +136,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
     }
     if (library && terrain::library_save_step(std::span<const NamedTerrain>(*library), name) ==
                        terrain::LibrarySaveStep::AskReplace) {
-      replace = name;
+      replace = terrain::library_entry_named(std::span<const NamedTerrain>(*library), name)->name;
       return;
     }
     write(name);
