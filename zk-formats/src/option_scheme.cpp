@@ -1,5 +1,6 @@
 // Option scheme checks, the word table, the projection into rule fields and the setup rule effects.
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 
 #include <algorithm>
 #include <new>
@@ -232,6 +233,17 @@ std::optional<std::int32_t> option_word(base::Bytes image, std::size_t i) noexce
   if (kOptionSignatureBytes + 4 * i + 4 <= image.size()) return option_word_at(image, i);
   if (i == 31 && image.size() == kOptionShortBytes) return 0;
   return std::nullopt;
+}
+
+std::optional<std::int32_t> option_word_held(base::Bytes image, std::size_t i) noexcept {
+  if (i >= kOptionWordCount || kOptionSignatureBytes + 4 * i + 4 > image.size()) return std::nullopt;
+  return option_word_at(image, i);
+}
+
+bool put_option_word(std::span<std::uint8_t> image, std::size_t i, std::int32_t value) noexcept {
+  if (i >= kOptionWordCount || kOptionSignatureBytes + 4 * i + 4 > image.size()) return false;
+  base::put_u32_le(image, kOptionSignatureBytes + 4 * i, static_cast<std::uint32_t>(value));
+  return true;
 }
 
 std::pair<bool, std::int32_t> option_word_or(base::Bytes image, std::size_t i,

@@ -1,5 +1,6 @@
 // Option schemes: checks, ranges, the default scheme, projection and setup rule effects.
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,29 @@ TEST(OptionScheme, WordLookupOnPartialImages) {
   EXPECT_EQ(option_word(seven, 31), std::nullopt);
   EXPECT_EQ(option_word_or(seven, 1, 42), (std::pair<bool, std::int32_t>{false, 42}));
   EXPECT_EQ(option_word_or(seven, 0, 42), (std::pair<bool, std::int32_t>{true, 10}));
+}
+
+// A held word is one whose four bytes the image has: a short image has no word 31 (no zero for
+// it); a write goes only into a word the image holds.
+TEST(OptionScheme, HeldWordsAreReadAndWrittenOnlyWhereTheImageHasThem) {
+  std::vector<std::uint8_t> short_file = testkit::write_default_option_scheme(false);
+  std::vector<std::uint8_t> full_file = testkit::write_default_option_scheme(true);
+  EXPECT_EQ(option_word_held(short_file, 30), option_word(short_file, 30));
+  EXPECT_EQ(option_word_held(short_file, 31), std::nullopt);
+  EXPECT_EQ(option_word_held(full_file, 31), option_word(full_file, 31));
+  EXPECT_EQ(option_word_held(full_file, 32), std::nullopt);
+  const std::vector<std::uint8_t> seven(short_file.begin(), short_file.begin() + 11);
+  EXPECT_EQ(option_word_held(seven, 0), 10);
+  EXPECT_EQ(option_word_held(seven, 1), std::nullopt);
+
+  ASSERT_TRUE(put_option_word(short_file, 28, -7));
+  EXPECT_EQ(option_word(short_file, 28), -7);
+  const std::vector<std::uint8_t> before = short_file;
+  EXPECT_FALSE(put_option_word(short_file, 31, 1));
+  EXPECT_FALSE(put_option_word(short_file, 32, 1));
+  EXPECT_EQ(short_file, before) << "nothing written";
+  ASSERT_TRUE(put_option_word(full_file, 31, 1));
+  EXPECT_EQ(option_word_held(full_file, 31), 1);
 }
 
 TEST(OptionScheme, FrictionSelectionMapsOrKeepsTheCallersValue) {

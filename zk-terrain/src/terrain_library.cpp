@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "text_failure.h"
 #include "zk/base/ascii.h"
@@ -38,6 +39,15 @@ bool is_valid_library_name(std::string_view name) noexcept {
 std::expected<void, std::string> check_library_name(std::string_view name) {
   if (!is_valid_library_name(name)) return std::unexpected(std::string(kLibraryNameRule));
   return {};
+}
+
+std::expected<std::string, std::string> check_typed_library_name(std::string_view typed) {
+  const std::size_t first = typed.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::unexpected(std::string(kLibraryNameRule));
+  const std::string_view name = typed.substr(first, typed.find_last_not_of(' ') - first + 1);
+  if (std::expected<void, std::string> checked = check_library_name(name); !checked)
+    return std::unexpected(std::move(checked.error()));
+  return std::string(name);
 }
 
 bool library_has_name(std::string_view a, std::string_view b) noexcept {

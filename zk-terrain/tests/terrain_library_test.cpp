@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +121,78 @@ TEST(TerrainLibrary, NamesAreOneToThirtyTwoLettersDigitsAndSpacesBeginningWithAL
   EXPECT_FALSE(library_has_name("Hill", "Hills"));
   EXPECT_FALSE(library_lacks_name("HILL", "hill"));
   EXPECT_TRUE(library_lacks_name("Hill", "Hills"));
+}
+
+// A name typed in a field that drops the spaces around it: the rule applies to what is left.
+TEST(TerrainLibrary, TypedNamesLoseTheirSurroundingSpacesBeforeTheRule) {
+  struct Case {
+    std::string name;
+    std::string saved;  // empty: refused
+  };
+  const Case cases[] = {
+      {std::string(32, 'a'), std::string(32, 'a')},
+      {std::string(33, 'a'), ""},
+      {"Island 2", "Island 2"},
+      {"Big   island 7", "Big   island 7"},
+      {"  Island 2  ", "Island 2"},
+      {"Island_2", ""},
+      {"Island-2", ""},
+      {"\xc3\x8ele", ""},
+      {"     ", ""},
+      {"", ""},
+      {" 9lives", "9lives"},
+      {" " + std::string(32, 'a') + " ", std::string(32, 'a')},
+      {"\tIsland", ""},
+  };
+  for (const Case& c : cases) {
+    const auto result = check_typed_library_name(c.name);
+    if (c.saved.empty()) {
+      ASSERT_FALSE(result) << c.name;
+      EXPECT_EQ(result.error(), kLibraryNameRule);
+    } else {
+      ASSERT_TRUE(result) << c.name;
+      EXPECT_EQ(*result, c.saved);
+    }
+  }
+}
+
+// The save steps over any list of named entries: a held name (any letter case) asks first, the
+// replaced entry takes the name as typed; a 65th name and a name the rule refuses leave the list.
+TEST(TerrainLibrary, SavingUnderANameAsksBeforeAReplaceAndKeepsSixtyFourAtMost) {
+  struct Named {
+    std::string name;
+    int value = 0;
+  };
+  std::vector<Named> list{{"Hill", 1}, {"Sea 2", 2}};
+  const std::span<const Named> view(list);
+  EXPECT_EQ(library_save_step(view, "hill"), LibrarySaveStep::AskReplace);
+  EXPECT_EQ(library_save_step(view, "SEA 2"), LibrarySaveStep::AskReplace);
+  EXPECT_EQ(library_save_step(view, "Hills"), LibrarySaveStep::Write);
+  ASSERT_NE(library_entry_named(view, "sea 2"), nullptr);
+  EXPECT_EQ(library_entry_named(view, "sea 2")->value, 2);
+
+  ASSERT_TRUE(put_library_entry(list, Named{"HILL", 3}));
+  ASSERT_EQ(list.size(), 2U);
+  EXPECT_EQ(list[0].name, "HILL") << "the replaced entry takes the name as typed";
+  EXPECT_EQ(list[0].value, 3);
+  ASSERT_TRUE(put_library_entry(list, Named{"Dune", 4}));
+  ASSERT_EQ(list.size(), 3U);
+  EXPECT_EQ(list[2].name, "Dune");
+
+  for (const std::string& bad : std::vector<std::string>{"", " lead", "a-b", std::string(33, 'x')}) {
+    const auto refused = put_library_entry(list, Named{bad, 5});
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error(), kLibraryNameRule);
+    EXPECT_EQ(list.size(), 3U);
+  }
+  while (list.size() < kMaxLibraryTerrains)
+    ASSERT_TRUE(put_library_entry(list, Named{"T" + std::to_string(list.size()), 6}));
+  const auto full = put_library_entry(list, Named{"One more", 7});
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error(), kLibraryFullText);
+  EXPECT_EQ(list.size(), kMaxLibraryTerrains);
+  ASSERT_TRUE(put_library_entry(list, Named{"dune", 8})) << "a full list still takes a replace";
+  EXPECT_EQ(library_entry_named(std::span<const Named>(list), "DUNE")->value, 8);
 }
 
 TEST(TerrainLibrary, DamagedFilesAreRefusedEachWithItsSentence) {

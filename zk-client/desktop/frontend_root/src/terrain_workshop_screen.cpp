@@ -2,6 +2,7 @@
 #include "terrain_workshop_screen.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 #include <variant>
 
@@ -22,6 +23,7 @@
 #include "zk/terrain/resource_view.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/selected_terrain.h"
+#include "zk/terrain/terrain_library.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/starting_family.h"
@@ -207,7 +209,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   }
   void save_named_terrain() override {
     if (!desktop_.data().slot.empty() || t_.refused || !t_.pending_save) return;
-    auto checked = workshop_terrain::check_terrain_save_name(*t_.pending_save);
+    auto checked = terrain::check_typed_library_name(*t_.pending_save);
     if (!checked) {
       t_.library_message = std::move(checked.error());
       t_.refused = true;
@@ -219,14 +221,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       e_.editor_status = std::string(kNoTerrain);
       return;
     }
-    if (t_.library) {
-      const auto same = std::ranges::find_if(*t_.library, [&](const page::NamedTerrain& saved) {
-        return base::ascii_equal_ignoring_case(saved.name, t_.name);
-      });
-      if (same != t_.library->end()) {
-        t_.replace = same->name;
-        return;
-      }
+    // A name the library holds asks first, naming the held terrain, which keeps its name.
+    if (t_.library && terrain::library_save_step(std::span<const page::NamedTerrain>(*t_.library), t_.name) ==
+                          terrain::LibrarySaveStep::AskReplace) {
+      t_.replace = terrain::library_entry_named(std::span<const page::NamedTerrain>(*t_.library), t_.name)->name;
+      return;
     }
     write(t_.name);
   }
@@ -502,12 +501,11 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       return;
     }
     page::NamedTerrains next = *t_.library;
-    const auto same =
-        std::ranges::find_if(next, [&](const page::NamedTerrain& saved) { return saved.name == target; });
-    if (same != next.end()) {
-      same->terrain = terrain::clone_terrain_request(*e_.document.current);
-    } else {
-      next.push_back({target, terrain::clone_terrain_request(*e_.document.current)});
+    if (std::expected<void, std::string> put = terrain::put_library_entry(
+            next, page::NamedTerrain{target, terrain::clone_terrain_request(*e_.document.current)});
+        !put) {
+      e_.editor_status = std::move(put.error());
+      return;
     }
     auto started =
         t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));

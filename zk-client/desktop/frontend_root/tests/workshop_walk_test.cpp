@@ -1466,6 +1466,16 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   ASSERT_EQ(terrain.library->size(), 1U);
   ASSERT_NE((*terrain.library)[0].terrain.drawing, nullptr);
   EXPECT_EQ(*(*terrain.library)[0].terrain.drawing, second);
+  // The same name in other letter case asks too, naming the held terrain, and "Replace" writes over
+  // that one entry (no second entry): the file is the one written before.
+  save_named("ISLAND 2");
+  ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question";
+  EXPECT_EQ(terrain.replace, std::optional<std::string>("Island 2"));
+  w.click_id(replace);
+  w.until_jobs_done();
+  ASSERT_EQ(terrain.library->size(), 1U);
+  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
+  EXPECT_EQ(library_file(), replaced);
 
   // A stroke, then Cancel: opened again, the tool shows the saved drawing; the file is unchanged.
   w.paint_stroke(0.8F, 0.15F);

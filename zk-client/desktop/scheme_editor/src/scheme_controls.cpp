@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/scheme_editor/option_choice.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -100,10 +101,10 @@ std::array<OptionControlRow, formats::kOptionWordCount> build_option_control_tab
   return rows;
 }
 
-bool word_present(base::Bytes image, std::uint64_t word) {
-  const bool complete = image.size() == formats::kOptionShortBytes || image.size() == formats::kOptionFullBytes;
-  return complete && formats::check_option_scheme_bytes(image).has_value() &&
-         formats::kOptionSignatureBytes + 4 * word + 4 <= image.size();
+// Word `word` of a checked image (131 or 135 bytes after the signature) that holds it.
+std::optional<std::int32_t> present_word(base::Bytes image, std::uint64_t word) {
+  if (!formats::check_option_scheme_bytes(image)) return std::nullopt;
+  return formats::option_word_held(image, static_cast<std::size_t>(word));
 }
 
 }  // namespace
@@ -139,11 +140,12 @@ std::vector<OptionControlView> option_control_views(base::Bytes image, const Fro
     const OptionControlRow& row = table[w];
     OptionControlView view{row.word, option_caption(w, tables), 0, {}, OptionUnavailable{}};
     if (view.caption.empty()) view.caption = std::string(w == 31 ? kOilDrumsCaption : row.default_caption);
-    if (!word_present(image, w)) {
+    const std::optional<std::int32_t> present = present_word(image, w);
+    if (!present) {
       views.push_back(std::move(view));
       continue;
     }
-    const std::int32_t value = base::read_i32_le(image, formats::kOptionSignatureBytes + 4 * w);
+    const std::int32_t value = *present;
     view.value = value;
     switch (row.type) {
       case OptionControlType::Choice: {

@@ -8,6 +8,7 @@
 
 #include "zk/base/try.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/scheme_editor/option_word_entry.h"
 #include "zk/scheme_library/scheme_library.h"
 
@@ -102,11 +103,9 @@ std::expected<void, TextError> apply_option_word_edits(SchemeDocument& document,
     const formats::OptionWordRange& row = ranges[static_cast<std::size_t>(edit.word)];
     if (edit.value < row.minimum || edit.value > row.maximum)
       return std::unexpected(TextError(option_word_range_sentence(edit.word)));
-    const std::size_t offset = formats::kOptionSignatureBytes + 4 * static_cast<std::size_t>(edit.word);
-    if (offset + 4 > copy.size())
+    if (!formats::put_option_word(copy, static_cast<std::size_t>(edit.word), edit.value))
       return std::unexpected(
           TextError("This legacy profile has no word31. Use the explicit frontend migration first."));
-    base::put_u32_le(copy, offset, static_cast<std::uint32_t>(edit.value));
   }
   record_scheme_edit(document, std::move(copy));
   return {};

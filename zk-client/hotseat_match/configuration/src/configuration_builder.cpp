@@ -7,6 +7,7 @@
 #include "zk/base/crash.h"
 #include "zk/base/sha256.h"
 #include "zk/configuration/configuration_setup.h"
+#include "zk/formats/option_words.h"
 #include "zk/weapons/game_word_source.h"
 #include "zk/weapons/weapon_configuration.h"
 
@@ -198,12 +199,12 @@ std::expected<formats::OptionScheme, std::string> quick_start_option_scheme(std:
     return std::unexpected("Choose starting health between one and 200.");
   const formats::OptionScheme defaults = formats::default_option_scheme();
   std::vector<std::uint8_t> bytes(defaults.bytes().begin(), defaults.bytes().end());
-  auto set_word = [&bytes](std::size_t word, std::uint32_t value) {
-    base::put_u32_le(bytes, formats::kOptionSignatureBytes + 4 * word, value);
+  auto set_word = [&bytes](std::size_t word, std::int32_t value) {
+    static_cast<void>(formats::put_option_word(bytes, word, value));
   };
   set_word(0, 30);
   for (const std::size_t word : {4, 7, 13, 15, 16, 19, 23, 29}) set_word(word, 0);
-  set_word(28, starting_health);
+  set_word(28, static_cast<std::int32_t>(starting_health));
   formats::OptionScheme scheme = ZK_TRY_WITH(formats::read_option_scheme(bytes),
                                              [](const formats::OptionSchemeError& e) { return e.message(); });
   ZK_TRY_WITH(formats::check_option_scheme_ranges(scheme.bytes()),

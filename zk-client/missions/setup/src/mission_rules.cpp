@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/formats/option_words.h"
 #include "zk/preparation/match_preparation.h"
 
 namespace zk::mission_setup {
@@ -20,9 +21,7 @@ constexpr std::array<std::uint8_t, 21> kCopiedOptionWords{2,  3,  5,  6,  7,  8,
                                                           14, 17, 18, 20, 21, 22, 24, 25, 28, 30};
 
 void put_word(MissionOptions& image, std::size_t word, std::int32_t value) noexcept {
-  const auto bits = static_cast<std::uint32_t>(value);
-  const std::size_t at = formats::kOptionSignatureBytes + 4 * word;
-  for (std::size_t i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  static_cast<void>(formats::put_option_word(image, word, value));
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ struct TerrainRequest {
 };
 
 inline constexpr std::uint8_t kMaxTerrainPercent = 100;
+// The longest theme or water folder name a request carries. The names terrains are saved under in
+// the named terrain library follow their own rule (`is_valid_library_name`, terrain_library.h).
 inline constexpr std::size_t kMaxTerrainNameBytes = 255;
 inline constexpr std::size_t kMaxTerrainCodeProvenanceBytes = 4096;
 inline constexpr std::size_t kMaxOriginalCodeBytes = 32;

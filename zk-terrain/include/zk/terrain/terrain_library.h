@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zk/base/text_error.h"
@@ -40,9 +41,50 @@ inline constexpr std::size_t kLibraryNameFieldChars = 64;
 [[nodiscard]] bool is_valid_library_name(std::string_view name) noexcept;
 // The rule with its sentence: nothing, or `kLibraryNameRule`.
 [[nodiscard]] std::expected<void, std::string> check_library_name(std::string_view name);
+// A name as the user typed it in a field that drops the spaces around it: the name without them
+// when it then passes the rule, else the rule's sentence.
+[[nodiscard]] std::expected<std::string, std::string> check_typed_library_name(std::string_view typed);
 // Whether two names are the same with ASCII letter case ignored, and its negation.
 [[nodiscard]] bool library_has_name(std::string_view a, std::string_view b) noexcept;
 [[nodiscard]] bool library_lacks_name(std::string_view a, std::string_view b) noexcept;
+
+// Saving a terrain under a name, the same steps on every terrain page: the name passes the rule
+// (`check_library_name`); a name the library already holds (ASCII case ignored) asks the user first
+// (`library_save_step`), and "Keep" leaves the library as it is; then `put_library_entry` writes the
+// entry into the list that is written back. The steps work on any list of entries with a `name`: the
+// file's entries, or a page's decoded terrains.
+inline constexpr std::string_view kLibraryFullText = "The user terrain library contains 64 terrains.";
+
+enum class LibrarySaveStep : std::uint8_t { Write, AskReplace };
+
+template <class Entry>
+[[nodiscard]] const Entry* library_entry_named(std::span<const Entry> entries, std::string_view name) {
+  for (const Entry& entry : entries)
+    if (library_has_name(entry.name, name)) return &entry;
+  return nullptr;
+}
+
+template <class Entry>
+[[nodiscard]] LibrarySaveStep library_save_step(std::span<const Entry> entries, std::string_view name) {
+  return library_entry_named(entries, name) != nullptr ? LibrarySaveStep::AskReplace : LibrarySaveStep::Write;
+}
+
+// Puts `entry` into the list: it replaces the entry of the same name (ASCII case ignored), which
+// takes the name as newly typed, or is appended while the list holds fewer than 64. Refused with
+// the rule's sentence or `kLibraryFullText`, the list unchanged. The caller sorts before writing.
+template <class Entry>
+[[nodiscard]] std::expected<void, std::string> put_library_entry(std::vector<Entry>& entries, Entry entry) {
+  if (std::expected<void, std::string> checked = check_library_name(entry.name); !checked) return checked;
+  for (Entry& held : entries) {
+    if (library_has_name(held.name, entry.name)) {
+      held = std::move(entry);
+      return {};
+    }
+  }
+  if (entries.size() >= kMaxLibraryTerrains) return std::unexpected(std::string(kLibraryFullText));
+  entries.push_back(std::move(entry));
+  return {};
+}
 
 // Sorts the entries by their names in ASCII lower case, compared as bytes; equal names keep their
 // order.

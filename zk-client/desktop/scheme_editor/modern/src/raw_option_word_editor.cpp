@@ -11,6 +11,7 @@
 #include "page_controls.h"
 #include "zk/base/bytes.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/scheme_editor/option_choice.h"
 #include "zk/scheme_editor/option_word_entry.h"
 #include "zk/scheme_editor/scheme_controls.h"
@@ -27,14 +28,8 @@ namespace {
 // Word i is shown only in a complete image of one of the two profiles that holds it.
 [[nodiscard]] std::optional<std::int32_t> present_word(const std::vector<std::uint8_t>& image,
                                                        std::size_t word) {
-  if (image.size() != formats::kOptionFullBytes && image.size() != formats::kOptionShortBytes)
-    return std::nullopt;
-  for (std::size_t i = 0; i < formats::kOptionSignatureBytes; ++i) {
-    if (image[i] != static_cast<std::uint8_t>(formats::kOptionSignature[i])) return std::nullopt;
-  }
-  const std::size_t offset = formats::kOptionSignatureBytes + 4 * word;
-  if (offset + 4 > image.size()) return std::nullopt;
-  return base::read_i32_le(image, offset);
+  if (!formats::check_option_scheme_bytes(image)) return std::nullopt;
+  return formats::option_word_held(image, word);
 }
 
 }  // namespace

@@ -45,10 +45,7 @@ std::vector<std::string> game_data_roots(const TerrainDesktop& desktop) {
 
 const terrain::LibraryEntry* entry_named(const std::vector<terrain::LibraryEntry>& entries,
                                          std::string_view name) {
-  const auto found = std::ranges::find_if(entries, [name](const terrain::LibraryEntry& entry) {
-    return terrain::library_has_name(entry.name, name);
-  });
-  return found != entries.end() ? &*found : nullptr;
+  return terrain::library_entry_named(std::span<const terrain::LibraryEntry>(entries), name);
 }
 
 // The worker's steps after the read: decode the library and the entry to select, fill the slot.
@@ -273,7 +270,8 @@ void save_named_terrain(TerrainDesktop& desktop, const std::optional<std::string
     return;
   }
   terrain_editor::TerrainChoice terrain = terrain::clone_terrain_request(*current);
-  if (entry_named(library.entries, library.current_name) != nullptr) {
+  if (terrain::library_save_step(std::span<const terrain::LibraryEntry>(library.entries),
+                                 library.current_name) == terrain::LibrarySaveStep::AskReplace) {
     library.pending_change = terrain_editor::LibraryReplace{library.current_name, std::move(terrain)};
     play(desktop, kSoundClick);
     return;
@@ -333,14 +331,11 @@ std::expected<void, std::string> change_named_terrain_library(
     std::expected<std::vector<std::uint8_t>, base::TextError> record =
         terrain::encode_saved_terrain(*terrain);
     if (!record) return std::unexpected(record.error().message());
-    terrain::LibraryEntry entry{name, std::make_shared<const std::vector<std::uint8_t>>(std::move(*record))};
-    if (const auto found = std::ranges::find_if(entries, same_name); found != entries.end()) {
-      *found = std::move(entry);
-    } else {
-      if (entries.size() >= terrain::kMaxLibraryTerrains)
-        return std::unexpected(std::string(kLibraryFullText));
-      entries.push_back(std::move(entry));
-    }
+    if (std::expected<void, std::string> put = terrain::put_library_entry(
+            entries,
+            terrain::LibraryEntry{name, std::make_shared<const std::vector<std::uint8_t>>(std::move(*record))});
+        !put)
+      return put;
   }
   terrain::sort_library_entries(entries);
   std::expected<profile_content::ProfileContentFile, std::string> file =

@@ -8,14 +8,13 @@
 
 #include "zk/configuration/match_configuration.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 
 namespace zk::play_rules {
 namespace {
 
-constexpr std::size_t kWordOffset = formats::kOptionSignatureBytes;
-
 [[nodiscard]] bool word_inside(std::span<const std::uint8_t> scheme, std::size_t word) {
-  return scheme.size() >= kWordOffset + 4 * (word + 1);
+  return formats::option_word_held(base::Bytes(scheme.data(), scheme.size()), word).has_value();
 }
 
 [[nodiscard]] std::int32_t word_value(std::span<const std::uint8_t> scheme, std::size_t word) {
@@ -102,12 +101,8 @@ std::expected<std::vector<std::uint8_t>, std::string> edited_option_scheme(
     bool job_running) {
   if (job_running) return std::unexpected(std::string(kWaitForLoading));
   if (!scheme) return std::unexpected(std::string(kChooseOptionScheme));
-  if (word >= formats::kOptionWordCount || !word_inside(*scheme, word))
-    return std::unexpected(std::string(kWordNotStored));
   std::vector<std::uint8_t> edited(scheme->begin(), scheme->end());
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (std::size_t b = 0; b < 4; ++b)
-    edited[kWordOffset + 4 * word + b] = static_cast<std::uint8_t>(bits >> (8 * b));
+  if (!formats::put_option_word(edited, word, value)) return std::unexpected(std::string(kWordNotStored));
   auto checked = formats::check_option_scheme_ranges(base::Bytes(edited.data(), edited.size()));
   if (!checked) return std::unexpected(checked.error().message());
   return edited;

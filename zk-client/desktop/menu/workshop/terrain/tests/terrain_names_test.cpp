@@ -9,36 +9,6 @@
 namespace zk::workshop_terrain {
 namespace {
 
-TEST(CheckTerrainSaveName, Cases) {
-  struct Case {
-    std::string name;
-    std::string saved;  // empty: refused
-  };
-  const Case cases[] = {
-      {std::string(32, 'a'), std::string(32, 'a')},
-      {std::string(33, 'a'), ""},
-      {"Island 2", "Island 2"},
-      {"Big   island 7", "Big   island 7"},
-      {"  Island 2  ", "Island 2"},
-      {"Island_2", ""},
-      {"Island-2", ""},
-      {"\xc3\x8ele", ""},
-      {"     ", ""},
-      {"", ""},
-      {" 9lives", "9lives"},
-  };
-  for (const Case& c : cases) {
-    const auto result = check_terrain_save_name(c.name);
-    if (c.saved.empty()) {
-      ASSERT_FALSE(result) << c.name;
-      EXPECT_EQ(result.error(), kTerrainNameRefusal);
-    } else {
-      ASSERT_TRUE(result) << c.name;
-      EXPECT_EQ(*result, c.saved);
-    }
-  }
-}
-
 TEST(ShapeCodeWithType, LowestBitCarriesTheType) {
   struct Case {
     std::string_view code;

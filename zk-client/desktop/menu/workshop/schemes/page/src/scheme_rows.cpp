@@ -7,6 +7,7 @@
 
 #include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
+#include "zk/formats/option_words.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_editor/option_choice.h"
@@ -74,9 +75,7 @@ std::vector<SchemeValueRow> option_scheme_rows(const std::vector<std::uint8_t>& 
     row.label = scheme_editor::option_caption(word, tables);
     row.control_id = word;
     // A word the image does not hold (word 31 of a short scheme) is shown as absent.
-    const bool held = formats::kOptionSignatureBytes + 4U * word + 4U <= image.size();
-    const std::optional<std::int32_t> value =
-        held ? formats::option_word(base::Bytes(image), word) : std::nullopt;
+    const std::optional<std::int32_t> value = formats::option_word_held(base::Bytes(image), word);
     if (!value) {
       row.kind = SchemeRowKind::Absent;
       row.value_text = std::string(workshop_controls::kAbsentValueText);

@@ -15,6 +15,7 @@
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
+#include "zk/terrain/terrain_library.h"
 #include "zk/terrain_editor_live/live_editor.h"
 #include "zk/terrain_editor_live/live_text_field.h"
 #include "zk/ui/accessibility.h"
@@ -613,7 +614,7 @@ void terrain_workshop_page(TerrainEditorPages& editor, TerrainWorkshopState& sta
         state.import_dialog_open = true;
         break;
       case TerrainWorkshopAction::Save: {
-        auto checked = workshop_terrain::check_terrain_save_name(name);
+        auto checked = terrain::check_typed_library_name(name);
         if (!checked) {
           state.name_refusal = TerrainNameRefusal{name, checked.error()};
           refuse(frame, kCantSaveTitle, std::move(checked.error()));

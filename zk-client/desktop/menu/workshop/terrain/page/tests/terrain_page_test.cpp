@@ -214,7 +214,7 @@ TEST(TerrainPage, BadNamesAreRefusedWithTheirNoticeAndTheLibraryStaysAsItWas) {
     p.cues.clear();
     p.click(p.id("save"));
     EXPECT_EQ(p.menu.notice.title, kCantSaveTitle) << name;
-    EXPECT_EQ(p.menu.notice.message, workshop_terrain::kTerrainNameRefusal) << name;
+    EXPECT_EQ(p.menu.notice.message, terrain::kLibraryNameRule) << name;
     EXPECT_TRUE(p.cued(menu::kCueRefused)) << name;
     EXPECT_TRUE(p.editor.slot.empty());
   }
@@ -263,7 +263,7 @@ TEST(TerrainPage, ANameTurnedInvalidBeforeTheSaveWasTakenEndsTheSaveWithItsRefus
   p.cues.clear();
   p.settle();
   EXPECT_EQ(p.menu.notice.title, kCantSaveTitle);
-  EXPECT_EQ(p.menu.notice.message, workshop_terrain::kTerrainNameRefusal);
+  EXPECT_EQ(p.menu.notice.message, terrain::kLibraryNameRule);
   EXPECT_TRUE(std::ranges::find(p.editor.sounds, kSoundSaveRefused) != p.editor.sounds.end());
   EXPECT_TRUE(p.editor.library->empty());
 }

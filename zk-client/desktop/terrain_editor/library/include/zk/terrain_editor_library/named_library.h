@@ -42,7 +42,7 @@ inline constexpr std::string_view kLibrarySavedText = "Named terrain library sav
 inline constexpr std::string_view kNameRuleText = terrain::kLibraryNameRule;
 inline constexpr std::string_view kUpdateBeforeSavingText = "Update the edited terrain before saving.";
 inline constexpr std::string_view kSelectSavedTerrainText = "Select a saved terrain first.";
-inline constexpr std::string_view kLibraryFullText = "The user terrain library contains 64 terrains.";
+inline constexpr std::string_view kLibraryFullText = terrain::kLibraryFullText;
 inline constexpr std::string_view kSelectedTerrainGoneText =
     "The selected terrain no longer exists in the saved library.";
 inline constexpr std::string_view kLibraryPreparationUnavailableText =

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "zk/data_source/data_job_message.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
+#include "zk/terrain/terrain_library.h"
 #include "zk/workshop_terrain/terrain_names.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
@@ -121,7 +123,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   }
   void save_named_terrain() override {
     if (!slot.empty() || refused || !pending_save) return;
-    auto checked = workshop_terrain::check_terrain_save_name(*pending_save);
+    auto checked = terrain::check_typed_library_name(*pending_save);
     if (!checked) {
       library_message = checked.error();
       refused = true;
@@ -133,9 +135,9 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       status = std::string(kNoTerrain);
       return;
     }
-    const auto same = [&](const NamedTerrain& t) { return base::ascii_equal_ignoring_case(t.name, name); };
-    if (library && std::ranges::any_of(*library, same)) {
-      replace = std::ranges::find_if(*library, same)->name;
+    if (library && terrain::library_save_step(std::span<const NamedTerrain>(*library), name) ==
+                       terrain::LibrarySaveStep::AskReplace) {
+      replace = terrain::library_entry_named(std::span<const NamedTerrain>(*library), name)->name;
       return;
     }
     write(name);
@@ -343,11 +345,11 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       return;
     }
     NamedTerrains next = *library;
-    const auto same = std::ranges::find_if(next, [&](const NamedTerrain& t) { return t.name == target; });
-    if (same != next.end()) {
-      same->terrain = terrain::clone_terrain_request(*document.current);
-    } else {
-      next.push_back({target, terrain::clone_terrain_request(*document.current)});
+    if (auto put = terrain::put_library_entry(
+            next, NamedTerrain{target, terrain::clone_terrain_request(*document.current)});
+        !put) {
+      status = std::move(put.error());
+      return;
     }
     saving_name = target;
     auto started = store.start_named_terrain_save(slot, folder, std::move(next));
