@@ -300,10 +300,8 @@ void draw_library(DesktopState& desktop, ui::Ui& ui) {
     take_focus(viewer);
   }
   keep_focus_visible(viewer);
-  if (viewer.clicked && desktop.shell().page == ShellPage::Library) {
-    desktop.shell().page = ShellPage::LibraryViewer;
-    desktop.shell().seed_error.reset();
-  }
+  // Off the Library the transition refuses and the page stays.
+  if (viewer.clicked) static_cast<void>(open_library_viewer(desktop.shell()));
 }
 
 void draw_editor(DesktopState& desktop, ui::Ui& ui) {
