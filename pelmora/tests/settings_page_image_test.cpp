@@ -78,7 +78,7 @@ TEST_F(SettingsPageImageTest, TheAudioLevelsOutputPreviewAndCdOrder) {
 // the last successful check, which found a sprite without the manual-walking resources.
 TEST_F(SettingsPageImageTest, TheSceneResourcesAfterAFailedCheck) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
-  shell::ShellPageFields& fields = desktop_->page_fields();
+  shell::ShellPageFields& fields = desktop_->edit_page_fields();
   fields.scene_sprite_entry = "data\\spr\\wbaz.spr";
   fields.check_status = "Sprite entry data\\spr\\wbaz.spr was not found in Data/Gfx/Gfx.dir.";
   fields.check_status_from_scene = true;

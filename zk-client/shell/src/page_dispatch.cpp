@@ -155,7 +155,7 @@ void draw_exit_button(DesktopState& desktop, ui::Ui& ui) {
   keep_held_focus_visible(ui, exit);
   if (!exit.clicked) return;
   ui::request_focus_and_scroll(exit);
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   if (fields.frontend_dialog == kExitConfirmationDialog) return;
   fields.exit_return_focus = ui::focused_widget(ui.context());
   fields.exit_deadline.reset();
@@ -167,7 +167,7 @@ void draw_help_button(DesktopState& desktop, ui::Ui& ui) {
   const ui::Response help = button(ui, "Help", kExitButtonSize);
   desktop.page_services().paint_focus_cue(ui, help);
   if (!help.clicked) return;
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   fields.help_return_focus = ui::focused_widget(ui.context());
   fields.help_open = true;
 }
@@ -198,7 +198,7 @@ void draw_home(DesktopState& desktop, bool set_up, ui::Ui& ui) {
 }
 
 void draw_play(DesktopState& desktop, ui::Ui& ui) {
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   ui::text_label(ui, "Play", kHeadingSize);
   const ui::Response local = button(ui, "Local hotseat setup", kPlayButtonSize);
   if (fields.focus.play_setup) {
@@ -245,7 +245,7 @@ bool stockpiling_on(const std::vector<std::uint8_t>& options) {
 
 void draw_setup(DesktopState& desktop, ui::Ui& ui) {
   ShellPageServices& services = desktop.page_services();
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   ui::text_label(ui, "Local hotseat setup", kHeadingSize);
   services.start_computer_quick_game(desktop);
   const ShellState& shell = desktop.shell();
@@ -294,16 +294,14 @@ void draw_library(DesktopState& desktop, ui::Ui& ui) {
   library_section_tabs(desktop, ui);
   static_cast<void>(ui::ui_separator(ui));
   const ui::Response viewer = button(ui, "Resource viewer");
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   if (fields.focus.resource_viewer) {
     fields.focus.resource_viewer = false;
     take_focus(viewer);
   }
   keep_focus_visible(viewer);
-  if (viewer.clicked && desktop.shell().page == ShellPage::Library) {
-    desktop.shell().page = ShellPage::LibraryViewer;
-    desktop.shell().seed_error.reset();
-  }
+  // Off the Library the transition refuses and the page stays.
+  if (viewer.clicked) static_cast<void>(open_library_viewer(desktop.shell()));
 }
 
 void draw_editor(DesktopState& desktop, ui::Ui& ui) {

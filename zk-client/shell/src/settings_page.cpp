@@ -325,7 +325,7 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
 // says what was read (or why not) on the status line, which the check's status takes once the job
 // has ended.
 void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   if (fields.file_check_running && idle) {
@@ -383,7 +383,7 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
   static_assert(std::string_view("Data/land.dat") == data_detection::kLandscapePath);
   static_assert(std::string_view("Data/Gfx/Gfx.dir") == data_detection::kGraphicsArchivePath);
   static_assert(std::string_view("data\\spr\\wwalk.spr") == data_detection::kWalkSpriteEntry);
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   if (fields.scene_check_running && idle) {

@@ -266,6 +266,30 @@ std::expected<void, AppError> open_local_hotseat_setup(ShellState& state) {
   return {};
 }
 
+std::expected<void, AppError> open_library_viewer(ShellState& state) {
+  if (state.page != ShellPage::Library) {
+    return std::unexpected(invalid_transition(state.app->screen(), "shell library viewer"));
+  }
+  state.page = ShellPage::LibraryViewer;
+  state.seed_error.reset();
+  return {};
+}
+
+std::expected<void, AppError> finish_round_to_results(
+    ShellState& state, SessionId session, std::uint64_t ticks, std::uint64_t outcome, TeamId winner,
+    const std::optional<app::RoundObservations>& observations,
+    const std::optional<app::RoundReport>& report) {
+  if (state.page != ShellPage::Match) {
+    return std::unexpected(invalid_transition(state.app->screen(), "shell round results"));
+  }
+  if (auto finished = state.app->finish_match(session, ticks, outcome, winner, observations, report);
+      !finished) {
+    return finished;
+  }
+  state.page = ShellPage::Results;
+  return {};
+}
+
 std::expected<void, AppError> open_resource_editor(ShellState& state, EditorKind kind) {
   if (state.page == ShellPage::Setup) {
     if (auto opened = state.app->open_editor(kind); !opened) return opened;

@@ -41,7 +41,7 @@ void register_card(ShellPageFields& fields, ui::WidgetId id, std::uint8_t index)
 
 void top_destination_card(DesktopState& desktop, ui::Ui& ui, std::uint8_t index, float width) {
   const TopDestination& destination = kTopDestinations.at(index);
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   const ui::WidgetId card_id = ui::widget_id_with_index(ui.id(), index);
   ui::Ui card = ui::ui_new_child(ui, ui::UiBuilder{.id = card_id, .layout = 1});
   const ui::Style& style = card.style();
@@ -85,7 +85,7 @@ void apply_scheme_to_setup(DesktopState& desktop, EditorKind kind) {
 }
 
 void library_section_tabs(DesktopState& desktop, ui::Ui& ui) {
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   for (std::uint8_t section = 0; section < kLibrarySections.size(); ++section) {
     const ui::Response button =
         ui::ui_button(ui, ui::ButtonParams{.text = ui::widget_text_from_str(kLibrarySections[section])});
@@ -102,7 +102,7 @@ void library_section_tabs(DesktopState& desktop, ui::Ui& ui) {
 
 void open_quick_setup(DesktopState& desktop, std::uint8_t preset) {
   ShellState& shell = desktop.shell();
-  ShellPageFields& fields = desktop.page_fields();
+  ShellPageFields& fields = desktop.edit_page_fields();
   if (shell.page == ShellPage::Home) {
     shell.page = ShellPage::Play;
     shell.last_home_destination = kHomePlay;

@@ -42,7 +42,7 @@ class NamingPages final : public ShellPageServices {
   void pump_terrain_jobs(DesktopState&, const ui::UiContext&) override { ++terrain_pumps; }
   void terrain_editor_page(DesktopState&, ui::Ui& ui) override { ui::ui_label(ui, "terrain editor"); }
   void missions_page(DesktopState&, ui::Ui& ui) override { ui::ui_label(ui, "missions page"); }
-  void start_profile_loads(DesktopState& desktop) override { desktop.page_fields().missions_open = true; }
+  void start_profile_loads(DesktopState& desktop) override { desktop.open_mission_menu(); }
   [[nodiscard]] std::expected<std::vector<std::string>, std::string> select_pool_team_names(
       const formats::TeamPool&, const PoolSlots& slots) override {
     asked_slots = slots;
@@ -195,7 +195,7 @@ TEST(TopDestinations, TheCardTitleWrapsInsideTheButtonPaddingAtOnePointAtLeast) 
 TEST(TopDestinations, LibraryAndSettingsClearThePlaySetupRequest) {
   for (const std::string_view title : {"Library", "Settings"}) {
     PageRig rig;
-    rig.desktop->page_fields().focus.play_setup = true;
+    rig.desktop->edit_page_fields().focus.play_setup = true;
     rig.harness.frame();
     ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, title));
     EXPECT_FALSE(rig.desktop->page_fields().focus.play_setup) << title;
@@ -205,7 +205,7 @@ TEST(TopDestinations, LibraryAndSettingsClearThePlaySetupRequest) {
 
 TEST(TopDestinations, AFocusedCardIsRegisteredOnceForItsIndex) {
   PageRig rig;
-  rig.desktop->page_fields().focus.top_destination = 2;
+  rig.desktop->edit_page_fields().focus.top_destination = 2;
   rig.harness.frames(3);
   EXPECT_EQ(rig.desktop->page_fields().focus.top_destination, kNoFocusRequest);
   const auto& registry = rig.desktop->page_fields().destination_card_registry;
@@ -287,7 +287,7 @@ TEST(PageDispatch, TheSetupPageNamesThePoolTeamsAndStockpiling) {
 TEST(PageDispatch, APlaySetupRequestWaitsForThePlayPage) {
   PageRig rig;
   rig.desktop->shell().page = ShellPage::Library;
-  rig.desktop->page_fields().focus.play_setup = true;
+  rig.desktop->edit_page_fields().focus.play_setup = true;
   rig.harness.frames(3);
   EXPECT_TRUE(rig.desktop->page_fields().focus.play_setup);
   rig.desktop->shell().page = ShellPage::Play;
@@ -300,10 +300,10 @@ TEST(PageDispatch, APlaySetupRequestWaitsForThePlayPage) {
 TEST(PageDispatch, WhileTheDefaultWeaponsArePreparedTheSetupSaysSo) {
   PageRig rig;
   rig.desktop->shell().page = ShellPage::Setup;
-  rig.desktop->page_fields().quick_start_message = "Default weapons could not load.";
+  rig.desktop->edit_page_fields().quick_start_message = "Default weapons could not load.";
   rig.harness.frame();
   EXPECT_TRUE(rig.shows("Default weapons could not load."));
-  rig.desktop->page_fields().preparing_default_weapons = true;
+  rig.desktop->edit_page_fields().preparing_default_weapons = true;
   rig.harness.frame();
   EXPECT_TRUE(rig.shows("Preparing default weapons\u2026"));
   EXPECT_FALSE(rig.shows("Default weapons could not load."));
@@ -319,7 +319,7 @@ TEST(PageDispatch, ExitWhileTheConfirmationShowsOnlyMovesTheFocus) {
   PageRig rig;
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Exit"));
-  ShellPageFields& fields = rig.desktop->page_fields();
+  ShellPageFields& fields = rig.desktop->edit_page_fields();
   EXPECT_EQ(fields.frontend_dialog, kExitConfirmationDialog);
   EXPECT_EQ(fields.exit_return_focus, rig.harness.find_node_id(ui::Role::Button, "Exit"));
   fields.exit_deadline = 5.0;

@@ -325,7 +325,7 @@ TEST(SettingsPage, TheFileCheckReportsTheIndexedNameAndSizeOrWhyNot) {
       {"../outside.txt", ""},
   };
   for (const Case& c : cases) {
-    rig.desktop->page_fields().file_check_name = c.name;
+    rig.desktop->edit_page_fields().file_check_name = c.name;
     rig.click("Check file access");
     EXPECT_TRUE(rig.shows("Checking file access\u2026") || !rig.desktop->data_job_running()) << c.name;
     finish_data_job(rig);
@@ -350,12 +350,12 @@ TEST(SettingsPage, TheFileCheckRefusesAFileLargerThanSixteenMebibytesBeforeReadi
   open_data_folder(*rig.desktop, data);
   rig.harness.frame();
   finish_data_job(rig);
-  rig.desktop->page_fields().file_check_name = "big.bin";
+  rig.desktop->edit_page_fields().file_check_name = "big.bin";
   rig.click("Check file access");
   finish_data_job(rig);
   EXPECT_NE(rig.desktop->page_fields().check_status.find("16777216"), std::string::npos)
       << rig.desktop->page_fields().check_status;
-  rig.desktop->page_fields().file_check_name = "edge.bin";
+  rig.desktop->edit_page_fields().file_check_name = "edge.bin";
   rig.click("Check file access");
   finish_data_job(rig);
   EXPECT_EQ(rig.desktop->page_fields().check_status,
@@ -431,8 +431,7 @@ TEST(SettingsPage, TheSceneCheckShowsTheSelectionAndTheLastSuccessfulCheck) {
        "Data/Gfx/Fly.dir"},
   };
   for (const Case& c : cases) {
-    rig.desktop->page_fields().scene_sprite_entry = c.entry;
-    rig.desktop->page_fields().scene_sprite_archive = c.archive;
+    rig.desktop->choose_scene_selection(rig.desktop->page_fields().scene_terrain_file, c.archive, c.entry);
     rig.harness.frame();
     EXPECT_TRUE(rig.shows(fmt::format("Tumbet entry: {}", c.entry)));
     ASSERT_TRUE(rig.harness.click_node(Role::Button, "Check scene resources")) << c.entry;
@@ -447,7 +446,7 @@ TEST(SettingsPage, TheSceneCheckShowsTheSelectionAndTheLastSuccessfulCheck) {
     EXPECT_TRUE(rig.shows(c.walking)) << c.walking;
   }
   // The file check's status shows under the file check, not here.
-  rig.desktop->page_fields().file_check_name = "Data/land.dat";
+  rig.desktop->edit_page_fields().file_check_name = "Data/land.dat";
   rig.click("Check file access");
   finish_data_job(rig);
   EXPECT_FALSE(rig.desktop->page_fields().check_status_from_scene);
@@ -467,11 +466,14 @@ TEST(SettingsPage, ASceneCheckResultForAChangedSelectionIsDropped) {
   ASSERT_TRUE(rig.desktop->data().last_scene_check.has_value());
   const data_source::SceneResourcesChecked kept = *rig.desktop->data().last_scene_check;
 
-  rig.desktop->page_fields().scene_sprite_entry = "data\\spr\\wbaz.spr";
+  rig.desktop->choose_scene_selection(rig.desktop->page_fields().scene_terrain_file,
+                                      rig.desktop->page_fields().scene_sprite_archive, "data\\spr\\wbaz.spr");
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Check scene resources"));
   // The selection changes before the result is applied: the result no longer answers it.
-  rig.desktop->page_fields().scene_sprite_entry = "data\\spr\\wwalk.spr";
+  rig.desktop->choose_scene_selection(rig.desktop->page_fields().scene_terrain_file,
+                                      rig.desktop->page_fields().scene_sprite_archive,
+                                      "data\\spr\\wwalk.spr");
   finish_data_job(rig);
   EXPECT_EQ(rig.desktop->page_fields().check_status, data_source::kPumpDiscarded);
   EXPECT_TRUE(rig.shows(data_source::kPumpDiscarded));

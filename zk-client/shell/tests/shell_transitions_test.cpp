@@ -93,6 +93,52 @@ TEST(ShellTransitions, ContinueRoundFromResults) {
             invalid_transition(AppScreen::match(next->id), "shell continue round"));
 }
 
+TEST(ShellTransitions, FinishedRoundMovesFromMatchToResults) {
+  Shell shell = on_setup();
+  const auto started = start_setup_match(shell.state, {.token = 8, .seed = 5, .start_flag = 0});
+  ASSERT_TRUE(started);
+  const SessionId other{started->id.value + 1};
+  // The model refuses another session's round: the page stays on Match and the round is open.
+  EXPECT_FALSE(
+      finish_round_to_results(shell.state, other, 50, app::kOutcomeDraw, {}, std::nullopt, std::nullopt));
+  EXPECT_EQ(shell.state.page, ShellPage::Match);
+  EXPECT_EQ(shell.model().screen(), AppScreen::match(started->id));
+
+  ASSERT_TRUE(finish_round_to_results(shell.state, started->id, 50, app::kOutcomeDraw, {}, std::nullopt,
+                                      std::nullopt));
+  EXPECT_EQ(shell.state.page, ShellPage::Results);
+  // Once on Results the round cannot be finished again, and the continue of the series works as before.
+  EXPECT_EQ(
+      finish_round_to_results(shell.state, started->id, 60, app::kOutcomeDraw, {}, std::nullopt, std::nullopt)
+          .error(),
+      invalid_transition(shell.model().screen(), "shell round results"));
+  EXPECT_EQ(shell.state.page, ShellPage::Results);
+  EXPECT_TRUE(shell_continue_round(shell.state, 906u, {.token = 8, .seed = 906, .start_flag = 0}));
+
+  // Off the Match page nothing reaches the model.
+  Shell setup = on_setup();
+  EXPECT_FALSE(finish_round_to_results(setup.state, started->id, 50, app::kOutcomeDraw, {}, std::nullopt,
+                                       std::nullopt));
+  EXPECT_EQ(setup.state.page, ShellPage::Setup);
+  EXPECT_EQ(setup.model().screen(), AppScreen::Setup);
+}
+
+TEST(ShellTransitions, LibraryViewerOpensFromTheLibraryOnly) {
+  Shell home;
+  EXPECT_EQ(open_library_viewer(home.state).error(),
+            invalid_transition(AppScreen::Home, "shell library viewer"));
+  EXPECT_EQ(home.state.page, ShellPage::Home);
+
+  Shell library;
+  ASSERT_TRUE(open_home_destination(library.state, kHomeLibrary));
+  library.state.seed_error = std::string(kSeedRefusal);
+  ASSERT_TRUE(open_library_viewer(library.state));
+  EXPECT_EQ(library.state.page, ShellPage::LibraryViewer);
+  EXPECT_FALSE(library.state.seed_error);
+  EXPECT_FALSE(open_library_viewer(library.state));
+  EXPECT_EQ(library.state.page, ShellPage::LibraryViewer);
+}
+
 TEST(ShellTransitions, TeamPoolGivesEachTeamAnIdentity) {
   Shell shell = on_setup();
   const formats::TeamPool pool = pool_of(4);

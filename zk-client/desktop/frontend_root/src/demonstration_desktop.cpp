@@ -154,8 +154,8 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
     if (desktop_.match_runtime() != nullptr) desktop_.end_match();
     ParkedState parked = *std::exchange(parked_, std::nullopt);
     const bool same = same_data(parked);
-    desktop_.shell() = std::move(parked.shell);
-    desktop_.page_fields().status_line = std::move(parked.status_line);
+    desktop_.return_to_shell(std::move(parked.shell));
+    desktop_.show_status_line(std::move(parked.status_line));
     desktop_.data().status_line = std::move(parked.data_status);
     desktop_.data().audio_status = std::move(parked.audio_status);
     desktop_.set_match_status(std::move(parked.match_status));
@@ -211,7 +211,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
   }
 
   std::string status_line() override { return desktop_.page_fields().status_line; }
-  void set_status_line(std::string text) override { desktop_.page_fields().status_line = std::move(text); }
+  void set_status_line(std::string text) override { desktop_.show_status_line(std::move(text)); }
 
  private:
   void park() {

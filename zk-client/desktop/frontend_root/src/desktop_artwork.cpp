@@ -154,7 +154,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
 }  // namespace
 
 void focus_home_after_first_installation(shell::DesktopState& desktop, const ui::UiContext& context) {
-  frontend_ui::HomePageState& home = desktop.page_fields().home;
+  frontend_ui::HomePageState& home = desktop.edit_page_fields().home;
   const bool modal = home.exit.frontend_overlay != frontend_ui::kNoFrontendOverlay || home.help_open ||
                      home.help_requested || home.about_document_open;
   if (desktop.page() != shell::ShellPage::Home || modal ||

@@ -131,7 +131,7 @@ void take_shell_exit_request(shell::ShellPageFields& fields) {
 // A refused transition keeps the page and says why on the desktop's status line.
 template <class Result>
 void note_refusal(DesktopState& desktop, const Result& result) {
-  if (!result) desktop.page_fields().status_line = app::display_app_error(result.error());
+  if (!result) desktop.show_status_line(app::display_app_error(result.error()));
 }
 
 [[nodiscard]] bool discard_prompt_open(DesktopState& desktop) {
@@ -371,7 +371,7 @@ const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() con
 
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
   return frontend_ui::AboutDesktop{.about = *records_->about,
-                                   .home = desktop.page_fields().home,
+                                   .home = desktop.edit_page_fields().home,
                                    .data = desktop.data(),
                                    .texts = nullptr,
                                    .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); }};
@@ -430,7 +430,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   take_installed_bitmaps(desktop);
   desktop.set_setup_dialog_present(dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr);
   if (demonstration_turn(desktop, root, first_pass)) return;
-  take_shell_exit_request(desktop.page_fields());
+  take_shell_exit_request(desktop.edit_page_fields());
   // A load whose job ended without a document is no longer pending.
   frontend_ui::settle_about_loading(about_desktop(desktop));
   const ShellPage page = desktop.page();
@@ -729,7 +729,7 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
 }
 
 void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
-  shell::ShellPageFields& fields = desktop.page_fields();
+  shell::ShellPageFields& fields = desktop.edit_page_fields();
   // The help and credits dialogs stand in place of the home page while they are open; closing the
   // credits dialog opened from help goes back to help.
   frontend_ui::HomePageState& home = fields.home;
@@ -780,7 +780,7 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
 }
 
 void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
-  shell::ShellPageFields& fields = desktop.page_fields();
+  shell::ShellPageFields& fields = desktop.edit_page_fields();
   const ShellPage page = desktop.page();
   const frontend_ui::PageFrameFacts facts{
       .shell_page = static_cast<std::uint8_t>(page),
@@ -820,7 +820,7 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
 
 void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::UiContext& context) {
   if (!exit_confirmation_open(desktop)) return;
-  frontend_ui::ExitConfirmationState& exit = desktop.page_fields().home.exit;
+  frontend_ui::ExitConfirmationState& exit = desktop.edit_page_fields().home.exit;
   const frontend_ui::ExitConfirmationResources resources{.bitmaps = &records_->bitmaps};
   const frontend_ui::ExitFrameFacts facts{.on_home = desktop.page() == ShellPage::Home,
                                           .save_running = match_hosting::data_job_is_save(desktop.data())};

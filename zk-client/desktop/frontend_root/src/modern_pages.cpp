@@ -281,7 +281,7 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
   [[nodiscard]] bool shell_at_home() const override { return desktop_.page() == shell::ShellPage::Home; }
   void open_play_from_home() override {
     if (auto opened = shell::open_home_destination(desktop_.shell(), shell::kHomePlay); !opened)
-      desktop_.page_fields().status_line = shell::app_error_text(opened.error());
+      desktop_.show_status_line(shell::app_error_text(opened.error()));
   }
   void start_profile_loads() override { desk_.start_profile_loads(desktop_); }
   // Back leaves the missions through the shell's leave, which cancels their jobs and puts the

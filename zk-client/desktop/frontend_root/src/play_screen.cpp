@@ -343,7 +343,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   // A scheme load started from a scheme row ends, once the data operation is idle, with the
   // operation's final status in place of its "Loading…" line, as on the original-style setup page.
   setup_selectors::settle_scheme_load_report(desktop.data(), desktop.page() == shell::ShellPage::Setup,
-                                             desktop.page_fields().status_line);
+                                             desktop.edit_page_fields().status_line);
 
   menu_play::PlaySetup setup;
   setup.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
@@ -359,7 +359,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.status_line = desktop.page_fields().status_line;
   setup.credit_notice = setup_credit_notice(desktop);
   setup.job_running = desktop.data_job_running();
-  std::uint8_t& editor_focus = desktop.page_fields().focus.editor_section;
+  std::uint8_t& editor_focus = desktop.edit_page_fields().focus.editor_section;
   if (editor_focus == static_cast<std::uint8_t>(app::EditorKind::Teams)) {
     setup.focus_team_editor = true;
     editor_focus = shell::kNoFocusRequest;
@@ -405,7 +405,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   settings.tumbet_counts = setup.tumbets;
   settings.victories_required = setup.wins_needed;
   // A sentence the page left on the status line; the services write theirs there themselves.
-  if (setup.status_line != status_before) desktop.page_fields().status_line = setup.status_line;
+  if (setup.status_line != status_before) desktop.show_status_line(setup.status_line);
   return true;
 }
 

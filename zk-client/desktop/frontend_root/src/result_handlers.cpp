@@ -203,18 +203,18 @@ class DesktopPageServices final : public shell::ShellPageServices {
   void scene_preview_window(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (scene_preview_ == nullptr) return;
     scene_preview_->step_keys = {desktop.preview_step_left(), desktop.preview_step_right()};
-    shell::ShellPageFields& fields = desktop.page_fields();
+    const shell::ShellPageFields& fields = desktop.page_fields();
     scene_preview_page::ScenePreviewSources sources{fields.scene_terrain_file, fields.scene_sprite_archive,
                                                     fields.scene_sprite_entry};
     scene_preview_page::scene_preview_window(*scene_preview_, desktop.data(), sources,
                                              desktop.setup_fingerprint(), ui);
-    fields.scene_terrain_file = std::move(sources.terrain);
-    fields.scene_sprite_archive = std::move(sources.archive);
-    fields.scene_sprite_entry = std::move(sources.entry);
+    desktop.choose_scene_selection(std::move(sources.terrain), std::move(sources.archive),
+                                   std::move(sources.entry));
     // The scene check prepares the scene at the preview's anchor; one off the landscape's left or top
     // is refused by the preview itself, and the check keeps the last anchor that was not.
     if (const auto anchor = scene_preview_->anchor; anchor[0] >= 0 && anchor[1] >= 0)
-      fields.scene_pose = {static_cast<std::uint16_t>(anchor[0]), static_cast<std::uint16_t>(anchor[1])};
+      desktop.place_scene_tumbet(
+          {static_cast<std::uint16_t>(anchor[0]), static_cast<std::uint16_t>(anchor[1])});
     desktop.set_scene_preview_scale_mode(scene_preview_scale_mode_of(*scene_preview_));
   }
   // The library's resource viewer; what it edits lives as long as these services.
@@ -391,7 +391,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void about_document(data_source::DataSourceState& state, data_source::AboutDocumentLoaded loaded) override {
     if (about_ == nullptr) return;
     frontend_ui::apply_about_load_result(
-        frontend_ui::AboutDesktop{.about = *about_, .home = desktop_.page_fields().home, .data = state},
+        frontend_ui::AboutDesktop{.about = *about_, .home = desktop_.edit_page_fields().home, .data = state},
         std::static_pointer_cast<const about_document::AboutDocument>(std::move(loaded.document)),
         loaded.token);
   }
@@ -661,7 +661,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
               next.next_setup_identity =
                   std::max(next.next_setup_identity, desktop_.shell().next_setup_identity);
               next.last_home_destination = desktop_.shell().last_home_destination;
-              desktop_.shell() = std::move(next);
+              desktop_.install_prepared_shell(std::move(next));
               installed = true;
             },
         .pump_frame = {},

@@ -365,7 +365,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   void remember_before_missions() {
     f_.upkeep.status_line = desktop_.page_fields().status_line;
     autosave_battle_setup();
-    desktop_.page_fields().status_line = std::move(f_.upkeep.status_line);
+    desktop_.show_status_line(std::move(f_.upkeep.status_line));
   }
   [[nodiscard]] bool bank_library_settled() const override { return true; }
   void start_bank_library_load() override {}
@@ -386,7 +386,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   }
   // The tumbet stands where the scene preview page would place it.
   void start_scene_preview_load() override {
-    const shell::ShellPageFields& fields = desktop_.page_fields();
+    const shell::ShellPageFields& fields = desktop_.edit_page_fields();
     const std::array<std::int16_t, 2> anchor =
         scene_preview_ != nullptr ? scene_preview_->anchor : scene_preview_page::ScenePreviewView{}.anchor;
     scene_preview_page::start_scene_preview_load(
@@ -623,12 +623,12 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   if (!followed || followed->records.empty()) return;
   auto pool = formats::retain_team_pool(base::Bytes(followed->records));
   if (!pool) {
-    desktop.page_fields().status_line = pool.error().message();
+    desktop.show_status_line(pool.error().message());
     return;
   }
   if (auto applied = shell::apply_team_pool_to_setup(shell, SetupPoolTeams{}, *pool, followed->slots);
       !applied) {
-    desktop.page_fields().status_line = std::move(applied).error();
+    desktop.show_status_line(std::move(applied).error());
     return;
   }
   flow.state().settings.tumbet_counts = followed->tumbet_counts;
@@ -732,7 +732,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                                            .match_preparation = flow.state().preparation.has_value(),
                                            .match_running = desktop.match_runtime() != nullptr,
                                            .match_engine_installed = true,
-                                           .status_line = desktop.page_fields().status_line,
+                                           .status_line = desktop.edit_page_fields().status_line,
                                            .focus_start_request = f.focus_start_request,
                                            .team_table_focus_marker = f.team_table_focus_marker,
                                            .frontend_modal_open = modal,
@@ -791,13 +791,13 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   if (f.upkeep.setup_outcome_pending && !desktop.data_job_running() &&
       (terrain_job_ == nullptr || !terrain_job_->pending)) {
     f.upkeep.setup_outcome_pending = false;
-    desktop.page_fields().status_line = desktop.data().status_line;
+    desktop.show_status_line(desktop.data().status_line);
   }
   // The status line is the desktop's: the upkeep works on a copy of it for the frame.
   f.upkeep.status_line = desktop.page_fields().status_line;
   // A quick setup asks for a fresh landscape once its preset applied, on the setup page with the data
   // slot idle; the upkeep prepares it from the front-end clock.
-  shell::ShellPageFields& page_fields = desktop.page_fields();
+  shell::ShellPageFields& page_fields = desktop.edit_page_fields();
   f.upkeep.quick_game_request = page_fields.quick_setup_preset;
   if (from_root_frame && page_fields.landscape_regeneration_requested &&
       desktop.page() == shell::ShellPage::Setup && page_fields.quick_setup_preset == shell::kQuickSetupNone &&
@@ -808,12 +808,12 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get(), workshop_selections_.get(),
                               scene_preview_.get());
   const std::uint8_t answer = setup_memory::restore_last_battle_setup(f.upkeep, services, from_root_frame);
-  desktop.page_fields().status_line = std::move(f.upkeep.status_line);
+  desktop.show_status_line(std::move(f.upkeep.status_line));
   follow_team_library(desktop, flow, f);
   request_setup_scheme_library(desktop);
   // A fresh landscape that could not be prepared says why on the page's line.
   if (std::string notice = std::exchange(f.upkeep.setup_notice, {}); !notice.empty())
-    desktop.page_fields().status_line = std::move(notice);
+    desktop.show_status_line(std::move(notice));
   return answer;
 }
 

@@ -84,11 +84,11 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
         auto applied = shell::apply_team_editor_selection(desktop.shell(), teams, pool.bytes(), slots);
         // Back on the Setup its way into the team editor takes the focus.
         if (applied)
-          desktop.page_fields().focus.editor_section = static_cast<std::uint8_t>(app::EditorKind::Teams);
+          desktop.edit_page_fields().focus.editor_section = static_cast<std::uint8_t>(app::EditorKind::Teams);
         return applied;
       },
       .desktop_status = desktop.data().status_line,
-      .setup_status = desktop.page_fields().status_line,
+      .setup_status = desktop.edit_page_fields().status_line,
   };
 }
 
@@ -147,7 +147,7 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
   // An edit that opened the team editor: the Setup's own step waits for the Setup to show again.
   if (finish_pending_setup_team_edit(desktop) && desktop.page() != shell::ShellPage::Setup) return;
   hotseat::LocalMatchSettings& settings = flow.state().settings;
-  shell::ShellPageFields& fields = desktop.page_fields();
+  shell::ShellPageFields& fields = desktop.edit_page_fields();
   shell::PoolSlots library_team_indexes = desktop.shell().pool_slots;
   team_ai_games::SetupTeamsDesk teams{
       .pages = pages,

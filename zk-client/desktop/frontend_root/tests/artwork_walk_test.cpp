@@ -246,18 +246,18 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
        kNone},
       {"the exit confirmation", std::nullopt,
        [](DesktopState& d) {
-         d.page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+         d.edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
        },
        kNone, kNone},
-      {"the help page", std::nullopt, [](DesktopState& d) { d.page_fields().home.help_open = true; }, kNone,
-       kNone},
+      {"the help page", std::nullopt, [](DesktopState& d) { d.edit_page_fields().home.help_open = true; },
+       kNone, kNone},
       {"a pending request", std::nullopt,
-       [](DesktopState& d) { d.page_fields().home.exit.home_focus_request = 4; }, 4, kNone},
+       [](DesktopState& d) { d.edit_page_fields().home.exit.home_focus_request = 4; }, 4, kNone},
   };
   for (const Case& c : cases) {
     auto desktop = DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    desktop->page_fields().destination_card_registry = {{card, shell::kHomeSettings},
-                                                        {library_card, shell::kHomeLibrary}};
+    desktop->edit_page_fields().destination_card_registry = {{card, shell::kHomeSettings},
+                                                             {library_card, shell::kHomeLibrary}};
     c.change(*desktop);
     const ui::UiContext context;
     if (c.focused) ui::request_focus(context, *c.focused);

@@ -89,7 +89,7 @@ class DemonstrationRootTest : public ::testing::Test {
     ASSERT_TRUE(shell::shell_back(shell));
     ASSERT_TRUE(shell::shell_back(shell));
     ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Home);
-    d_.desktop->page_fields().status_line = "My status";
+    d_.desktop->show_status_line("My status");
     d_.desktop->data().audio_status = "My audio status";
   }
   void TearDown() override { harness_.reset(); }

@@ -91,14 +91,14 @@ class QuickStartPresets : public QuickStartWalk, public ::testing::WithParamInte
 // Either preset: the ordinary defaults (0) or the preview preset (1) the setup has chosen.
 TEST_P(QuickStartPresets, QuickTwoPlayerPreparesThePresetAndTheMatchRuns) {
   ASSERT_EQ(desktop_->page(), shell::ShellPage::Home);
-  desktop_->page_fields().match_preset = GetParam();
+  desktop_->choose_match_preset(GetParam());
   frame();
   ASSERT_TRUE(harness_->click_node(Role::Button, "Quick 2 Player"));
   frame();
   ASSERT_EQ(desktop_->page(), shell::ShellPage::Setup) << desktop_->page_fields().status_line;
   EXPECT_EQ(desktop_->page_fields().quick_setup_preset, shell::kQuickSetupNone);
 
-  const shell::ShellPageFields& fields = desktop_->page_fields();
+  const shell::ShellPageFields& fields = desktop_->edit_page_fields();
   ASSERT_TRUE(frames_until([&] {
     return !fields.preparing_default_weapons && desktop_->shell().weapons_file_present != 0;
   })) << fields.quick_start_message;

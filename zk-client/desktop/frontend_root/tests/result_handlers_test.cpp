@@ -293,7 +293,7 @@ TEST_F(ResultHandlersTest, AnImportedSetupRecordIsAppliedAndKeptForTheProfile) {
 
 TEST_F(ResultHandlersTest, ThePresetButtonsDefaultWeaponsArriveThroughThePump) {
   std::unique_ptr<shell::ShellPageServices> pages = desktop_page_services(flow_);
-  shell::ShellPageFields& fields = d_.desktop->page_fields();
+  shell::ShellPageFields& fields = d_.desktop->edit_page_fields();
   fields.match_preset = 1;
   ASSERT_TRUE(pages->prepare_default_match(*d_.desktop, true).has_value());
   ASSERT_TRUE(fields.preparing_default_weapons);

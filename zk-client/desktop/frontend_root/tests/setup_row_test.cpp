@@ -605,8 +605,9 @@ TEST(SetupRowRestoration, TheSetupLoadsTheScenePreviewOfItsTerrainSourceOnce) {
   harness.frame();
   EXPECT_FALSE(d.desktop->data_job_running()) << "the default terrain is not in this folder";
 
-  d.desktop->page_fields().scene_terrain_file = std::string(testkit::kMatchLandscape);
-  d.desktop->page_fields().scene_sprite_archive = std::string(testkit::kMatchSpriteArchive);
+  d.desktop->choose_scene_selection(std::string(testkit::kMatchLandscape),
+                                    std::string(testkit::kMatchSpriteArchive),
+                                    d.desktop->page_fields().scene_sprite_entry);
   harness.frame();
   EXPECT_TRUE(d.desktop->data_job_running());
   EXPECT_EQ(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
@@ -648,8 +649,9 @@ TEST(SetupRowRestoration, TheSetupsSceneLoadPlacesTheTumbetAtThePagesAnchor) {
           root.frontend_root_frame(*d.desktop, ui);
         },
         ui::Vec2{1000.0F, 600.0F});
-    d.desktop->page_fields().scene_terrain_file = std::string(testkit::kMatchLandscape);
-    d.desktop->page_fields().scene_sprite_archive = std::string(testkit::kMatchSpriteArchive);
+    d.desktop->choose_scene_selection(std::string(testkit::kMatchLandscape),
+                                      std::string(testkit::kMatchSpriteArchive),
+                                      d.desktop->page_fields().scene_sprite_entry);
     harness.frame();
     if (!c.loads) {
       EXPECT_FALSE(d.desktop->data_job_running()) << c.name;

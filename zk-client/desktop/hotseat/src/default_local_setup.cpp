@@ -100,10 +100,10 @@ std::expected<void, std::string> create_default_local_setup(shell::DesktopState&
     copy.last_home_destination = last_destination;
   }
 
-  desktop.shell() = std::move(copy);
+  desktop.install_prepared_shell(std::move(copy));
   for (std::size_t slot = 0; slot < tumbets.size() && slot < kSetupTeamSlots; ++slot)
     settings.tumbet_counts[slot] = tumbets[slot];
-  shell::ShellPageFields& fields = desktop.page_fields();
+  shell::ShellPageFields& fields = desktop.edit_page_fields();
   if (new_options) fields.options_description = std::string(quick_start::options_description(preset));
   if (new_weapons) quick_start::keep_default_weapons(desktop, preset);
   fields.default_match_prepared = true;

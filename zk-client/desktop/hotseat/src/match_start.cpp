@@ -145,7 +145,7 @@ std::expected<void, std::string> install_started_match(
       !installed) {
     // The shell went to Match with the start; without a match it goes back to where it was, so
     // that no page shows a match that is not there.
-    desktop.shell() = before;
+    desktop.return_to_shell(before);
     return installed;
   }
   return {};
@@ -201,7 +201,7 @@ std::expected<app::SessionId, std::string> start_mission_runtime(shell::DesktopS
   auto session = shell::start_setup_match(mission_shell, match->start);
   if (!session) return std::unexpected(std::move(session).error());
   const shell::ShellState before = desktop.shell();
-  desktop.shell() = std::move(mission_shell);
+  desktop.install_prepared_shell(std::move(mission_shell));
   hotseat.statistics = TeamStatisticsState{};
   if (auto installed =
           install_started_match(desktop, services, *session, std::move(match->runtime), before,

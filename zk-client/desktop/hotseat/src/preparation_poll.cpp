@@ -148,7 +148,7 @@ std::expected<PreparationStart, std::string> start_match_preparation(
   record.job = std::move(*job);
   desktop.begin_match_preparation(record.shared);
   hotseat.preparation = std::move(record);
-  desktop.page_fields().status_line = std::string(kPreparingText);
+  desktop.show_status_line(std::string(kPreparingText));
   return PreparationStart::Started;
 }
 
@@ -180,14 +180,14 @@ void poll_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat,
         *context, *record.results_request,
         outcome.empty() ? std::nullopt : std::optional<std::string_view>(outcome));
   }
-  desktop.page_fields().status_line = std::move(outcome);
+  desktop.show_status_line(std::move(outcome));
   if (context != nullptr) ui::request_repaint(*context);
 }
 
 void cancel_match_preparation(shell::DesktopState& desktop, HotseatState& hotseat) {
   if (!hotseat.preparation || hotseat.preparation->shared.cancel->exchange(true)) return;
   hotseat.preparation->job->request_cancel();
-  desktop.page_fields().status_line = std::string(kPreparationCancelledText);
+  desktop.show_status_line(std::string(kPreparationCancelledText));
 }
 
 }  // namespace zk::hotseat

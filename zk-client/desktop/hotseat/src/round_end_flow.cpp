@@ -319,7 +319,7 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
   if (!started) {
     // The sentence also goes to the desktop's status line, so that it stays on the results when
     // the round it belongs to is no longer the one shown and the settle below is ignored.
-    desktop.page_fields().status_line = started.error();
+    desktop.show_status_line(started.error());
     results_controls::settle_results_control(context, request, started.error());
   } else if (!hotseat.preparation.has_value()) {
     results_controls::settle_results_control(context, request, std::nullopt);

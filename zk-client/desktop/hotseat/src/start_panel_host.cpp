@@ -65,7 +65,7 @@ void HotseatStartPanel::draw(shell::DesktopState& desktop, ui::Ui& region) {
                                           settings.tumbet_counts,
                                           settings.starting_team,
                                           settings.initial_grenade_fuse,
-                                          desktop.page_fields().status_line,
+                                          desktop.edit_page_fields().status_line,
                                           desktop.data().option_scheme_caption,
                                           desktop.match_fields().preparation_cancel_notice};
   const hotseat_panels::StartPanelFacts facts{

@@ -52,7 +52,7 @@ TEST(DefaultLocalSetup, APlayerWhoNeverOpenedTheSetupHostsTheTwoStarterTeams) {
   for (const std::uint8_t preset : {std::uint8_t{0}, std::uint8_t{1}}) {
     SCOPED_TRACE(preset);
     FreshHost host;
-    host.desktop->page_fields().match_preset = preset;
+    host.desktop->choose_match_preset(preset);
     ASSERT_FALSE(local_setup_ready(host.desktop->shell()));
 
     const auto hosted = host.hosted.prepare_hosted_setup();

@@ -143,7 +143,7 @@ void announce_turn_team(shell::MatchPageFields& fields, const runtime::TurnHud& 
 
 void stop_drive(shell::DesktopState& desktop, std::string sentence) {
   desktop.match_fields().running_match->match_finished = true;
-  desktop.page_fields().status_line = std::move(sentence);
+  desktop.show_status_line(std::move(sentence));
 }
 
 // The end of the match: the round is recorded through the application's finish-match transition
@@ -190,8 +190,11 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
       observations->eligibility = eligibility;
     }
   }
-  const std::expected<void, app::AppError> finished = desktop.shell().app->finish_match(
-      app::SessionId{record.match_session_id}, outcome.next_tick, kind,
+  // The round is recorded and the shell moves to Results in one transition. The drive stops because
+  // the page is no longer Match; the match is not marked finished, so that its replays can still be
+  // opened and played back over the results.
+  const std::expected<void, app::AppError> finished = shell::finish_round_to_results(
+      desktop.shell(), app::SessionId{record.match_session_id}, outcome.next_tick, kind,
       app::TeamId{outcome.winning_team.value_or(0)}, observations,
       report != nullptr && observations ? std::optional<app::RoundReport>(*report) : std::nullopt);
   if (!finished) {
@@ -199,9 +202,6 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
     stop_drive(desktop, shell::app_error_text(finished.error()));
     return;
   }
-  // The drive stops because the page is no longer Match; the match is not marked finished, so that
-  // its replays can still be opened and played back over the results.
-  desktop.shell().page = shell::ShellPage::Results;
   record.round_outcome = outcome;
   fields.results_ready = true;
   if (mission) {
@@ -237,7 +237,7 @@ void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession
   fields.last_seed_text = std::to_string(session.resolved_seed);
   fields.announced_turn_team.reset();
   fields.turn_team_name.clear();
-  desktop.page_fields().status_line.clear();
+  desktop.clear_status_line();
   fields.replay_notice.clear();
   fields.results_ready = false;
   fields.replay_flag = false;
@@ -322,7 +322,7 @@ void cancel_running_match(shell::DesktopState& desktop) {
     static_cast<void>(runtime->cancel_action_replay());
   desktop.end_match();
   fields.running_match.reset();
-  if (running) desktop.page_fields().status_line.clear();
+  if (running) desktop.clear_status_line();
   fields.announced_turn_team.reset();
   fields.turn_team_name.clear();
   fields.replay_notice.clear();

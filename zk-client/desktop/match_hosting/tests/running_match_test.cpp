@@ -82,7 +82,7 @@ struct HeldJob {
 };
 
 TEST_F(RunningMatchTest, InstallingSetsTheRecordAndClearsTheLastMatchsNotes) {
-  desktop_->page_fields().status_line = "An older sentence.";
+  desktop_->show_status_line("An older sentence.");
   desktop_->match_fields().results_ready = true;
   desktop_->match_fields().replay_flag = true;
   desktop_->match_fields().round_record_failed = true;
@@ -371,7 +371,7 @@ TEST_F(RunningMatchTest, ARefusedRecordStopsTheDriveWithTheSentence) {
 TEST_F(RunningMatchTest, TheTeardownEndsTheMatchAndSaysSoToTheSetup) {
   start_match();
   frames(3);
-  desktop_->page_fields().status_line = "Replay saved.";
+  desktop_->show_status_line("Replay saved.");
   cancel_running_match(*desktop_);
   EXPECT_EQ(desktop_->match_runtime(), nullptr);
   EXPECT_FALSE(desktop_->match_fields().running_match.has_value());
@@ -379,7 +379,7 @@ TEST_F(RunningMatchTest, TheTeardownEndsTheMatchAndSaysSoToTheSetup) {
   EXPECT_TRUE(desktop_->page_fields().status_line.empty());
   EXPECT_FALSE(desktop_->match_fields().announced_turn_team.has_value());
   // A teardown without a match leaves the status line alone.
-  desktop_->page_fields().status_line = "Kept.";
+  desktop_->show_status_line("Kept.");
   cancel_running_match(*desktop_);
   EXPECT_EQ(desktop_->page_fields().status_line, "Kept.");
 }

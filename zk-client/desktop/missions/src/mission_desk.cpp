@@ -154,7 +154,7 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   // The shell's pages and its leave read the page fields' flag, which the leave copies over the
   // return state's.
   missions.missions_open = true;
-  desktop.page_fields().missions_open = true;
+  desktop.open_mission_menu();
   data.missions_session_open = true;
   if (!data.slot.empty() || library_loaded_) return;
   // The user's folder outside the game data, and in it the team library (within 100 teams, never

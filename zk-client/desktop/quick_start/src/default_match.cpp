@@ -78,12 +78,12 @@ void keep_default_weapons(shell::DesktopState& desktop, MatchPreset preset) {
   std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), document->working.begin());
   document->original = document->working;
   desktop.scheme_documents().weapons = std::move(document);
-  desktop.page_fields().weapons_description = std::string(weapons_description(preset));
+  desktop.edit_page_fields().weapons_description = std::string(weapons_description(preset));
 }
 
 std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop& d, bool forced) {
   shell::DesktopState& desktop = *d.desktop;
-  shell::ShellPageFields& fields = desktop.page_fields();
+  shell::ShellPageFields& fields = desktop.edit_page_fields();
   const MatchPreset preset = desktop_match_preset(desktop);
   // A quick game against the computer chose its own teams.
   if (fields.quick_setup_preset == shell::kQuickSetupNone &&
@@ -118,7 +118,7 @@ std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop
 
 void poll_default_match(const DefaultMatchDesktop& d) {
   shell::DesktopState& desktop = *d.desktop;
-  shell::ShellPageFields& fields = desktop.page_fields();
+  shell::ShellPageFields& fields = desktop.edit_page_fields();
   const bool idle = desktop.data().slot.empty();
   if (fields.preparing_default_weapons && idle) {
     fields.preparing_default_weapons = false;
@@ -132,7 +132,7 @@ void poll_default_match(const DefaultMatchDesktop& d) {
 
 bool install_default_weapons(const DefaultMatchDesktop& d, std::span<const std::uint8_t> loaded) {
   shell::DesktopState& desktop = *d.desktop;
-  shell::ShellPageFields& fields = desktop.page_fields();
+  shell::ShellPageFields& fields = desktop.edit_page_fields();
   if (!fields.preparing_default_weapons) return false;
   fields.preparing_default_weapons = false;
   if (desktop.page() != shell::ShellPage::Setup) {

@@ -84,7 +84,7 @@ struct Rig {
     ASSERT_TRUE(store.has_value());
     desktop->data().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
   }
-  [[nodiscard]] shell::ShellPageFields& fields() { return desktop->page_fields(); }
+  [[nodiscard]] shell::ShellPageFields& fields() { return desktop->edit_page_fields(); }
   // Lets the running load end and its message be taken by the desktop's pump.
   void finish_data_job() {
     const ui::UiContext context;

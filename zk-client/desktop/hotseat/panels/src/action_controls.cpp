@@ -244,11 +244,10 @@ void submit_panel_action(shell::DesktopState& desktop, const ui::UiContext& cont
   if (match == nullptr || desktop.page() != shell::ShellPage::Match || match_finished(desktop)) return;
   if (!first_request_this_frame(context, kActionControlsKey)) return;
   const auto submitted = match->submit_gameplay_action(action);
-  std::string& status = desktop.page_fields().status_line;
   if (submitted) {
-    status.clear();
+    desktop.clear_status_line();
   } else {
-    status = submitted.error().message();
+    desktop.show_status_line(submitted.error().message());
   }
   desktop.step_music_playlist();
 }

@@ -95,7 +95,7 @@ const std::string* team_name(std::span<const runtime::HudTeamRow> rows, std::uin
 void InMatchPanelServices::end_match_and_leave(shell::DesktopState& desktop) {
   desktop.match_fields().running_match.reset();
   desktop.end_match();
-  desktop.page_fields().status_line.clear();
+  desktop.clear_status_line();
   desktop.leave_current_page();
 }
 

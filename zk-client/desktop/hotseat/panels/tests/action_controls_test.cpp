@@ -162,7 +162,7 @@ TEST(ActionControls, WithTheModernControlsThePaletteStandsOutsideThePausedRow) {
 
 TEST(ActionControls, ASubmissionEmptiesTheStatusLineAndARefusalWritesItsSentence) {
   ControlsRig rig;
-  rig.match.desktop->page_fields().status_line = "Earlier refusal.";
+  rig.match.desktop->show_status_line("Earlier refusal.");
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Skip turn"));
   EXPECT_TRUE(rig.match.desktop->page_fields().status_line.empty());
   rig.match.runtime->refusal = "It is not your turn.";

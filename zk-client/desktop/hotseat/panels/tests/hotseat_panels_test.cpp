@@ -63,7 +63,7 @@ TEST(HotseatPanels, AFinishedMatchKeepsTheTeamsAndTheWayOutButNotThePicture) {
   EXPECT_TRUE(skip->disabled);
   EXPECT_TRUE(rig.has(ui::Role::Button, kEndMatchText));
   // Once the results are recorded, the status line and the end button go too.
-  rig.match.desktop->page_fields().status_line = "Recorded.";
+  rig.match.desktop->show_status_line("Recorded.");
   rig.results = true;
   rig.harness.frame();
   EXPECT_FALSE(rig.has(ui::Role::Button, kEndMatchText));
@@ -129,7 +129,7 @@ TEST(HotseatPanels, TurnNoticeAndStatusLineAreLiveOnlyWhileTheyHoldText) {
   PanelsRig rig;
   EXPECT_FALSE(rig.has(ui::Role::Label, "Blue Caps"));
   rig.match.desktop->match_fields().turn_team_name = "Blue Caps";
-  rig.match.desktop->page_fields().status_line = "The weapon is not ready.";
+  rig.match.desktop->show_status_line("The weapon is not ready.");
   rig.harness.frame();
   const ui::AccessNode* turn = rig.harness.find_node(ui::Role::Label, "Blue Caps");
   ASSERT_NE(turn, nullptr);

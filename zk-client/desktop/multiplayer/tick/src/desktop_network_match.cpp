@@ -87,7 +87,8 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
     if (state.game.online == network_host::OnlineState::MatchRunning) {
       multiplayer::leave_network_session(state);
       state.status_text = std::string(network_host::kLeftGameText);
-      if (before != nullptr && desktop.match_runtime() == nullptr) desktop.shell() = std::move(*before);
+      if (before != nullptr && desktop.match_runtime() == nullptr)
+        desktop.return_to_shell(std::move(*before));
       return TickOutcome::Ended;
     }
   }
@@ -178,7 +179,7 @@ std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState&
   auto match_session = shell::start_setup_match(*rebuilt, request);
   if (!match_session) return std::move(match_session).error();
   before_ = std::make_unique<shell::ShellState>(desktop.shell());
-  desktop.shell() = std::move(*rebuilt);
+  desktop.install_prepared_shell(std::move(*rebuilt));
   cells_ = runtime->cells();
   installed_ = runtime.get();
   // Whoever the host admitted while the match started and is still in the lobby is caught up by
@@ -259,7 +260,7 @@ void DesktopNetworkMatch::end_match(shell::DesktopState& desktop) {
   if (running(desktop)) {
     match_hosting::cancel_running_match(desktop);
     // Back where the player was before the match.
-    if (before_ != nullptr) desktop.shell() = std::move(*before_);
+    if (before_ != nullptr) desktop.return_to_shell(std::move(*before_));
   }
   cells_.reset();
   installed_ = nullptr;

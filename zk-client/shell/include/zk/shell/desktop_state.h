@@ -5,6 +5,7 @@
 // the dispatch's view of the program.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <expected>
@@ -228,8 +229,34 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] ShellPage page() const { return shell_.page; }
   [[nodiscard]] ShellState& shell() { return shell_; }
   [[nodiscard]] const ShellState& shell() const { return shell_; }
-  [[nodiscard]] ShellPageFields& page_fields() { return page_fields_; }
+  // A whole shell state becomes the desktop's in one step. Prepared: a copy that the shell's own
+  // transitions built and checked (a rebuilt network setup, a mission's setup, the default local
+  // setup). Returned to: a copy kept before a match that ended or could not start, or before the
+  // demonstration.
+  void install_prepared_shell(ShellState prepared) { shell_ = std::move(prepared); }
+  void return_to_shell(ShellState kept) { shell_ = std::move(kept); }
+  // The fields the shell's pages share; pages read them here and change them through the named
+  // transitions below.
   [[nodiscard]] const ShellPageFields& page_fields() const { return page_fields_; }
+  // The desktop's status line says what the last request did, or nothing.
+  void show_status_line(std::string sentence) { page_fields_.status_line = std::move(sentence); }
+  void clear_status_line() { page_fields_.status_line.clear(); }
+  // The Play page's mission menu is open from the next frame.
+  void open_mission_menu() { page_fields_.missions_open = true; }
+  // The preset of the next default match (1 the preview match, any other the ordinary one).
+  void choose_match_preset(std::uint8_t preset) { page_fields_.match_preset = preset; }
+  // The scene preview's selection that the settings page's scene check loads: the terrain, the
+  // tumbet archive and its entry; and the pose the preview last placed the tumbet at.
+  void choose_scene_selection(std::string terrain, std::string archive, std::string entry) {
+    page_fields_.scene_terrain_file = std::move(terrain);
+    page_fields_.scene_sprite_archive = std::move(archive);
+    page_fields_.scene_sprite_entry = std::move(entry);
+  }
+  void place_scene_tumbet(std::array<std::uint16_t, 2> pose) { page_fields_.scene_pose = pose; }
+  // The page fields that have no named transition yet: the focus requests, the home page's record
+  // and dialogs, the quick start's progress and the settings page's file and scene checks. Every other change
+  // goes through the transitions above.
+  [[nodiscard]] ShellPageFields& edit_page_fields() { return page_fields_; }
   [[nodiscard]] ShellPageServices& page_services() { return *page_services_; }
   // The pages of the page groups above the shell, which the shell's dispatch draws through them.
   void set_page_services(std::unique_ptr<ShellPageServices> services);

@@ -167,6 +167,9 @@ std::expected<void, AppError> open_home_destination(ShellState& state, std::uint
 // From Play: the local hotseat setup.
 std::expected<void, AppError> open_local_hotseat_setup(ShellState& state);
 
+// From Library: the resource viewer.
+std::expected<void, AppError> open_library_viewer(ShellState& state);
+
 // The options file's check as a text result: nothing when the reader accepts the bytes, else its
 // refusal's sentence.
 [[nodiscard]] std::expected<void, std::string> option_scheme_error_text(base::Bytes bytes);
@@ -181,6 +184,13 @@ std::expected<void, AppError> open_resource_editor(ShellState& state, EditorKind
 // On Setup: the seed field once more, then the application model's match start; the page becomes
 // Match and the started match is returned.
 std::expected<MatchSession, std::string> start_setup_match(ShellState& state, const MatchStartRequest& start);
+
+// On Match, the end of a round: the application model's finish-match transition records it, then
+// the page becomes Results. The match itself is not marked finished there, so that its replays can
+// still be played back over the results. A refusal keeps the page and the model as they were.
+std::expected<void, AppError> finish_round_to_results(
+    ShellState& state, SessionId session, std::uint64_t ticks, std::uint64_t outcome, TeamId winner,
+    const std::optional<app::RoundObservations>& observations, const std::optional<app::RoundReport>& report);
 
 // On Results: the next round of the series; the seed field shows its seed and the page becomes Match.
 std::expected<MatchSession, AppError> shell_continue_round(ShellState& state,

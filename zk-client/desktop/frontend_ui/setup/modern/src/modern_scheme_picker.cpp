@@ -270,9 +270,9 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
     if (refusal) return refusal;
     (kind == 1 ? desktop_.setup_schemes().weapon_pending : desktop_.setup_schemes().option_pending) = path;
     data_source::attach_setup_fingerprint(data.slot, desktop_.setup_fingerprint());
-    desktop_.page_fields().status_line =
+    desktop_.show_status_line(
         fmt::format("Loading {}\u2026 Previous selection retained until validation succeeds.",
-                    kind == 1 ? kWeaponParts.loading_name : kOptionParts.loading_name);
+                    kind == 1 ? kWeaponParts.loading_name : kOptionParts.loading_name));
     data.scheme_load_awaited = true;
     data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
     return std::nullopt;

@@ -36,7 +36,7 @@ std::optional<std::vector<match_menu::MenuTally>> DesktopMenuHost::series_tally(
 }
 
 void DesktopMenuHost::set_status_line(std::string text) {
-  desktop_.page_fields().status_line = std::move(text);
+  desktop_.show_status_line(std::move(text));
 }
 
 void DesktopMenuHost::leave_current_page() {
