@@ -340,13 +340,39 @@ struct NetworkWalk {
     return frames_until_all(all, done, bound);
   }
 
-  // The failure's message: where every desktop's match is.
+  // The failure's message: where every desktop's match is, and what its lobby holds.
   [[nodiscard]] std::string where() const {
     std::string text;
     for (std::size_t i = 0; i < desktops.size(); ++i)
-      text += fmt::format("[{}: {} / {}] ", desktops[i]->state().player_name,
-                          match_text(*desktops[i], plays[i]), desktops[i]->state().status_text);
+      text += fmt::format("[{}: {} / {} / {}] ", desktops[i]->state().player_name,
+                          match_text(*desktops[i], plays[i]), desktops[i]->state().status_text,
+                          lobby_text(desktops[i]->state()));
     return text;
+  }
+  // The lobby's revision and ready flags as this desktop holds them, and the host's trial of its
+  // Setup or the member's check of it.
+  [[nodiscard]] static std::string lobby_text(const multiplayer::MultiplayerState& state) {
+    const auto flags = [](const std::vector<net::LobbyMember>& members) {
+      std::string text;
+      for (const net::LobbyMember& member : members) text += member.ready ? 'R' : '-';
+      return text;
+    };
+    if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby))
+      return fmt::format("host revision {} ready {} trial {}{} offers {}", host->revision,
+                         flags(host->members), state.host_dry_run.running ? "running" : "none",
+                         state.host_dry_run.waiting ? "+waiting" : "", host->offered_teams.size());
+    if (const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby)) {
+      if (!member->view) return "member without a view";
+      const bool checked =
+          state.setup_check_result &&
+          state.setup_check_result->outcome == multiplayer::SetupCheckResult::Outcome::Passed &&
+          state.setup_check_result->digest == member->setup_digest;
+      return fmt::format("member view revision {} ready {} setup {} check {}", member->view->revision,
+                         flags(member->view->members),
+                         member->setup_digest == member->view->setup_digest ? "held" : "awaited",
+                         checked ? "passed" : "not passed");
+    }
+    return "no lobby";
   }
 
   // Every desktop on the Local network tab with its name; the host's game created and its door
@@ -449,40 +475,46 @@ struct NetworkWalk {
     return text;
   }
 
+  // The lobby as this desktop last saw it: its revision and the digest of the Setup it holds. A
+  // press of Ready confirms that lobby, so it is given again only when the desktop sees a newer one.
+  [[nodiscard]] static std::optional<std::pair<std::uint32_t, net::DigestRecord>> seen_lobby(WalkDesktop& d) {
+    if (const auto* host = std::get_if<network_host::HostLobby>(&d.state().game.lobby))
+      return std::pair{host->revision, host->setup_digest};
+    if (const auto* member = std::get_if<network_host::MemberLobby>(&d.state().game.lobby);
+        member && member->view)
+      return std::pair{member->view->revision, member->setup_digest};
+    return std::nullopt;
+  }
+
   // Ready on every desktop, each toggle waiting for its own check of the host's Setup. A member's
-  // toggle shows what the host's lobby holds, so a press is given again only when the lobby still
-  // has the player unready long after it. The host's lobby lists the members in the order they
-  // joined, which is the walk's.
+  // toggle shows what the host's lobby holds. Whenever the host's Setup changes (between rounds the
+  // members' entered teams come in after the host's trial of them), every flag is cleared, and a
+  // player presses again once its desktop sees the new lobby; the walk goes on when the host's lobby
+  // holds every player ready with no trial left to run, and every player's toggle shows it. The
+  // host's lobby lists the members in the order they joined, which is the walk's.
   void ready_all() {
     (void)host().button("Teams");
-    std::vector<int> since_press(desktops.size(), 1000);
+    std::vector<std::optional<std::pair<std::uint32_t, net::DigestRecord>>> pressed_for(desktops.size());
     ASSERT_TRUE(frames_until([&] {
-      const std::vector<net::LobbyMember> all = lobby_members();
+      const auto& lobby = std::get<network_host::HostLobby>(host().state().game.lobby);
+      const std::vector<net::LobbyMember>& all = lobby.members;
+      bool shown = true;
       for (std::size_t i = 0; i < desktops.size(); ++i) {
         WalkDesktop& each = *desktops[i];
         const std::optional<ui::WidgetId> ready = each.named("Ready");
         const ui::AccessNode* toggle = ready ? each.harness.node(*ready) : nullptr;
+        const bool on = toggle != nullptr && toggle->toggled == std::optional<bool>(true);
         const bool held = i < all.size() && all[i].ready;
-        if (toggle != nullptr && !toggle->disabled && !held && ++since_press[i] > 200) {
+        if (!(i < all.size() && !plays_a_team(all[i].id))) shown = shown && on;
+        const auto seen = seen_lobby(each);
+        if (toggle != nullptr && !toggle->disabled && !on && !held && seen && pressed_for[i] != seen) {
           (void)each.click(ready);
-          since_press[i] = 0;
+          pressed_for[i] = seen;
         }
       }
-      return all.size() == desktops.size() &&
+      return all.size() == desktops.size() && !lobby.setup_on_trial && shown &&
              std::all_of(all.begin(), all.end(),
                          [&](const net::LobbyMember& each) { return each.ready || !plays_a_team(each.id); });
-    })) << where()
-        << slot_text();
-    // Each toggle shows the player ready once the host's lobby view says so.
-    ASSERT_TRUE(frames_until([&] {
-      const std::vector<net::LobbyMember> all = lobby_members();
-      for (std::size_t i = 0; i < desktops.size(); ++i) {
-        if (i < all.size() && !plays_a_team(all[i].id)) continue;
-        const std::optional<ui::WidgetId> ready = desktops[i]->named("Ready");
-        const ui::AccessNode* toggle = ready ? desktops[i]->harness.node(*ready) : nullptr;
-        if (toggle == nullptr || toggle->toggled != std::optional<bool>(true)) return false;
-      }
-      return true;
     })) << where()
         << slot_text();
   }
@@ -490,7 +522,13 @@ struct NetworkWalk {
   // The host closes the door and presses Go; every desktop reaches its match.
   void go() {
     if (host().shows("Close Door")) ASSERT_TRUE(host().button("Close Door"));
-    (void)host().harness.frame();
+    // Go is pressed once the page offers it: nothing keeps the host from starting.
+    ASSERT_TRUE(frames_until([&] {
+      const ui::AccessNode* go = host().harness.find_node(Role::Button, "Go");
+      return go != nullptr && !go->disabled;
+    })) << where()
+        << network_host::start_blocker(std::get<network_host::HostLobby>(host().state().game.lobby))
+               .value_or("");
     ASSERT_TRUE(host().button("Go")) << button_names(host());
     (void)host().harness.frame();
     EXPECT_TRUE(host().shows("Cancel start")) << button_names(host()) << where();

@@ -169,6 +169,9 @@ std::optional<std::string> start_blocker(const HostLobby& lobby) {
     if (!member.ready && contains(participants.players, member.id))
       return "Waiting for " + member.name + " to be ready.";
   if (lobby.door_open) return std::string(kCloseDoorText);
+  // Ready flags given while the trial runs confirm a Setup that is about to change; a round started
+  // now would be played without the teams the members entered.
+  if (lobby.setup_on_trial) return std::string(kEnteredTeamsOnTrialText);
   return std::nullopt;
 }
 

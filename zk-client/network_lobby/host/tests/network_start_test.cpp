@@ -154,6 +154,14 @@ TEST(StartBlocker, TheFirstBlockingSentenceInOrder) {
          l.members[1].ready = true;
        },
        "Close the door before starting."},
+      {"everyone ready, door closed, the entered teams still on trial",
+       [](HostLobby& l) {
+         l.members[0].ready = true;
+         l.members[1].ready = true;
+         l.door_open = false;
+         l.setup_on_trial = true;
+       },
+       "Waiting for the check of the entered teams."},
       {"an unready spectator is never waited for",
        [](HostLobby& l) {
          l.members[0].ready = true;

@@ -17,10 +17,12 @@
 #include <thread>
 #include <vector>
 
-#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer_tick/multiplayer_tick.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/lobby_leave.h"
+#include "zk/network_host/network_game.h"
 #include "zk/platform/thread.h"
 #include "zk/testkit/team_writer.h"
 
@@ -414,6 +416,58 @@ TEST(HostDryRun, OneTrialAtATimeAndAnOutOfDateOneIsDropped) {
   EXPECT_EQ(own_team_names(&*pool), (std::vector<std::string>{"Ann", "Bert", "Third"}));
   EXPECT_EQ(lobby.reservations.back(), guest);
   EXPECT_GT(lobby.revision, revision);
+  EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
+}
+
+// Every player ready on the Setup the lobby holds while the trial of the members' entered teams
+// still runs: no round starts from it, since the trial's Setup replaces it. Once the trial's Setup
+// is in, everyone confirms it and the round may start.
+TEST(HostDryRun, NoRoundStartsWhileTheTrialOfTheEnteredTeamsRuns) {
+  StillMatchDesktop desktop;
+  auto gate = std::make_shared<TrialGate>();
+  const HostDryRunService trials = gated_trials(gate);
+  MultiplayerState host = multiplayer::loopback_state("Hostess");
+  ASSERT_EQ(multiplayer::host_network_game(host, desktop, two_team_request()), std::nullopt);
+  network_host::HostLobby& lobby = host_lobby(host);
+  const net::PeerId guest{2};
+  lobby.members.push_back(net::LobbyMember{.name = "Guest", .id = guest});
+  lobby.door_open = false;
+  // Every player ready, with every open team played: the host plays those its slots leave free.
+  const auto everyone_ready = [&] {
+    for (net::LobbyMember& member : lobby.members) member.ready = true;
+    for (net::TeamSlot& slot : lobby.slots)
+      if (slot.kind == net::kFreeSlot) slot = net::TeamSlot{net::kMemberSlot, net::kHostPeer};
+  };
+  everyone_ready();
+  ASSERT_EQ(network_host::start_blocker(lobby), std::nullopt);
+
+  lobby.offered_teams = {{guest, {testkit::write_team_record({.name = "Red Tide"})}}};
+  ASSERT_EQ(sync_host_setup(host, desktop, &trials), std::nullopt);
+  ASSERT_TRUE(host.host_dry_run.answer.has_value());
+  everyone_ready();
+  EXPECT_EQ(network_host::start_blocker(lobby), network_host::kEnteredTeamsOnTrialText);
+  // Go! says so and starts nothing.
+  network_host::LobbyPageFields fields;
+  network_host::apply_lobby_actions(host.game, desktop, network_host::LobbyActions{.go = true}, fields);
+  EXPECT_EQ(fields.status, network_host::kEnteredTeamsOnTrialText);
+  EXPECT_FALSE(lobby.started);
+  EXPECT_FALSE(lobby.last_start.has_value());
+
+  open_gate(*gate);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (host.host_dry_run.answer && std::chrono::steady_clock::now() < deadline) {
+    // Guest has no connection here: the applied Setup cannot be sent to it, which it reports.
+    (void)poll_host_dry_run(host, &trials);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(host.host_dry_run.answer.has_value());
+  EXPECT_FALSE(lobby.setup_on_trial);
+  ASSERT_EQ(setup_teams(lobby), 3u);
+  EXPECT_NE(network_host::start_blocker(lobby), std::nullopt) << "the new Setup is confirmed again";
+  EXPECT_FALSE(std::any_of(lobby.members.begin(), lobby.members.end(),
+                           [](const net::LobbyMember& member) { return member.ready; }));
+  everyone_ready();
+  EXPECT_EQ(network_host::start_blocker(lobby), std::nullopt);
   EXPECT_TRUE(platform::wait_until_no_detached_thread_runs(std::chrono::seconds(30)));
 }
 

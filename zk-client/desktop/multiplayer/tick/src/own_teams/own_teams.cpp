@@ -217,11 +217,15 @@ namespace {
   return std::nullopt;
 }
 
-}  // namespace
+// The host's lobby holds back its start while a trial runs or waits to run.
+void mark_setup_on_trial(multiplayer::MultiplayerState& state) {
+  if (auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby))
+    lobby->setup_on_trial = state.host_dry_run.answer.has_value() || state.host_dry_run.waiting.has_value();
+}
 
-std::optional<std::string> sync_host_setup(multiplayer::MultiplayerState& state,
-                                           network_host::MultiplayerDesktop& desktop,
-                                           const HostDryRunService* dry_run) {
+[[nodiscard]] std::optional<std::string> sync_host_setup_now(multiplayer::MultiplayerState& state,
+                                                             network_host::MultiplayerDesktop& desktop,
+                                                             const HostDryRunService* dry_run) {
   if (!state.room_offer) return std::nullopt;
   const network_lobby::NetworkSetup room_setup = state.room_offer->setup;
   const std::vector<network_host::SetupTeamEntry> room_teams = state.room_offer->teams;
@@ -278,7 +282,8 @@ std::optional<std::string> sync_host_setup(multiplayer::MultiplayerState& state,
                             team_controls(prepared->checked.controllers));
 }
 
-std::optional<std::string> poll_host_dry_run(multiplayer::MultiplayerState& state, const HostDryRunService* dry_run) {
+[[nodiscard]] std::optional<std::string> poll_host_dry_run_now(multiplayer::MultiplayerState& state,
+                                                               const HostDryRunService* dry_run) {
   multiplayer::HostDryRun& slot = state.host_dry_run;
   if (!slot.answer) return std::nullopt;
   auto got = slot.answer->try_receive();
@@ -303,6 +308,23 @@ std::optional<std::string> poll_host_dry_run(multiplayer::MultiplayerState& stat
   }
   if (dry_run != nullptr)
     if (auto refused = start_waiting_dry_run(state, *dry_run); refused && !outcome) outcome = std::move(refused);
+  return outcome;
+}
+
+}  // namespace
+
+std::optional<std::string> sync_host_setup(multiplayer::MultiplayerState& state,
+                                           network_host::MultiplayerDesktop& desktop,
+                                           const HostDryRunService* dry_run) {
+  std::optional<std::string> outcome = sync_host_setup_now(state, desktop, dry_run);
+  mark_setup_on_trial(state);
+  return outcome;
+}
+
+std::optional<std::string> poll_host_dry_run(multiplayer::MultiplayerState& state,
+                                             const HostDryRunService* dry_run) {
+  std::optional<std::string> outcome = poll_host_dry_run_now(state, dry_run);
+  mark_setup_on_trial(state);
   return outcome;
 }
 

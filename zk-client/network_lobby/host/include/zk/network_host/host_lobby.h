@@ -118,6 +118,9 @@ struct HostLobby {
   std::uint32_t revision = 0;
   bool series_locked = false;
   bool started = false;
+  // A Setup rebuilt with the members' entered teams is still being tried on the host's worker: the
+  // Setup the lobby holds is about to be replaced, so no round starts from it.
+  bool setup_on_trial = false;
   std::optional<AnnouncedStart> last_start;
   // The names of the members whose connection dropped while a start was on record: the running
   // match waits for them, and a joiner under one of these names (the same player's program started

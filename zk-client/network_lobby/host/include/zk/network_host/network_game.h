@@ -35,6 +35,7 @@ inline constexpr std::string_view kChooseSetupText = "Choose the teams and schem
 inline constexpr std::string_view kWaitingForPlayerText = "Waiting for another player to join.";
 inline constexpr std::string_view kHumanTeamNeedsPlayerText = "Every human team needs a player.";
 inline constexpr std::string_view kCloseDoorText = "Close the door before starting.";
+inline constexpr std::string_view kEnteredTeamsOnTrialText = "Waiting for the check of the entered teams.";
 inline constexpr std::string_view kSlotsDifferText = "The lobby's team slots differ from the prepared Setup.";
 inline constexpr std::string_view kHumanTeamBeforeStartText =
     "Every human team needs a player before the match can start.";
