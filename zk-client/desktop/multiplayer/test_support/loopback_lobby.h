@@ -1,6 +1,7 @@
 // The loopback lobby of the multiplayer tests: states that reach nothing beyond 127.0.0.1 and hear
 // nothing but the test's own sockets, the request of a three-team game, the port a host got, and a
-// match that stands still, the same on every machine, for sessions to start on.
+// match that stands still, the same on every machine, for sessions to start on. Compiled once in the
+// multiplayer pages' test-support library.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "zk/base/sha256.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/net/integrity.h"
 #include "zk/net_testkit/loopback_port.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_session/lockstep_core.h"
@@ -23,101 +20,43 @@
 
 namespace zk::multiplayer {
 
-[[nodiscard]] inline platform::SocketAddress loopback(std::uint16_t port) {
-  return platform::SocketAddress{platform::IpAddress::loopback_v4(), port};
-}
+[[nodiscard]] platform::SocketAddress loopback(std::uint16_t port);
 
 // The port that this test program holds on 127.0.0.1 for its whole run: the loopback states search
 // the local network there and send their presence there. No socket of this program binds it and no
 // other program can, so a search finds no game that another Pelmora on this machine, or another test
 // program beside this one, answers on the default port; the games a test lists are those whose
 // answering port it gave the search itself. The reason, when no port could be bound.
-[[nodiscard]] inline const std::expected<net_testkit::HeldLoopbackPort, std::string>& program_quiet_port() {
-  static const std::expected<net_testkit::HeldLoopbackPort, std::string> held =
-      net_testkit::HeldLoopbackPort::open();
-  return held;
-}
+[[nodiscard]] const std::expected<net_testkit::HeldLoopbackPort, std::string>& program_quiet_port();
 
 // Points the local-network search and presence of `state` at `quiet`, a port the test holds. A test
 // without one fails with the reason, and its search is left with that sentence, which is no address
 // to search: nothing is sent, never to a fixed port or another address instead.
-inline void search_on(MultiplayerState& state,
-                      const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet) {
-  if (!quiet) {
-    ADD_FAILURE() << quiet.error();
-    state.lan_search_text = quiet.error();
-    state.lan_presence_targets.clear();
-    return;
-  }
-  state.lan_search_text = quiet->text();
-  state.lan_presence_targets = {quiet->address()};
-}
+void search_on(MultiplayerState& state,
+               const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet);
 
 // A state that reaches nothing beyond 127.0.0.1: its lobby and relay servers are `quiet` (by default
 // the port this program holds), where a connection is refused at once, it binds 127.0.0.1 with ports
 // the system chooses, and it searches the local network and sends its presence on `quiet` too.
-[[nodiscard]] inline MultiplayerState loopback_state(
+[[nodiscard]] MultiplayerState loopback_state(
     std::string name,
-    const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet = program_quiet_port()) {
-  MultiplayerState state = new_multiplayer_state();
-  state.player_name = std::move(name);
-  // Without a held port the servers' field holds the reason, which is no address to connect to.
-  state.lobby_service_text = quiet ? quiet->text() : quiet.error();
-  state.relay_server_text = state.lobby_service_text;
-  state.lan_responder_bind = loopback(0);
-  state.lan_presence_bind = loopback(0);
-  search_on(state, quiet);
-  state.lan_interface_text = "127.0.0.1";
-  state.local_ip_text = "127.0.0.1";
-  state.game_bind_address = platform::IpAddress::loopback_v4();
-  return state;
-}
+    const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet = program_quiet_port());
 
 // Points a desktop's loaded state at 127.0.0.1 alone (its servers, its local network search and
 // presence on `quiet`, its binds and its address) and keeps the rest of it.
-inline void keep_on_loopback(
+void keep_on_loopback(
     MultiplayerState& state,
-    const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet = program_quiet_port()) {
-  const MultiplayerState loopback = loopback_state("", quiet);
-  state.lobby_service_text = loopback.lobby_service_text;
-  state.relay_server_text = loopback.relay_server_text;
-  state.lan_responder_bind = loopback.lan_responder_bind;
-  state.lan_presence_bind = loopback.lan_presence_bind;
-  state.lan_presence_targets = loopback.lan_presence_targets;
-  state.lan_search_text = loopback.lan_search_text;
-  state.lan_interface_text = loopback.lan_interface_text;
-  state.local_ip_text = loopback.local_ip_text;
-  state.game_bind_address = loopback.game_bind_address;
-}
+    const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet = program_quiet_port());
 
 // Three open team positions.
-[[nodiscard]] inline HostRequest three_team_request() {
-  HostRequest request;
-  request.room_setup.team_settings = {3, 3, 3, 0, 0, 0, 0, 0, 3};
-  request.room_setup.landscape_path = "Data/Land.lnd";
-  request.room_setup.sprite_archive_path = "Data/Sprites.dir";
-  request.teams = {network_host::SetupTeamEntry{0, 0}, network_host::SetupTeamEntry{0, 0},
-                   network_host::SetupTeamEntry{0, 0}};
-  return request;
-}
+[[nodiscard]] HostRequest three_team_request();
 
 // A port on 127.0.0.1 that the system chose and that was free a moment ago, for a socket the code
 // under test binds; a test that gets none fails with the reason (and binds port 0, one the system
 // chooses, rather than any fixed port).
-[[nodiscard]] inline std::uint16_t free_port() {
-  const std::expected<std::uint16_t, std::string> port = net_testkit::free_loopback_port();
-  if (!port) {
-    ADD_FAILURE() << port.error();
-    return 0;
-  }
-  return *port;
-}
+[[nodiscard]] std::uint16_t free_port();
 
-[[nodiscard]] inline std::uint16_t hosted_port(const MultiplayerState& state) {
-  const std::string& address = state.hosted_game_address.value_or(std::string{});
-  const std::size_t colon = address.rfind(':');
-  return colon == std::string::npos ? 0 : static_cast<std::uint16_t>(std::stoi(address.substr(colon + 1)));
-}
+[[nodiscard]] std::uint16_t hosted_port(const MultiplayerState& state);
 
 // A match that stands still, the same on every machine: enough for the sessions to start on it.
 class StillMatch final : public network_session::LockstepMatch {
@@ -151,25 +90,13 @@ class StillMatchDesktop final : public network_host::MultiplayerDesktop {
   [[nodiscard]] bool censor_chat() const override { return false; }
   [[nodiscard]] std::optional<net::ChatWordList> chat_word_list() const override { return std::nullopt; }
   [[nodiscard]] std::expected<network_session::PreparedLockstepMatch, std::string> prepare_network_round(
-      const network_lobby::NetworkSetup&) override {
-    network_session::CheckedSetupValues checked;
-    checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision,
-                                       network_session::kAiPolicyRevision, network_session::kSnapshotVersion,
-                                       net::digest_record(base::sha256(std::vector<std::uint8_t>{1}))};
-    checked.assets = {net::asset_identity(1, std::vector<std::uint8_t>(32, 4))};
-    checked.initial_state_digest = net::digest_record(base::sha256(std::vector<std::uint8_t>{2}));
-    checked.controllers = {{}, {}, {}};
-    checked.seed = 7;
-    return network_session::PreparedLockstepMatch{std::make_unique<StillMatch>(), std::move(checked)};
-  }
+      const network_lobby::NetworkSetup&) override;
   [[nodiscard]] std::unique_ptr<network_session::SessionRebuildSource> rebuild_source(
       const network_lobby::NetworkSetup&) override {
     return nullptr;
   }
 };
 
-[[nodiscard]] inline bool session_runs(const MultiplayerState& state) {
-  return state.game.session && std::holds_alternative<network_session::Running>(state.game.session->stage);
-}
+[[nodiscard]] bool session_runs(const MultiplayerState& state);
 
 }  // namespace zk::multiplayer

@@ -10,7 +10,8 @@
 
 namespace zk::preparation::test {
 
-std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> ThreadNotingServices::select_pool_teams(
+std::expected<std::vector<configuration::SelectedPoolTeam>, std::string>
+ThreadNotingServices::select_pool_teams(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection) const {
   char name[32] = {};
   pthread_getname_np(pthread_self(), name, sizeof name);
@@ -26,8 +27,8 @@ std::vector<std::string> ThreadNotingServices::threads() const {
   return threads_;
 }
 
-MatchPreparationInputs hotseat_inputs(const PreparationFolder& folder, std::size_t teams, std::uint8_t members,
-                                      bool all_unlimited) {
+MatchPreparationInputs hotseat_inputs(const PreparationFolder& folder, std::size_t teams,
+                                      std::uint8_t members, bool all_unlimited) {
   auto services = std::make_shared<ThreadNotingServices>();
   MatchPreparationInputs inputs;
   inputs.setup = start_order::test::valid_setup(teams, members, services->inner);

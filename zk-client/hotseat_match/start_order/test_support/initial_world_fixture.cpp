@@ -21,7 +21,8 @@
 
 namespace zk::start_order::test {
 
-std::expected<std::vector<configuration::SelectedPoolTeam>, std::string> ScriptedSetupServices::select_pool_teams(
+std::expected<std::vector<configuration::SelectedPoolTeam>, std::string>
+ScriptedSetupServices::select_pool_teams(
     const formats::TeamPool& pool, std::span<const std::int32_t, configuration::kMaxTeams> selection) const {
   std::vector<configuration::SelectedPoolTeam> teams;
   for (std::size_t slot = 0; slot < configuration::kMaxTeams; ++slot) {

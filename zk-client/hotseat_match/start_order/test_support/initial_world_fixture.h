@@ -46,9 +46,9 @@ void set_option_scheme(configuration::ConfigurationSetup& setup, const std::vect
 
 // Team t is "Team {t+1}" with tumbets "T{t+1}-{m+1}".
 // `control_words` are the teams' stored control words (a computer team's byte 384 is its difficulty).
-[[nodiscard]] configuration::ConfigurationSetup valid_setup(std::size_t teams, std::uint8_t members,
-                                                            ScriptedSetupServices& services,
-                                                            const std::vector<std::uint32_t>& control_words = {});
+[[nodiscard]] configuration::ConfigurationSetup valid_setup(
+    std::size_t teams, std::uint8_t members, ScriptedSetupServices& services,
+    const std::vector<std::uint32_t>& control_words = {});
 
 // A part that only says which loader made it.
 struct NamedPart final : resources::ResourcePart {

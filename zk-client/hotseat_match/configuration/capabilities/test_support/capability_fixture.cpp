@@ -42,7 +42,8 @@ std::expected<resources::ClusterLandscapeParts, base::TextError> FakeParts::clus
     const resources::ResourcePart&) {
   resources::ClusterLandscapeParts made;
   made.landscape.soil = std::make_shared<const std::vector<std::uint8_t>>(65536, 1);
-  made.terrain_palette = std::make_shared<const PreparedTerrainPalette>(*formats::new_terrain_palette_registry());
+  made.terrain_palette =
+      std::make_shared<const PreparedTerrainPalette>(*formats::new_terrain_palette_registry());
   return made;
 }
 
@@ -87,7 +88,8 @@ testkit::MatchDataFixture make_complete_match_data() {
     add_profiles(data.water, resources::placed_explosive_profile_group(slot));
   }
   for (std::uint32_t slot = 0; slot <= 48; ++slot) add_profiles(data.water, projectile_profile_group(slot));
-  for (const auto& [id, name] : {std::pair{532u, "wcrate1.spr"}, {533u, "mcrate1.spr"}, {513u, "oildrum.spr"}})
+  for (const auto& [id, name] :
+       {std::pair{532u, "wcrate1.spr"}, {533u, "mcrate1.spr"}, {513u, "oildrum.spr"}})
     data.water.set(name, testkit::fixture_sprite(id));
   return data;
 }
@@ -145,15 +147,17 @@ configuration::ConfigurationSetup capability_setup() {
   return setup;
 }
 
-configuration::MatchConfiguration capability_config(std::size_t teams, const std::array<std::uint8_t, 49>& inventory,
+configuration::MatchConfiguration capability_config(std::size_t teams,
+                                                    const std::array<std::uint8_t, 49>& inventory,
                                                     std::initializer_list<std::uint8_t> slots) {
   configuration::MatchConfiguration config;
   config.teams.resize(teams);
   for (std::size_t t = 0; t < teams; ++t) config.initial_inventory[t] = inventory;
   const weapons::GameWords words = playable_words();
   for (const std::uint8_t slot : slots) {
-    auto built = slot >= 29 && slot <= 32 ? weapons::build_mobility_weapon(slot, words, config.initial_inventory, 0)
-                                          : weapons::build_configured_weapon(slot, words, config.initial_inventory);
+    auto built = slot >= 29 && slot <= 32
+                     ? weapons::build_mobility_weapon(slot, words, config.initial_inventory, 0)
+                     : weapons::build_configured_weapon(slot, words, config.initial_inventory);
     EXPECT_TRUE(built.has_value()) << built.error().message();
     if (built) config.weapons.push_back(std::move(*built));
   }

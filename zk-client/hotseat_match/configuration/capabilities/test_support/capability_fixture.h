@@ -114,8 +114,8 @@ struct MatchFolder {
 
 // A configuration of `teams` teams starting with `inventory` (the same row for every team) and the
 // weapons of the given slots.
-[[nodiscard]] configuration::MatchConfiguration capability_config(std::size_t teams,
-                                                                  const std::array<std::uint8_t, 49>& inventory,
-                                                                  std::initializer_list<std::uint8_t> slots);
+[[nodiscard]] configuration::MatchConfiguration capability_config(
+    std::size_t teams, const std::array<std::uint8_t, 49>& inventory,
+    std::initializer_list<std::uint8_t> slots);
 
 }  // namespace zk::capabilities::test
