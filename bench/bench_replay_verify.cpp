@@ -26,7 +26,7 @@
 #include <span>
 #include <string>
 
-#include "../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
+#include "runtime_test_support.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/action_replay/replay_preparation.h"
 #include "zk/engine/match_engine.h"

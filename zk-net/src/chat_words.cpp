@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "zk/base/ascii.h"
+
 namespace zk::net {
 namespace {
 
@@ -83,8 +85,7 @@ std::expected<ChatWordList, ChatWordListError> parse_chat_word_list(base::Bytes 
       return std::unexpected(ChatWordListError{Kind::TooManyEntries, line_number});
 
     ChatWordEntry entry{std::string(words[0]), std::string(words[2]), words[1] == "f"};
-    for (char& c : entry.word)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    entry.word = base::ascii_lowered(entry.word);
     list.push_back(std::move(entry));
   }
   return list;

@@ -1,7 +1,7 @@
 // The rules digest peers compare, the team controllers and the kept configuration projection.
 #include <gtest/gtest.h>
 
-#include "../../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
+#include "runtime_test_support.h"
 #include "projection_test_support.h"
 #include "zk/replay/network_snapshot.h"
 #include "zk/replay/runtime_projection.h"

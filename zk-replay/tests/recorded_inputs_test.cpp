@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
+#include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
 
 namespace zk::replay {

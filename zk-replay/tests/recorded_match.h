@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "../../zk-client/hotseat_match/runtime/tests/runtime_test_support.h"
+#include "runtime_test_support.h"
 #include "zk/engine/match_engine.h"
 #include "zk/replay/replay_file.h"
 #include "zk/replay/replay_verification.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <utility>
 
+#include "zk/base/ascii.h"
 #include "zk/base/bytes.h"
 
 namespace zk::testkit {
@@ -139,9 +139,8 @@ FontSpec legible_font_spec(std::vector<std::uint8_t> palette) {
     spec.glyphs.push_back(std::move(drawn));
     const auto index = static_cast<std::uint8_t>(spec.glyphs.size());
     spec.character_map[static_cast<unsigned char>(glyph.character)] = index;
-    if (std::isupper(static_cast<unsigned char>(glyph.character)) != 0)
-      spec.character_map[static_cast<unsigned char>(
-          std::tolower(static_cast<unsigned char>(glyph.character)))] = index;
+    const char lower = base::ascii_lower(glyph.character);
+    if (lower != glyph.character) spec.character_map[static_cast<unsigned char>(lower)] = index;
     left = static_cast<std::uint16_t>(left + kLegibleSide);
   }
   return spec;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "zk/base/ascii.h"
 #include "zk/base/crash.h"
 #include "zk/ui/bitmap_font_file.h"
 
@@ -73,7 +74,7 @@ std::string normalised_name(std::string_view text) {
   std::string out;
   for (const char c : text) {
     if (c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ') continue;
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    out += base::ascii_lower(c);
   }
   return out;
 }
@@ -130,14 +131,6 @@ std::optional<std::string> environment_variable(const char* name) {
   const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read once, at start
   if (value == nullptr) return std::nullopt;
   return std::string(value);
-}
-
-std::string lower_file_name(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 }  // namespace
@@ -326,14 +319,14 @@ std::optional<std::filesystem::path> FrontendFaceSlots::find_file(std::string_vi
     std::set<std::string, std::less<>> wanted;
     for (const FamilyRow& row : kFamilies) {
       for (const std::string_view file : row.files) {
-        if (!file.empty()) wanted.insert(lower_file_name(file));
+        if (!file.empty()) wanted.insert(base::ascii_lowered(file));
       }
     }
     wanted.insert(std::string(kSystemBitmapSpec.file_name));
     wanted.insert(std::string(kMsSansSerifBitmapSpec.file_name));
     files_ = walk_font_roots(roots_, wanted, false).found;
   });
-  const std::string name = lower_file_name(file_name);
+  const std::string name = base::ascii_lowered(file_name);
   for (const FoundFontFile& file : files_) {
     if (file.name == name) return file.path;
   }

@@ -120,7 +120,7 @@ std::string normalised_request_name(std::string_view name) {
   std::string out;
   for (const char c : name) {
     if (c == ' ') continue;
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    out += base::ascii_lower(c);
   }
   return out;
 }

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "../../../zk-replay/tests/recorded_match.h"
-#include "../../hotseat_match/runtime/tests/runtime_test_support.h"
+#include "runtime_test_support.h"
 #include "worker_wait.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/engine/match_engine.h"

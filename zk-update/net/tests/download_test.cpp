@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "http_client.h"
+#include "zk/base/ascii.h"
 #include "zk/https_testkit/https_server.h"
 #include "zk/update_net/download.h"
 
@@ -266,7 +267,7 @@ TEST_F(Download, RefusesAnAssetUnlessSignatureAndDigestCheckOut) {
        [&] {
          publish(signer_);
          std::string text = https_testkit::checksum_file_text(asset, kAsset);
-         for (std::size_t i = 0; i < 64; ++i) text[i] = static_cast<char>(std::toupper(text[i]));
+         for (std::size_t i = 0; i < 64; ++i) text[i] = base::ascii_upper(text[i]);
          const std::vector<std::uint8_t> bytes(text.begin(), text.end());
          server_.answer(path + ".sha256", file_answer(bytes));
          server_.answer(path + ".sha256.sig", file_answer(signer_.sign(bytes)));

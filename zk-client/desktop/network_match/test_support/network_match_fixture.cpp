@@ -8,6 +8,8 @@
 #include "zk/network_session/session_start.h"
 #include "zk/replay/state_projection.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/testkit/img_writer.h"
+#include "zk/testkit/lnd_writer.h"
 #include "zk/view_assembly/running_match.h"
 
 namespace zk::network_match::test {

@@ -14,6 +14,8 @@
 #include "zk/configuration/match_configuration.h"
 #include "zk/engine/command_dispatch.h"
 #include "zk/engine/match_engine.h"
+#include "zk/engine/tick.h"
+#include "zk/factory/tick_services.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/runtime/match_step.h"

@@ -15,6 +15,7 @@
 #include "zk/engine/mine_step.h"
 #include "zk/engine/projectile_record.h"
 #include "zk/engine/tick.h"
+#include "zk/factory/tick_services.h"
 #include "zk/match_testkit/engine_digest.h"
 #include "zk/runtime/command_admission.h"
 #include "zk/runtime/presentation_state.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 #include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/sim/world_selection.h"
+#include "zk/testkit/lnd_writer.h"
 #include "zk/weapons/game_word_source.h"
 
 namespace zk::capabilities {

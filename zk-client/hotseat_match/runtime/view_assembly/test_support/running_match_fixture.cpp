@@ -1,88 +1,27 @@
-// Shared by the running match's tests and the program's image tests: the preparation tests' game
-// folder made ready to show its theme. The palette prefix finds its fonts and interface sprites,
-// the water sprites keep to few colours so that the water palette group holds them, the theme and
-// water archives carry a fuller scene written by our own writers (a sky gradient of twenty colours,
-// a backdrop of hills, a wavy water layer, drifting leaves as debris and white clouds), and for
-// the running match the landscape's colour picture is painted from the theme's own soil and grass,
-// as a landscape made on that theme is: the solid ground in the soil tile's colours with a grass
-// edge on top, the rest clear.
-#pragma once
+// The running match's game folder ready to show its theme (running_match_fixture.h).
+#include "running_match_fixture.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstddef>
-#include <cstdint>
 #include <numbers>
 #include <span>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 #include "initial_world_fixture.h"
-#include "preparation_fixture.h"
 #include "zk/formats/img.h"
 #include "zk/formats/spr.h"
 #include "zk/presentation/palette_prefix.h"
-#include "zk/testkit/game_folder.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
 #include "zk/testkit/spr_writer.h"
 
 namespace zk::view_assembly::test {
 
-using Rgb = std::array<std::uint8_t, 3>;
-
-inline constexpr std::uint32_t kShownGrassRows = 4;
-// The colours of the theme's soil tile the ground is painted in.
-inline constexpr std::uint8_t kShownGroundColours = 2;
-
-// The sky gradient: twenty colours from a deep blue at the top to a pale blue at the horizon, in
-// bands of 46 rows whose last two rows dither into the next colour.
-inline constexpr std::uint16_t kFullerGradientRows = 920;
-inline constexpr std::uint8_t kFullerGradientColours = 20;
-inline constexpr std::uint16_t kFullerGradientBand = kFullerGradientRows / kFullerGradientColours;
-
-// The backdrop: one frame of two ranges of hills, drawn centred on its row; only its top rows rise
-// above the flat ground of the fixture landscape.
-inline constexpr std::uint16_t kFullerBackdropWidth = 640;
-inline constexpr std::uint16_t kFullerBackdropHeight = 320;
-inline constexpr std::array<Rgb, 3> kFullerBackdropColours{{{96, 118, 160}, {70, 92, 130}, {52, 70, 100}}};
-
-// The water layer: three frames of a wave 128 pixels long, the crest moving a third along each.
-inline constexpr std::uint16_t kFullerWaveWidth = 128;
-inline constexpr std::uint16_t kFullerWaveHeight = 24;
-inline constexpr std::uint16_t kFullerWaveFrames = 3;
-inline constexpr std::array<Rgb, 3> kFullerWaveColours{{{190, 220, 245}, {60, 120, 200}, {30, 80, 165}}};
-
-// The debris: four frames of a turning leaf.
-inline constexpr std::uint16_t kFullerLeafSide = 12;
-inline constexpr std::uint16_t kFullerLeafFrames = 4;
-inline constexpr std::array<Rgb, 2> kFullerLeafColours{{{150, 100, 30}, {215, 160, 55}}};
-
-// The clouds: the large, medium and small cloud sprites, white with a grey rim.
-inline constexpr std::array<Rgb, 2> kFullerCloudColours{{{205, 212, 225}, {250, 250, 252}}};
-
-inline constexpr std::uint16_t kFullerPackedPalette = 80;
-
-// The palette of a packed sprite: the given colours first, the rest black.
-inline std::vector<std::uint8_t> fuller_packed_palette(std::span<const Rgb> colours) {
-  std::vector<std::uint8_t> palette(std::size_t{kFullerPackedPalette} * 3, 0);
-  for (std::size_t k = 0; k < colours.size(); ++k)
-    std::copy(colours[k].begin(), colours[k].end(), palette.begin() + static_cast<std::ptrdiff_t>(3 * k));
-  return palette;
-}
-
-inline std::vector<std::uint8_t> fuller_triples(std::span<const Rgb> colours) {
-  std::vector<std::uint8_t> bytes;
-  for (const Rgb& colour : colours) bytes.insert(bytes.end(), colour.begin(), colour.end());
-  return bytes;
-}
-
-inline Rgb fuller_gradient_colour(std::size_t k) {
+Rgb fuller_gradient_colour(std::size_t k) {
   const auto mix = [k](int top, int bottom) {
     return static_cast<std::uint8_t>(top +
                                      (bottom - top) * static_cast<int>(k) / (kFullerGradientColours - 1));
@@ -90,7 +29,23 @@ inline Rgb fuller_gradient_colour(std::size_t k) {
   return {mix(20, 175), mix(40, 205), mix(110, 238)};
 }
 
-inline std::vector<std::uint8_t> fuller_gradient() {
+namespace {
+
+// The palette of a packed sprite: the given colours first, the rest black.
+std::vector<std::uint8_t> fuller_packed_palette(std::span<const Rgb> colours) {
+  std::vector<std::uint8_t> palette(std::size_t{kFullerPackedPalette} * 3, 0);
+  for (std::size_t k = 0; k < colours.size(); ++k)
+    std::copy(colours[k].begin(), colours[k].end(), palette.begin() + static_cast<std::ptrdiff_t>(3 * k));
+  return palette;
+}
+
+std::vector<std::uint8_t> fuller_triples(std::span<const Rgb> colours) {
+  std::vector<std::uint8_t> bytes;
+  for (const Rgb& colour : colours) bytes.insert(bytes.end(), colour.begin(), colour.end());
+  return bytes;
+}
+
+std::vector<std::uint8_t> fuller_gradient() {
   testkit::ImgSpec image;
   image.name = "gradient";
   image.has_palette = true;
@@ -113,9 +68,9 @@ inline std::vector<std::uint8_t> fuller_gradient() {
 }
 
 // A plain theme sprite whose single-frame box is the frame itself, so that it is drawn centred.
-inline std::vector<std::uint8_t> fuller_plain_sprite(std::uint16_t width, std::uint16_t height,
-                                                     std::span<const Rgb> colours,
-                                                     std::span<const testkit::SprFrameImage> frames) {
+std::vector<std::uint8_t> fuller_plain_sprite(std::uint16_t width, std::uint16_t height,
+                                              std::span<const Rgb> colours,
+                                              std::span<const testkit::SprFrameImage> frames) {
   testkit::SprSpec spec = testkit::theme_spr_spec(formats::SprProfile::Theme80, width, height, 0, frames);
   spec.name = "plain";
   spec.palette_count = static_cast<std::uint16_t>(colours.size());
@@ -123,7 +78,7 @@ inline std::vector<std::uint8_t> fuller_plain_sprite(std::uint16_t width, std::u
   return testkit::write_spr(spec);
 }
 
-inline testkit::SprFrameImage fuller_frame(std::uint16_t width, std::uint16_t height) {
+testkit::SprFrameImage fuller_frame(std::uint16_t width, std::uint16_t height) {
   testkit::SprFrameImage frame;
   frame.width = width;
   frame.height = height;
@@ -131,7 +86,7 @@ inline testkit::SprFrameImage fuller_frame(std::uint16_t width, std::uint16_t he
   return frame;
 }
 
-inline std::vector<std::uint8_t> fuller_backdrop() {
+std::vector<std::uint8_t> fuller_backdrop() {
   testkit::SprFrameImage frame = fuller_frame(kFullerBackdropWidth, kFullerBackdropHeight);
   constexpr double kTurn = 2.0 * std::numbers::pi / kFullerBackdropWidth;
   for (std::size_t x = 0; x < kFullerBackdropWidth; ++x) {
@@ -149,7 +104,7 @@ inline std::vector<std::uint8_t> fuller_backdrop() {
   return fuller_plain_sprite(kFullerBackdropWidth, kFullerBackdropHeight, kFullerBackdropColours, frames);
 }
 
-inline std::vector<std::uint8_t> fuller_water_layer() {
+std::vector<std::uint8_t> fuller_water_layer() {
   std::vector<testkit::SprFrameImage> frames;
   constexpr double kTurn = 2.0 * std::numbers::pi / kFullerWaveWidth;
   for (std::uint16_t f = 0; f < kFullerWaveFrames; ++f) {
@@ -173,10 +128,9 @@ inline std::vector<std::uint8_t> fuller_water_layer() {
 }
 
 // A packed sprite of the given frames with the fixture's animation rate for `id`.
-inline std::vector<std::uint8_t> fuller_packed_sprite(std::uint32_t id, std::uint16_t width,
-                                                      std::uint16_t height, std::uint16_t flags,
-                                                      std::span<const Rgb> colours,
-                                                      std::span<const testkit::SprFrameImage> frames) {
+std::vector<std::uint8_t> fuller_packed_sprite(std::uint32_t id, std::uint16_t width, std::uint16_t height,
+                                               std::uint16_t flags, std::span<const Rgb> colours,
+                                               std::span<const testkit::SprFrameImage> frames) {
   testkit::SprSpec spec =
       testkit::packed_spr_spec(formats::SprProfile::Packed80, width, height, flags, frames, 2);
   spec.name = fmt::format("sprite{}", id);
@@ -186,14 +140,14 @@ inline std::vector<std::uint8_t> fuller_packed_sprite(std::uint32_t id, std::uin
 }
 
 // A frame centred on the sprite's position.
-inline testkit::SprFrameImage fuller_centred_frame(std::uint16_t width, std::uint16_t height) {
+testkit::SprFrameImage fuller_centred_frame(std::uint16_t width, std::uint16_t height) {
   testkit::SprFrameImage frame = fuller_frame(width, height);
   frame.x0 = static_cast<std::int16_t>(-(width / 2));
   frame.y0 = static_cast<std::int16_t>(-(height / 2));
   return frame;
 }
 
-inline std::vector<std::uint8_t> fuller_debris() {
+std::vector<std::uint8_t> fuller_debris() {
   std::vector<testkit::SprFrameImage> frames;
   constexpr double kHalf = kFullerLeafSide / 2.0;
   for (std::uint16_t f = 0; f < kFullerLeafFrames; ++f) {
@@ -218,7 +172,7 @@ inline std::vector<std::uint8_t> fuller_debris() {
 }
 
 // A cloud of three overlapping ellipses, its rim grey.
-inline std::vector<std::uint8_t> fuller_cloud(std::uint32_t id, std::uint16_t width, std::uint16_t height) {
+std::vector<std::uint8_t> fuller_cloud(std::uint32_t id, std::uint16_t width, std::uint16_t height) {
   testkit::SprFrameImage frame = fuller_centred_frame(width, height);
   const double w = width;
   const double h = height;
@@ -248,7 +202,7 @@ inline std::vector<std::uint8_t> fuller_cloud(std::uint32_t id, std::uint16_t wi
 // The preparation fixture with what the palette prefix reads (the palette fonts, the interface
 // sprites, water sprites of few colours) and the fuller scene; every other file stays as the
 // fixture has it.
-inline testkit::MatchDataFixture make_fuller_theme_data() {
+testkit::MatchDataFixture make_fuller_theme_data() {
   testkit::MatchDataFixture data = preparation::test::preparation_data();
   testkit::add_palette_prefix_files(data, presentation::palette_prefix_fonts());
   testkit::use_shaded_water_sprites(data);
@@ -262,14 +216,15 @@ inline testkit::MatchDataFixture make_fuller_theme_data() {
   return data;
 }
 
-inline const testkit::MatchDataFixture& fuller_theme_data() {
+}  // namespace
+
+const testkit::MatchDataFixture& fuller_theme_data() {
   static const testkit::MatchDataFixture data = make_fuller_theme_data();
   return data;
 }
 
-// The first `count` colours of an IMG entry of the theme; black when the entry has fewer.
-inline std::vector<Rgb> theme_image_colours(const testkit::ThemeBuilder& theme, std::string_view name,
-                                            std::size_t count) {
+std::vector<Rgb> theme_image_colours(const testkit::ThemeBuilder& theme, std::string_view name,
+                                     std::size_t count) {
   std::vector<Rgb> colours(count, Rgb{0, 0, 0});
   const std::vector<std::uint8_t>* bytes = theme.find(name);
   EXPECT_NE(bytes, nullptr) << name;
@@ -282,10 +237,7 @@ inline std::vector<Rgb> theme_image_colours(const testkit::ThemeBuilder& theme, 
   return colours;
 }
 
-// The flat landscape of the initial world's fixture with its colour picture painted from `theme`:
-// the ground in the soil tile's colours, in squares twice the tile's, its top rows in the first grass
-// colour. The theme's soil and grass are the landscape colours the palette prefix registers.
-inline std::vector<std::uint8_t> theme_painted_landscape(const testkit::ThemeBuilder& theme) {
+std::vector<std::uint8_t> theme_painted_landscape(const testkit::ThemeBuilder& theme) {
   const std::vector<Rgb> ground = theme_image_colours(theme, "soil.img", kShownGroundColours);
   const std::vector<Rgb> grass = theme_image_colours(theme, "grass.img", 1);
   testkit::ImgSpec picture;
@@ -322,24 +274,22 @@ inline std::vector<std::uint8_t> theme_painted_landscape(const testkit::ThemeBui
   return testkit::write_lnd(spec);
 }
 
-inline testkit::MatchDataFixture make_shown_theme_data() {
+namespace {
+
+testkit::MatchDataFixture make_shown_theme_data() {
   testkit::MatchDataFixture data = make_fuller_theme_data();
   data.landscape = theme_painted_landscape(data.level);
   return data;
 }
 
-// Made once per test binary.
-inline const testkit::MatchDataFixture& shown_theme_data() {
+}  // namespace
+
+const testkit::MatchDataFixture& shown_theme_data() {
   static const testkit::MatchDataFixture data = make_shown_theme_data();
   return data;
 }
 
-// The shown theme with team fonts and HUD palette fonts that can be read, so that the texts the
-// match draws in them (the labels in the team fonts, the game announcements and the pre-action banner
-// in the palette fonts) show what they say. They keep the two colours of the palette prefix's fonts,
-// which the palette groups already hold. Made once per test binary.
-inline constexpr std::array<std::uint8_t, 6> kLegibleFontColours = {250, 10, 10, 10, 10, 250};
-inline const testkit::MatchDataFixture& legible_theme_data() {
+const testkit::MatchDataFixture& legible_theme_data() {
   static const testkit::MatchDataFixture data = [] {
     testkit::MatchDataFixture shown = make_shown_theme_data();
     testkit::use_legible_team_fonts(shown, kLegibleFontColours);

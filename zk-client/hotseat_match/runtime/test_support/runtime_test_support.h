@@ -1,7 +1,8 @@
 // A running local match for the runtime's tests: a prepared match from the test kit, the production
 // tick services over the tick test kit's stand-ins for game data, a fake clock,
 // and recording doubles of the services the layers above the runtime provide (the drawing side of
-// the presentation, the replay recorder, audio and its sound registry).
+// the presentation, the replay recorder, audio and its sound registry). Compiled once in the
+// runtime's test-support library.
 #pragma once
 
 #include <cstdint>
@@ -13,15 +14,17 @@
 
 #include "pacing_doubles.h"
 #include "zk/engine/match_engine.h"
-#include "zk/factory/match_start.h"
-#include "zk/factory/tick_services.h"
-#include "zk/factory/turn_services.h"
 #include "zk/masks/footprints.h"
 #include "zk/match_testkit/prepared_match_builder.h"
 #include "zk/runtime/cue_queues.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/match_runtime_state.h"
 #include "zk/tick_testkit/tick_doubles.h"
+
+namespace zk::factory {
+class EngineTickServices;
+class EngineTurnSettlement;
+}  // namespace zk::factory
 
 namespace zk::runtime::testing {
 
@@ -107,51 +110,14 @@ struct TestMatch {
   EverySound sounds{};
   std::unique_ptr<LocalMatchRuntime> runtime{};
 
-  explicit TestMatch(match_testkit::PreparedMatchRecipe recipe, bool with_recorder = true) {
-    footprints = tick_testkit::tumbet_footprints();
-    // The cluster layer a match prepared from game data keeps, which strong blasts are staged in.
-    recipe.cluster_layer = true;
-    auto prepared = match_testkit::build_prepared_match(recipe);
-    ZK_CHECK(prepared.has_value(), "test match recipe");
-    // A scheme without weapon delays.
-    prepared->configuration.initial_delay = {};
-    MatchRuntimeState state;
-    state.engine = factory::start_match_engine(std::move(*prepared));
-    descriptors = factory::configured_weapon_descriptors(state.engine->configuration);
-    factory::TurnServiceParts parts;
-    parts.sprites = &sprites;
-    parts.weapons.descriptors = descriptors;
-    capabilities = factory::configured_weapon_capabilities(state.engine->configuration);
-    weapon_words.assign(capabilities.size(), 0);
-    parts.weapons.capabilities = capabilities;
-    parts.weapons.weapon_words = weapon_words;
-    turns = std::make_unique<factory::EngineTurnSettlement>(parts);
-    // The Water sprite's provider, which the preparation of every match gives: without it a tumbet
-    // that a blast throws into the water would stop the match.
-    tick_services = std::make_unique<factory::EngineTickServices>(
-        footprints, sprites, *turns, nullptr, sim::ProviderEntry{0, kTestDrownSprite, 0x10000, 0, 1});
-    state.services.tick = tick_services.get();
-    state.services.clock = &clock;
-    state.services.presentation = &presentation;
-    state.services.recorder = with_recorder ? &recorder : nullptr;
-    state.services.audio = &audio;
-    state.services.sounds = &sounds;
-    runtime = std::make_unique<LocalMatchRuntime>(std::move(state));
-    runtime->restart_presentation_clock(PresentationClockHandle{});
-  }
+  explicit TestMatch(match_testkit::PreparedMatchRecipe recipe, bool with_recorder = true);
+  ~TestMatch();
 
   [[nodiscard]] MatchRuntimeState& state() { return runtime->state(); }
   [[nodiscard]] engine::MatchEngine& engine() { return *runtime->state().engine; }
 };
 
 // Two human teams of `members` tumbets with Bazookas, Grenades, a Girder and a Teleport.
-inline match_testkit::PreparedMatchRecipe armed_recipe(std::size_t members = 2) {
-  match_testkit::PreparedMatchRecipe recipe = match_testkit::even_recipe(2, members);
-  recipe.starting_inventory[kBazookaCode] = 3;
-  recipe.starting_inventory[kGrenadeCode] = 5;
-  recipe.starting_inventory[kGirderWeaponCode] = 2;
-  recipe.starting_inventory[kTeleportWeaponCode] = 2;
-  return recipe;
-}
+[[nodiscard]] match_testkit::PreparedMatchRecipe armed_recipe(std::size_t members = 2);
 
 }  // namespace zk::runtime::testing
