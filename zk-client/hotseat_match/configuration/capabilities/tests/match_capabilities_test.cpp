@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capability_fixture.h"
+#include "zk/capabilities/mask_capabilities.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/sim/world_selection.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capability_fixture.h"
+#include "zk/capabilities/mask_capabilities.h"
 #include "zk/terrain/landscape_terrain.h"
 #include "zk/terrain/terrain_archive_path.h"
 #include "zk/testkit/spr_writer.h"
