@@ -87,7 +87,6 @@
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 #include "zk/weapon_paint/weapon_panel.h"
-#include "zk/workshop_terrain_page/named_terrain_file_store.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -909,16 +908,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   }
   if (scheme_library) teams->banks->schemes.store = std::move(scheme_library);
   std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
-  if (terrain == nullptr) {
-    // The program keeps the workshop's saved terrains in the user's folder, out of the opened
-    // game-data folder.
-    terrain = std::make_shared<ModernTerrain>();
-    terrain->store = workshop_terrain_page::file_named_terrain_store([&desktop] {
-      std::vector<std::string> roots;
-      if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
-      return roots;
-    });
-  }
+  if (terrain == nullptr) terrain = std::make_shared<ModernTerrain>();
   teams->banks->terrain = std::move(terrain);
   teams->banks->terrain->play = play_terrain;
   teams->banks->terrain->flow = flow;

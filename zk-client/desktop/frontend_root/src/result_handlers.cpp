@@ -300,34 +300,24 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
   ModernBanks& banks_;
 };
 
-// The terrain editor's files: the family file's save the editor waits for, then the terrain tool's
-// named terrain library, which takes the answers of its own load and save.
+// The terrain editor's files (the user terrain, the named terrain library and the family file),
+// whose answers the editor's one storage handler applies for every terrain page; the restored
+// family's thumbnails are painted by the chooser when it shows them, and a leave that waited for the
+// editor's save goes on once it is written.
 class ModernTerrainLibrary final : public data_source::UserContentLibrary {
  public:
   ModernTerrainLibrary(shell::DesktopState& desktop, ModernTerrain& terrain)
       : desktop_(desktop), terrain_(terrain) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    // The restored family's thumbnails are painted by the chooser when it shows them.
-    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
-    return terrain_editor_storage::apply_terrain_storage_result(view, storage_services(), nullptr,
-                                                                data_source::DataJobMessage{loaded}) ||
-           take_named_terrains_loaded(terrain_, loaded);
+    return take_terrain_storage_result(desktop_, terrain_, data_source::DataJobMessage{loaded});
   }
-  // A leave that waited for the editor's save goes on once it is written.
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
-    return terrain_editor_storage::apply_terrain_storage_result(view, storage_services(), nullptr,
-                                                                data_source::DataJobMessage{saved}) ||
-           take_named_terrains_saved(terrain_, saved);
+    return take_terrain_storage_result(desktop_, terrain_, data_source::DataJobMessage{saved});
   }
 
  private:
-  [[nodiscard]] terrain_editor_storage::TerrainStorageServices storage_services() const {
-    return shell::terrain_storage_services(desktop_);
-  }
-
   shell::DesktopState& desktop_;
   ModernTerrain& terrain_;
 };

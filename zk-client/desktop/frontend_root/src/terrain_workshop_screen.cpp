@@ -37,6 +37,7 @@
 #include "zk/terrain_editor_jobs/setup_adoption.h"
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
+#include "zk/terrain_editor_library/named_library.h"
 #include "zk/terrain_editor_live/live_editor.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/terrain_editor_pump/terrain_job_pump.h"
@@ -64,9 +65,6 @@ constexpr std::string_view kWaitForJob = "Wait for the current terrain operation
 constexpr std::string_view kNoTerrain = "Choose or generate terrain first.";
 constexpr std::string_view kForSetup =
     "Preparing terrain for Setup\u2026 Previous terrain remains selected until preparation succeeds.";
-constexpr std::string_view kLoadingLibrary = "Loading saved terrains\u2026";
-constexpr std::string_view kSavingTerrain = "Saving the terrain\u2026";
-constexpr std::string_view kSavedTerrainsUnread = "The saved terrains have not been read yet.";
 constexpr std::string_view kNoClassicTerrains = "The classic terrains are not available in this version.";
 constexpr std::string_view kWaitForImport = "Wait for the current terrain operation or cancel it first.";
 constexpr std::string_view kAppearanceTexture = "terrain-editor-appearance";
@@ -116,13 +114,16 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
                     ? !(t_.committed && terrain::terrain_request_eq(*e_.document.current, *t_.committed))
                     : t_.committed.has_value();
     s.cavern = e_.request_draft.cavern != 0;
-    if (t_.library) {
+    // The saved terrains are the editor's named library, which every terrain page shows.
+    const terrain_editor::NamedTerrainLibrary& library = e_.named_library;
+    if (library.loaded) {
       s.saved_names.emplace();
-      for (const page::NamedTerrain& saved : *t_.library) s.saved_names->push_back(saved.name);
+      for (const terrain::LibraryEntry& entry : library.entries) s.saved_names->push_back(entry.name);
     }
-    s.selected_saved = t_.selected;
-    s.replace_name = t_.replace;
-    s.save_pending = t_.pending_save.has_value();
+    s.selected_saved = library.selected_name;
+    if (const auto* replace = std::get_if<terrain_editor::LibraryReplace>(&library.pending_change))
+      s.replace_name = replace->name;
+    s.save_pending = library.typed_name.has_value();
     return s;
   }
   terrain_document::TerrainDocument& terrain_document() override { return e_.document; }
@@ -195,58 +196,45 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       }
     }
   }
-  bool named_library_requested() const override { return t_.library_requested; }
+  // The saved terrains are the editor's named library: its load, its save under the typed name (a
+  // name it holds in any letter case asks first), and the answer to that question are the editor's
+  // operations, which the original-style pages call as well.
+  bool named_library_requested() const override { return e_.named_library.load_requested; }
+  // A name picked from the saved terrains is the selection, whose terrain the load installs.
   void start_named_terrain_library_load(std::optional<std::string> name) override {
-    t_.library_requested = true;
-    auto started = t_.store->start_named_terrain_load(desktop_.data().slot, desktop_.user_folder());
-    if (!started) {
-      e_.editor_status = std::move(started.error());
-      return;
-    }
-    t_.library_job = ModernTerrain::LibraryJob::Load;
-    t_.load_name = std::move(name);
-    e_.editor_status = std::string(kLoadingLibrary);
+    if (name) e_.named_library.selected_name = name;
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_library::start_named_terrain_library_load(view, desktop_.user_folder(), name);
   }
   void save_named_terrain() override {
-    if (!desktop_.data().slot.empty() || t_.refused || !t_.pending_save) return;
-    auto checked = terrain::check_typed_library_name(*t_.pending_save);
-    if (!checked) {
-      t_.library_message = std::move(checked.error());
-      t_.refused = true;
-      return;
-    }
-    t_.name = *checked;
-    t_.pending_save.reset();
-    if (!e_.document.current) {
-      e_.editor_status = std::string(kNoTerrain);
-      return;
-    }
-    // A name the library holds asks first, naming the held terrain, which keeps its name.
-    if (t_.library && terrain::library_save_step(std::span<const page::NamedTerrain>(*t_.library), t_.name) ==
-                          terrain::LibrarySaveStep::AskReplace) {
-      t_.replace = terrain::library_entry_named(std::span<const page::NamedTerrain>(*t_.library), t_.name)->name;
-      return;
-    }
-    write(t_.name);
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_library::save_named_terrain(view, desktop_.user_folder());
   }
+  // A name the library refused is acknowledged here: its sentence is handed to the page, and the
+  // name is no longer waiting to be saved.
   std::optional<std::string> take_named_terrain_refusal() override {
-    if (!t_.refused) return std::nullopt;
-    t_.refused = false;
-    t_.pending_save.reset();
-    return std::exchange(t_.library_message, std::string());
+    terrain_editor::NamedTerrainLibrary& library = e_.named_library;
+    if (!library.name_error_shown) return std::nullopt;
+    library.name_error_shown = false;
+    library.typed_name.reset();
+    return std::exchange(library.name_error, std::string());
   }
   void resolve_named_terrain_confirmation(bool replace) override {
-    const std::optional<std::string> target = std::exchange(t_.replace, std::nullopt);
-    if (target && replace) write(*target);
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+    terrain_editor_library::confirm_named_library_change(view, desktop_.user_folder(), replace);
   }
   void commit_terrain_drafts(page::TerrainCommitPurpose purpose) override {
     if (!e_.document.current) {
       e_.editor_status = std::string(kNoTerrain);
       return;
     }
+    // Saving under a name begins the library's name entry with the name in the field, once the
+    // drafts are the current terrain: a drawing edited since it was prepared is prepared first.
     if (purpose == page::TerrainCommitPurpose::SaveUnderName) {
-      t_.pending_save = t_.name;
-      t_.library_message.clear();
+      terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
+      terrain_editor_storage::commit_terrain_drafts(
+          view, shell::terrain_storage_services(desktop_),
+          terrain_editor_storage::TerrainStorageAction::BeginNameEntry);
       return;
     }
     if (const std::shared_ptr<hotseat::LocalMatchFlow> flow = t_.flow.lock();
@@ -343,12 +331,16 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     t_.import_refused = false;
     return {};
   }
-  std::string& name_draft() override { return t_.name; }
+  std::string& name_draft() override { return e_.named_library.current_name; }
   void set_terrain_status(std::string status) override { e_.editor_status = std::move(status); }
+  // A stroke makes the current terrain a drawn one, to be prepared again from its drawing; the
+  // request draft follows it as the editor's painter has it, so that the drafts the editor prepares
+  // before a save are the drawing, not the code that made the terrain.
   void drawing_edited() override {
     if (e_.document.current) {
       e_.document.current->request.drawing_mode = 1;
       e_.document.current->stale = 1;
+      e_.request_draft.drawing_mode = 1;
     }
   }
   // Only a refusal of the named terrain library plays a sound, and this version has none.
@@ -367,7 +359,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     terrain_document::replace_terrain_document(e_.document, t_.committed);
     e_.request_draft = t_.committed->request;
     e_.shape_code_text.clear();
-    if (t_.selected) t_.name = *t_.selected;
+    if (e_.named_library.selected_name) e_.named_library.current_name = *e_.named_library.selected_name;
   }
   // The menu chose the terrain screen for the shell page of this frame's start; a job that ended
   // since may have left that page.
@@ -492,30 +484,6 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   std::unexpected<std::string> fail(std::string_view text) {
     e_.editor_status = std::string(text);
     return std::unexpected(std::string(text));
-  }
-  // The library with the current terrain under `target` (replacing a terrain of that name), written
-  // as the data job.
-  void write(const std::string& target) {
-    if (!t_.library || !e_.document.current) {
-      e_.editor_status = std::string(kSavedTerrainsUnread);
-      return;
-    }
-    page::NamedTerrains next = *t_.library;
-    if (std::expected<void, std::string> put = terrain::put_library_entry(
-            next, page::NamedTerrain{target, terrain::clone_terrain_request(*e_.document.current)});
-        !put) {
-      e_.editor_status = std::move(put.error());
-      return;
-    }
-    auto started =
-        t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));
-    if (!started) {
-      e_.editor_status = std::move(started.error());
-      return;
-    }
-    t_.library_job = ModernTerrain::LibraryJob::Save;
-    t_.saving_name = target;
-    e_.editor_status = std::string(kSavingTerrain);
   }
   // The editor's view of the desktop with the Setup's terrain file, its sprite archive and the local
   // match's own preparation, which the adoption is prepared with and checked against.
@@ -771,49 +739,23 @@ void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes
   }
 }
 
-bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded) {
-  if (terrain.library_job != ModernTerrain::LibraryJob::Load) return false;
-  std::optional<std::expected<page::NamedTerrains, std::string>> result =
-      terrain.store->named_terrains_loaded(loaded);
-  if (!result) return false;
-  terrain.library_job = ModernTerrain::LibraryJob::None;
-  const std::optional<std::string> name = std::exchange(terrain.load_name, std::nullopt);
-  if (!*result) {
-    terrain.library.emplace();
-    terrain.block().editor_status = std::move(result->error());
-    return true;
-  }
-  terrain.library = std::move(**result);
-  terrain.block().editor_status.clear();
-  if (name) {
-    const auto found = std::ranges::find_if(
-        *terrain.library, [&](const page::NamedTerrain& saved) { return saved.name == *name; });
-    if (found != terrain.library->end()) {
-      terrain_document::install_current_terrain(terrain.block().document,
-                                                terrain::clone_terrain_request(found->terrain));
-      terrain.block().request_draft = found->terrain.request;
-      terrain.block().shape_code_text.clear();
-      terrain.committed = terrain.block().document.current;
-      terrain.selected = name;
-    }
-  }
-  return true;
-}
-
-bool take_named_terrains_saved(ModernTerrain& terrain, const data_source::UserContentSaved& saved) {
-  if (terrain.library_job != ModernTerrain::LibraryJob::Save) return false;
-  std::optional<std::expected<page::NamedTerrains, std::string>> result =
-      terrain.store->named_terrains_saved(saved);
-  if (!result) return false;
-  terrain.library_job = ModernTerrain::LibraryJob::None;
-  if (!*result) {
-    terrain.block().editor_status = std::move(result->error());
-    return true;
-  }
-  terrain.library = std::move(**result);
-  terrain.committed = terrain.block().document.current;
-  terrain.selected = terrain.saving_name;
-  terrain.block().editor_status = "Saved terrain \u201c" + terrain.saving_name + "\u201d.";
+bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& terrain,
+                                 const data_source::DataJobMessage& result) {
+  terrain_editor::TerrainEditorState& editor = desktop.terrain_editor();
+  const std::optional<terrain_editor::NamedLibraryJob>& library = editor.terrain_job.named_library;
+  const bool library_job = editor.terrain_job.kind == terrain_editor::TerrainJobKind::NamedLibrary && library;
+  const bool save = library_job && library->save;
+  const bool selection = library_job && !library->save && library->select_name.has_value();
+  const terrain::SharedBytes before =
+      editor.document.current ? editor.document.current->landscape : terrain::SharedBytes{};
+  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
+  if (!terrain_editor_storage::apply_terrain_storage_result(view, shell::terrain_storage_services(desktop),
+                                                            nullptr, result))
+    return false;
+  const std::optional<terrain::SavedTerrain>& current = editor.document.current;
+  const bool written = save && editor.editor_status == terrain_editor_library::kLibrarySavedText;
+  const bool installed = selection && current && current->landscape != before;
+  if (written || installed) terrain.committed = current;
   return true;
 }
 

@@ -28,14 +28,10 @@
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
-#include "zk/workshop_terrain_page/named_terrain_file_store.h"
-#include "zk/workshop_terrain_page/named_terrain_store.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::data_source {
 struct TerrainPrepared;
-struct UserContentLoaded;
-struct UserContentSaved;
 }  // namespace zk::data_source
 namespace zk::hotseat {
 class LocalMatchFlow;
@@ -64,7 +60,6 @@ struct ModernTerrain {
   std::shared_ptr<const void> resources_checked_for;
   // The Classic tab's view of the starting terrains of the block's family.
   std::shared_ptr<const workshop_terrain_page::ChooserStartLibrary> classic_library;
-  std::string name;
   workshop_terrain_page::TerrainWorkshopState page;
   std::uint64_t request_tag = kWorkshopTerrainTags;
   std::optional<terrain::TerrainRequest> preparing;  // the request of the running preparation
@@ -83,20 +78,6 @@ struct ModernTerrain {
   // tool leaves once the Setup's terrain is the adopted one.
   bool using_for_setup = false;
 
-  // The named terrain library: its store, the names as last read or written, and its job.
-  enum class LibraryJob : std::uint8_t { None, Load, Save };
-  std::shared_ptr<workshop_terrain_page::NamedTerrainStore> store =
-      workshop_terrain_page::file_named_terrain_store({});
-  std::optional<workshop_terrain_page::NamedTerrains> library;
-  bool library_requested = false;
-  LibraryJob library_job = LibraryJob::None;
-  std::optional<std::string> load_name;
-  std::optional<std::string> selected;
-  std::optional<std::string> replace;
-  std::optional<std::string> pending_save;
-  std::string saving_name;
-  std::string library_message;
-  bool refused = false;
   // The terrain as it was last saved, loaded or used.
   std::optional<terrain::SavedTerrain> committed;
 
@@ -144,8 +125,10 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
 void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes& before,
                               const terrain::TerrainBuildResult& result);
 
-// The answers of the named terrain library's jobs, when the job in the slot was the library's.
-bool take_named_terrains_loaded(ModernTerrain& terrain, const data_source::UserContentLoaded& loaded);
-bool take_named_terrains_saved(ModernTerrain& terrain, const data_source::UserContentSaved& saved);
+// A finished storage job of the terrain editor, applied by the editor's one handler (true when it
+// was the editor's). A named library save that wrote the file, or a load that installed the chosen
+// saved terrain, makes the document's terrain the one the tool's Cancel goes back to.
+bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& terrain,
+                                 const data_source::DataJobMessage& result);
 
 }  // namespace zk::frontend_root

@@ -37,7 +37,6 @@
 #include "classic_start_library.h"
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
-#include "fake_named_terrain_store.h"
 #include "fake_scheme_library_store.h"
 #include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
@@ -48,6 +47,7 @@
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/base/sha256.h"
+#include "zk/base/text_error.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
@@ -103,7 +103,6 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
-#include "zk/workshop_terrain_page/named_terrain_file_store.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
@@ -148,6 +147,14 @@ void add_mission_one(testkit::GameFolder& folder) {
 using test::classic_start_library;
 using test::kClassicNames;
 
+// The terrain an entry of the editor's named library holds, as its record reads back.
+terrain::SavedTerrain saved_terrain(const terrain::LibraryEntry& entry) {
+  if (entry.record == nullptr) return {};
+  std::expected<terrain::SavedTerrain, base::TextError> decoded =
+      terrain::decode_saved_terrain(*entry.record);
+  return decoded ? std::move(*decoded) : terrain::SavedTerrain{};
+}
+
 struct WorkshopWalk {
   testkit::GameFolder game;
   testkit::GameFolder user;
@@ -157,11 +164,7 @@ struct WorkshopWalk {
   std::shared_ptr<scheme_page::testing::FakeSchemeLibraryStore> schemes =
       std::make_shared<scheme_page::testing::FakeSchemeLibraryStore>();
   std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
-  std::shared_ptr<ModernTerrain> terrain = [] {
-    auto made = std::make_shared<ModernTerrain>();
-    made->store = std::make_shared<workshop_terrain_page::testing::FakeNamedTerrainStore>();
-    return made;
-  }();
+  std::shared_ptr<ModernTerrain> terrain = std::make_shared<ModernTerrain>();
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
@@ -172,8 +175,8 @@ struct WorkshopWalk {
   // the program's audio over a test device plays them (`audio`).
   explicit WorkshopWalk(bool terrain_themes = false, bool terrain_store = true, bool mission_one = false,
                         bool frontend_import = false, bool speech_data = true, bool file_store = false) {
-    if (!terrain_store)
-      terrain->store = std::make_shared<workshop_terrain_page::testing::UnavailableNamedTerrainStore>();
+    // A folder where the named terrain library's file belongs cannot be read as the library.
+    if (!terrain_store) std::filesystem::create_directories(user.path("terrain-library-v1.zkterrains"));
     game.add_required_files();
     if (frontend_import) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     if (terrain_themes) game.add_match_data(testkit::match_data_fixture());
@@ -335,7 +338,10 @@ struct WorkshopWalk {
   void open_terrain_tool() {
     click_id(workshop::workshop_tool_id(0));
     ASSERT_EQ(desktop->page(), ShellPage::LibraryEditor) << notice();
-    until([&] { return terrain->library_requested && desktop->data().slot.empty(); });
+    until([&] {
+      return terrain->editor != nullptr && terrain->block().named_library.load_requested &&
+             desktop->data().slot.empty();
+    });
   }
   // A short stroke with the primary button from the point at the fractions `fx`, `fy` of the
   // terrain tool's canvas on a window of 1280 × 800.
@@ -1053,7 +1059,7 @@ TEST(WorkshopWalk,
   ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   EXPECT_FALSE(w.harness.node(terrain_control("save"))->disabled);
-  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
+  ASSERT_TRUE(terrain.block().named_library.loaded) << terrain.block().editor_status;
   const std::vector<std::uint8_t> before = *terrain.block().document.current->drawing;
 
   // The prepared terrain's own picture is on the canvas, and meanwhile its landscape's picture is
@@ -1151,7 +1157,7 @@ TEST(WorkshopWalk,
     const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
     ASSERT_NE(beside, nullptr) << bad;
     EXPECT_EQ(ui_testkit::node_name(*beside), terrain::kLibraryNameRule);
-    EXPECT_TRUE(terrain.library->empty());
+    EXPECT_TRUE(terrain.block().named_library.entries.empty());
   }
 
   // Saved as "Island 2" on the data job slot into the user folder.
@@ -1161,12 +1167,15 @@ TEST(WorkshopWalk,
   w.click_id(terrain_control("save"));
   w.until_jobs_done();
   EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
-  ASSERT_EQ(terrain.library->size(), 1U);
-  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
-  std::ifstream record(
-      w.user.path(std::string(workshop_terrain_page::testing::kTestTerrainsRecord.file_name)));
-  const std::string text{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
-  EXPECT_TRUE(text.starts_with("pelmora-test-terrains\n")) << text.substr(0, 40);
+  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
+  EXPECT_EQ(terrain.block().named_library.entries[0].name, "Island 2");
+  std::ifstream record(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
+  const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(record),
+                                          std::istreambuf_iterator<char>()};
+  const auto in_file = terrain::decode_terrain_library(written);
+  ASSERT_TRUE(in_file) << in_file.error().message();
+  ASSERT_EQ(in_file->size(), 1U);
+  EXPECT_EQ((*in_file)[0].name, "Island 2");
 
   // "Use terrain" prepares the painted terrain as the setup's landscape and goes back to the workshop.
   w.click_id(terrain_control("use"));
@@ -1217,7 +1226,6 @@ TEST(WorkshopWalk,
 // Undo gives the open terrain back.
 TEST(WorkshopWalk, TheTypeSwitchChangesTheTerrainAsOneUndoableEditThatIsSavedAsACavern) {
   WorkshopWalk w(true);
-  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
@@ -1272,14 +1280,13 @@ TEST(WorkshopWalk, TheTypeSwitchChangesTheTerrainAsOneUndoableEditThatIsSavedAsA
 // landscape digest.
 TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterARestart) {
   WorkshopWalk w(true);
-  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
-  EXPECT_TRUE(terrain.library->empty()) << "no file yet is an empty library";
+  ASSERT_TRUE(terrain.block().named_library.loaded) << terrain.block().editor_status;
+  EXPECT_TRUE(terrain.block().named_library.entries.empty()) << "no file yet is an empty library";
   w.click_id(terrain_control("code"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
   w.harness.frames(2);
@@ -1308,17 +1315,16 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
   // A restart: a new terrain tool and a new desktop state over the same folders, so that nothing of
   // the first run is held in memory.
   w.terrain = std::make_shared<ModernTerrain>();
-  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.start_desktop();
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
   const ModernTerrain& again = *w.terrain;
-  ASSERT_TRUE(again.library.has_value()) << again.block().editor_status;
-  ASSERT_EQ(again.library->size(), 1U);
-  EXPECT_EQ((*again.library)[0].name, "Island 2");
-  EXPECT_EQ(base::sha256(*(*again.library)[0].terrain.landscape), landscape);
+  ASSERT_TRUE(again.block().named_library.loaded) << again.block().editor_status;
+  ASSERT_EQ(again.block().named_library.entries.size(), 1U);
+  EXPECT_EQ(again.block().named_library.entries[0].name, "Island 2");
+  EXPECT_EQ(base::sha256(*saved_terrain(again.block().named_library.entries[0]).landscape), landscape);
   EXPECT_FALSE(again.block().document.current.has_value()) << "the new run has no terrain yet";
 
   // Chosen from the saved terrains, it is read from the file again and becomes the tool's terrain.
@@ -1332,14 +1338,13 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
   w.until_jobs_done();
   ASSERT_TRUE(again.block().document.current.has_value()) << again.block().editor_status;
   EXPECT_EQ(base::sha256(*again.block().document.current->landscape), landscape);
-  EXPECT_EQ(again.name, "Island 2");
+  EXPECT_EQ(again.block().named_library.current_name, "Island 2");
 }
 
 // A saved terrain opened, drawn on and cancelled: the tool opened again shows the saved terrain,
 // not the cancelled stroke, and has nothing to undo; the library file is unchanged.
 TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain) {
   WorkshopWalk w(true);
-  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
@@ -1381,7 +1386,7 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
   EXPECT_EQ(*terrain.block().document.current->drawing, saved_drawing);
   EXPECT_EQ(terrain.block().document.current->landscape, saved_landscape);
   EXPECT_TRUE(terrain.block().document.undo_history.empty());
-  EXPECT_EQ(terrain.name, "Island 2");
+  EXPECT_EQ(terrain.block().named_library.current_name, "Island 2");
   std::ifstream after(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
   EXPECT_EQ(
       std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()),
@@ -1397,13 +1402,12 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
 // the setup's landscape.
 TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfterARestart) {
   WorkshopWalk w(true);
-  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.library.has_value()) << terrain.block().editor_status;
+  ASSERT_TRUE(terrain.block().named_library.loaded) << terrain.block().editor_status;
   w.click_id(terrain_control("code"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
   w.harness.frames(2);
@@ -1432,13 +1436,13 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
     const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
     ASSERT_NE(beside, nullptr) << bad;
     EXPECT_EQ(ui_testkit::node_name(*beside), terrain::kLibraryNameRule);
-    EXPECT_TRUE(terrain.library->empty());
+    EXPECT_TRUE(terrain.block().named_library.entries.empty());
   }
 
   // Saved under a new name.
   save_named("Island 2");
   EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
-  ASSERT_EQ(terrain.library->size(), 1U);
+  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
   const std::vector<std::uint8_t> saved_once = library_file();
   ASSERT_FALSE(saved_once.empty());
 
@@ -1463,19 +1467,28 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   w.until_jobs_done();
   const std::vector<std::uint8_t> replaced = library_file();
   EXPECT_NE(replaced, saved_once);
-  ASSERT_EQ(terrain.library->size(), 1U);
-  ASSERT_NE((*terrain.library)[0].terrain.drawing, nullptr);
-  EXPECT_EQ(*(*terrain.library)[0].terrain.drawing, second);
-  // The same name in other letter case asks too, naming the held terrain, and "Replace" writes over
-  // that one entry (no second entry): the file is the one written before.
+  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
+  const terrain::SavedTerrain held = saved_terrain(terrain.block().named_library.entries[0]);
+  ASSERT_NE(held.drawing, nullptr);
+  EXPECT_EQ(*held.drawing, second);
+  // The same name in other letter case asks too, naming the name as typed, and "Replace" writes
+  // over that one entry (no second entry), which takes the typed name with the same terrain.
   save_named("ISLAND 2");
   ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question";
-  EXPECT_EQ(terrain.replace, std::optional<std::string>("Island 2"));
+  const auto* asked =
+      std::get_if<terrain_editor::LibraryReplace>(&terrain.block().named_library.pending_change);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->name, "ISLAND 2");
   w.click_id(replace);
   w.until_jobs_done();
-  ASSERT_EQ(terrain.library->size(), 1U);
-  EXPECT_EQ((*terrain.library)[0].name, "Island 2");
-  EXPECT_EQ(library_file(), replaced);
+  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
+  EXPECT_EQ(terrain.block().named_library.entries[0].name, "ISLAND 2");
+  const std::vector<std::uint8_t> renamed_file = library_file();
+  const auto renamed = terrain::decode_terrain_library(renamed_file);
+  ASSERT_TRUE(renamed) << renamed.error().message();
+  ASSERT_EQ(renamed->size(), 1U);
+  EXPECT_EQ((*renamed)[0].name, "ISLAND 2");
+  EXPECT_EQ(*(*renamed)[0].record, *terrain::decode_terrain_library(replaced)->front().record);
 
   // A stroke, then Cancel: opened again, the tool shows the saved drawing; the file is unchanged.
   w.paint_stroke(0.8F, 0.15F);
@@ -1487,7 +1500,7 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   if (HasFatalFailure()) return;
   ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
   EXPECT_EQ(*terrain.block().document.current->drawing, second);
-  EXPECT_EQ(library_file(), replaced);
+  EXPECT_EQ(library_file(), renamed_file);
 
   // Back leaves the tool for the Workshop, and the Workshop for the hub.
   w.key(ui::Key::Escape);
@@ -1498,9 +1511,8 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   w.harness.frames(30);
   EXPECT_EQ(w.top(), MenuScreen::Home);
 
-  // A restart over the same user folder: "Island 2" chosen by name from the saved terrains and used.
+  // A restart over the same user folder: "ISLAND 2" chosen by name from the saved terrains and used.
   w.terrain = std::make_shared<ModernTerrain>();
-  w.terrain->store = workshop_terrain_page::file_named_terrain_store({});
   w.start_desktop();
   w.walk_to_home();
   if (HasFatalFailure()) return;
@@ -1512,7 +1524,7 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
       terrain_control("drop"), static_cast<std::size_t>(workshop_terrain_page::TerrainListKind::Saved));
   const ui::AccessNode* row = w.harness.node(ui::widget_id_with_key_index(saved_list, "entry", 0));
   ASSERT_NE(row, nullptr) << "the saved terrains' list";
-  EXPECT_EQ(row->label, "Island 2");
+  EXPECT_EQ(row->label, "ISLAND 2");
   w.click_node(row);
   w.until_jobs_done();
   ASSERT_TRUE(again.block().document.current.has_value()) << again.block().editor_status;
@@ -1793,7 +1805,7 @@ TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWo
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   ASSERT_TRUE(w.terrain->block().document.current.has_value()) << w.terrain->block().editor_status;
-  EXPECT_FALSE(w.terrain->library.has_value());
+  EXPECT_FALSE(w.terrain->block().named_library.loaded);
   EXPECT_TRUE(w.harness.node(terrain_control("save"))->disabled);
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   w.click_id(terrain_control("cancel"));
@@ -2299,7 +2311,6 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
 
   // A restart: the setup prepares the remembered landscape again, the same bytes as before.
   w.terrain = std::make_shared<ModernTerrain>();
-  w.terrain->store = std::make_shared<workshop_terrain_page::testing::FakeNamedTerrainStore>();
   w.start_desktop();
   to_play();
   if (HasFatalFailure()) return;

@@ -236,7 +236,8 @@ TEST(TerrainPage, ANameInTheLibraryInAnotherCaseAsksAndKeepAnnouncesNothing) {
   p.editor.name = "ISLAND 2";
   p.click(p.id("save"));
   p.harness.frame();
-  EXPECT_EQ(p.editor.replace, "Island 2");
+  // The question names the name as typed, which the entry takes when it is replaced.
+  EXPECT_EQ(p.editor.replace, "ISLAND 2");
   p.harness.frame();
   const std::optional<ui::WidgetId> keep = p.harness.find_node_id(ui::Role::Button, "Keep");
   ASSERT_TRUE(keep.has_value());

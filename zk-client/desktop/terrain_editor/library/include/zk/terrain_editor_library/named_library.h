@@ -67,7 +67,7 @@ inline constexpr std::uint8_t kSoundAsk = 25;
 
 // The library file's description in the user's folder (kept out of the game-data folders), limited
 // to 32 MiB, with the guard that keeps a file a newer version wrote; the sentence of a missing or
-// refused folder. The workshop's store and the editor use this one description.
+// refused folder. Every load and save of the library uses this one description.
 [[nodiscard]] std::expected<profile_content::ProfileContentFile, std::string> named_library_content_file(
     const std::optional<std::string>& user_folder, std::vector<std::string> game_data_roots);
 

@@ -1,9 +1,11 @@
 // A stand-in for the named terrain library's file in tests: the terrains are kept as a text record of
 // the user folder ("test-terrains-v1.conf", each terrain's name, seed, type, theme and water with its
 // drawing in hexadecimal), read and written by jobs of the real data job slot, the write through the
-// record writer (a temporary sibling renamed over the old file). The program's own tests use it too.
+// record writer (a temporary sibling renamed over the old file). The page's stand-in editor keeps its
+// saved terrains here; the program's terrain tool uses the terrain editor's named library instead.
 #pragma once
 
+#include <expected>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,34 +18,16 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/settings_file/record_storage.h"
+#include "zk/terrain/saved_terrain.h"
 #include "zk/testkit/hex_word.h"
-#include "zk/workshop_terrain_page/named_terrain_store.h"
 
 namespace zk::workshop_terrain_page::testing {
 
-// A store that keeps no saved terrains: every load and save is refused with `kNoTerrainStorage`.
-inline constexpr std::string_view kNoTerrainStorage = "This desktop keeps no saved terrains.";
-
-class UnavailableNamedTerrainStore final : public NamedTerrainStore {
- public:
-  std::expected<void, std::string> start_named_terrain_load(
-      data_source::DataJobSlot& /*slot*/, const std::optional<std::string>& /*folder*/) override {
-    return std::unexpected(std::string(kNoTerrainStorage));
-  }
-  std::expected<void, std::string> start_named_terrain_save(data_source::DataJobSlot& /*slot*/,
-                                                            const std::optional<std::string>& /*folder*/,
-                                                            NamedTerrains /*terrains*/) override {
-    return std::unexpected(std::string(kNoTerrainStorage));
-  }
-  std::optional<std::expected<NamedTerrains, std::string>> named_terrains_loaded(
-      const data_source::UserContentLoaded& /*loaded*/) override {
-    return std::nullopt;
-  }
-  std::optional<std::expected<NamedTerrains, std::string>> named_terrains_saved(
-      const data_source::UserContentSaved& /*saved*/) override {
-    return std::nullopt;
-  }
+struct NamedTerrain {
+  std::string name;
+  terrain::SavedTerrain terrain;
 };
+using NamedTerrains = std::vector<NamedTerrain>;
 
 inline constexpr settings_file::RecordKind kTestTerrainsRecord{
     "test-terrains-v1.conf", "pelmora-test-terrains", "Test terrains", "record", 64u << 20};
@@ -64,14 +48,14 @@ inline std::string encode_test_terrains(const std::vector<NamedTerrain>& terrain
   return out.str();
 }
 
-class FakeNamedTerrainStore final : public NamedTerrainStore {
+class FakeNamedTerrainStore final {
  public:
   struct Outcome {
     std::expected<NamedTerrains, std::string> result;
   };
 
-  std::expected<void, std::string> start_named_terrain_load(
-      data_source::DataJobSlot& slot, const std::optional<std::string>& folder) override {
+  std::expected<void, std::string> start_named_terrain_load(data_source::DataJobSlot& slot,
+                                                            const std::optional<std::string>& folder) {
     if (!folder) return std::unexpected(std::string("user storage is unavailable"));
     ++loads;
     return data_source::data_inspection_job_start(slot, [user_folder =
@@ -111,7 +95,7 @@ class FakeNamedTerrainStore final : public NamedTerrainStore {
   }
   std::expected<void, std::string> start_named_terrain_save(data_source::DataJobSlot& slot,
                                                             const std::optional<std::string>& folder,
-                                                            NamedTerrains next) override {
+                                                            NamedTerrains next) {
     if (!folder) return std::unexpected(std::string("user storage is unavailable"));
     ++saves;
     return data_source::data_inspection_job_start(
@@ -131,13 +115,13 @@ class FakeNamedTerrainStore final : public NamedTerrainStore {
         });
   }
   std::optional<std::expected<NamedTerrains, std::string>> named_terrains_loaded(
-      const data_source::UserContentLoaded& loaded) override {
+      const data_source::UserContentLoaded& loaded) {
     const auto* outcome = static_cast<const Outcome*>(loaded.outcome.get());
     if (outcome == nullptr) return std::nullopt;
     return outcome->result;
   }
   std::optional<std::expected<NamedTerrains, std::string>> named_terrains_saved(
-      const data_source::UserContentSaved& saved) override {
+      const data_source::UserContentSaved& saved) {
     const auto* outcome = static_cast<const Outcome*>(saved.outcome.get());
     if (outcome == nullptr) return std::nullopt;
     return outcome->result;

@@ -135,9 +135,11 @@ class FakeTerrainEditor final : public TerrainEditorPages {
       status = std::string(kNoTerrain);
       return;
     }
+    // A name the library holds in any letter case asks first; replaced, the entry takes the name
+    // as it was typed, as the terrain editor's library stores it.
     if (library && terrain::library_save_step(std::span<const NamedTerrain>(*library), name) ==
                        terrain::LibrarySaveStep::AskReplace) {
-      replace = terrain::library_entry_named(std::span<const NamedTerrain>(*library), name)->name;
+      replace = name;
       return;
     }
     write(name);
