@@ -254,7 +254,7 @@ bool frames_until_all(const std::vector<std::pair<WalkDesktop*, MatchPlay*>>& de
       if (play != nullptr) play->after_frame(*desktop->desktop);
     }
     if (done()) return true;
-    std::this_thread::sleep_for(2ms);
+    testing::pace_network_frames();
   }
   return false;
 }
@@ -301,7 +301,7 @@ bool frames_until(WalkDesktop& a, WalkDesktop& b, const std::function<bool()>& d
     (void)a.harness.frame();
     (void)b.harness.frame();
     if (done()) return true;
-    std::this_thread::sleep_for(2ms);
+    testing::pace_network_frames();
   }
   return false;
 }

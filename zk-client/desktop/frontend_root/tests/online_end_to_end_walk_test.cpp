@@ -151,7 +151,7 @@ struct OnlineDesktop {
     while (node(button) == nullptr || node(button)->disabled) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline) << steps->buttons();
       steps->frames(1);
-      std::this_thread::sleep_for(2ms);
+      testing::pace_network_frames();
     }
     ASSERT_TRUE(steps->click(button));
   }
@@ -189,7 +189,7 @@ template <typename Done>
     a.steps->frames(1);
     b.steps->frames(1);
     if (done()) return true;
-    std::this_thread::sleep_for(2ms);
+    testing::pace_network_frames();
   }
   return false;
 }
@@ -341,7 +341,7 @@ struct SeriesWalk {
         play->after_frame(*desktop->desktop);
       }
       if (done()) return true;
-      std::this_thread::sleep_for(2ms);
+      testing::pace_network_frames();
     }
     return false;
   }
@@ -857,7 +857,7 @@ TEST(OnlineEndToEndWalk, AMemberWhoseProgramStopsIsAwaitedByNameAndItsRestartCan
       host.steps->frames(1);
       walk.host_play.after_frame(*host.desktop);
       if (done()) return true;
-      std::this_thread::sleep_for(2ms);
+      testing::pace_network_frames();
     }
     return false;
   };

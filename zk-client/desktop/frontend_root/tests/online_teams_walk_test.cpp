@@ -22,6 +22,7 @@
 
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
+#include "network_match_play.h"
 #include "preparation_fixture.h"
 #include "team_library_file.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -103,7 +104,7 @@ struct TeamsDesktop {
     while (std::chrono::steady_clock::now() < deadline) {
       steps->frames(1);
       if (done()) return true;
-      std::this_thread::sleep_for(2ms);
+      testing::pace_network_frames();
     }
     return false;
   }
@@ -159,7 +160,7 @@ template <typename Done>
     a.steps->frames(1);
     b.steps->frames(1);
     if (done()) return true;
-    std::this_thread::sleep_for(2ms);
+    testing::pace_network_frames();
   }
   return false;
 }

@@ -27,6 +27,7 @@
 
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
+#include "network_match_play.h"
 #include "network_desktops.h"
 #include "preparation_fixture.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -120,7 +121,7 @@ struct OnlineWalk {
     while (std::chrono::steady_clock::now() < deadline) {
       steps->frames(1);
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      testing::pace_network_frames();
     }
     return false;
   }
@@ -143,7 +144,7 @@ auto frames_on_both(OnlineWalk& host, OnlineWalk& guest) {
       host.steps->frames(1);
       guest.steps->frames(1);
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      testing::pace_network_frames();
     }
     return false;
   };

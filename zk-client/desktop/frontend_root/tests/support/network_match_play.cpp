@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net/session_state.h"
 #include "zk/network_match/network_match_runtime.h"
@@ -11,6 +15,14 @@
 #include "zk/shell/desktop_state.h"
 
 namespace zk::frontend_root::testing {
+
+void pace_network_frames() {
+  thread_local std::chrono::steady_clock::time_point previous{};
+  const auto now = std::chrono::steady_clock::now();
+  const auto next = previous + std::chrono::milliseconds(kNetworkFramePeriodMs);
+  if (now < next) std::this_thread::sleep_until(next);
+  previous = std::max(now, next);
+}
 
 network_match::NetworkMatchRuntime* network_match_of(shell::DesktopState& desktop) {
   return dynamic_cast<network_match::NetworkMatchRuntime*>(desktop.match_runtime());

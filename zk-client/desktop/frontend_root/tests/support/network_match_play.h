@@ -29,6 +29,16 @@ inline constexpr std::uint64_t kTurnInputSpacing = 25;
 // skip of the turn, so that its team stays in the match and wins once the others gave up.
 enum class TurnPlay : std::uint8_t { kSurrender, kSkip };
 
+// The frame period of a walk whose desktops wait on loopback traffic: about a display's refresh, as
+// a program runs its frames.
+inline constexpr int kNetworkFramePeriodMs = 16;
+
+// Waits until a frame period has passed since the previous call on this thread (at once when the
+// frames took that long themselves). A walk that waits on the network calls it after each round of
+// frames: frames run as fast as the machine goes only take the processor from the sessions' own
+// threads, which the walk is waiting for, and from the tests that run beside it.
+void pace_network_frames();
+
 // The network match the desktop runs, if it runs one.
 [[nodiscard]] network_match::NetworkMatchRuntime* network_match_of(shell::DesktopState& desktop);
 
