@@ -10,6 +10,7 @@
 // run from the source tree's root. Without Xvfb or an OpenGL 4.3 context the test is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>

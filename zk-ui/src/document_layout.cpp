@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kDocumentDomain{"zk-document-layout-v1\0", 22};
 
 using Error = TextLayoutError;
-using Kind = TextLayoutError::Kind;
+using LayoutKind = TextLayoutError::Kind;
 
 bool on_boundary(std::string_view text, std::size_t offset) {
   return offset == text.size() ||
@@ -82,11 +82,11 @@ std::string TextLayoutError::message() const {
                                                 "NonfiniteGeometry"};
   const std::string_view name = kNames[static_cast<std::size_t>(kind)];
   switch (kind) {
-    case Kind::InvalidParagraphRange:
-    case Kind::InvalidParagraphMetrics:
-    case Kind::InvalidTabStops:
+    case LayoutKind::InvalidParagraphRange:
+    case LayoutKind::InvalidParagraphMetrics:
+    case LayoutKind::InvalidTabStops:
       return fmt::format("Invalid document layout: {} {{ paragraph: {} }}", name, index);
-    case Kind::InvalidSection:
+    case LayoutKind::InvalidSection:
       return fmt::format("Invalid document layout: {} {{ section: {} }}", name, index);
     default:
       return fmt::format("Invalid document layout: {}", name);
@@ -96,24 +96,24 @@ std::string TextLayoutError::message() const {
 std::expected<std::shared_ptr<const Galley>, TextLayoutError> layout_document(
     LayoutJob job, std::span<const LayoutParagraph> paragraphs) {
   const std::string_view text = job.text;
-  if (text.size() > kMaxKeyedTextBytes) return std::unexpected(Error{Kind::TextLimit});
-  if (paragraphs.size() > kMaxDocumentParagraphs) return std::unexpected(Error{Kind::ParagraphLimit});
+  if (text.size() > kMaxKeyedTextBytes) return std::unexpected(Error{LayoutKind::TextLimit});
+  if (paragraphs.size() > kMaxDocumentParagraphs) return std::unexpected(Error{LayoutKind::ParagraphLimit});
   const float width = job.wrap.max_width;
-  if (!std::isfinite(width) || !(width > 0.0F)) return std::unexpected(Error{Kind::InvalidWidth});
+  if (!std::isfinite(width) || !(width > 0.0F)) return std::unexpected(Error{LayoutKind::InvalidWidth});
   std::size_t previous_end = 0;
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
     const LayoutParagraph& p = paragraphs[i];
     if (p.byte_start != previous_end || p.byte_end < p.byte_start || p.byte_end > text.size() ||
         !on_boundary(text, p.byte_start) || !on_boundary(text, p.byte_end)) {
-      return std::unexpected(Error{Kind::InvalidParagraphRange, i});
+      return std::unexpected(Error{LayoutKind::InvalidParagraphRange, i});
     }
-    if (!paragraph_metrics_valid(p, width)) return std::unexpected(Error{Kind::InvalidParagraphMetrics, i});
-    if (!tab_stops_valid(p.tab_stops)) return std::unexpected(Error{Kind::InvalidTabStops, i});
+    if (!paragraph_metrics_valid(p, width)) return std::unexpected(Error{LayoutKind::InvalidParagraphMetrics, i});
+    if (!tab_stops_valid(p.tab_stops)) return std::unexpected(Error{LayoutKind::InvalidTabStops, i});
     previous_end = p.byte_end;
   }
   if (previous_end != text.size())
-    return std::unexpected(Error{Kind::InvalidParagraphRange, paragraphs.size()});
-  if (job.sections.size() > kMaxKeyedSections) return std::unexpected(Error{Kind::IdentityLimit});
+    return std::unexpected(Error{LayoutKind::InvalidParagraphRange, paragraphs.size()});
+  if (job.sections.size() > kMaxKeyedSections) return std::unexpected(Error{LayoutKind::IdentityLimit});
   for (std::size_t i = 0; i < job.sections.size(); ++i) {
     const LayoutSection& s = job.sections[i];
     FontId font = s.format.font_id;
@@ -121,12 +121,12 @@ std::expected<std::shared_ptr<const Galley>, TextLayoutError> layout_document(
     if (s.byte_start > s.byte_end || s.byte_end > text.size() || !on_boundary(text, s.byte_start) ||
         !on_boundary(text, s.byte_end) || !std::isfinite(s.leading_space) ||
         !std::isfinite(font_row_height(font, s.format.italics).height)) {
-      return std::unexpected(Error{Kind::InvalidSection, i});
+      return std::unexpected(Error{LayoutKind::InvalidSection, i});
     }
   }
 
   std::string key;
-  if (!layout_identity_key(kDocumentDomain, job, key)) return std::unexpected(Error{Kind::IdentityLimit});
+  if (!layout_identity_key(kDocumentDomain, job, key)) return std::unexpected(Error{LayoutKind::IdentityLimit});
   append_u64(key, paragraphs.size());
   for (const LayoutParagraph& p : paragraphs) {
     append_u64(key, p.byte_start);
@@ -138,13 +138,13 @@ std::expected<std::shared_ptr<const Galley>, TextLayoutError> layout_document(
     }
     append_u64(key, p.tab_stops.size());
     for (const float stop : p.tab_stops) append_f32(key, stop);
-    if (key.size() > kMaxIdentityKeyBytes) return std::unexpected(Error{Kind::IdentityLimit});
+    if (key.size() > kMaxIdentityKeyBytes) return std::unexpected(Error{LayoutKind::IdentityLimit});
   }
   if (auto hit = galley_cache_lookup(key)) return hit;
 
   auto identity = std::make_shared<const std::string>(std::move(key));
   auto galley = std::make_shared<Galley>(layout_paragraphs(std::move(job), paragraphs));
-  if (!geometry_finite(*galley)) return std::unexpected(Error{Kind::NonfiniteGeometry});
+  if (!geometry_finite(*galley)) return std::unexpected(Error{LayoutKind::NonfiniteGeometry});
   galley->identity = identity;
   std::shared_ptr<const Galley> shared = std::move(galley);
   galley_cache_insert(std::move(identity), shared);

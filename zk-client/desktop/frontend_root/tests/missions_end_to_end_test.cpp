@@ -20,6 +20,7 @@
 #include "missions_hosting.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/sha256.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/hotseat_panels.h"

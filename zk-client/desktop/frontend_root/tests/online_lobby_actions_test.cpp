@@ -30,6 +30,7 @@
 #include "zk/multiplayer/room_setup.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_actions.h"
+#include "zk/network_host/network_game.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui_testkit/harness.h"

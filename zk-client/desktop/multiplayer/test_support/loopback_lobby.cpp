@@ -6,8 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "zk/base/sha256.h"
-#include "zk/net/integrity.h"
+#include "still_match.h"
 
 namespace zk::multiplayer {
 
@@ -94,15 +93,8 @@ bool session_runs(const MultiplayerState& state) {
 
 std::expected<network_session::PreparedLockstepMatch, std::string> StillMatchDesktop::prepare_network_round(
     const network_lobby::NetworkSetup&) {
-  network_session::CheckedSetupValues checked;
-  checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision,
-                                     network_session::kAiPolicyRevision, network_session::kSnapshotVersion,
-                                     net::digest_record(base::sha256(std::vector<std::uint8_t>{1}))};
-  checked.assets = {net::asset_identity(1, std::vector<std::uint8_t>(32, 4))};
-  checked.initial_state_digest = net::digest_record(base::sha256(std::vector<std::uint8_t>{2}));
-  checked.controllers = {{}, {}, {}};
-  checked.seed = 7;
-  return network_session::PreparedLockstepMatch{std::make_unique<StillMatch>(), std::move(checked)};
+  return network_session::PreparedLockstepMatch{std::make_unique<network_session::test::StillMatch>(),
+                                                network_session::test::still_match_checked({{}, {}, {}})};
 }
 
 }  // namespace zk::multiplayer

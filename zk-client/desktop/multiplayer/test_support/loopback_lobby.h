@@ -1,7 +1,7 @@
 // The loopback lobby of the multiplayer tests: states that reach nothing beyond 127.0.0.1 and hear
 // nothing but the test's own sockets, the request of a three-team game, the port a host got, and a
-// match that stands still, the same on every machine, for sessions to start on. Compiled once in the
-// multiplayer pages' test-support library.
+// desktop whose every machine prepares the network session's still match, for sessions to start on.
+// Compiled once in the multiplayer pages' test-support library.
 #pragma once
 
 #include <cstdint>
@@ -57,30 +57,6 @@ void keep_on_loopback(
 [[nodiscard]] std::uint16_t free_port();
 
 [[nodiscard]] std::uint16_t hosted_port(const MultiplayerState& state);
-
-// A match that stands still, the same on every machine: enough for the sessions to start on it.
-class StillMatch final : public network_session::LockstepMatch {
- public:
-  [[nodiscard]] std::uint64_t engine_tick() const override { return tick_; }
-  [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return std::nullopt; }
-  [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return {1, 2, 3}; }
-  [[nodiscard]] std::uint8_t outcome() const override { return network_session::kOutcomePlaying; }
-  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
-    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(tick_)};
-  }
-  [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override { return std::nullopt; }
-  [[nodiscard]] std::expected<void, std::string> apply_input(const replay::RecordedInput&,
-                                                             std::optional<std::uint64_t>) override {
-    return {};
-  }
-  [[nodiscard]] std::expected<bool, std::string> run_step() override {
-    ++tick_;
-    return true;
-  }
-
- private:
-  std::uint64_t tick_ = 0;
-};
 
 // Every machine prepares the same three-team match.
 class StillMatchDesktop final : public network_host::MultiplayerDesktop {

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "zk/ui/captioned_field.h"
 #include "zk/ui/screen_controls.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
@@ -23,19 +24,10 @@ ui::Response enabled_button(ui::Ui& ui, std::string_view text, bool enabled) {
 
 ui::Response captioned_text_field(ui::Ui& ui, std::string_view caption, std::string& text, std::size_t limit,
                                   bool enabled) {
-  const ui::Response caption_label = ui::ui_label(ui, std::string(caption));
-  const bool was = ui.enabled();
-  ui.set_enabled(was && enabled);
-  ui::StringTextBuffer buffer(text);
-  ui::TextEditOptions options;
-  options.text = &buffer;
-  options.id = ui::widget_id_with_key(ui.id(), caption);
-  options.char_limit = limit;
-  options.interactive = enabled;
-  const ui::Response response = ui::text_edit_show(ui, std::move(options));
-  static_cast<void>(ui::set_widget_labelled_by(response, caption_label.id));
-  ui.set_enabled(was);
-  return response;
+  return ui::captioned_text_field(
+             ui, caption, text,
+             {.char_limit = limit, .enabled = enabled, .scroll = ui::CaptionedFieldScroll::kNone})
+      .field;
 }
 
 }  // namespace zk::scene_preview_page

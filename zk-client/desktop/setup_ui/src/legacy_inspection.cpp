@@ -10,6 +10,7 @@
 #include "zk/base/windows_1252.h"
 #include "zk/formats/legacy_files.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/captioned_field.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_text.h"
@@ -46,23 +47,6 @@ ui::Response legacy_button(ui::Ui& ui, std::string_view text, bool enabled) {
   params.id = ui::widget_id_with_key(ui.id(), text);
   params.text = ui::WidgetText{std::string(text)};
   ui::Response response = ui::ui_button(ui, std::move(params));
-  ui.set_enabled(was);
-  return response;
-}
-
-ui::Response legacy_file_field(ui::Ui& ui, std::string_view key, std::string& text, bool enabled,
-                               const ui::Response& label) {
-  const bool was = ui.enabled();
-  ui.set_enabled(was && enabled);
-  ui::StringTextBuffer buffer(text);
-  ui::TextEditOptions options;
-  options.text = &buffer;
-  options.id = ui::widget_id_with_key(ui.id(), key);
-  options.char_limit = kLegacyFileNameChars;
-  options.interactive = enabled;
-  const ui::Response response = ui::text_edit_show(ui, std::move(options));
-  (void)ui::set_widget_labelled_by(response, label.id);
-  if (response.gained_focus) ui::scroll_to_response(response, static_cast<std::uint8_t>(ui::Align::Center));
   ui.set_enabled(was);
   return response;
 }
@@ -112,8 +96,8 @@ void legacy_inspection_section(LegacyInspectionFields fields, LegacyInspectionSe
                                           &fields.server_directory_filename};
   for (std::size_t i = 0; i < kBlocks.size(); ++i) {
     const Block& block = kBlocks[i];
-    const ui::Response label = ui::ui_label(ui, std::string(block.label));
-    (void)legacy_file_field(ui, block.label, *names[i], idle, label);
+    (void)ui::captioned_text_field(ui, block.label, *names[i],
+                                   {.char_limit = kLegacyFileNameChars, .enabled = idle});
     const ui::Response inspect = legacy_button(ui, block.button, can_inspect);
     if (inspect.clicked && can_inspect) {
       if (auto started = services.start_legacy_inspection(*names[i], block.kind); !started) {

@@ -10,6 +10,7 @@
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/captioned_field.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/text_edit.h"
@@ -38,22 +39,6 @@ ui::Response button(ui::Ui& ui, std::string_view text, bool enabled) {
   ui.set_enabled(was);
   if (response.gained_focus) ui::scroll_to_response(response, static_cast<std::uint8_t>(ui::Align::Center));
   return response;
-}
-
-void file_field(ui::Ui& ui, std::string_view label_text, std::string& text, bool enabled) {
-  const ui::Response label = ui::ui_label(ui, std::string(label_text));
-  const bool was = ui.enabled();
-  ui.set_enabled(was && enabled);
-  ui::StringTextBuffer buffer(text);
-  ui::TextEditOptions options;
-  options.text = &buffer;
-  options.id = ui::widget_id_with_key(ui.id(), label_text);
-  options.char_limit = kFileNameChars;
-  options.interactive = enabled;
-  const ui::Response response = ui::text_edit_show(ui, std::move(options));
-  (void)ui::set_widget_labelled_by(response, label.id);
-  if (response.gained_focus) ui::scroll_to_response(response, static_cast<std::uint8_t>(ui::Align::Center));
-  ui.set_enabled(was);
 }
 
 // The import button in its own row; the job's start or its refusal on the status line.
@@ -174,7 +159,8 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
   const bool can_import = idle && services.game_data_open();
   (void)ui::ui_separator(ui);
 
-  file_field(ui, "Team pool filename", fields.team_pool_filename, idle);
+  (void)ui::captioned_text_field(ui, "Team pool filename", fields.team_pool_filename,
+                                 {.char_limit = kFileNameChars, .enabled = idle});
   import_row(ui, kTeamsImportKey, "Import team pool", can_import, fields.setup_status,
              "Importing team pool\u2026", services,
              [&] { return services.start_team_pool_import(fields.team_pool_filename); });
@@ -192,7 +178,8 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
     }
   }
 
-  file_field(ui, "Option scheme filename", fields.option_scheme_filename, idle);
+  (void)ui::captioned_text_field(ui, "Option scheme filename", fields.option_scheme_filename,
+                                 {.char_limit = kFileNameChars, .enabled = idle});
   import_row(ui, kOptionsImportKey, "Import option scheme", can_import, fields.setup_status,
              "Importing option scheme\u2026", services,
              [&] { return services.start_option_scheme_import(fields.option_scheme_filename); });
@@ -204,7 +191,8 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
       (void)ui::ui_label(ui, fmt::format("Starting health: {}", *health));
   }
 
-  file_field(ui, "Weapon scheme filename", fields.weapon_scheme_filename, idle);
+  (void)ui::captioned_text_field(ui, "Weapon scheme filename", fields.weapon_scheme_filename,
+                                 {.char_limit = kFileNameChars, .enabled = idle});
   import_row(ui, kWeaponsImportKey, "Import weapon scheme for setup",
              can_import && !fields.weapon_edits_pending, fields.setup_status, "Importing weapon scheme\u2026",
              services, [&] { return services.start_weapon_scheme_import(fields.weapon_scheme_filename); });

@@ -3,54 +3,20 @@
 #include <set>
 
 #include "lobby_rig.h"
-#include "zk/base/sha256.h"
+#include "still_match.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_session/session_start.h"
 
 namespace zk::network_host {
 namespace {
 
+using network_session::test::still_match_checked;
+using network_session::test::StillMatch;
 using test::kHost;
 using test::kSecond;
 using test::kThird;
 using test::LobbyRig;
 using test::setup_of_size;
-
-// A match that stands still: enough for a session to start on it.
-class StillMatch final : public network_session::LockstepMatch {
- public:
-  [[nodiscard]] std::uint64_t engine_tick() const override { return tick_; }
-  [[nodiscard]] std::optional<net::ActorRef> current_actor() const override { return std::nullopt; }
-  [[nodiscard]] std::array<std::uint32_t, 3> random_words() const override { return {1, 2, 3}; }
-  [[nodiscard]] std::uint8_t outcome() const override { return network_session::kOutcomePlaying; }
-  [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> snapshot_bytes() override {
-    return std::vector<std::uint8_t>{static_cast<std::uint8_t>(tick_)};
-  }
-  [[nodiscard]] std::optional<std::uint64_t> input_ordinal() const override { return std::nullopt; }
-  [[nodiscard]] std::expected<void, std::string> apply_input(const replay::RecordedInput&,
-                                                             std::optional<std::uint64_t>) override {
-    return {};
-  }
-  [[nodiscard]] std::expected<bool, std::string> run_step() override {
-    ++tick_;
-    return true;
-  }
-
- private:
-  std::uint64_t tick_ = 0;
-};
-
-network_session::CheckedSetupValues checked_values(std::vector<network_session::ControllerKind> controllers) {
-  network_session::CheckedSetupValues checked;
-  checked.rules = net::RulesIdentity{net::kProtocolVersion, net::kRulesRevision,
-                                     network_session::kAiPolicyRevision, network_session::kSnapshotVersion,
-                                     net::digest_record(base::sha256(std::vector<std::uint8_t>{1}))};
-  checked.assets = {net::asset_identity(1, std::vector<std::uint8_t>(32, 4))};
-  checked.initial_state_digest = net::digest_record(base::sha256(std::vector<std::uint8_t>{2}));
-  checked.controllers = std::move(controllers);
-  checked.seed = 7;
-  return checked;
-}
 
 class FakeDesktop final : public MultiplayerDesktop {
  public:
@@ -69,7 +35,7 @@ class FakeDesktop final : public MultiplayerDesktop {
     ++preparations;
     if (preparation_failure) return std::unexpected(*preparation_failure);
     return network_session::PreparedLockstepMatch{std::make_unique<StillMatch>(),
-                                                  checked_values(controllers)};
+                                                  still_match_checked(controllers)};
   }
   [[nodiscard]] std::unique_ptr<network_session::SessionRebuildSource> rebuild_source(
       const network_lobby::NetworkSetup&) override {
@@ -220,7 +186,7 @@ TEST(SessionConfiguration, EachSlotGivesOneControllerAgainstThePreparedTeams) {
   lobby.revision = 4;
   const std::vector<net::PeerId> players = {kHost, kSecond};
   const net::SessionIdentity identity{3};
-  auto config = build_session_configuration(lobby, players, identity, checked_values({{}, {true, 60}}));
+  auto config = build_session_configuration(lobby, players, identity, still_match_checked({{}, {true, 60}}));
   ASSERT_TRUE(config.has_value()) << config.error();
   EXPECT_EQ(config->controllers,
             (std::vector<net::TeamController>{{net::TeamController::Kind::Player, kSecond, 0},
@@ -228,13 +194,13 @@ TEST(SessionConfiguration, EachSlotGivesOneControllerAgainstThePreparedTeams) {
   EXPECT_EQ(config->session, (net::SessionRef{identity, lobby.revision}));
   EXPECT_EQ(config->participants, players);
 
-  EXPECT_EQ(build_session_configuration(lobby, players, identity, checked_values({{}})).error(),
+  EXPECT_EQ(build_session_configuration(lobby, players, identity, still_match_checked({{}})).error(),
             "The lobby's team slots differ from the prepared Setup.");
-  EXPECT_EQ(build_session_configuration(lobby, players, identity, checked_values({{}, {}})).error(),
+  EXPECT_EQ(build_session_configuration(lobby, players, identity, still_match_checked({{}, {}})).error(),
             "Every human team needs a player before the match can start.");
-  EXPECT_EQ(
-      build_session_configuration(lobby, players, identity, checked_values({{true, 5}, {true, 5}})).error(),
-      "Every human team needs a player before the match can start.");
+  EXPECT_EQ(build_session_configuration(lobby, players, identity, still_match_checked({{true, 5}, {true, 5}}))
+                .error(),
+            "Every human team needs a player before the match can start.");
 }
 
 // The match numbers its teams by their turns: each team number's controller is the slot of the
@@ -261,7 +227,7 @@ TEST(SessionConfiguration, ControllersFollowTheMatchesTurnOrderOverTheSlots) {
   };
   for (const Case& each : cases) {
     SCOPED_TRACE(each.positions.size());
-    network_session::CheckedSetupValues checked = checked_values({{}, {true, 60}, {}});
+    network_session::CheckedSetupValues checked = still_match_checked({{}, {true, 60}, {}});
     checked.team_positions = each.positions;
     auto config = build_session_configuration(lobby, players, net::SessionIdentity{3}, checked);
     ASSERT_TRUE(config.has_value()) << config.error();
@@ -271,16 +237,16 @@ TEST(SessionConfiguration, ControllersFollowTheMatchesTurnOrderOverTheSlots) {
   }
   for (const std::vector<std::uint8_t>& broken :
        {std::vector<std::uint8_t>{0, 1}, std::vector<std::uint8_t>{0, 0, 1}, std::vector<std::uint8_t>{0, 1, 3}}) {
-    network_session::CheckedSetupValues checked = checked_values({{}, {true, 60}, {}});
+    network_session::CheckedSetupValues checked = still_match_checked({{}, {true, 60}, {}});
     checked.team_positions = broken;
     EXPECT_EQ(build_session_configuration(lobby, players, net::SessionIdentity{3}, checked).error(),
               "The lobby's team slots differ from the prepared Setup.");
   }
   // A configuration in the Setup's order does not agree with a match that plays another order.
-  network_session::CheckedSetupValues shuffled = checked_values({{}, {true, 60}, {}});
+  network_session::CheckedSetupValues shuffled = still_match_checked({{}, {true, 60}, {}});
   shuffled.team_positions = {1, 0, 2};
-  net::SessionConfig in_setup_order =
-      *build_session_configuration(lobby, players, net::SessionIdentity{3}, checked_values({{}, {true, 60}, {}}));
+  net::SessionConfig in_setup_order = *build_session_configuration(lobby, players, net::SessionIdentity{3},
+                                                                   still_match_checked({{}, {true, 60}, {}}));
   EXPECT_FALSE(network_session::check_session_setup(in_setup_order, shuffled).has_value());
 }
 

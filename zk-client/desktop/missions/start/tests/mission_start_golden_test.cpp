@@ -17,6 +17,7 @@
 
 #include "mission_start_fixture.h"
 #include "zk/base/sha256.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/match_hosting/running_match.h"
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_progress/progress_save.h"

@@ -7,8 +7,11 @@
 #include <filesystem>
 
 #include "mission_start_fixture.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/mission_start/mission_start.h"
+#include "zk/shell/app_model.h"
 #include "zk/start_library/mission_job.h"
+#include "zk/start_library/start_library.h"
 
 namespace zk::mission_start {
 namespace {

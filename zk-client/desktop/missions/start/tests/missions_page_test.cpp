@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mission_start_fixture.h"
+#include "zk/data_source/data_source_state.h"
 #include "zk/mission_original_page/mission_panel.h"
 #include "zk/mission_start/mission_start.h"
 #include "zk/ui/ui.h"

@@ -6,14 +6,23 @@
 // starting or running match is caught up and watches.
 #include "zk/multiplayer_tick/desktop_network_match.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "network_desktops.h"
 #include "zk/hotseat/status_page.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
+#include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/leave_session.h"
+#include "zk/network_host/lobby_actions.h"
+#include "zk/network_host/network_game.h"
 #include "zk/network_replay/shared_replay_desktop.h"
+#include "zk/network_session/lockstep_core.h"
+#include "zk/runtime/round_outcome.h"
+#include "zk/runtime/turn_hud.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/widget_id.h"
 

@@ -13,12 +13,16 @@
 #include <string>
 
 #include "network_desktops.h"
+#include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer_tick/local_network.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/room_connection.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/net_testkit/lobby_directory_stand_in.h"
+#include "zk/network_host/lobby_actions.h"
+#include "zk/network_host/network_game.h"
+#include "zk/runtime/round_outcome.h"
 
 namespace zk::multiplayer_tick {
 namespace {

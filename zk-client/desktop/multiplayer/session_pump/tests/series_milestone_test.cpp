@@ -11,6 +11,7 @@
 // shared replay.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -22,7 +23,11 @@
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/net_testkit/udp_fault_link.h"
 #include "zk/network_host/join_request.h"
+#include "zk/network_host/lobby_actions.h"
+#include "zk/network_host/network_game.h"
 #include "zk/network_series/network_series.h"
+#include "zk/runtime/round_outcome.h"
+#include "zk/testkit/team_writer.h"
 
 namespace zk::multiplayer_tick {
 namespace {

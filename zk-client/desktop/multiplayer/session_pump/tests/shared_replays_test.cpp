@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "network_desktops.h"
+#include "zk/multiplayer/leave_session.h"
 #include "zk/network_replay/shared_replay_desktop.h"
 
 namespace zk::multiplayer_tick {

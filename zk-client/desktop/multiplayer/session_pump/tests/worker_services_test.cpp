@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "network_desktops.h"
+#include "zk/assets/asset_store.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/network_host/network_game.h"
 #include "zk/network_terrain/terrain_sharing.h"
 #include "zk/terrain/bit_plane.h"
 #include "zk/terrain/generated_terrain.h"

@@ -6,6 +6,7 @@
 
 #include "zk/scheme_navigation/scheme_navigation.h"
 #include "zk/ui/accessibility.h"
+#include "zk/ui/captioned_field.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/widget_id.h"
@@ -48,23 +49,16 @@ void centre_span_when_focused(const ui::Ui& ui, const ui::Rect& first, const ui:
 ui::Response captioned_text_field(ui::Ui& ui, std::string_view caption, std::string& text,
                                   std::uint64_t char_limit, bool enabled,
                                   scheme_editor_storage::SchemeFocusMemory& memory) {
-  const ui::Response label = ui::ui_label(ui, std::string(caption));
-  const bool was_enabled = ui.enabled();
-  ui.set_enabled(was_enabled && enabled);
-  ui::StringTextBuffer buffer(text);
-  ui::TextEditOptions options;
-  options.text = &buffer;
-  options.id = ui::widget_id_with_key(ui.id(), caption);
-  options.char_limit = char_limit;
-  ui::Response field = ui::text_edit_show(ui, std::move(options));
-  ui.set_enabled(was_enabled);
-  (void)ui::set_widget_labelled_by(field, label.id);
-  // The caption is also the field's own name, for readers that do not follow the relation.
-  ui::update_widget_node(ui.context(), field.id,
-                         [&](ui::AccessNode& node) { node.label = std::string(caption); });
-  const bool applied = scheme_navigation::track_control_focus(field, memory);
-  centre_span_when_focused(ui, label.rect, field.rect, field.gained_focus || applied);
-  return field;
+  // The caption and the field scroll into view together below, so the field itself does not.
+  const ui::CaptionedField drawn = ui::captioned_text_field(ui, caption, text,
+                                                            {.char_limit = char_limit,
+                                                             .enabled = enabled,
+                                                             .inert_when_disabled = false,
+                                                             .named_by_caption = true,
+                                                             .scroll = ui::CaptionedFieldScroll::kNone});
+  const bool applied = scheme_navigation::track_control_focus(drawn.field, memory);
+  centre_span_when_focused(ui, drawn.caption.rect, drawn.field.rect, drawn.field.gained_focus || applied);
+  return drawn.field;
 }
 
 ui::WidgetId section_body_id(const ui::Ui& ui, std::string_view title) {

@@ -1,27 +1,19 @@
-// The scene previews' fixtures, written by our own writers: a 1920 × 696 landscape whose ground is
-// drawn by the caller, a fifteen-frame walk sprite of a small figure, a one-frame sprite and the
-// footprint image whose crop is a full 9 × 16 block.
-#pragma once
+// The scene previews' fixture landscapes, sprites and footprint image, written by our own writers.
+#include "scene_preview_fixture.h"
 
-#include <cstdint>
-#include <functional>
-#include <vector>
+#include <algorithm>
+#include <cstddef>
 
-#include "zk/formats/spr.h"
 #include "zk/testkit/img_writer.h"
 #include "zk/testkit/lnd_writer.h"
-#include "zk/testkit/spr_writer.h"
 
 namespace zk::scene_preview::test {
 
-inline constexpr std::uint16_t kWidth = 1920;
-inline constexpr std::uint16_t kHeight = 696;
-// Landscape colour slots: 0 the empty sky, 1 soil, 2 grass.
-inline const std::vector<std::uint8_t> kLandscapePalette = {150, 96, 48, 60, 170, 70};
+const std::vector<std::uint8_t> kLandscapePalette = {150, 96, 48, 60, 170, 70};
 
 // A landscape whose solid pixels are those for which `solid(x, y)` holds; soil with a grass edge
 // two pixels deep on top.
-inline std::vector<std::uint8_t> fixture_landscape(const std::function<bool(int, int)>& solid) {
+std::vector<std::uint8_t> fixture_landscape(const std::function<bool(int, int)>& solid) {
   testkit::ImgSpec colours;
   colours.width = kWidth;
   colours.height = kHeight;
@@ -49,13 +41,13 @@ inline std::vector<std::uint8_t> fixture_landscape(const std::function<bool(int,
 }
 
 // Flat ground from row `ground` down.
-inline std::vector<std::uint8_t> flat_landscape(int ground) {
+std::vector<std::uint8_t> flat_landscape(int ground) {
   return fixture_landscape([ground](int, int y) { return y >= ground; });
 }
 
 // A figure of 10 × 16 stored values: a body (value 1) with a head (2) and an eye (3) looking left;
 // frame i lifts the feet by i mod 3 pixels so that the frames differ.
-inline testkit::SprFrameImage figure_frame(std::uint16_t i) {
+testkit::SprFrameImage figure_frame(std::uint16_t i) {
   testkit::SprFrameImage frame{0, 0, 10, 16, std::vector<std::uint8_t>(160, 0)};
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 10; ++x) {
@@ -70,7 +62,7 @@ inline testkit::SprFrameImage figure_frame(std::uint16_t i) {
   return frame;
 }
 
-inline std::vector<std::uint8_t> figure_sprite(std::uint16_t frame_count, std::uint16_t flags) {
+std::vector<std::uint8_t> figure_sprite(std::uint16_t frame_count, std::uint16_t flags) {
   std::vector<testkit::SprFrameImage> frames;
   for (std::uint16_t i = 0; i < frame_count; ++i) frames.push_back(figure_frame(i));
   testkit::SprSpec spec = testkit::packed_spr_spec(formats::SprProfile::Packed80, 10, 16, flags, frames, 4);
@@ -80,12 +72,12 @@ inline std::vector<std::uint8_t> figure_sprite(std::uint16_t frame_count, std::u
   return testkit::write_spr(spec);
 }
 
-inline std::vector<std::uint8_t> walk_sprite() {
+std::vector<std::uint8_t> walk_sprite() {
   return figure_sprite(15, formats::kSprFlagWrap);
 }
 
 // The footprint image: its crop (columns 13 to 21, rows 10 to 25) is solid.
-inline std::vector<std::uint8_t> footprint_image() {
+std::vector<std::uint8_t> footprint_image() {
   testkit::ImgSpec spec;
   spec.width = 22;
   spec.height = 26;
