@@ -82,7 +82,7 @@ TEST_F(SettingsPageImageTest, TheSceneResourcesAfterAFailedCheck) {
   fields.scene_sprite_entry = "data\\spr\\wbaz.spr";
   fields.check_status = "Sprite entry data\\spr\\wbaz.spr was not found in Data/Gfx/Gfx.dir.";
   fields.check_status_from_scene = true;
-  desktop_->data().last_scene_check = data_source::SceneResourcesChecked{.terrain = "Data/land.dat",
+  desktop_->edit_data_source().last_scene_check = data_source::SceneResourcesChecked{.terrain = "Data/land.dat",
                                                                          .width = 1920,
                                                                          .height = 696,
                                                                          .archive = "Data/Gfx/Gfx.dir",

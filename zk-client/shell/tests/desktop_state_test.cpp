@@ -113,7 +113,7 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndThe
   desktop->speech_catalogue_file() = "Data/Wav/Other.wdb";
   const base::Digest other_catalogue = desktop->setup_fingerprint();
   EXPECT_NE(other_catalogue, other_folder);
-  desktop->data().derived.source_bank_folder = "Pirates";
+  desktop->edit_data_source().derived.source_bank_folder = "Pirates";
   EXPECT_NE(desktop->setup_fingerprint(), other_catalogue);
 }
 

@@ -198,7 +198,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   bool named_library_requested() const override { return t_.library_requested; }
   void start_named_terrain_library_load(std::optional<std::string> name) override {
     t_.library_requested = true;
-    auto started = t_.store->start_named_terrain_load(desktop_.data().slot, desktop_.user_folder());
+    auto started = t_.store->start_named_terrain_load(desktop_.data_job_slot(), desktop_.user_folder());
     if (!started) {
       e_.editor_status = std::move(started.error());
       return;
@@ -447,7 +447,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       e_.editor_status = std::string(kNoClassicTerrains);
       return;
     }
-    data_source::DataSourceState& data = desktop_.data();
+    const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) {
       e_.editor_status = std::string(kWaitForJob);
       return;
@@ -469,7 +469,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     request.object_amount = build.object_amount;
     request.cavern = static_cast<std::uint8_t>(build.shape_seed & 1U);
     request.drawing_mode = build.drawing != nullptr ? 1 : 0;
-    if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
+    if (auto started = terrain_jobs::start_terrain_preparation(desktop_.data_job_slot(), data.asset_store, std::move(build));
         !started) {
       e_.editor_status = std::move(started.error());
       return;
@@ -508,7 +508,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       return;
     }
     auto started =
-        t_.store->start_named_terrain_save(desktop_.data().slot, desktop_.user_folder(), std::move(next));
+        t_.store->start_named_terrain_save(desktop_.data_job_slot(), desktop_.user_folder(), std::move(next));
     if (!started) {
       e_.editor_status = std::move(started.error());
       return;

@@ -52,7 +52,7 @@ struct Rig {
     bitmaps.insert_or_assign(227, ui::load_ui_texture(harness.context(), "bitmap 227", std::move(image), {}));
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
-    desktop->data().slot.start_thread =
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -62,7 +62,7 @@ struct Rig {
   // A data operation that runs until the test ends.
   void start_data_operation() {
     ASSERT_TRUE(
-        data_source::data_inspection_job_start(desktop->data().slot, [](const data_source::DataJobContext&) {
+        data_source::data_inspection_job_start(desktop->data_job_slot(), [](const data_source::DataJobContext&) {
           return data_source::DataJobMessage{};
         }).has_value());
   }
