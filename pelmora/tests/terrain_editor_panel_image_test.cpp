@@ -98,10 +98,10 @@ TEST_F(TerrainEditorPanelImageTest, AtRest) {
 TEST_F(TerrainEditorPanelImageTest, BusyWithProgress) {
   empty_drawing();
   editor().terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
-  ASSERT_TRUE(
-      data_source::data_inspection_job_start(desktop_->data_job_slot(), [](const data_source::DataJobContext&) {
-        return data_source::DataJobMessage{};
-      }).has_value());
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+                  desktop_->data_job_slot(),
+                  [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
+                  .has_value());
   const std::vector<std::uint8_t> pixels = picture("Preparing the terrain…");
   pelmora_pictures::check_picture("terrain_editor_panel_busy.png", kWidth, kHeight, pixels);
   EXPECT_NE(harness_->find_node(ui::Role::Button, terrain_editor_panel::kCancelOperationLabel), nullptr);

@@ -131,7 +131,8 @@ TEST(DesktopState, TheDataSourceTransitionsChangeOnlyWhatTheyName) {
   EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}));
   desktop->show_data_status("Ready.");
   EXPECT_EQ(data.status_line, "Ready.");
-  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0})) << "the owner stays";
+  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}))
+      << "the owner stays";
   desktop->show_audio_status("Audio output ready.");
   EXPECT_EQ(data.audio_status, "Audio output ready.");
   EXPECT_EQ(data.status_line, "Ready.");
@@ -144,7 +145,8 @@ TEST(DesktopState, TheDataSourceTransitionsChangeOnlyWhatTheyName) {
   EXPECT_FALSE(data.start_mission_when_prepared);
   desktop->return_focus_after_data_job(ui::WidgetId{7});
   EXPECT_EQ(data.focus_return, ui::WidgetId{7});
-  desktop->own_data_operation(data_source::PageRef{data_source::kPageEditor, data_source::kSubPageTerrainEditor});
+  desktop->own_data_operation(
+      data_source::PageRef{data_source::kPageEditor, data_source::kSubPageTerrainEditor});
   EXPECT_EQ(data.data_operation_owner,
             (data_source::PageRef{data_source::kPageEditor, data_source::kSubPageTerrainEditor}));
   desktop->edit_data_source().menu_art_import_attempted = true;

@@ -61,7 +61,8 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .load_catalogue =
           [&desktop] {
             data_source::start_speech_cue_catalogue_load(
-                desktop.edit_data_source(), bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()),
+                desktop.edit_data_source(),
+                bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()),
                 desktop.setup_fingerprint());
           },
       .audio_status = data.audio_status,

@@ -274,9 +274,7 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
   [[nodiscard]] const menu_missions::PreviewImage* prepared_preview(std::uint8_t /*mission*/) const override {
     return nullptr;
   }
-  [[nodiscard]] std::string take_status_message() override {
-    return desktop_.take_mission_status();
-  }
+  [[nodiscard]] std::string take_status_message() override { return desktop_.take_mission_status(); }
   [[nodiscard]] bool mission_flow_active() const override { return desktop_.page_fields().missions_open; }
   [[nodiscard]] bool shell_at_home() const override { return desktop_.page() == shell::ShellPage::Home; }
   void open_play_from_home() override {

@@ -225,8 +225,8 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   }
   const bool match_active = desktop.match_runtime() != nullptr || flow.state().preparation.has_value();
   const std::string path(terrain::kSelectedUserTerrain);
-  auto installed =
-      data_source::install_user_terrain(desktop.edit_data_source(), match_active, path, 0, result->encoded, prepared.preparation);
+  auto installed = data_source::install_user_terrain(desktop.edit_data_source(), match_active, path, 0,
+                                                     result->encoded, prepared.preparation);
   if (!installed) {
     desktop.show_data_status(std::move(installed).error());
     return true;
@@ -297,7 +297,8 @@ std::expected<void, std::string> start_setup_landscape_build(
   const data_source::DataSourceState& data = desktop.data();
   build.request_tag = job.request_tag + 1;
   const std::uint64_t tag = build.request_tag;
-  if (auto started = terrain_jobs::start_terrain_preparation(desktop.data_job_slot(), data.asset_store, std::move(build));
+  if (auto started = terrain_jobs::start_terrain_preparation(desktop.data_job_slot(), data.asset_store,
+                                                             std::move(build));
       !started) {
     return std::unexpected(std::move(started).error());
   }
@@ -342,7 +343,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   upload_play_terrain_preview(terrain, frame.ui.context());
   // A scheme load started from a scheme row ends, once the data operation is idle, with the
   // operation's final status in place of its "Loading…" line, as on the original-style setup page.
-  setup_selectors::settle_scheme_load_report(desktop.edit_data_source(), desktop.page() == shell::ShellPage::Setup,
+  setup_selectors::settle_scheme_load_report(desktop.edit_data_source(),
+                                             desktop.page() == shell::ShellPage::Setup,
                                              desktop.edit_page_fields().status_line);
 
   menu_play::PlaySetup setup;

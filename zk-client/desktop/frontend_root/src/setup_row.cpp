@@ -388,8 +388,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     const std::array<std::int16_t, 2> anchor =
         scene_preview_ != nullptr ? scene_preview_->anchor : scene_preview_page::ScenePreviewView{}.anchor;
     scene_preview_page::start_scene_preview_load(
-        desktop_.edit_data_source(), {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
-        anchor, desktop_.setup_fingerprint());
+        desktop_.edit_data_source(),
+        {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry}, anchor,
+        desktop_.setup_fingerprint());
   }
 
  private:

@@ -190,7 +190,8 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   // A load that could not start leaves the slot empty and its reason in the data status.
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     data_source::start_speech_cue_catalogue_load(
-        desktop_.edit_data_source(), bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
+        desktop_.edit_data_source(),
+        bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
         desktop_.setup_fingerprint());
     if (desktop_.data().slot.empty()) return std::unexpected(desktop_.data().status_line);
     return {};
@@ -361,10 +362,11 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
     const data_source::DataSourceState& data = desktop_.data();
     if (data.asset_store == nullptr) return std::nullopt;
     file_target(schemes_, kind) = file;
-    const std::optional<std::string> refusal =
-        kind == SchemeKind::Weapons
-            ? setup_selectors::start_weapon_scheme_inspection(desktop_.data_job_slot(), data.asset_store, file)
-            : setup_selectors::start_option_scheme_inspection(desktop_.data_job_slot(), data.asset_store, file);
+    const std::optional<std::string> refusal = kind == SchemeKind::Weapons
+                                                   ? setup_selectors::start_weapon_scheme_inspection(
+                                                         desktop_.data_job_slot(), data.asset_store, file)
+                                                   : setup_selectors::start_option_scheme_inspection(
+                                                         desktop_.data_job_slot(), data.asset_store, file);
     if (refusal) {
       schemes_.scheme_loading = false;
       return std::unexpected(*refusal);

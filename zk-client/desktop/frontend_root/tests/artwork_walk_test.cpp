@@ -281,7 +281,8 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
       data_source::inspect_data_folder_job(second.root(), data_source::DataJobContext{}, "");
   auto* indexed = std::get_if<data_source::DataFolderIndexed>(&inspected);
   ASSERT_NE(indexed, nullptr);
-  data_source::apply_inspected_data_folder(rig.desktop->edit_data_source(), std::move(*indexed), rig.desktop->result_handlers());
+  data_source::apply_inspected_data_folder(rig.desktop->edit_data_source(), std::move(*indexed),
+                                           rig.desktop->result_handlers());
   ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomePlay));
   rig.harness.frame();
 

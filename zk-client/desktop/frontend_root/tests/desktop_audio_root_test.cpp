@@ -557,7 +557,8 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   // One tone, written once, in a buffer of each sample's own.
   const std::vector<std::uint8_t> sample_tone = testkit::write_tone_wav(1, 22'050, 22'050 * 30, 300.0, 0.5F);
   for (const std::uint16_t id : frontend_samples::kRequiredSampleIds)
-    d_.desktop->edit_data_source().artwork.samples[id] = std::make_shared<const std::vector<std::uint8_t>>(sample_tone);
+    d_.desktop->edit_data_source().artwork.samples[id] =
+        std::make_shared<const std::vector<std::uint8_t>>(sample_tone);
   // An effect cue of its own plays beside the samples all along.
   const auto effect = std::make_shared<const std::vector<std::uint8_t>>(
       testkit::write_tone_wav(1, 22'050, 22'050 * 30, 500.0, 0.5F));

@@ -59,7 +59,7 @@ class SchemeEditorResults : public ::testing::Test {
     fs::create_directories(user_);
     const data_source::ThreadStarter threads = data_source::detached_worker_starter();
     desktop().edit_data_source().slot.start_thread = [threads, done = finished_](std::string_view name,
-                                                                     std::function<void()> body) {
+                                                                                 std::function<void()> body) {
       return threads(name, [body = std::move(body), done] {
         body();
         done->release();

@@ -905,7 +905,8 @@ TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   w.walk_to_home();
   if (HasFatalFailure()) return;
   // The front end's string of word 0's caption names its row; word 1 has none and keeps its own.
-  w.desktop->edit_data_source().artwork.selected_strings = frontend_menu::OriginalStringTable{{2031, "Round length"}};
+  w.desktop->edit_data_source().artwork.selected_strings =
+      frontend_menu::OriginalStringTable{{2031, "Round length"}};
   w.click_id(workshop::workshop_tool_id(2));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->shell().sub_page, 1);

@@ -105,8 +105,8 @@ TEST(MissionOpening, RefusesBadRecordsAndAnythingButTheIdleSetup) {
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
 
   ASSERT_TRUE(d.desktop->data().slot.empty());
-  ASSERT_TRUE(
-      data_source::data_inspection_job_start(d.desktop->data_job_slot(), [](const data_source::DataJobContext&) {
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+      d.desktop->data_job_slot(), [](const data_source::DataJobContext&) {
         return data_source::DataJobMessage{data_source::Failed{"busy"}};
       }));
   EXPECT_EQ(d.desk.open_missions_for_team(*d.desktop, human_record(1)), kOpenFromIdleSetupText);
@@ -209,8 +209,8 @@ TEST(MissionLoads, TheLoadsJobKeepsTheSetupFingerprintItStartedUnder) {
 
 TEST(MissionLoads, ARunningJobStartsNoLoad) {
   DeskDesktop d;
-  ASSERT_TRUE(
-      data_source::data_inspection_job_start(d.desktop->data_job_slot(), [](const data_source::DataJobContext&) {
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+      d.desktop->data_job_slot(), [](const data_source::DataJobContext&) {
         return data_source::DataJobMessage{data_source::Failed{"busy"}};
       }));
   d.desk.start_profile_loads(*d.desktop);

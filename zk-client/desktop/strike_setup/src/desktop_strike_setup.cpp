@@ -67,7 +67,8 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   void cancel_data_job() override { desktop_.cancel_data_job(); }
   void clear_decoded_preview_cache() override { data_source::clear_preview_cache(desktop_.data_job_slot()); }
   [[nodiscard]] CacheStats decoded_preview_cache_stats() const override {
-    const data_source::PreviewCache::Totals totals = data_source::preview_cache_totals(desktop_.data_job_slot());
+    const data_source::PreviewCache::Totals totals =
+        data_source::preview_cache_totals(desktop_.data_job_slot());
     return {totals.entries, totals.bytes};
   }
 
@@ -79,7 +80,8 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     const data_source::DataSourceState& data = desktop_.data();
     jobs::SetupRecordRequest request{.path = std::move(file_name), .store = data.asset_store};
     return owned(data_source::data_inspection_job_start(
-        desktop_.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        desktop_.data_job_slot(),
+        [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return jobs::setup_import_worker(std::move(request), context);
         }));
   }
@@ -87,8 +89,8 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_save() override {
     auto file = desktop_profile_file(desktop_);
     if (!file) return std::unexpected(std::move(file).error());
-    return owned(
-        strike_setup::start_setup_profile_save(desktop_.data_job_slot(), *std::move(file), profile_content()));
+    return owned(strike_setup::start_setup_profile_save(desktop_.data_job_slot(), *std::move(file),
+                                                        profile_content()));
   }
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore() override {
     auto file = desktop_profile_file(desktop_);
@@ -153,17 +155,18 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   // The import sections.
   [[nodiscard]] std::expected<void, std::string> start_team_pool_import(std::string file_name) override {
     const data_source::DataSourceState& data = desktop_.data();
-    return owned(terrain_jobs::start_team_file_load(desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
+    return owned(
+        terrain_jobs::start_team_file_load(desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
   }
   [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string file_name) override {
     const data_source::DataSourceState& data = desktop_.data();
-    return owned_refusal(
-        setup_selectors::start_option_scheme_inspection(desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
+    return owned_refusal(setup_selectors::start_option_scheme_inspection(
+        desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
   }
   [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string file_name) override {
     const data_source::DataSourceState& data = desktop_.data();
-    return owned_refusal(
-        setup_selectors::start_weapon_scheme_inspection(desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
+    return owned_refusal(setup_selectors::start_weapon_scheme_inspection(
+        desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
   }
   [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
       const setup_ui::TeamSlotEntries& picks) override {
@@ -199,7 +202,8 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     jobs::LegacyInspectionRequest request{
         .path = std::move(file_name), .store = data.asset_store, .kind = kind};
     return owned(data_source::data_inspection_job_start(
-        desktop_.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        desktop_.data_job_slot(),
+        [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return jobs::run_legacy_file_inspection_job(std::move(request), context);
         }));
   }

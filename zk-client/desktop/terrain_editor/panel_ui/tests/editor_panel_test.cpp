@@ -95,10 +95,10 @@ struct PanelRig {
     (void)harness.frame();
   }
   void busy(std::optional<TerrainJobKind> kind) {
-    ASSERT_TRUE(
-        data_source::data_inspection_job_start(desktop->data_job_slot(), [](const data_source::DataJobContext&) {
-          return data_source::DataJobMessage{};
-        }).has_value());
+    ASSERT_TRUE(data_source::data_inspection_job_start(
+                    desktop->data_job_slot(),
+                    [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
+                    .has_value());
     editor().terrain_job = terrain_editor::TerrainJob{};
     editor().terrain_job.kind = kind;
     (void)harness.frame();

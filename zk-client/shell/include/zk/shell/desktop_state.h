@@ -327,7 +327,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The missions page's status line, and whether the mission being prepared starts as soon as its
   // preparation has finished.
   void show_mission_status(std::string sentence) { data_.mission_status = std::move(sentence); }
-  [[nodiscard]] std::string take_mission_status() { return std::exchange(data_.mission_status, std::string()); }
+  [[nodiscard]] std::string take_mission_status() {
+    return std::exchange(data_.mission_status, std::string());
+  }
   void start_mission_when_prepared(bool start) { data_.start_mission_when_prepared = start; }
   // The artwork import runs again when the settings page next asks for the artwork.
   void import_artwork_again() { data_.menu_art_import_attempted = false; }

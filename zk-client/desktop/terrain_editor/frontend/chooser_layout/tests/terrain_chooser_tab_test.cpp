@@ -170,7 +170,8 @@ TEST(TerrainChooserTab, ACardIsDescribedByItsKindNameCodeAndNotes) {
 TEST(TerrainChooserTab, AFamilyWithoutAFolderEnablesItsCardsAndACardAndEditDrawingRunInOrder) {
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
-  rig.desktop->edit_data_source().asset_store = store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
+  rig.desktop->edit_data_source().asset_store =
+      store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   for (int k = 1; k <= 5; ++k) {
     const ui::AccessNode* card = rig.node(Role::Button, "Choose original terrain " + std::to_string(k));
@@ -232,7 +233,8 @@ TEST(TerrainChooserTab, TerrainCodeOpensTheDialogWithTheCanonicalCodeOrTheTypedT
 TEST(TerrainChooserTab, TheTypeDropDownAppliesTheFamilyTypeAndStartsTheRefreshOfEveryCard) {
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
-  rig.desktop->edit_data_source().asset_store = store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
+  rig.desktop->edit_data_source().asset_store =
+      store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::ComboBox, "Landscape type"));
   ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, "Open terrain", ui::kActionClick));
@@ -285,8 +287,9 @@ TEST(TerrainChooserTab, GenerateRefusesWithOneWaterAndOtherwiseRedrawsTheFourVar
   EXPECT_EQ(rig.editor().terrain_family->cards[1].request.shape_seed, before.cards[1].request.shape_seed);
   EXPECT_TRUE(rig.cues.empty());
 
-  rig.desktop->edit_data_source().asset_store = store_of({"Data/Level/Art/Level.dir", "Data/Level/Beach/Level.dir",
-                                              "Data/Water/Blue/Water.dir", "Data/Water/Green/Water.dir"});
+  rig.desktop->edit_data_source().asset_store =
+      store_of({"Data/Level/Art/Level.dir", "Data/Level/Beach/Level.dir", "Data/Water/Blue/Water.dir",
+                "Data/Water/Green/Water.dir"});
   const std::uint32_t stream_before = shell::terrain_desktop_of(*rig.desktop).frontend_random_state;
   rig.clock_reads = 0;
   rig.harness.frame();
