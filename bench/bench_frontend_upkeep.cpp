@@ -70,7 +70,7 @@ void BM_FrontendUpkeepIdle(benchmark::State& state) {
   SettledArtwork artwork_services;
   frontend_ui::ArtworkFields artwork{
       .resources_folder = desktop->asset_store(), .resources_folder_known = true, .import_attempted = true};
-  data_source::DataSourceState& data = desktop->data();
+  data_source::DataSourceState& data = desktop->edit_data_source();
   // The first pump asks for the output once; the frames measured after it have nothing to do.
   audio->pump_frontend_audio(*desktop, context);
   double now = 0.0;

@@ -75,7 +75,7 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
     // Every job after the folder's inspection runs here, when the frames ask for it.
-    desktop_->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+    desktop_->data_job_slot().start_thread = [this](std::string_view, std::function<void()> body) {
       jobs_.push_back(std::move(body));
       return std::expected<void, std::string>{};
     };
@@ -179,7 +179,7 @@ TEST_F(ClassicPagesImageTest, TheSettingsPage) {
   click(ui::Role::Button, "Audio levels and device");
   check("classic_pages_audio_levels.png");
   click(ui::Role::Button, "Data and controls");
-  desktop_->data().typed_folder_path = "/games/Tumbets 2";
+  desktop_->edit_data_source().typed_folder_path = "/games/Tumbets 2";
   check("classic_pages_data_controls.png");
 }
 

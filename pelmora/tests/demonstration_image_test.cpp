@@ -52,7 +52,7 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   files.add_file(std::string(terrain::kSelectedUserTerrain),
                  file_bytes(files.root() + "/" + std::string(testkit::kMatchLandscape)));
   d.folder.open();
-  d.desktop->data().asset_store = d.folder.store;
+  d.desktop->edit_data_source().asset_store = d.folder.store;
   d.store_seed(4242);
 
   hotseat::test::FakeClock clock;

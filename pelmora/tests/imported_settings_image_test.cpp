@@ -45,7 +45,7 @@ class ImportedSettingsImageTest : public pelmora_pictures::PictureTest {
     game_.add_file("frontend.exe", testkit::write_full_frontend_exe());
     desktop_ = shell::DesktopState::new_desktop(game_.root(), shell::DataFolderDiscovery::none());
     // Every job after the folder's inspection runs here, when the frames ask for it.
-    desktop_->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+    desktop_->data_job_slot().start_thread = [this](std::string_view, std::function<void()> body) {
       jobs_.push_back(std::move(body));
       return std::expected<void, std::string>{};
     };
@@ -98,7 +98,7 @@ TEST_F(ImportedSettingsImageTest, TheDataAndControlsPageWithTheArtworkPanelOpen)
   pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, artwork_panel::kArtworkSectionTitle));
   // The fixture folder's name changes from run to run; the field shows a fixed one.
-  desktop_->data().typed_folder_path = "/games/Tumbets 2";
+  desktop_->edit_data_source().typed_folder_path = "/games/Tumbets 2";
   check("imported_settings_data_controls.png");
 }
 

@@ -142,7 +142,7 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
   // artwork of a desktop without a game-data folder.
   void use_templates(frontend_menu::DialogTemplates templates) {
     pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
-    desktop_->data().artwork.dialog_templates = std::move(templates);
+    desktop_->edit_data_source().artwork.dialog_templates = std::move(templates);
   }
 
   // Frames whose new textures reach the renderer, as the program's own loop hands on each frame's:

@@ -64,7 +64,7 @@ class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
     if (!surface_ready()) return;
     desktop_->shell().page = shell::ShellPage::SetupEditor;
     desktop_->shell().sub_page = 3;
-    desktop_->data().slot.start_thread =
+    desktop_->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held_.push_back(std::move(body));
       return {};
@@ -162,10 +162,10 @@ TEST_F(OriginalTerrainPageImageTest, SelectLandscapeTab) {
 TEST_F(OriginalTerrainPageImageTest, EditDrawingTabWithARunningJob) {
   editor().drawing_tab_chosen = true;
   editor().terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
-  ASSERT_TRUE(
-      data_source::data_inspection_job_start(desktop_->data().slot, [](const data_source::DataJobContext&) {
-        return data_source::DataJobMessage{};
-      }).has_value());
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+                  desktop_->data_job_slot(),
+                  [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
+                  .has_value());
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("original_terrain_page_drawing.png", kWidth, kHeight, pixels);
   EXPECT_NE(harness_->find_node(ui::Role::Button, "Cancel terrain operation"), nullptr);

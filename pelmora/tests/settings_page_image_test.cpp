@@ -82,13 +82,14 @@ TEST_F(SettingsPageImageTest, TheSceneResourcesAfterAFailedCheck) {
   fields.scene_sprite_entry = "data\\spr\\wbaz.spr";
   fields.check_status = "Sprite entry data\\spr\\wbaz.spr was not found in Data/Gfx/Gfx.dir.";
   fields.check_status_from_scene = true;
-  desktop_->data().last_scene_check = data_source::SceneResourcesChecked{.terrain = "Data/land.dat",
-                                                                         .width = 1920,
-                                                                         .height = 696,
-                                                                         .archive = "Data/Gfx/Gfx.dir",
-                                                                         .entry = "data\\spr\\wfly.spr",
-                                                                         .frame_count = 4,
-                                                                         .manual_walking = false};
+  desktop_->edit_data_source().last_scene_check =
+      data_source::SceneResourcesChecked{.terrain = "Data/land.dat",
+                                         .width = 1920,
+                                         .height = 696,
+                                         .archive = "Data/Gfx/Gfx.dir",
+                                         .entry = "data\\spr\\wfly.spr",
+                                         .frame_count = 4,
+                                         .manual_walking = false};
   auto scene = picture_harness([this](ui::Ui& root) { shell::settings_scene_section(*desktop_, root); });
   scene->frame();
   scene->frame();

@@ -53,7 +53,7 @@ class TerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
     if (!surface_ready()) return;
     desktop_->shell().page = shell::ShellPage::SetupEditor;
     desktop_->shell().sub_page = 3;
-    desktop_->data().slot.start_thread =
+    desktop_->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held_.push_back(std::move(body));
       return {};
@@ -98,10 +98,10 @@ TEST_F(TerrainEditorPanelImageTest, AtRest) {
 TEST_F(TerrainEditorPanelImageTest, BusyWithProgress) {
   empty_drawing();
   editor().terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
-  ASSERT_TRUE(
-      data_source::data_inspection_job_start(desktop_->data().slot, [](const data_source::DataJobContext&) {
-        return data_source::DataJobMessage{};
-      }).has_value());
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+                  desktop_->data_job_slot(),
+                  [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
+                  .has_value());
   const std::vector<std::uint8_t> pixels = picture("Preparing the terrain…");
   pelmora_pictures::check_picture("terrain_editor_panel_busy.png", kWidth, kHeight, pixels);
   EXPECT_NE(harness_->find_node(ui::Role::Button, terrain_editor_panel::kCancelOperationLabel), nullptr);
@@ -140,7 +140,7 @@ class OpenedTerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
     if (with_match_data_) game_.add_match_data(testkit::match_data_fixture());
     desktop_ = shell::DesktopState::new_desktop(game_.root(), shell::DataFolderDiscovery::none());
     // Every job after the folder's inspection waits, so that nothing changes the picture.
-    desktop_->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+    desktop_->data_job_slot().start_thread = [this](std::string_view, std::function<void()> body) {
       jobs_.push_back(std::move(body));
       return std::expected<void, std::string>{};
     };

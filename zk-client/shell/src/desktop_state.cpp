@@ -103,7 +103,7 @@ class DesktopSpeechServices final : public bank_preview::SpeechPreviewServices {
   explicit DesktopSpeechServices(DesktopState& desktop) : desktop_(desktop) {}
 
   std::expected<void, std::string> start_audio_read(const assets::AssetPath& path) override {
-    data_source::DataSourceState& data = desktop_.data();
+    data_source::DataSourceState& data = desktop_.edit_data_source();
     if (data.asset_store == nullptr) return std::unexpected(std::string(data_source::kNoFolderSelected));
     jobs::AudioSampleRequest request{.path = path.normalised,
                                      .store = data.asset_store,

@@ -51,7 +51,7 @@ bool has_mission_password_label(const frontend_languages::LanguageDocument& docu
 }
 
 void sp_language(DesktopState& desktop, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const bool idle = data.slot.empty();
   ui::text_label(ui, "Language resources", kHeadingSize);
   ui::text_label(
@@ -152,7 +152,7 @@ std::size_t scalar_count(std::string_view text) {
 
 void sp_start_audio_preview(DesktopState& desktop) {
   AudioPreviewFields& preview = desktop.audio_records().preview;
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const std::size_t chars = scalar_count(preview.file_name);
   if (chars == 0 || chars > kMaxPreviewFileChars) {
     preview.status = "Enter a relative WAV or OGG filename with 1 through 4096 characters.";
@@ -180,7 +180,7 @@ void sp_start_audio_preview(DesktopState& desktop) {
 void sp_audio(DesktopState& desktop, ui::Ui& ui) {
   DesktopAudioRecords& records = desktop.audio_records();
   audio::AudioHost& host = desktop.audio_host();
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const bool idle = data.slot.empty();
   // The open ended (played or refused) once the pump no longer waits for it.
   if (!data.audio_sample_requested) records.preview.running = false;
@@ -308,7 +308,7 @@ void sp_controller(DesktopState& desktop, ui::Ui& ui) {
 }
 
 void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   data_source::locate_game_row(data, ui);
   data_source::data_folder_path_row(data, ui);
   ui::text_label(
@@ -326,7 +326,7 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
 // has ended.
 void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
   ShellPageFields& fields = desktop.edit_page_fields();
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const bool idle = data.slot.empty();
   if (fields.file_check_running && idle) {
     fields.file_check_running = false;
@@ -384,7 +384,7 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
   static_assert(std::string_view("Data/Gfx/Gfx.dir") == data_detection::kGraphicsArchivePath);
   static_assert(std::string_view("data\\spr\\wwalk.spr") == data_detection::kWalkSpriteEntry);
   ShellPageFields& fields = desktop.edit_page_fields();
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const bool idle = data.slot.empty();
   if (fields.scene_check_running && idle) {
     fields.scene_check_running = false;

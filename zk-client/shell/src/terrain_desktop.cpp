@@ -18,7 +18,7 @@ terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
   DesktopAudioRecords& audio = desktop.audio_records();
   std::uint32_t& random = audio.cd.random != nullptr ? *audio.cd.random : audio.frontend_random;
   terrain_editor_jobs::TerrainDesktop view{desktop.terrain_editor(),
-                                           desktop.data(),
+                                           desktop.edit_data_source(),
                                            random,
                                            static_cast<std::uint8_t>(desktop.shell().page),
                                            desktop.shell().sub_page,

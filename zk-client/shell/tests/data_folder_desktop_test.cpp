@@ -227,7 +227,8 @@ data_source::DataJobBody preview_job(std::uint16_t width) {
 
 // Runs one job in the desktop's slot and draws frames until its result has been applied.
 void run_job(DesktopState& desktop, ui_testkit::UiHarness& harness, data_source::DataJobBody body) {
-  ASSERT_TRUE(data_source::data_inspection_job_start(desktop.data().slot, std::move(body)).has_value());
+  ASSERT_TRUE(
+      data_source::data_inspection_job_start(desktop.edit_data_source().slot, std::move(body)).has_value());
   static_cast<void>(shell::testing::frames_until([&] { return !desktop.data_job_running(); },
                                                  [&] { static_cast<void>(harness.frame()); }));
   ASSERT_FALSE(desktop.data_job_running()) << "the data job did not finish";

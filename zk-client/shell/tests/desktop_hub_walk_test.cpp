@@ -215,7 +215,7 @@ TEST(HubWalk, QuitWaitsForASaveInFlightAndThenClosesTheWindow) {
   ASSERT_EQ(walk.desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Home});
   // The missions' progress is being written until the test lets the job finish.
   auto release = std::make_shared<std::atomic<bool>>(false);
-  data_source::DataSourceState& data = walk.desktop->data();
+  data_source::DataSourceState& data = walk.desktop->edit_data_source();
   data.mission_job =
       data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 7};
   ASSERT_TRUE(

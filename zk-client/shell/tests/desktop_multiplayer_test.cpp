@@ -41,8 +41,8 @@ struct MatchFolder {
   void open_in(DesktopState& desktop) const {
     auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
     ASSERT_TRUE(store.has_value());
-    desktop.data().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
-    desktop.data().data_folder = folder.root();
+    desktop.edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
+    desktop.edit_data_source().data_folder = folder.root();
   }
 
   static network_lobby::SetupDigest digest_of(const DesktopState& desktop, std::string_view path) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -113,8 +115,47 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndThe
   desktop->speech_catalogue_file() = "Data/Wav/Other.wdb";
   const base::Digest other_catalogue = desktop->setup_fingerprint();
   EXPECT_NE(other_catalogue, other_folder);
-  desktop->data().derived.source_bank_folder = "Pirates";
+  desktop->edit_data_source().derived.source_bank_folder = "Pirates";
   EXPECT_NE(desktop->setup_fingerprint(), other_catalogue);
+}
+
+// Pages read the data source record through a const view; every change is a named transition.
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<DesktopState&>().data())>>);
+
+TEST(DesktopState, TheDataSourceTransitionsChangeOnlyWhatTheyName) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  const data_source::DataSourceState& data = desktop->data();
+  EXPECT_EQ(data.status_line, data_source::kInitialDataStatus);
+  desktop->start_owned_data_job("Importing team pool…", data_source::PageRef{data_source::kPageSetup, 0});
+  EXPECT_EQ(data.status_line, "Importing team pool…");
+  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}));
+  desktop->show_data_status("Ready.");
+  EXPECT_EQ(data.status_line, "Ready.");
+  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}))
+      << "the owner stays";
+  desktop->show_audio_status("Audio output ready.");
+  EXPECT_EQ(data.audio_status, "Audio output ready.");
+  EXPECT_EQ(data.status_line, "Ready.");
+  desktop->show_mission_status("Preparing mission 3.");
+  desktop->start_mission_when_prepared(true);
+  EXPECT_TRUE(data.start_mission_when_prepared);
+  EXPECT_EQ(desktop->take_mission_status(), "Preparing mission 3.");
+  EXPECT_TRUE(data.mission_status.empty()) << "taken once";
+  desktop->start_mission_when_prepared(false);
+  EXPECT_FALSE(data.start_mission_when_prepared);
+  desktop->return_focus_after_data_job(ui::WidgetId{7});
+  EXPECT_EQ(data.focus_return, ui::WidgetId{7});
+  desktop->own_data_operation(
+      data_source::PageRef{data_source::kPageEditor, data_source::kSubPageTerrainEditor});
+  EXPECT_EQ(data.data_operation_owner,
+            (data_source::PageRef{data_source::kPageEditor, data_source::kSubPageTerrainEditor}));
+  desktop->edit_data_source().menu_art_import_attempted = true;
+  desktop->edit_data_source().speech_preview_request = true;
+  desktop->import_artwork_again();
+  desktop->drop_speech_preview_request();
+  EXPECT_FALSE(data.menu_art_import_attempted);
+  EXPECT_FALSE(data.speech_preview_request);
+  EXPECT_TRUE(desktop->data_job_slot().empty());
 }
 
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {

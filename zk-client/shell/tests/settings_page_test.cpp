@@ -292,8 +292,8 @@ TEST(SettingsPage, WithoutAUserFolderTheKeysApplyForTheRunAndEveryStatusSaysWhy)
 void open_data_folder(DesktopState& desktop, const testkit::GameFolder& data) {
   auto store = assets::build_asset_index(data.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(store.has_value());
-  desktop.data().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
-  desktop.data().data_folder = data.root();
+  desktop.edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
+  desktop.edit_data_source().data_folder = data.root();
 }
 
 void finish_data_job(SettingsRig& rig) {

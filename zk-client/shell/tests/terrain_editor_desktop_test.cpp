@@ -35,8 +35,8 @@ struct TerrainDesktopRig {
       entry.path = path;
       store->index.emplace(assets::asset_key_lower_case(path), entry);
     }
-    desktop->data().asset_store = std::move(store);
-    desktop->data().slot.start_thread =
+    desktop->edit_data_source().asset_store = std::move(store);
+    desktop->edit_data_source().slot.start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -80,14 +80,14 @@ TEST(TerrainEditorDesktop, ThePumpRestoresTheUserTerrainOnceAndEndsUnansweredJob
   EXPECT_EQ(editor.editor_status, "User storage is unavailable. Terrain can still be used for this run.");
 
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
-  rig.desktop->data().status_line = "The generator stopped.";
+  rig.desktop->edit_data_source().status_line = "The generator stopped.";
   services.pump_terrain_jobs(*rig.desktop, context);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_EQ(editor.editor_status, "The generator stopped. Previous terrain and saved data retained.");
 
   // A save whose data operation ended with an error answer is ended the same way.
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::UserTerrainSave;
-  rig.desktop->data().status_line = "The disk is full.";
+  rig.desktop->edit_data_source().status_line = "The disk is full.";
   services.pump_terrain_jobs(*rig.desktop, context);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_EQ(editor.editor_status, "The disk is full. Previous terrain and saved data retained.");

@@ -102,7 +102,7 @@ void DesktopAudio::bind_desk(shell::DesktopState& desktop) {
 }
 
 void DesktopAudio::publish_status(shell::DesktopState& desktop) {
-  if (!desk_.status.empty()) desktop.data().audio_status = std::exchange(desk_.status, {});
+  if (!desk_.status.empty()) desktop.show_audio_status(std::exchange(desk_.status, {}));
 }
 
 void DesktopAudio::step_music(shell::DesktopState& desktop) {
@@ -154,7 +154,7 @@ void DesktopAudio::pump(shell::DesktopState& desktop, const ui::UiContext* conte
 }
 
 void DesktopAudio::request_frontend_sound(shell::DesktopState& desktop, std::uint8_t id) {
-  data_source::DataSourceState& data = desktop.data();
+  const data_source::DataSourceState& data = desktop.data();
   const FrontendCueContext context{.store = data.asset_store,
                                    .speech_bank = std::nullopt,
                                    .bank_flag = 0,
@@ -162,12 +162,12 @@ void DesktopAudio::request_frontend_sound(shell::DesktopState& desktop, std::uin
                                    .page = static_cast<std::uint8_t>(desktop.page()),
                                    .sub_page = desktop.shell().sub_page};
   FrontendCueOutcome outcome = cue_audio_owner::request_frontend_sound(frontend_, context, id);
-  if (outcome.status) data.audio_status = *std::move(outcome.status);
+  if (outcome.status) desktop.show_audio_status(*std::move(outcome.status));
   if (outcome.cancel_load && data.frontend_cue_job) desktop.cancel_data_job();
 }
 
 void DesktopAudio::start_frontend_cue(shell::DesktopState& desktop) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   // The load ended (played, failed or cancelled) once the pump no longer holds its job.
   if (frontend_.loading && !data.frontend_cue_job) {
     frontend_.loading.reset();
@@ -297,7 +297,7 @@ void DesktopAudio::attach_local_match(shell::DesktopState& desktop, runtime::Loc
   const std::shared_ptr<const assets::AssetStore>& store = desktop.asset_store();
   auto built = cue_audio::local_match_cue_audio(prepared, store);
   if (!built) {
-    desktop.data().audio_status = "Match audio is silent: " + built.error();
+    desktop.show_audio_status("Match audio is silent: " + built.error());
     return;
   }
   (*built)->restart_presentation(session);
@@ -329,7 +329,7 @@ void DesktopAudio::install_battle_music(shell::DesktopState& desktop, runtime::L
     std::swap(order.front(), order.back());
   const std::shared_ptr<const assets::AssetStore>& store = desktop.asset_store();
   auto silent = [&](std::string_view reason) {
-    desktop.data().audio_status = std::string(kGameMusicSilent) + std::string(reason);
+    desktop.show_audio_status(std::string(kGameMusicSilent) + std::string(reason));
   };
   if (store == nullptr) return silent(kNoMusicFolder);
   std::vector<playlist::MusicMapping> mappings;

@@ -27,7 +27,7 @@ bank_frontend::BankWindowDesk window_desk(shell::DesktopState& desktop, ModernBa
   return {.state = banks.editor,
           .shell_page = static_cast<std::uint8_t>(desktop.page()),
           .sub_page = desktop.shell().sub_page,
-          .slot = desktop.data().slot,
+          .slot = desktop.data_job_slot(),
           .audio = desktop.audio_host()};
 }
 
@@ -37,7 +37,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
                                      const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
                                      ModernBanks* banks, bank_frontend::BankWindowRecord& record) {
   if (banks == nullptr) return false;
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   bank_frontend::BankEditorWindowDesk desk{
       .window = window_desk(desktop, *banks),
       .record = record,
@@ -61,7 +61,8 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .load_catalogue =
           [&desktop] {
             data_source::start_speech_cue_catalogue_load(
-                desktop.data(), bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()),
+                desktop.edit_data_source(),
+                bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()),
                 desktop.setup_fingerprint());
           },
       .audio_status = data.audio_status,

@@ -156,8 +156,8 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
     const bool same = same_data(parked);
     desktop_.return_to_shell(std::move(parked.shell));
     desktop_.show_status_line(std::move(parked.status_line));
-    desktop_.data().status_line = std::move(parked.data_status);
-    desktop_.data().audio_status = std::move(parked.audio_status);
+    desktop_.show_data_status(std::move(parked.data_status));
+    desktop_.show_audio_status(std::move(parked.audio_status));
     desktop_.set_match_status(std::move(parked.match_status));
     hotseat::HotseatState& hotseat = flow_->state();
     hotseat.settings = std::move(parked.settings);
@@ -169,7 +169,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
       static_cast<void>(restore_seed_file(*path, parked.seed_file));
     // What depended on other game data does not fit the data now open.
     if (same) {
-      desktop_.data().user_terrain = std::move(parked.user_terrain);
+      desktop_.edit_data_source().user_terrain = std::move(parked.user_terrain);
     } else {
       hotseat.settings.landscape_path = std::string(kDemonstrationDefaultLandscape);
     }
@@ -302,7 +302,7 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
   // The setup's landscape file is read on the data worker and adopted as the user's selected
   // terrain; the result handlers then make it the setup's landscape.
   std::expected<void, std::string> prepare_last_landscape(std::uint32_t /*landscape_choice*/) override {
-    data_source::DataSourceState& data = desktop_.data();
+    const data_source::DataSourceState& data = desktop_.data();
     std::shared_ptr<const assets::AssetStore> store = data.asset_store;
     if (store == nullptr) return std::unexpected(std::string(shell::kChooseOriginalData));
     const hotseat::LocalMatchSettings& settings = flow_.state().settings;
@@ -315,7 +315,7 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
     std::string source = settings.landscape_path;
     terrain_adoption::MatchResourcePreparation prepare = terrain_adoption::match_resource_preparation(store);
     return data_source::start_terrain_data_job(
-        data.slot,
+        desktop_.data_job_slot(),
         [store = std::move(store), request = std::move(request), source = std::move(source),
          prepare = std::move(prepare)](const data_source::DataJobContext& context) mutable
         -> std::expected<data_source::DataJobMessage, std::string> {

@@ -83,7 +83,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
       : desktop_(desktop), about_(about), samples_(samples), context_(context) {}
 
   void folder_changed(std::string_view about_status) override {
-    data_source::DataSourceState& data = desktop_.data();
+    data_source::DataSourceState& data = desktop_.edit_data_source();
     // A sample of the previous folder stops with its message.
     frontend_samples::stop_frontend_samples(sample_desktop(desktop_, samples_, 0));
     // The About document of the previous folder goes, and its load with it.
@@ -106,7 +106,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
   void apply_import(frontend_ui::ArtworkResult result) override {
     DesktopInstallHooks hooks(desktop_, &context_);
     data_source::install_frontend_artwork(
-        desktop_.data(), context_,
+        desktop_.edit_data_source(), context_,
         std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(std::move(result.resources)),
         desktop_.data().menu_art_status, hooks);
   }
@@ -126,7 +126,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
   }
 
   [[nodiscard]] std::expected<void, std::string> start_import() override {
-    data_source::DataSourceState& data = desktop_.data();
+    data_source::DataSourceState& data = desktop_.edit_data_source();
     const menu_art_job::ArtworkImportInput input{.store = data.asset_store,
                                                  .stored_import = stored_import(desktop_)};
     auto started = data_source::data_inspection_job_start(
@@ -178,7 +178,7 @@ void focus_home_after_first_installation(shell::DesktopState& desktop, const ui:
 void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& desktop,
                        frontend_ui::AboutFields& about, frontend_samples::FrontendSampleFields& samples,
                        const ui::UiContext& context) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   DesktopInstallHooks hooks(desktop, &context);
   DesktopArtworkServices services(desktop, about, samples, context);
   // The desktop's record of the import is the one the result pump, the folder panel and the artwork
@@ -204,7 +204,7 @@ void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& 
 
 void accept_imported_artwork(shell::DesktopState& desktop, data_source::FrontendArtworkImported imported,
                              const ui::UiContext* context) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   if (context != nullptr) {
     DesktopInstallHooks hooks(desktop, context);
     data_source::accept_frontend_artwork(data, *context, std::move(imported), hooks);

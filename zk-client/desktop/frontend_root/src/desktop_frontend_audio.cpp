@@ -38,7 +38,7 @@ class DesktopFrontendAudio final : public FrontendAudio {
     if (pattern && audio_.desk().music_pattern != *pattern) audio_.desk().music_pattern = *pattern;
     audio_.pump(desktop, &context, monotonic_ms());
     if (retry_during_opening && audio_.host().pending())
-      desktop.data().audio_status = std::string(cue_audio_owner::kOpeningAudioOutput);
+      desktop.show_audio_status(std::string(cue_audio_owner::kOpeningAudioOutput));
   }
   void request_frontend_sound(shell::DesktopState& desktop, std::uint8_t sound) override {
     audio_.request_frontend_sound(desktop, sound);

@@ -371,7 +371,7 @@ const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() con
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
   return frontend_ui::AboutDesktop{.about = *records_->about,
                                    .home = desktop.edit_page_fields().home,
-                                   .data = desktop.data(),
+                                   .data = desktop.edit_data_source(),
                                    .texts = nullptr,
                                    .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); }};
 }
@@ -836,7 +836,7 @@ namespace {
 class FrontendPageServices final : public shell::ShellPageServices {
  public:
   void frontend_artwork_import_panel(DesktopState& desktop, ui::Ui& ui) override {
-    artwork_panel::frontend_artwork_import_panel(desktop.data(), ui);
+    artwork_panel::frontend_artwork_import_panel(desktop.edit_data_source(), ui);
   }
   // The terrain editor panel on the terrain editor sub-page where the original-style page does not
   // draw.

@@ -99,7 +99,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
       state.ready = true;
       return;
     }
-    if (auto started = team_editor_storage::start_team_library_load(desktop_.data().slot, *folder);
+    if (auto started = team_editor_storage::start_team_library_load(desktop_.data_job_slot(), *folder);
         !started) {
       state.status = started.error();
       return;
@@ -112,7 +112,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
       const team_library::TeamLibraryDocument& library) override {
     const std::optional<std::string>& folder = desktop_.user_folder();
     if (!folder) return std::unexpected(std::string(kNoUserFolder));
-    auto started = team_editor_storage::start_team_library_save(desktop_.data().slot, *folder, library);
+    auto started = team_editor_storage::start_team_library_save(desktop_.data_job_slot(), *folder, library);
     if (started) {
       teams_.save_in_flight = true;
       teams_.save_snapshot = library.current;
@@ -238,9 +238,9 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
     if (!checked) return;
     desk_.select_mission(*checked);
     desk_.drop_prepared_mission();
-    desktop_.data().start_mission_when_prepared = false;
+    desktop_.start_mission_when_prepared(false);
   }
-  void set_start_when_prepared(bool start) override { desktop_.data().start_mission_when_prepared = start; }
+  void set_start_when_prepared(bool start) override { desktop_.start_mission_when_prepared(start); }
   [[nodiscard]] std::expected<void, std::string> continue_mission_flow() override {
     if (std::optional<std::string> refused = mission_start::prepare_selected_mission(desktop_, desk_))
       return std::unexpected(std::move(*refused));
@@ -274,9 +274,7 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
   [[nodiscard]] const menu_missions::PreviewImage* prepared_preview(std::uint8_t /*mission*/) const override {
     return nullptr;
   }
-  [[nodiscard]] std::string take_status_message() override {
-    return std::exchange(desktop_.data().mission_status, std::string());
-  }
+  [[nodiscard]] std::string take_status_message() override { return desktop_.take_mission_status(); }
   [[nodiscard]] bool mission_flow_active() const override { return desktop_.page_fields().missions_open; }
   [[nodiscard]] bool shell_at_home() const override { return desktop_.page() == shell::ShellPage::Home; }
   void open_play_from_home() override {

@@ -209,7 +209,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
     return false;
   job.pending = false;
   const play_terrain::SavedTerrainSelection requested = *std::exchange(job.requested, std::nullopt);
-  data_source::DataSourceState& data = desktop.data();
+  const data_source::DataSourceState& data = desktop.data();
   // A preparation started on another folder, or before the folder was opened again, is not this
   // folder's landscape.
   const bool same_folder =
@@ -220,15 +220,15 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   job.store.reset();
   if (!same_folder) return true;
   if (result->encoded == nullptr || result->terrain == nullptr) {
-    data.status_line = std::string(kNoPreparedLandscape);
+    desktop.show_data_status(std::string(kNoPreparedLandscape));
     return true;
   }
   const bool match_active = desktop.match_runtime() != nullptr || flow.state().preparation.has_value();
   const std::string path(terrain::kSelectedUserTerrain);
-  auto installed =
-      data_source::install_user_terrain(data, match_active, path, 0, result->encoded, prepared.preparation);
+  auto installed = data_source::install_user_terrain(desktop.edit_data_source(), match_active, path, 0,
+                                                     result->encoded, prepared.preparation);
   if (!installed) {
-    data.status_line = std::move(installed).error();
+    desktop.show_data_status(std::move(installed).error());
     return true;
   }
   flow.state().settings.landscape_path = path;
@@ -238,7 +238,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   job.installed = result->encoded;
   job.preview_pixels = terrain::landscape_thumbnail_pixels(*result->terrain);
   if (!job.preview_pixels) job.preview = scene_preview_page::ScenePreviewTextures{};
-  data.status_line = std::string(kTerrainReady);
+  desktop.show_data_status(std::string(kTerrainReady));
   return true;
 }
 
@@ -294,14 +294,15 @@ std::expected<void, std::string> start_setup_landscape(shell::DesktopState& desk
 std::expected<void, std::string> start_setup_landscape_build(
     shell::DesktopState& desktop, PlayTerrainJob& job, const terrain::TerrainRequest& r,
     terrain::TerrainBuildRequest build, terrain::LandscapeMode mode, std::string_view status) {
-  data_source::DataSourceState& data = desktop.data();
+  const data_source::DataSourceState& data = desktop.data();
   build.request_tag = job.request_tag + 1;
   const std::uint64_t tag = build.request_tag;
-  if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
+  if (auto started = terrain_jobs::start_terrain_preparation(desktop.data_job_slot(), data.asset_store,
+                                                             std::move(build));
       !started) {
     return std::unexpected(std::move(started).error());
   }
-  data.status_line = std::string(status);
+  desktop.show_data_status(std::string(status));
   job.request_tag = tag;
   job.requested =
       play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
@@ -342,7 +343,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   upload_play_terrain_preview(terrain, frame.ui.context());
   // A scheme load started from a scheme row ends, once the data operation is idle, with the
   // operation's final status in place of its "Loading…" line, as on the original-style setup page.
-  setup_selectors::settle_scheme_load_report(desktop.data(), desktop.page() == shell::ShellPage::Setup,
+  setup_selectors::settle_scheme_load_report(desktop.edit_data_source(),
+                                             desktop.page() == shell::ShellPage::Setup,
                                              desktop.edit_page_fields().status_line);
 
   menu_play::PlaySetup setup;

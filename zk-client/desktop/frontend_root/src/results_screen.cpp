@@ -249,7 +249,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     if (!checked) return;
     desk_->select_mission(*checked);
     desk_->drop_prepared_mission();
-    desktop_->data().start_mission_when_prepared = false;
+    desktop_->start_mission_when_prepared(false);
   }
 
  private:

@@ -56,7 +56,7 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
                                                            context, allow);
   }
   void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
-    data_source::DataSourceState& data = desktop.data();
+    data_source::DataSourceState& data = desktop.edit_data_source();
     artwork_panel::frontend_artwork_import_panel(data, ui);
     (void)ui::ui_separator(ui);
     data_source::locate_game_row(data, ui);

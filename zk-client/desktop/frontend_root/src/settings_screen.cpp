@@ -250,7 +250,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   }
   std::string artwork_status() const override { return desktop_->data().menu_art_status; }
   // The root frame's artwork upkeep starts the import again for the open folder.
-  void import_artwork_again() override { desktop_->data().menu_art_import_attempted = false; }
+  void import_artwork_again() override { desktop_->import_artwork_again(); }
   std::string controller_status() const override {
     const auto& controller = desktop_->input_fields().controller;
     return std::string(controller != nullptr && controller->any_pad_connected() ? kControllerConnected

@@ -281,15 +281,13 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f, 
   if (after_team_driver && !desktop.team_editor().setup_teams_ensured) return;
   if (f.team_file_revision == desktop.inspection_generation()) return;
   f.team_file_revision = desktop.inspection_generation();
-  data_source::DataSourceState& data = desktop.data();
-  auto started = terrain_jobs::start_team_file_load(data.slot, data.asset_store,
+  auto started = terrain_jobs::start_team_file_load(desktop.data_job_slot(), desktop.data().asset_store,
                                                     std::string(terrain_jobs::kGameDataTeamFile));
   if (!started) {
-    data.status_line = std::move(started).error();
+    desktop.show_data_status(std::move(started).error());
     return;
   }
-  data.status_line = "Importing team pool…";
-  data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+  desktop.start_owned_data_job("Importing team pool…", data_source::PageRef{data_source::kPageSetup, 0});
 }
 
 // The setup page's upkeep over the desktop: a team request opens the team editor, the Workshop's
@@ -390,8 +388,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     const std::array<std::int16_t, 2> anchor =
         scene_preview_ != nullptr ? scene_preview_->anchor : scene_preview_page::ScenePreviewView{}.anchor;
     scene_preview_page::start_scene_preview_load(
-        desktop_.data(), {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry},
-        anchor, desktop_.setup_fingerprint());
+        desktop_.edit_data_source(),
+        {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry}, anchor,
+        desktop_.setup_fingerprint());
   }
 
  private:
@@ -664,7 +663,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   if (setup_upkeep(desktop, flow, true) == setup_memory::kNotOnSetupPage) return false;
   // A scheme load or a team editor opening that waited for the data operation ends, once the
   // operation has ended, with the operation's final status in place of its "Loading…" line.
-  setup_selectors::settle_scheme_load_report(desktop.data(), true, f.teams.terrain_status);
+  setup_selectors::settle_scheme_load_report(desktop.edit_data_source(), true, f.teams.terrain_status);
   if (f.teams.editor_load_report_pending && !desktop.data_job_running()) {
     f.teams.editor_load_report_pending = false;
     f.teams.terrain_status = desktop.data().status_line;
@@ -686,7 +685,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   setup_selectors::SchemeSelectorDesktop schemes{
       .draft = &draft,
       .schemes = &desktop.setup_schemes(),
-      .data = &desktop.data(),
+      .data = &desktop.edit_data_source(),
       .terrain_status = &f.teams.terrain_status,
       .frontend_text = {},
       .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); },

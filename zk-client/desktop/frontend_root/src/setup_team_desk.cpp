@@ -55,7 +55,7 @@ storage::TeamPagesDesk pages_desk(shell::DesktopState& desktop) {
   std::vector<std::string> roots;
   if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
   return storage::TeamPagesDesk{
-      .slot = desktop.data().slot,
+      .slot = desktop.data_job_slot(),
       .user_folder = desktop.user_folder(),
       .game_data_roots = std::move(roots),
       .shell_page = static_cast<std::uint8_t>(desktop.page()),
@@ -87,7 +87,7 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
           desktop.edit_page_fields().focus.editor_section = static_cast<std::uint8_t>(app::EditorKind::Teams);
         return applied;
       },
-      .desktop_status = desktop.data().status_line,
+      .desktop_status = desktop.edit_data_source().status_line,
       .setup_status = desktop.edit_page_fields().status_line,
   };
 }
@@ -163,7 +163,7 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
       .tumbet_counts = settings.tumbet_counts,
       .starting_team = settings.starting_team,
       .setup_notice = fields.team_library_status,
-      .data_status = desktop.data().status_line,
+      .data_status = desktop.edit_data_source().status_line,
       .quick_game_request = fields.quick_setup_preset,
   };
   const bool had_pool = teams.setup_pool != nullptr;
@@ -266,7 +266,7 @@ void fill_backdrop_schemes(shell::DesktopState& desktop, team_frontend::SetupBac
 bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
                                     frontend_menu::FrontendStringTables& tables, ModernBanks* banks) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const data_source::InstalledArtwork& artwork = data.artwork;
   if (artwork.selected_strings) {
     if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
@@ -358,7 +358,7 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& ba
   // The sound bank editor gave the shell back to the team editor: its button takes the focus again.
   shell::BankLeaveFields& leave = desktop.leave_fields().bank;
   if (std::exchange(leave.shell_restored, false)) banks.speech_bank_focus_request = true;
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   team_form::SpeechBankChooserDesk chooser{
       .team = desktop.team_editor(),
       .banks = banks.editor,
@@ -379,7 +379,7 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& ba
 
 void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
                               frontend_menu::FrontendStringTables& tables, ModernBanks* banks) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const data_source::InstalledArtwork& artwork = data.artwork;
   if (artwork.selected_strings) {
     if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;

@@ -439,7 +439,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       e_.editor_status = std::string(kNoClassicTerrains);
       return;
     }
-    data_source::DataSourceState& data = desktop_.data();
+    const data_source::DataSourceState& data = desktop_.data();
     if (!data.slot.empty()) {
       e_.editor_status = std::string(kWaitForJob);
       return;
@@ -461,7 +461,8 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     request.object_amount = build.object_amount;
     request.cavern = static_cast<std::uint8_t>(build.shape_seed & 1U);
     request.drawing_mode = build.drawing != nullptr ? 1 : 0;
-    if (auto started = terrain_jobs::start_terrain_preparation(data.slot, data.asset_store, std::move(build));
+    if (auto started = terrain_jobs::start_terrain_preparation(desktop_.data_job_slot(), data.asset_store,
+                                                               std::move(build));
         !started) {
       e_.editor_status = std::move(started.error());
       return;

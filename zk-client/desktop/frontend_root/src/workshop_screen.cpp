@@ -158,7 +158,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   DesktopBanks(shell::DesktopState& desktop, ModernBanks& banks) : desktop_(desktop), banks_(banks) {}
 
   bool data_job_idle() const override { return desktop_.data().slot.empty(); }
-  data_source::DataJobSlot& data_slot() override { return desktop_.data().slot; }
+  data_source::DataJobSlot& data_slot() override { return desktop_.data_job_slot(); }
   std::string data_status() const override { return desktop_.data().status_line; }
   bank_editor_storage::BankJobSources job_sources() const override { return bank_job_sources(desktop_); }
   bool game_data_open() const override { return desktop_.asset_store() != nullptr; }
@@ -190,16 +190,17 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   // A load that could not start leaves the slot empty and its reason in the data status.
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     data_source::start_speech_cue_catalogue_load(
-        desktop_.data(), bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
+        desktop_.edit_data_source(),
+        bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
         desktop_.setup_fingerprint());
     if (desktop_.data().slot.empty()) return std::unexpected(desktop_.data().status_line);
     return {};
   }
   std::expected<void, std::string> start_bank_library_load() override {
-    return banks_.store->start_bank_library_load(desktop_.data().slot, desktop_.user_folder());
+    return banks_.store->start_bank_library_load(desktop_.data_job_slot(), desktop_.user_folder());
   }
   std::expected<void, std::string> start_bank_library_save(const bank_library::BankLibrary& list) override {
-    return banks_.store->start_bank_library_save(desktop_.data().slot, desktop_.user_folder(), list);
+    return banks_.store->start_bank_library_save(desktop_.data_job_slot(), desktop_.user_folder(), list);
   }
   // The user's WAV folder is never one of the game-data folders: its inspection refuses those.
   std::string typed_data_folder() const override { return desktop_.data().typed_folder_path; }
@@ -230,7 +231,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     });
   }
   void stop_bank_preview() override {
-    bank_editor::stop_bank_preview(banks_.editor, desktop_.data().slot, desktop_.audio_host());
+    bank_editor::stop_bank_preview(banks_.editor, desktop_.data_job_slot(), desktop_.audio_host());
     std::vector<audio::AudioVoice>& voices = desktop_.audio_host().voices();
     for (audio::AudioVoice& voice : voices) {
       if (voice.channel == audio::AudioChannel::Speech) voice.handle.stop();
@@ -358,18 +359,19 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   // changed setup stops it; its file reaches the card through `take_*_scheme_file`.
   std::optional<std::expected<void, std::string>> start_scheme_file_load(SchemeKind kind,
                                                                          const std::string& file) override {
-    data_source::DataSourceState& data = desktop_.data();
+    const data_source::DataSourceState& data = desktop_.data();
     if (data.asset_store == nullptr) return std::nullopt;
     file_target(schemes_, kind) = file;
-    const std::optional<std::string> refusal =
-        kind == SchemeKind::Weapons
-            ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, file)
-            : setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, file);
+    const std::optional<std::string> refusal = kind == SchemeKind::Weapons
+                                                   ? setup_selectors::start_weapon_scheme_inspection(
+                                                         desktop_.data_job_slot(), data.asset_store, file)
+                                                   : setup_selectors::start_option_scheme_inspection(
+                                                         desktop_.data_job_slot(), data.asset_store, file);
     if (refusal) {
       schemes_.scheme_loading = false;
       return std::unexpected(*refusal);
     }
-    data_source::attach_setup_fingerprint(data.slot, desktop_.setup_fingerprint());
+    data_source::attach_setup_fingerprint(desktop_.data_job_slot(), desktop_.setup_fingerprint());
     schemes_.scheme_loading = true;
     schemes_.label_before_load = schemes_.page.last_picked_label;
     return std::expected<void, std::string>{};
@@ -502,7 +504,7 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
 
 void load_saved_banks(shell::DesktopState& desktop, ModernBanks& banks) {
   DesktopBanks pages(desktop, banks);
-  bank_editor_storage::settle_bank_job(banks.editor, desktop.data().slot, pages.data_status(),
+  bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), pages.data_status(),
                                        bank_job_sources(desktop));
   banks_page::load_saved_banks(pages, banks.editor);
 }
@@ -572,7 +574,7 @@ class DesktopStartBanks final : public hotseat::StartBankLibrary {
  public:
   explicit DesktopStartBanks(std::shared_ptr<ModernBanks> banks) : banks_(std::move(banks)) {}
   void settle(shell::DesktopState& desktop) override {
-    bank_editor_storage::settle_bank_job(banks_->editor, desktop.data().slot, desktop.data().status_line,
+    bank_editor_storage::settle_bank_job(banks_->editor, desktop.data_job_slot(), desktop.data().status_line,
                                          bank_job_sources(desktop));
   }
   bool ready(const shell::DesktopState& /*desktop*/) const override { return banks_->editor.library_settled; }
@@ -592,7 +594,7 @@ std::shared_ptr<hotseat::StartBankLibrary> start_bank_library(std::shared_ptr<Mo
 }
 
 void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   const DesktopBanks pages(desktop, banks);
   bank_editor::BankEditorScreenDesk desk{
       .state = banks.editor,
@@ -667,12 +669,12 @@ void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) 
 }
 
 void finish_bank_editing(shell::DesktopState& desktop, ModernBanks& banks) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   bank_editor_storage::settle_bank_job(banks.editor, data.slot, data.status_line, bank_job_sources(desktop));
 }
 
 void stop_bank_preview(shell::DesktopState& desktop, ModernBanks& banks) {
-  bank_editor::stop_bank_preview(banks.editor, desktop.data().slot, desktop.audio_host());
+  bank_editor::stop_bank_preview(banks.editor, desktop.data_job_slot(), desktop.audio_host());
 }
 
 bool bank_library_changed(const ModernBanks& banks) { return bank_editor_storage::bank_library_dirty(banks.editor); }
@@ -681,7 +683,7 @@ void reset_bank_workspace(ModernBanks& banks) { bank_editor_storage::discard_ban
 
 bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
                    data_source::BankSampleImported imported) {
-  bank_editor::BankSoundDesk desk{desktop.data().slot, desktop.audio_host(), bank_job_sources(desktop)};
+  bank_editor::BankSoundDesk desk{desktop.data_job_slot(), desktop.audio_host(), bank_job_sources(desktop)};
   return bank_editor::apply_sound_read_result(banks.editor, desk, imported.path, std::move(imported.bytes));
 }
 

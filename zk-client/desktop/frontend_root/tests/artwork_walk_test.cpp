@@ -103,7 +103,7 @@ struct ArtworkRig {
     discovery.user_folder = user.root();
     desktop = DesktopState::new_desktop(game.root(), discovery);
     // The folder's inspection runs on the worker; every later job waits until the test runs it.
-    desktop->data().slot.start_thread = [this](std::string_view, std::function<void()> body) {
+    desktop->data_job_slot().start_thread = [this](std::string_view, std::function<void()> body) {
       jobs.push_back(std::move(body));
       return std::expected<void, std::string>{};
     };
@@ -143,7 +143,7 @@ struct ArtworkRig {
       harness.frame();
     }
   }
-  [[nodiscard]] data_source::DataSourceState& data() { return desktop->data(); }
+  [[nodiscard]] const data_source::DataSourceState& data() const { return desktop->data(); }
   [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
     return harness.find_node(role, name);
   }
@@ -281,7 +281,8 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
       data_source::inspect_data_folder_job(second.root(), data_source::DataJobContext{}, "");
   auto* indexed = std::get_if<data_source::DataFolderIndexed>(&inspected);
   ASSERT_NE(indexed, nullptr);
-  data_source::apply_inspected_data_folder(rig.data(), std::move(*indexed), rig.desktop->result_handlers());
+  data_source::apply_inspected_data_folder(rig.desktop->edit_data_source(), std::move(*indexed),
+                                           rig.desktop->result_handlers());
   ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomePlay));
   rig.harness.frame();
 
@@ -446,7 +447,7 @@ TEST(ArtworkWalk, RetryAudioDeviceReopensAFailedOutputAndThePageConfirmsIt) {
   // The device is back: the retry opens it and the page confirms the running output.
   output->has_device = true;
   const int openings = output->opened.load();
-  rig.data().audio_status.clear();
+  rig.desktop->edit_data_source().audio_status.clear();
   retry();
   EXPECT_EQ(host.output_state(), audio::AudioOutputState::Ready);
   EXPECT_EQ(output->opened.load(), openings + 1);

@@ -26,7 +26,7 @@ TEST(RootAudioRetry, ARetryDuringAnOpeningSaysSoAndARetryWhileRunningConfirmsThe
   // The first pump starts the opening, which the gate holds.
   audio->pump_frontend_audio(desktop, context);
   ASSERT_TRUE(desk.host().pending());
-  desktop.data().audio_status.clear();
+  desktop.edit_data_source().audio_status.clear();
   desktop.request_audio_retry();
   audio->pump_frontend_audio(desktop, context);
   EXPECT_EQ(desktop.data().audio_status, cue_audio_owner::kOpeningAudioOutput);
@@ -39,7 +39,7 @@ TEST(RootAudioRetry, ARetryDuringAnOpeningSaysSoAndARetryWhileRunningConfirmsThe
   }));
   ASSERT_EQ(desk.host().output_state(), audio::AudioOutputState::Ready);
   const int openings = output->opened.load();
-  desktop.data().audio_status.clear();
+  desktop.edit_data_source().audio_status.clear();
   desktop.request_audio_retry();
   audio->pump_frontend_audio(desktop, context);
   EXPECT_EQ(desktop.data().audio_status, "Audio output ready.");

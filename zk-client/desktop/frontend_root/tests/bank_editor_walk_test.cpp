@@ -603,7 +603,7 @@ TEST(BankEditorWalk, TheModernScreenSaysWhyCreatingWaitsAndWhatTheAudioRetryDid)
   EXPECT_FALSE(w.enabled("Create user bank from catalogue"));
   EXPECT_TRUE(w.shows_label(bank_editor::kCreateNeedsCatalogue)) << w.nodes();
   w.until([&] { return !w.audio->host().pending(); }, "the audio output's first opening");
-  w.desktop->data().audio_status.clear();
+  w.desktop->edit_data_source().audio_status.clear();
   w.activate(Role::Button, "Enable or retry bank audio");
   w.until([&] { return w.shows_label("Audio output ready."); }, "the audio retry's sentence on the screen");
 }

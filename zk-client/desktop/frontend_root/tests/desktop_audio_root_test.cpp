@@ -67,7 +67,7 @@ class RootDesktopAudio : public ::testing::Test {
         {"First phrase", std::string(cue_commit::speech_wav_names[0]), "The default bank's first phrase"}};
     files.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
     d_.folder.open();
-    d_.desktop->data().asset_store = d_.folder.store;
+    d_.desktop->edit_data_source().asset_store = d_.folder.store;
 
     std::unique_ptr<FrontendAudio> frontend = desktop_frontend_audio(output_);
     audio_ = frontend->desktop_audio();
@@ -241,7 +241,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
                       .size()));
 
   // A bank folder without the cue: its read fails, the default bank's file is read and played.
-  d_.desktop->data().derived.source_bank_folder = "Missing";
+  d_.desktop->edit_data_source().derived.source_bank_folder = "Missing";
   frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
   const std::string played = fmt::format("Playing {}{} on Speech (default bank fallback).",
@@ -260,7 +260,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   EXPECT_FALSE(voice_on(AudioChannel::Speech));
 
   // Leaving the page while a read runs cancels it and drops the request: its answer plays nothing.
-  d_.desktop->data().derived.source_bank_folder.clear();
+  d_.desktop->edit_data_source().derived.source_bank_folder.clear();
   frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
   ASSERT_TRUE(d_.desktop->speech_preview().pending.has_value());
@@ -557,7 +557,8 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   // One tone, written once, in a buffer of each sample's own.
   const std::vector<std::uint8_t> sample_tone = testkit::write_tone_wav(1, 22'050, 22'050 * 30, 300.0, 0.5F);
   for (const std::uint16_t id : frontend_samples::kRequiredSampleIds)
-    d_.desktop->data().artwork.samples[id] = std::make_shared<const std::vector<std::uint8_t>>(sample_tone);
+    d_.desktop->edit_data_source().artwork.samples[id] =
+        std::make_shared<const std::vector<std::uint8_t>>(sample_tone);
   // An effect cue of its own plays beside the samples all along.
   const auto effect = std::make_shared<const std::vector<std::uint8_t>>(
       testkit::write_tone_wav(1, 22'050, 22'050 * 30, 500.0, 0.5F));
@@ -579,7 +580,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
       return !d_.desktop->data_job_running() && !d_.desktop->data().audio_status.starts_with("Opening");
     }));
     frame();
-    d_.desktop->data().audio_status.clear();
+    d_.desktop->edit_data_source().audio_status.clear();
   };
   const auto repeat_a_sample = [&] {
     ASSERT_TRUE(harness_->click_node(ui::Role::Tab, "Audio options"));
@@ -619,7 +620,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   frame();
   repeat_a_sample();
   d_.folder.open();
-  d_.desktop->data().asset_store = d_.folder.store;
+  d_.desktop->edit_data_source().asset_store = d_.folder.store;
   frame();
   EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
   EXPECT_EQ(sample_voices(), 0);

@@ -204,7 +204,7 @@ struct LibraryOfferWalk {
     image.size = {640, 480};
     image.source_size = {640.0F, 480.0F};
     image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
-    desktop->data().artwork.menu_textures.insert_or_assign(
+    desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
         227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
   }
   // The classic pages: a node of the last frame whose label starts with `prefix`.

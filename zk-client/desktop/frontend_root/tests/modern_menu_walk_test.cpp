@@ -237,7 +237,7 @@ TEST(ModernMenuWalk, RandomNamesComeFromTheImportedListAndTheDesktopsRandomState
 
   // With the list, the whole team takes nine draws: the team name, then tumbets 1 to 8.
   const std::vector<std::string> names = {"Boggy", "Fizz", "Pip\\"};
-  w.desktop->data().artwork.random_names = names;
+  w.desktop->edit_data_source().artwork.random_names = names;
   w.frontend_random = 12345;
   const std::vector<std::string> drawn = expected_draws(12345, 10, names);
   ASSERT_TRUE(w.harness.click_node(Role::Button, "Randomise"));

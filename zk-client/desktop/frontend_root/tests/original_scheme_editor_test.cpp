@@ -131,7 +131,7 @@ TEST(OriginalSchemeEditor, TheOptionEditorShowsOnlyItsOwnStatusNotAnotherPagesMe
   rig.harness.frames(2);
   ASSERT_EQ(rig.desktop->page(), ShellPage::Library);
   const std::string terrain = "Terrain applied to the match setup.";
-  rig.desktop->data().status_line = terrain;
+  rig.desktop->edit_data_source().status_line = terrain;
   rig.harness.frames(2);
   ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::Options));
   rig.harness.frames(3);

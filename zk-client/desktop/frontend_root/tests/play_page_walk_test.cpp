@@ -258,7 +258,8 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   EXPECT_NE(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
             nullptr);
   EXPECT_EQ(hosted->current_room_setup().landscape_digest, base::sha256(*result->encoded));
-  d_.desktop->data().user_terrain.landscape = std::make_shared<const std::vector<std::uint8_t>>(16, 2);
+  d_.desktop->edit_data_source().user_terrain.landscape =
+      std::make_shared<const std::vector<std::uint8_t>>(16, 2);
   EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
             nullptr);
   EXPECT_EQ(hosted->current_room_setup().landscape_digest, std::nullopt);

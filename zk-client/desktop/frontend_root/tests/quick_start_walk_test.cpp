@@ -39,7 +39,7 @@ class QuickStartWalk : public ::testing::Test {
     d_.folder.open();
     // A desktop of its own on Home, with nothing in its setup.
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    desktop_->data().asset_store = d_.folder.store;
+    desktop_->edit_data_source().asset_store = d_.folder.store;
     desktop_->set_modern_menu(false);
     flow_ = desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;

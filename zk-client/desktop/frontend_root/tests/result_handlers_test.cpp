@@ -61,7 +61,7 @@ class ResultHandlersTest : public ::testing::Test {
     handlers_ = desktop_result_handlers(*d_.desktop, flow_);
   }
   void pump(DataJobMessage message, std::uint8_t page = data_source::kPageSetup) {
-    data_source::pump_data_operation_results(d_.desktop->data(), {.page = {page, 0}},
+    data_source::pump_data_operation_results(d_.desktop->edit_data_source(), {.page = {page, 0}},
                                              DataJobPoll{std::move(message)}, *handlers_);
   }
   [[nodiscard]] const std::string& status() const { return d_.desktop->data().status_line; }
@@ -165,7 +165,7 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
 // preparation carried; a second result for the ended job is dropped.
 TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThroughTheEditor) {
   flow_->state().settings.landscape_path = "Data/land.dat";
-  data_source::DataSourceState& data = d_.desktop->data();
+  data_source::DataSourceState& data = d_.desktop->edit_data_source();
   if (data.asset_store == nullptr) data.asset_store = std::make_shared<assets::AssetStore>();
   data.data_folder = "/games/data";
   d_.desktop->shell().page = shell::ShellPage::SetupEditor;
@@ -207,7 +207,7 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
 // game data, its result lands in the editor and starts the adoption, and the adoption's result
 // makes it the Setup's terrain with its notice; the stream keeps the state the preparation drew.
 TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTerrain) {
-  data_source::DataSourceState& data = d_.desktop->data();
+  data_source::DataSourceState& data = d_.desktop->edit_data_source();
   auto finished = std::make_shared<std::counting_semaphore<8>>(0);
   const data_source::ThreadStarter threads = data_source::detached_worker_starter();
   data.slot.start_thread = [threads, finished](std::string_view name, std::function<void()> body) {

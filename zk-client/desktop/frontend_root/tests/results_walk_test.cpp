@@ -510,7 +510,7 @@ class ResultsWalk : public ::testing::Test {
     ASSERT_TRUE(pool.has_value());
     ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, d_.pool_service, *pool,
                                                 shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
-    d_.desktop->data().asset_store = d_.folder.store;
+    d_.desktop->edit_data_source().asset_store = d_.folder.store;
   }
   [[nodiscard]] std::string library_path() const {
     return d_.user_folder() + "/" + std::string(team_library::kTeamLibraryFileName);

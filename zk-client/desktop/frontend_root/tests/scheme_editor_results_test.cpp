@@ -58,8 +58,8 @@ class SchemeEditorResults : public ::testing::Test {
              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(user_);
     const data_source::ThreadStarter threads = data_source::detached_worker_starter();
-    desktop().data().slot.start_thread = [threads, done = finished_](std::string_view name,
-                                                                     std::function<void()> body) {
+    desktop().edit_data_source().slot.start_thread = [threads, done = finished_](std::string_view name,
+                                                                                 std::function<void()> body) {
       return threads(name, [body = std::move(body), done] {
         body();
         done->release();
@@ -76,7 +76,7 @@ class SchemeEditorResults : public ::testing::Test {
   [[nodiscard]] const std::string& status() { return desktop().data().status_line; }
   void pump(DataJobMessage message) {
     const data_source::PageRef page{static_cast<std::uint8_t>(desktop().page()), desktop().shell().sub_page};
-    data_source::pump_data_operation_results(desktop().data(), {.page = page},
+    data_source::pump_data_operation_results(desktop().edit_data_source(), {.page = page},
                                              DataJobPoll{std::move(message)}, *handlers_);
   }
   // Whether the running job's worker has ended within the bound.
@@ -88,7 +88,7 @@ class SchemeEditorResults : public ::testing::Test {
   // The running job's answer, once its worker has sent it.
   DataJobMessage answer() {
     if (!worker_finished()) return DataJobMessage{data_source::Failed{"<none>"}};
-    DataJobPoll poll = data_source::poll_data_job(desktop().data().slot);
+    DataJobPoll poll = data_source::poll_data_job(desktop().edit_data_source().slot);
     auto* message = std::get_if<DataJobMessage>(&poll);
     EXPECT_NE(message, nullptr);
     return message != nullptr ? std::move(*message) : DataJobMessage{data_source::Failed{"<none>"}};

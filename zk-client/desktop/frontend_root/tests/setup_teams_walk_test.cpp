@@ -73,7 +73,7 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = d_.user_folder();
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, discovery);
-    desktop_->data().asset_store = d_.folder.store;
+    desktop_->edit_data_source().asset_store = d_.folder.store;
     desktop_->set_modern_menu(GetParam());
     flow_ = desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;

@@ -206,7 +206,7 @@ struct TerrainPageWalk {
     image.size = {640, 480};
     image.source_size = {640.0F, 480.0F};
     image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
-    desktop->data().artwork.menu_textures.insert_or_assign(
+    desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
         227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
     click(Role::Button, "Terrain editor");
     ASSERT_EQ(desktop->page(), shell::ShellPage::SetupEditor);
@@ -288,7 +288,7 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   frontend_menu::OriginalStringTable strings;
   for (const std::uint16_t id : std::array<std::uint16_t, 8>{286, 352, 353, 617, 626, 627, 628, 629})
     strings[id] = *help_string(id);
-  w.desktop->data().artwork.selected_strings = std::move(strings);
+  w.desktop->edit_data_source().artwork.selected_strings = std::move(strings);
   w.until_jobs_done();
   w.harness.frames(2);
 

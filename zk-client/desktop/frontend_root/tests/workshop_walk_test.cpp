@@ -576,7 +576,7 @@ TEST(WorkshopWalk,
   w.harness.frames(60);
   // The front end's strings, and a language whose labels are in use: the card reads the
   // language's table, and a string it lacks gives the built-in text.
-  w.desktop->data().artwork.selected_strings = frontend_menu::OriginalStringTable{
+  w.desktop->edit_data_source().artwork.selected_strings = frontend_menu::OriginalStringTable{
       {4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
   auto language = std::make_shared<frontend_languages::LanguageDocument>();
   language->catalog.strings = {{4900, "Rakete"}, {99, "Klassisch"}, {157, "Anderer Name, bitte."}};
@@ -594,7 +594,7 @@ TEST(WorkshopWalk,
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
   ASSERT_TRUE(data_source::data_inspection_job_start(
-                  w.desktop->data().slot,
+                  w.desktop->data_job_slot(),
                   [released](const data_source::DataJobContext&) -> data_source::DataJobMessage {
                     released.wait_for(std::chrono::seconds(30));
                     return data_source::Failed{std::string("Held for the walk.")};
@@ -911,7 +911,8 @@ TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   w.walk_to_home();
   if (HasFatalFailure()) return;
   // The front end's string of word 0's caption names its row; word 1 has none and keeps its own.
-  w.desktop->data().artwork.selected_strings = frontend_menu::OriginalStringTable{{2031, "Round length"}};
+  w.desktop->edit_data_source().artwork.selected_strings =
+      frontend_menu::OriginalStringTable{{2031, "Round length"}};
   w.click_id(workshop::workshop_tool_id(2));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_EQ(w.desktop->shell().sub_page, 1);
@@ -2048,7 +2049,7 @@ TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
   auto index = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(index.has_value());
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  desktop->data().asset_store = std::make_shared<const assets::AssetStore>(std::move(*index));
+  desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(std::move(*index));
   desktop->shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   terrain_editor::TerrainEditorState& block = desktop->terrain_editor();
   terrain::SavedTerrain made;
@@ -2163,7 +2164,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   WorkshopWalk w(true, true, true);
   w.walk_to_hub();
   if (HasFatalFailure()) return;
-  w.desktop->data().artwork.menu_textures.insert_or_assign(
+  w.desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
       dialog_geometry::kLocalSetupBitmapId,
       ui::load_ui_texture(
           w.harness.context(), "bitmap-248",
@@ -2251,7 +2252,7 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   const auto to_play = [&] {
     w.walk_to_hub();
     if (::testing::Test::HasFatalFailure()) return;
-    w.desktop->data().artwork.menu_textures.insert_or_assign(
+    w.desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
         dialog_geometry::kLocalSetupBitmapId,
         ui::load_ui_texture(
             w.harness.context(), "bitmap-248",

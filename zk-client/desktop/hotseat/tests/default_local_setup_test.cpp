@@ -38,7 +38,7 @@ struct FreshHost {
       folder.folder.add_file(kWeaponsFile, testkit::write_playable_weapon_scheme());
       folder.open();
     }
-    desktop->data().asset_store = folder.store;
+    desktop->edit_data_source().asset_store = folder.store;
     EXPECT_TRUE(shell::open_home_destination(desktop->shell(), shell::kHomeMultiplayer));
     LocalMatchSettings& settings = flow.state().settings;
     settings.landscape_path = std::string(testkit::kMatchLandscape);
@@ -120,9 +120,9 @@ TEST(DefaultLocalSetup, EachMissingPieceOfGameDataIsItsSentenceAndChangesNothing
     if (c.weapons_bytes) {
       host.folder.folder.add_file(kWeaponsFile, *c.weapons_bytes);
       host.folder.open();
-      host.desktop->data().asset_store = host.folder.store;
+      host.desktop->edit_data_source().asset_store = host.folder.store;
     }
-    if (!c.store) host.desktop->data().asset_store = nullptr;
+    if (!c.store) host.desktop->edit_data_source().asset_store = nullptr;
     const shell::ShellState before = host.desktop->shell();
 
     const auto hosted = host.hosted.prepare_hosted_setup();

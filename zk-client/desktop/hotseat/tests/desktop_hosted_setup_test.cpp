@@ -80,12 +80,12 @@ TEST(DesktopHostedSetup, TheSnapshotFollowsTheLocalSetup) {
   // A landscape prepared from the chosen path, named with the other slashes, counts with its digest
   // while it is the desktop's installed user terrain.
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
-  host.desktop->data().user_terrain.landscape = bytes;
+  host.desktop->edit_data_source().user_terrain.landscape = bytes;
   host.hosted.keep_landscape(multiplayer::keep_prepared_landscape(bytes, "Data\\Land\\Fixture.lnd"), std::nullopt);
   EXPECT_EQ(host.hosted.current_room_setup().landscape_digest, base::sha256(*bytes));
-  host.desktop->data().user_terrain = {};
+  host.desktop->edit_data_source().user_terrain = {};
   EXPECT_EQ(host.hosted.current_room_setup(), first) << "a cleared user terrain is no prepared landscape";
-  host.desktop->data().user_terrain.landscape = bytes;
+  host.desktop->edit_data_source().user_terrain.landscape = bytes;
   host.hosted.keep_landscape(multiplayer::keep_prepared_landscape(bytes, "Data/Land/Other.lnd"), std::nullopt);
   EXPECT_EQ(host.hosted.current_room_setup(), first);
 }
@@ -96,7 +96,7 @@ TEST(DesktopHostedSetup, TheSetupIsPreparedFromTheDesktopsStoreAndSeed) {
   ASSERT_FALSE(unprepared.has_value());
   EXPECT_EQ(unprepared.error(), kChooseDataBeforeHostingText);
 
-  host.desktop->data().asset_store = host.folder.store;
+  host.desktop->edit_data_source().asset_store = host.folder.store;
   const auto hosted = host.hosted.prepare_hosted_setup();
   ASSERT_TRUE(hosted) << hosted.error();
   EXPECT_EQ(hosted->setup.team_selection, (std::array<std::int32_t, 6>{0, 1, -1, -1, -1, -1}));

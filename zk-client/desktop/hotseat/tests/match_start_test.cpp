@@ -64,11 +64,11 @@ TEST(MatchStart, OnlyTheIdleSetupPageStarts) {
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
   ASSERT_TRUE(shell::open_local_hotseat_setup(d.desktop->shell()));
 
-  d.desktop->data().slot.state =
+  d.desktop->data_job_slot().state =
       data_source::SlotRunning{platform::MessageReceiver<data_source::DataJobMessage>(
           std::make_shared<platform::channel_detail::ChannelCell<data_source::DataJobMessage>>())};
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
-  d.desktop->data().slot.state = data_source::SlotEmpty{};
+  d.desktop->data_job_slot().state = data_source::SlotEmpty{};
   EXPECT_EQ(d.services.installs, 0);
   EXPECT_FALSE(std::filesystem::exists(d.record_path()));
 }
@@ -77,7 +77,7 @@ TEST(MatchStart, ARefusalLeavesTheStoredSeedAndThePage) {
   HotseatDesktop d;
   d.store_seed(0);
   // Without game data the preparation refuses after the plan was made; the plan is not stored.
-  d.desktop->data().asset_store.reset();
+  d.desktop->edit_data_source().asset_store.reset();
   const auto started = begin_hotseat_match(*d.desktop, d.hotseat, d.services);
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(d.stored_seed(), 0u);

@@ -60,7 +60,7 @@ TEST(PreparationPoll, ASetupChangedDuringTheWorkerDiscardsItsResult) {
       {"game data",
        [](HotseatDesktop& d) {
          d.folder.open();
-         d.desktop->data().asset_store = d.folder.store;
+         d.desktop->edit_data_source().asset_store = d.folder.store;
        }},
   };
   for (const auto& [name, change] : changes) {
@@ -145,7 +145,7 @@ TEST(PreparationPoll, AWorkerThatEndsWithoutAnsweringEmptiesTheSlot) {
 TEST(PreparationPoll, NoWorkerStartsWithoutGameData) {
   HotseatDesktop d;
   d.hotseat.background_preparation = true;
-  d.desktop->data().asset_store.reset();
+  d.desktop->edit_data_source().asset_store.reset();
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kChooseGameDataText);
   EXPECT_EQ(d.services.workers_started, 0);
   EXPECT_FALSE(d.desktop->match_preparation().has_value());

@@ -231,7 +231,7 @@ void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession
   // A save finishes and its result is applied; a load or an inspection waits for a page the match
   // has replaced, so it is cancelled.
   if (desktop.data_job_running() && !data_job_is_save(desktop.data())) desktop.cancel_data_job();
-  desktop.data().speech_preview_request = false;
+  desktop.drop_speech_preview_request();
 
   shell::MatchPageFields& fields = desktop.match_fields();
   fields.last_seed_text = std::to_string(session.resolved_seed);

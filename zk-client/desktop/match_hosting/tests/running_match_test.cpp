@@ -138,9 +138,9 @@ TEST_F(RunningMatchTest, TheSeriesFlagsFollowWhereTheMatchComesFrom) {
 TEST_F(RunningMatchTest, InstallingCancelsALoadButLetsASaveFinish) {
   {
     HeldJob load;
-    desktop_->data().mission_job =
+    desktop_->edit_data_source().mission_job =
         data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressLoad};
-    load.start(desktop_->data(), data_source::MissionProgressLoaded{});
+    load.start(desktop_->edit_data_source(), data_source::MissionProgressLoaded{});
     EXPECT_FALSE(data_job_is_save(desktop_->data()));
     start_match();
     EXPECT_TRUE(desktop_->cancel_requested());
@@ -153,9 +153,9 @@ TEST_F(RunningMatchTest, InstallingCancelsALoadButLetsASaveFinish) {
   TearDown();
   SetUp();
   HeldJob save;
-  desktop_->data().mission_job =
+  desktop_->edit_data_source().mission_job =
       data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 5};
-  save.start(desktop_->data(), data_source::MissionProgressSaved{{}, 5});
+  save.start(desktop_->edit_data_source(), data_source::MissionProgressSaved{{}, 5});
   EXPECT_TRUE(data_job_is_save(desktop_->data()));
   start_match();
   EXPECT_FALSE(desktop_->cancel_requested());

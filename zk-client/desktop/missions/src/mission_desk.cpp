@@ -142,7 +142,7 @@ std::optional<std::string> MissionDesk::open_missions(shell::DesktopState& deskt
 }
 
 void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   shell::MissionReturnState& missions = desktop.mission_return();
   if (data.slot.empty() && !missions.missions_open) {
     selected_mission_ = 1;
@@ -242,14 +242,14 @@ void MissionDesk::poll_mission_result(shell::DesktopState& desktop) {
   }
   follow_job_markers(desktop.data());
   const bool save = mp::poll_mission_result(state_, round ? &*round : nullptr);
-  desktop.data().mission_status = state_.mission_status;
+  desktop.show_mission_status(state_.mission_status);
   if (save) save_won_mission_progress(desktop);
 }
 
 void MissionDesk::save_won_mission_progress(shell::DesktopState& desktop) {
-  DataJobSaveSlot slot(desktop.data());
+  DataJobSaveSlot slot(desktop.edit_data_source());
   mp::save_won_mission_progress(state_, slot);
-  desktop.data().mission_status = state_.mission_status;
+  desktop.show_mission_status(state_.mission_status);
 }
 
 void MissionDesk::apply_progress_saved(data_source::DataSourceState& data, const mp::MissionProgress& saved) {
@@ -270,7 +270,7 @@ void MissionDesk::follow_mission_return(shell::DesktopState& desktop) {
   if (!state_.mission_run || desktop.mission_return().active_mission) return;
   state_.mission_run.reset();
   state_.final_mission_result.reset();
-  desktop.data().start_mission_when_prepared = false;
+  desktop.start_mission_when_prepared(false);
 }
 
 void MissionDesk::dismiss_result() {

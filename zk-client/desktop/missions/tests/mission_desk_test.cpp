@@ -80,7 +80,7 @@ struct DeskDesktop {
 
   // Waits for the running data job and applies its reply through the pump.
   void finish_job() {
-    data_source::DataSourceState& data = desktop->data();
+    data_source::DataSourceState& data = desktop->edit_data_source();
     for (int i = 0; i < 2000 && !data.slot.empty(); ++i) {
       data_source::DataJobPoll poll = data_source::poll_data_job(data.slot);
       if (!std::holds_alternative<data_source::PollIdle>(poll)) {
@@ -105,8 +105,8 @@ TEST(MissionOpening, RefusesBadRecordsAndAnythingButTheIdleSetup) {
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Setup);
 
   ASSERT_TRUE(d.desktop->data().slot.empty());
-  ASSERT_TRUE(
-      data_source::data_inspection_job_start(d.desktop->data().slot, [](const data_source::DataJobContext&) {
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+      d.desktop->data_job_slot(), [](const data_source::DataJobContext&) {
         return data_source::DataJobMessage{data_source::Failed{"busy"}};
       }));
   EXPECT_EQ(d.desk.open_missions_for_team(*d.desktop, human_record(1)), kOpenFromIdleSetupText);
@@ -162,9 +162,9 @@ TEST(MissionLoads, TheUserTeamLibraryFileIsReadAndOtherwiseTheStarterTeamsAreUse
     DeskHandlers handlers{desk};
     EXPECT_EQ(desk.open_missions(*d.desktop, std::nullopt), std::nullopt);
     for (int i = 0; i < 2000 && !d.desktop->data().slot.empty(); ++i) {
-      data_source::DataJobPoll poll = data_source::poll_data_job(d.desktop->data().slot);
+      data_source::DataJobPoll poll = data_source::poll_data_job(d.desktop->data_job_slot());
       if (!std::holds_alternative<data_source::PollIdle>(poll)) {
-        data_source::pump_data_operation_results(d.desktop->data(), {{data_source::kPagePlay, 0}},
+        data_source::pump_data_operation_results(d.desktop->edit_data_source(), {{data_source::kPagePlay, 0}},
                                                  std::move(poll), handlers);
         break;
       }
@@ -201,16 +201,16 @@ TEST(MissionLoads, TheLoadsJobKeepsTheSetupFingerprintItStartedUnder) {
   DeskDesktop d;
   EXPECT_EQ(d.desk.open_missions(*d.desktop, std::nullopt), std::nullopt);
   ASSERT_FALSE(d.desktop->data().slot.empty());
-  ASSERT_TRUE(d.desktop->data().slot.fingerprint.has_value());
-  EXPECT_EQ(*d.desktop->data().slot.fingerprint, d.desktop->setup_fingerprint());
+  ASSERT_TRUE(d.desktop->data_job_slot().fingerprint.has_value());
+  EXPECT_EQ(*d.desktop->data_job_slot().fingerprint, d.desktop->setup_fingerprint());
   d.finish_job();
   EXPECT_TRUE(d.desk.library_loaded()) << d.desktop->data().mission_status;
 }
 
 TEST(MissionLoads, ARunningJobStartsNoLoad) {
   DeskDesktop d;
-  ASSERT_TRUE(
-      data_source::data_inspection_job_start(d.desktop->data().slot, [](const data_source::DataJobContext&) {
+  ASSERT_TRUE(data_source::data_inspection_job_start(
+      d.desktop->data_job_slot(), [](const data_source::DataJobContext&) {
         return data_source::DataJobMessage{data_source::Failed{"busy"}};
       }));
   d.desk.start_profile_loads(*d.desktop);
@@ -244,7 +244,7 @@ TEST(MissionSave, AWinIsSavedToTheUserFolderThroughThePump) {
   d.desk.state().pending_mission_outcome = first_win();
   d.desk.save_won_mission_progress(*d.desktop);
   EXPECT_EQ(d.desktop->data().mission_status, mp::kSavingText);
-  d.desk.follow_job_markers(d.desktop->data());
+  d.desk.follow_job_markers(d.desktop->edit_data_source());
   EXPECT_TRUE(d.desk.state().save_in_flight);
   d.finish_job();
   EXPECT_EQ(d.desktop->data().mission_status, mp::kSavedText);
@@ -264,7 +264,7 @@ TEST(MissionSave, AFailedSaveKeepsTheWinForTheRetry) {
   d.desk.state().pending_mission_outcome = first_win();
   d.desk.save_won_mission_progress(*d.desktop);
   d.finish_job();
-  d.desk.follow_job_markers(d.desktop->data());
+  d.desk.follow_job_markers(d.desktop->edit_data_source());
   EXPECT_FALSE(d.desk.state().save_in_flight);
   EXPECT_TRUE(d.desk.state().pending_mission_outcome.has_value());
   EXPECT_NE(d.desktop->data().mission_status, mp::kSavedText);

@@ -104,12 +104,12 @@ std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop
     fields.default_match_prepared = true;
     return {};
   }
-  data_source::DataSourceState& data = desktop.data();
+  const data_source::DataSourceState& data = desktop.data();
   if (data.asset_store == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
-  if (auto refused = setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store,
-                                                                     std::string(kDefaultWeaponsFile)))
+  if (auto refused = setup_selectors::start_weapon_scheme_inspection(
+          desktop.data_job_slot(), data.asset_store, std::string(kDefaultWeaponsFile)))
     return std::unexpected(std::move(*refused));
-  data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+  data_source::attach_setup_fingerprint(desktop.data_job_slot(), desktop.setup_fingerprint());
   fields.preparing_default_weapons = true;
   fields.default_match_prepared = true;
   fields.quick_start_message.clear();

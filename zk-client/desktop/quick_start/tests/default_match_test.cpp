@@ -82,7 +82,7 @@ struct Rig {
     data.add_file(kDefaultWeaponsFile, scheme_with_stocks());
     auto store = assets::build_asset_index(data.root(), assets::standard_asset_source_limits());
     ASSERT_TRUE(store.has_value());
-    desktop->data().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
+    desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
   }
   [[nodiscard]] shell::ShellPageFields& fields() { return desktop->edit_page_fields(); }
   // Lets the running load end and its message be taken by the desktop's pump.
@@ -224,7 +224,7 @@ TEST(DefaultMatch, ALoadThatEndsWithoutItsResultIsReported) {
   Rig rig;
   rig.fields().preparing_default_weapons = true;
   rig.fields().default_match_prepared = true;
-  rig.desktop->data().status_line = "Weapons/Tumbets.wep is missing.";
+  rig.desktop->edit_data_source().status_line = "Weapons/Tumbets.wep is missing.";
   poll_default_match(rig.view());
   EXPECT_FALSE(rig.fields().preparing_default_weapons);
   EXPECT_EQ(rig.fields().quick_start_message,

@@ -62,12 +62,13 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   [[nodiscard]] bool data_job_running() const override { return desktop_.data_job_running(); }
   [[nodiscard]] bool game_data_open() const override { return desktop_.asset_store() != nullptr; }
   void take_setup_fingerprint() override {
-    data_source::attach_setup_fingerprint(desktop_.data().slot, desktop_.setup_fingerprint());
+    data_source::attach_setup_fingerprint(desktop_.data_job_slot(), desktop_.setup_fingerprint());
   }
   void cancel_data_job() override { desktop_.cancel_data_job(); }
-  void clear_decoded_preview_cache() override { data_source::clear_preview_cache(desktop_.data().slot); }
+  void clear_decoded_preview_cache() override { data_source::clear_preview_cache(desktop_.data_job_slot()); }
   [[nodiscard]] CacheStats decoded_preview_cache_stats() const override {
-    const data_source::PreviewCache::Totals totals = data_source::preview_cache_totals(desktop_.data().slot);
+    const data_source::PreviewCache::Totals totals =
+        data_source::preview_cache_totals(desktop_.data_job_slot());
     return {totals.entries, totals.bytes};
   }
 
@@ -76,10 +77,11 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   [[nodiscard]] std::expected<void, std::string> start_setup_record_import(std::string file_name) override {
     if (auto checked = assets::normalize_asset_path(file_name); !checked)
       return std::unexpected(std::string(checked.error().message()));
-    data_source::DataSourceState& data = desktop_.data();
+    const data_source::DataSourceState& data = desktop_.data();
     jobs::SetupRecordRequest request{.path = std::move(file_name), .store = data.asset_store};
     return owned(data_source::data_inspection_job_start(
-        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        desktop_.data_job_slot(),
+        [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return jobs::setup_import_worker(std::move(request), context);
         }));
   }
@@ -87,8 +89,8 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_save() override {
     auto file = desktop_profile_file(desktop_);
     if (!file) return std::unexpected(std::move(file).error());
-    return owned(
-        strike_setup::start_setup_profile_save(desktop_.data().slot, *std::move(file), profile_content()));
+    return owned(strike_setup::start_setup_profile_save(desktop_.data_job_slot(), *std::move(file),
+                                                        profile_content()));
   }
   [[nodiscard]] std::expected<void, std::string> start_setup_profile_restore() override {
     auto file = desktop_profile_file(desktop_);
@@ -96,7 +98,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     ProfileRestoreServices services{.teams = host_.teams,
                                     .expected_digest = desktop_.data().tested_release_digest};
     if (services.teams == nullptr) return std::unexpected(std::string(kNoTeamChoice));
-    return owned(strike_setup::start_setup_profile_restore(desktop_.data().slot, *std::move(file),
+    return owned(strike_setup::start_setup_profile_restore(desktop_.data_job_slot(), *std::move(file),
                                                            std::move(services)));
   }
 
@@ -152,18 +154,19 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 
   // The import sections.
   [[nodiscard]] std::expected<void, std::string> start_team_pool_import(std::string file_name) override {
-    data_source::DataSourceState& data = desktop_.data();
-    return owned(terrain_jobs::start_team_file_load(data.slot, data.asset_store, std::move(file_name)));
+    const data_source::DataSourceState& data = desktop_.data();
+    return owned(
+        terrain_jobs::start_team_file_load(desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
   }
   [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string file_name) override {
-    data_source::DataSourceState& data = desktop_.data();
-    return owned_refusal(
-        setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, std::move(file_name)));
+    const data_source::DataSourceState& data = desktop_.data();
+    return owned_refusal(setup_selectors::start_option_scheme_inspection(
+        desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
   }
   [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string file_name) override {
-    data_source::DataSourceState& data = desktop_.data();
-    return owned_refusal(
-        setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, std::move(file_name)));
+    const data_source::DataSourceState& data = desktop_.data();
+    return owned_refusal(setup_selectors::start_weapon_scheme_inspection(
+        desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
   }
   [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
       const setup_ui::TeamSlotEntries& picks) override {
@@ -189,17 +192,18 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     return {.kind = setup_ui::WeaponSettingLine::Kind::DividesByZero, .game_offset = decoded.error()};
   }
   void set_job_return_focus(std::uint64_t widget) override {
-    desktop_.data().focus_return = ui::WidgetId{widget};
+    desktop_.return_focus_after_data_job(ui::WidgetId{widget});
   }
   // The typed name is looked up in the open folder's index by the job, never on the disk directly.
   [[nodiscard]] std::expected<void, std::string> start_legacy_inspection(std::string file_name,
                                                                          std::uint8_t kind) override {
-    data_source::DataSourceState& data = desktop_.data();
+    const data_source::DataSourceState& data = desktop_.data();
     if (data.asset_store == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
     jobs::LegacyInspectionRequest request{
         .path = std::move(file_name), .store = data.asset_store, .kind = kind};
     return owned(data_source::data_inspection_job_start(
-        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        desktop_.data_job_slot(),
+        [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return jobs::run_legacy_file_inspection_job(std::move(request), context);
         }));
   }
@@ -210,7 +214,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 
   // A started job is the Setup page's: the pump applies its result there only.
   std::expected<void, std::string> owned(std::expected<void, std::string> started) {
-    if (started) desktop_.data().data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+    if (started) desktop_.own_data_operation(data_source::PageRef{data_source::kPageSetup, 0});
     return started;
   }
   std::expected<void, std::string> owned_refusal(std::optional<std::string> refused) {
@@ -264,7 +268,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 
 void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
   shell::ShellState& shell = desktop_.shell();
-  data_source::DataSourceState& data = desktop_.data();
+  data_source::DataSourceState& data = desktop_.edit_data_source();
   if (records_.legacy_source != data.legacy_inspection) {
     records_.legacy_source = data.legacy_inspection;
     records_.legacy_result = legacy_result_of(data.legacy_inspection.get());
@@ -317,7 +321,7 @@ std::expected<profile_content::ProfileContentFile, std::string> desktop_profile_
 
 void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords& records,
                                const StrikeSetupHost& host, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   std::string record_file = desktop.setup_memory().files.setup_record_file;
   StrikeSetupFields fields{
       .setup_status = data.status_line,

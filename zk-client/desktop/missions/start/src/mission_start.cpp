@@ -77,7 +77,7 @@ start_order::MissionRecord mission_record(const ms::MissionSetup& setup) {
 
 std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop,
                                                     missions::MissionDesk& desk) {
-  data_source::DataSourceState& data = desktop.data();
+  data_source::DataSourceState& data = desktop.edit_data_source();
   if (!data.slot.empty() || !on_mission_menu(desktop)) return std::string(kBusyText);
   std::shared_ptr<const assets::AssetStore> store = desktop.asset_store();
   if (store == nullptr) return std::string(kNoGameDataText);
@@ -185,7 +185,7 @@ std::expected<void, std::string> start_prepared_mission(const MissionStart& star
                                         .session_id = session->value,
                                         .mission = number});
   desk.state().mission_status.clear();
-  desktop.data().mission_status.clear();
+  desktop.show_mission_status(std::string());
   return {};
 }
 
@@ -193,7 +193,7 @@ namespace {
 
 void set_status(const MissionStart& start, std::string text) {
   start.desk.state().mission_status = text;
-  start.desktop.data().mission_status = std::move(text);
+  start.desktop.show_mission_status(std::move(text));
 }
 
 void prepare_for_page(const MissionStart& start, bool start_when_prepared) {
@@ -202,7 +202,7 @@ void prepare_for_page(const MissionStart& start, bool start_when_prepared) {
     return;
   }
   if (start_when_prepared) {
-    start.desktop.data().start_mission_when_prepared = true;
+    start.desktop.start_mission_when_prepared(true);
   } else {
     set_status(start, std::string(missions::kPreparingSelectedText));
   }
@@ -248,7 +248,7 @@ void apply_missions_page_action(const MissionStart& start, const missions::Missi
   if (action.panel.mission) {
     desk.select_mission(*action.panel.mission);
     desk.drop_prepared_mission();
-    desktop.data().start_mission_when_prepared = false;
+    desktop.start_mission_when_prepared(false);
   }
   if (action.panel.start) {
     const ms::PreparedMissionSources* prepared = desk.prepared_mission();

@@ -92,7 +92,7 @@ MissionDesktop::MissionDesktop()
   auto pool = formats::retain_team_pool(base::Bytes(pool_bytes));
   EXPECT_TRUE(pool.has_value());
   EXPECT_TRUE(shell::apply_team_pool_to_setup(shell, pools, *pool, {0, 1, 2, -1, -1, -1}));
-  desktop->data().asset_store = folder.store;
+  desktop->edit_data_source().asset_store = folder.store;
   hotseat.settings.landscape_path = std::string(testkit::kMatchLandscape);
   hotseat.settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);
   hotseat.settings.tumbet_counts = {3, 3, 3, 0, 0, 0};
@@ -115,7 +115,7 @@ std::vector<std::uint8_t> MissionDesktop::human_record() {
 }
 
 void MissionDesktop::settle_jobs() {
-  data_source::DataSourceState& data = desktop->data();
+  data_source::DataSourceState& data = desktop->edit_data_source();
   for (int i = 0; i < 200000 && !data.slot.empty(); ++i) {
     const data_source::PumpFrame frame{{shell_page_number(), 0}, nullptr, std::nullopt};
     data_source::poll_data_jobs(data, frame, std::nullopt, *handlers);

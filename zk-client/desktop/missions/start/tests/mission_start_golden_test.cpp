@@ -108,7 +108,7 @@ GoldenRun play_to_the_end(test::MissionDesktop& d, hotseat::test::FakeClock& clo
 
 // The result dialog of mission 1 won: the completed picture with `line` among its lines.
 void expect_result_line(test::MissionDesktop& d, std::string_view line, bool retry) {
-  d.desk.follow_job_markers(d.desktop->data());
+  d.desk.follow_job_markers(d.desktop->edit_data_source());
   const auto content = missions::mission_result_content(d.desk.state(), {});
   ASSERT_TRUE(content.has_value());
   EXPECT_EQ(content->picture, missions::kCompletedPicture);

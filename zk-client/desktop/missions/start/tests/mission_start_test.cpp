@@ -38,9 +38,9 @@ TEST(MissionPreparationRequest, RefusesOffTheMissionMenuWithoutAFolderOrAMission
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kBusyText));
   open_missions(d);
   const auto store = d.desktop->data().asset_store;
-  d.desktop->data().asset_store.reset();
+  d.desktop->edit_data_source().asset_store.reset();
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kNoGameDataText));
-  d.desktop->data().asset_store = store;
+  d.desktop->edit_data_source().asset_store = store;
   d.desk.note_preparation_request(std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kRequestsExhaustedText));
   EXPECT_FALSE(d.desktop->data().mission_job.has_value());
@@ -82,7 +82,7 @@ TEST(MissionPreparationRequest, AMissionWhoseDescriptorIsOutsideTheProfileIsNotP
   descriptor[6] = 9;
   test::add_mission(d.folder.folder, 2, descriptor);
   d.folder.open();
-  d.desktop->data().asset_store = d.folder.store;
+  d.desktop->edit_data_source().asset_store = d.folder.store;
   open_missions(d);
   d.desk.select_mission(*mission_progress::original_mission_number(2));
   ASSERT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::nullopt);
@@ -95,7 +95,7 @@ TEST(MissionPreparationRequest, StartsAtOnceWhenTheUserAskedForIt) {
   test::MissionDesktop d;
   open_missions(d);
   ASSERT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::nullopt);
-  d.desktop->data().start_mission_when_prepared = true;
+  d.desktop->start_mission_when_prepared(true);
   d.settle_jobs();
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status;
   EXPECT_TRUE(d.desk.mission_running());
@@ -133,9 +133,9 @@ TEST(MissionStartChecks, RefusalsComeInTheirOrderAndChangeNothing) {
   // The same folder opened again is another identity.
   const auto store = d.desktop->data().asset_store;
   d.folder.open();
-  d.desktop->data().asset_store = d.folder.store;
+  d.desktop->edit_data_source().asset_store = d.folder.store;
   refused(ms::kFolderChangedText);
-  d.desktop->data().asset_store = store;
+  d.desktop->edit_data_source().asset_store = store;
   // From a page the mission cannot start on.
   const shell::ShellState before = d.desktop->shell();
   d.desktop->shell().page = shell::ShellPage::Settings;
@@ -185,7 +185,7 @@ TEST(MissionStartChecks, LeavingTheMissionMatchRestoresTheSetupAndEndsTheRun) {
   const shell::ShellState ordinary = d.desktop->shell();
   const std::array<std::uint8_t, 9> counts = d.desktop->mission_return().hotseat_setup;
   ASSERT_TRUE(start_prepared_mission(d.start()).has_value());
-  d.desktop->data().start_mission_when_prepared = true;
+  d.desktop->start_mission_when_prepared(true);
   d.desk.state().final_mission_result = true;
   d.desktop->leave_current_page();
   EXPECT_NE(d.desktop->page(), shell::ShellPage::Match);

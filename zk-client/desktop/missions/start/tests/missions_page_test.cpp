@@ -111,7 +111,7 @@ TEST(MissionsPage, AStartRefusalGoesToTheStatusLine) {
   EXPECT_TRUE(start->disabled);
   EXPECT_NE(rig.harness().find_node(ui::Role::Button, "Retry saving mission progress"), nullptr);
   d.desk.state().pending_mission_outcome.reset();
-  d.desktop->data().asset_store.reset();
+  d.desktop->edit_data_source().asset_store.reset();
   rig.click(ui::Role::Button, "Start prepared mission");
   EXPECT_EQ(d.desktop->data().mission_status, mission_setup::kFolderChangedText);
   EXPECT_NE(rig.node(ui::Role::Label, mission_setup::kFolderChangedText), nullptr);

@@ -80,7 +80,7 @@ TEST_F(DesktopNetworkMatchTest, AnEndReasonLeavesTheGameAndEndsTheRunningMatch) 
 TEST_F(DesktopNetworkMatchTest, AHostWithoutTheGameDataFolderLeavesAndItsMembersSeeItGo) {
   ASSERT_NO_FATAL_FAILURE(meet());
   ASSERT_NO_FATAL_FAILURE(go());
-  host().desktop->data().asset_store.reset();
+  host().desktop->edit_data_source().asset_store.reset();
   ASSERT_TRUE(frames_until([&] { return host().state().status_text == kChooseOriginalGameDataText; }))
       << host().state().status_text;
   EXPECT_EQ(host().desktop->match_runtime(), nullptr);
@@ -98,7 +98,7 @@ TEST_F(DesktopNetworkMatchTest, AMemberWithoutTheGameDataFolderLeavesWithTheSent
   ASSERT_NO_FATAL_FAILURE(meet());
   ASSERT_NO_FATAL_FAILURE(go());
   ASSERT_TRUE(frames_until([&] { return member().state().game.session.has_value(); }));
-  member().desktop->data().asset_store.reset();
+  member().desktop->edit_data_source().asset_store.reset();
   ASSERT_TRUE(frames_until([&] { return member().state().status_text == kChooseOriginalGameDataText; }))
       << member().state().status_text;
   EXPECT_EQ(member().desktop->match_runtime(), nullptr);

@@ -80,7 +80,7 @@ TEST_F(SharedReplaysTest, WhatCannotBeProvenSaysWhyAtOnce) {
       {"no path", [] {}, "   ", std::string(network_replay::kTypePathText)},
       {"no file", [] {}, files.path("missing.zksr"),
        fmt::format("Could not open {}: No such file or directory", files.path("missing.zksr"))},
-      {"no game data", [&] { machine.desktop->data().asset_store.reset(); }, garbage,
+      {"no game data", [&] { machine.desktop->edit_data_source().asset_store.reset(); }, garbage,
        std::string(network_replay::kChooseGameDataText)},
       {"no rebuild", [&] { machine.desktop->set_session_setup_rebuild(nullptr); }, garbage,
        std::string(shell::kNoSessionSetupRebuildText)},

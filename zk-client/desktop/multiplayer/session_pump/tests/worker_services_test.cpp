@@ -42,7 +42,7 @@ struct WorkerRig {
 
 TEST(WorkerServices, WithoutGameDataThereIsNoService) {
   WorkerRig rig;
-  rig.machine.desktop->data().asset_store.reset();
+  rig.machine.desktop->edit_data_source().asset_store.reset();
   EXPECT_FALSE(host_dry_run_service(*rig.machine.desktop));
   EXPECT_FALSE(setup_check_service(*rig.machine.desktop));
 }
@@ -55,7 +55,7 @@ TEST(WorkerServices, TheTrialAnswersTheTeamControlsAndTheCheckPasses) {
   ASSERT_TRUE(trial);
   ASSERT_TRUE(check);
   // The desktop lets go of its folder: the services hold their own share.
-  rig.machine.desktop->data().asset_store.reset();
+  rig.machine.desktop->edit_data_source().asset_store.reset();
 
   const multiplayer::HostDryRunAnswer answered = trial(setup);
   ASSERT_TRUE(answered) << answered.error();
@@ -219,7 +219,7 @@ TEST(WorkerServices, ServicesRunTogetherOnTheirOwnThreads) {
     workers.emplace_back([&, i, copy = setup] { trials[i] = trial(copy); });
     workers.emplace_back([&, i, copy = setup] { checks[i] = check(copy); });
   }
-  rig.machine.desktop->data().asset_store.reset();
+  rig.machine.desktop->edit_data_source().asset_store.reset();
   for (std::thread& worker : workers) worker.join();
   for (const auto& answered : trials) {
     ASSERT_TRUE(answered) << answered.error();

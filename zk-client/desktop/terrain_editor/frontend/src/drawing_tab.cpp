@@ -228,7 +228,7 @@ void landscape_type(shell::DesktopState& desktop, ui::Ui& ui, const DialogGeomet
   const std::uint8_t before = editor.request_draft.cavern;
   std::uint8_t cavern = before;
   terrain_editor::drawing_landscape_kind_popup(region, anchor, resources.strings ? *resources.strings : empty,
-                                               cavern, desktop.data().slot, before);
+                                               cavern, desktop.data_job_slot(), before);
   if (cavern == before || desktop.data_job_running()) return;
   editor.request_draft.cavern = cavern;
   if (editor.shape_code_kind == terrain_editor::ShapeCodeKind::ShapeCode) {

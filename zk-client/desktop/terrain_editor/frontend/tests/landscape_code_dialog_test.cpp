@@ -50,7 +50,7 @@ struct CodeRig {
       : harness([this](ui::Ui& ui) { show_landscape_code_dialog(*desktop, ui.context(), resources); }) {
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
-    desktop->data().slot.start_thread =
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -179,7 +179,7 @@ TEST(LandscapeCodeDialog, TheOpeningFrameIgnoresEnter) {
 TEST(LandscapeCodeDialog, OkWaitsForTheDataOperationAndCancelDoesNot) {
   CodeRig rig(2, "Island");
   ASSERT_TRUE(data_source::data_inspection_job_start(
-                  rig.desktop->data().slot,
+                  rig.desktop->data_job_slot(),
                   [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
                   .has_value());
   rig.harness.frames(2);

@@ -284,13 +284,13 @@ TEST(NamedTerrainDialogs, AReplaceQuestionWithoutATemplateNamesTheTypedNameAndYe
   rig.strings.base.insert_or_assign(506, "Replace %d?");
   rig.library().pending_change = LibraryReplace{"island 2", drawn_terrain()};
   std::vector<std::function<void()>> held;
-  rig.desktop->data().slot.start_thread =
+  rig.desktop->data_job_slot().start_thread =
       [&held](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
     held.push_back(std::move(body));
     return {};
   };
   ASSERT_TRUE(data_source::data_inspection_job_start(
-                  rig.desktop->data().slot,
+                  rig.desktop->data_job_slot(),
                   [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
                   .has_value());
   rig.harness.frames(2);

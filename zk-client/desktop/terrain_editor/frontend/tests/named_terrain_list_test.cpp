@@ -45,7 +45,7 @@ struct ListRig {
                 {640.0F, 600.0F}) {
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
-    desktop->data().slot.start_thread =
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -83,7 +83,7 @@ struct ListRig {
 TEST(NamedTerrainList, TheFirstLoadWaitsForAnIdleWorkerAndIsNeverRepeated) {
   ListRig rig;
   ASSERT_TRUE(data_source::data_inspection_job_start(
-                  rig.desktop->data().slot,
+                  rig.desktop->data_job_slot(),
                   [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
                   .has_value());
   rig.harness.frame();
@@ -91,7 +91,7 @@ TEST(NamedTerrainList, TheFirstLoadWaitsForAnIdleWorkerAndIsNeverRepeated) {
   EXPECT_TRUE(rig.disabled(Role::Button, kRefreshLibraryText));
   for (std::function<void()>& body : rig.held) body();
   rig.held.clear();
-  (void)data_source::poll_data_job(rig.desktop->data().slot);
+  (void)data_source::poll_data_job(rig.desktop->data_job_slot());
   ASSERT_TRUE(rig.desktop->data().slot.empty());
   rig.harness.frame();
   // Without a user folder the load is refused at its start, once.

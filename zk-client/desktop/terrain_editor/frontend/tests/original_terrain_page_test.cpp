@@ -52,7 +52,7 @@ struct Rig {
     bitmaps.insert_or_assign(227, ui::load_ui_texture(harness.context(), "bitmap 227", std::move(image), {}));
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
-    desktop->data().slot.start_thread =
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -61,10 +61,10 @@ struct Rig {
   terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
   // A data operation that runs until the test ends.
   void start_data_operation() {
-    ASSERT_TRUE(
-        data_source::data_inspection_job_start(desktop->data().slot, [](const data_source::DataJobContext&) {
-          return data_source::DataJobMessage{};
-        }).has_value());
+    ASSERT_TRUE(data_source::data_inspection_job_start(
+                    desktop->data_job_slot(),
+                    [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
+                    .has_value());
   }
   const ui::AccessNode* node(Role role, std::string_view name) const { return harness.find_node(role, name); }
   void act(Role role, std::string_view name, std::uint8_t action = ui::kActionClick) {

@@ -78,7 +78,7 @@ struct SectionsRig {
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
     resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
-    desktop->data().slot.start_thread =
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -87,10 +87,10 @@ struct SectionsRig {
   terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
   // A data operation that runs until the test ends.
   void start_data_operation() {
-    ASSERT_TRUE(
-        data_source::data_inspection_job_start(desktop->data().slot, [](const data_source::DataJobContext&) {
-          return data_source::DataJobMessage{};
-        }).has_value());
+    ASSERT_TRUE(data_source::data_inspection_job_start(
+                    desktop->data_job_slot(),
+                    [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
+                    .has_value());
   }
   void act(Role role, std::string_view name, std::uint8_t action = ui::kActionClick) {
     const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);

@@ -74,7 +74,7 @@ struct PanelRig {
       : width(region_width) {
     desktop->shell().page = page;
     desktop->shell().sub_page = 3;
-    desktop->data().slot.start_thread =
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -95,10 +95,10 @@ struct PanelRig {
     (void)harness.frame();
   }
   void busy(std::optional<TerrainJobKind> kind) {
-    ASSERT_TRUE(
-        data_source::data_inspection_job_start(desktop->data().slot, [](const data_source::DataJobContext&) {
-          return data_source::DataJobMessage{};
-        }).has_value());
+    ASSERT_TRUE(data_source::data_inspection_job_start(
+                    desktop->data_job_slot(),
+                    [](const data_source::DataJobContext&) { return data_source::DataJobMessage{}; })
+                    .has_value());
     editor().terrain_job = terrain_editor::TerrainJob{};
     editor().terrain_job.kind = kind;
     (void)harness.frame();
@@ -189,8 +189,8 @@ TEST(TerrainEditorPanel, AResultDeliveredAfterTheCancelChangesNothing) {
     entry.path = path;
     store->index.emplace(assets::asset_key_lower_case(path), entry);
   }
-  rig.desktop->data().asset_store = store;
-  rig.desktop->data().data_folder = "/games/pelmora-data";
+  rig.desktop->edit_data_source().asset_store = store;
+  rig.desktop->edit_data_source().data_folder = "/games/pelmora-data";
   rig.give_terrain();
   const std::optional<terrain::SavedTerrain> before = rig.editor().document.current;
   ASSERT_TRUE(rig.harness.click_node(Role::Button, kGenerateCompleteLabel));

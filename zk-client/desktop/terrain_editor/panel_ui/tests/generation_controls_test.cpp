@@ -49,7 +49,7 @@ struct ControlsRig {
   ControlsRig() {
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
-    desktop->data().asset_store = catalogue(
+    desktop->edit_data_source().asset_store = catalogue(
         {"Data/LEVEL/CHEESE/Level.dir", "Data/LEVEL/SNOW/Level.dir", "Data/Water/Purple/Water.dir"});
     (void)harness.frame();
   }
@@ -177,7 +177,7 @@ TEST(GenerationControls, FortyWaterFoldersOfferTheFirstThirtyTwo) {
   ControlsRig rig;
   std::vector<std::string> paths = {"water.dir"};
   for (int i = 0; i < 40; ++i) paths.push_back("Water/W" + std::to_string(100 + i) + "/WATER.DIR");
-  rig.desktop->data().asset_store = catalogue(paths);
+  rig.desktop->edit_data_source().asset_store = catalogue(paths);
   rig.editor().request_draft.water = "Water/W100";
   (void)rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::ComboBox, "Water"));
@@ -225,7 +225,7 @@ TEST(GenerationControls, ChangesReachTheCurrentTerrainOnlyWhenComplete) {
     // The game data's code for its additional themes is no terrain source: never applied live.
     ControlsRig rig;
     rig.give_terrain();
-    rig.desktop->data().derived.additional_themes_code = "Hills";
+    rig.desktop->edit_data_source().derived.additional_themes_code = "Hills";
     rig.editor().shape_code_kind = TerrainCodeKind::OriginalAscii;
     const terrain::TerrainRequest before = rig.editor().document.current->request;
     rig.type_code("Hills");

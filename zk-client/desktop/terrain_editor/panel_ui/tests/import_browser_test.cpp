@@ -56,8 +56,8 @@ struct BrowserRig {
   explicit BrowserRig(std::shared_ptr<const assets::AssetStore> store) {
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
-    desktop->data().asset_store = std::move(store);
-    desktop->data().slot.start_thread =
+    desktop->edit_data_source().asset_store = std::move(store);
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -229,7 +229,7 @@ TEST(TerrainImportBrowser, TheRetainedLibraryTerrainComesBackIntoTheDocument) {
 
 TEST(TerrainImportBrowser, TheBrowserCardPaintsTheFamilysMissingThumbnailsBeforeItsCards) {
   BrowserRig rig(browser_catalogue(kFiles));
-  rig.desktop->data().data_folder = "/games/pelmora-data";
+  rig.desktop->edit_data_source().data_folder = "/games/pelmora-data";
   terrain_editor::TerrainFamily family;
   family.folder_stamp = rig.desktop->data().data_folder;
   for (terrain_editor::TerrainFamilyCard& card : family.cards) card.request = rig.editor().request_draft;

@@ -110,7 +110,7 @@ TEST(TerrainEscape, ATemplateWithoutCancelKeepsTheDialogOpen) {
     EscapeRig rig;
     frontend_menu::DialogTemplates templates;
     templates.emplace(id, dialog_template(false));
-    rig.desktop->data().artwork.dialog_templates = std::move(templates);
+    rig.desktop->edit_data_source().artwork.dialog_templates = std::move(templates);
     if (id == kCodeDialogTemplate)
       rig.editor().code_dialog.emplace();
     else
@@ -121,7 +121,7 @@ TEST(TerrainEscape, ATemplateWithoutCancelKeepsTheDialogOpen) {
     EXPECT_EQ(rig.editor().code_dialog.has_value(), id == kCodeDialogTemplate);
     EXPECT_EQ(rig.editor().named_library.typed_name.has_value(), id == kSaveNameTemplate);
     // With Cancel the same press closes it.
-    rig.desktop->data().artwork.dialog_templates->insert_or_assign(id, dialog_template(true));
+    rig.desktop->edit_data_source().artwork.dialog_templates->insert_or_assign(id, dialog_template(true));
     EXPECT_TRUE(rig.escape());
     EXPECT_FALSE(rig.editor().code_dialog.has_value());
     EXPECT_FALSE(rig.editor().named_library.typed_name.has_value());

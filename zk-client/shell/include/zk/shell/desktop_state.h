@@ -309,9 +309,40 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::string data_folder() const { return data_.data_folder.value_or(std::string()); }
   [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count; }
   [[nodiscard]] bool data_job_running() const { return !data_.slot.empty(); }
-  // The game-data folder, the job slot and the folder-derived state; pages start their jobs in it.
+  // The game-data folder, the job slot and the folder-derived state, as pages read them. Pages
+  // change the record through the named transitions below.
   [[nodiscard]] const data_source::DataSourceState& data() const { return data_; }
-  [[nodiscard]] data_source::DataSourceState& data() { return data_; }
+  // The one background data job: pages start, settle and stop their jobs in this slot.
+  [[nodiscard]] data_source::DataJobSlot& data_job_slot() { return data_.slot; }
+  // The general status line of the pages (the folder panel shows it) says what the last data
+  // request did; a page that started a data job for itself names itself as the job's owner, so that
+  // the result and the focus come back to it.
+  void show_data_status(std::string sentence) { data_.status_line = std::move(sentence); }
+  void start_owned_data_job(std::string sentence, data_source::PageRef owner) {
+    data_.status_line = std::move(sentence);
+    data_.data_operation_owner = owner;
+  }
+  // The Audio status line of the settings pages says what the audio output last did.
+  void show_audio_status(std::string sentence) { data_.audio_status = std::move(sentence); }
+  // The missions page's status line, and whether the mission being prepared starts as soon as its
+  // preparation has finished.
+  void show_mission_status(std::string sentence) { data_.mission_status = std::move(sentence); }
+  [[nodiscard]] std::string take_mission_status() {
+    return std::exchange(data_.mission_status, std::string());
+  }
+  void start_mission_when_prepared(bool start) { data_.start_mission_when_prepared = start; }
+  // The artwork import runs again when the settings page next asks for the artwork.
+  void import_artwork_again() { data_.menu_art_import_attempted = false; }
+  // A speech preview asked for before a match started is not played once the match runs.
+  void drop_speech_preview_request() { data_.speech_preview_request = false; }
+  // The page that started the running data operation, and the control that gets the focus back
+  // when it ends.
+  void own_data_operation(data_source::PageRef owner) { data_.data_operation_owner = owner; }
+  void return_focus_after_data_job(ui::WidgetId widget) { data_.focus_return = widget; }
+  // The record for the operations of the data source library that take it whole (the result pump's
+  // appliers, the folder panel, the job starters) and the writers that have no named transition
+  // yet. Every other change goes through the transitions above.
+  [[nodiscard]] data_source::DataSourceState& edit_data_source() { return data_; }
   // The front-end language accepted in this run (restored at start once a folder is installed).
   [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }
   [[nodiscard]] frontend_languages::DesktopLanguage& language() { return language_; }

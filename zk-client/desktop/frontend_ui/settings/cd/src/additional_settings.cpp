@@ -93,7 +93,7 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
   // A retry asked for on this page is confirmed here once the root frame has opened the output: the
   // page is where the user waits for it (a stale token goes).
   if (services.take_audio_retry_confirmation(desktop, ui.context(), true))
-    desktop.data().audio_status = std::string(kAudioOutputReady);
+    desktop.show_audio_status(std::string(kAudioOutputReady));
   ui::wrapped_label(ui, "Channel levels");
   for (const ChannelRow& channel : kChannelRows) {
     audio::ChannelLevel& pending = records.preferences.staged.levels[channel.channel];

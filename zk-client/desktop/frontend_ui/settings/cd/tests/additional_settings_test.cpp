@@ -216,7 +216,7 @@ TEST(AdditionalSettings, RetryIsOfferedOnlyWithCompleteSamplesAndNoOpenOutput) {
 TEST(AdditionalSettings, TheAudioDevicePageConfirmsARetryOnceItsTokenIsTaken) {
   BodyRig rig;
   rig.page = kAudioLevelsPage;
-  rig.desktop->data().audio_status.clear();
+  rig.desktop->edit_data_source().audio_status.clear();
   rig.harness.frame();
   EXPECT_EQ(rig.services.asked_with_allow, true) << "the page can act on its own retry";
   EXPECT_TRUE(rig.desktop->data().audio_status.empty()) << "nothing to confirm yet";

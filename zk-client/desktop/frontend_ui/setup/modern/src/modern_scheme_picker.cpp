@@ -263,7 +263,7 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
   }
   [[nodiscard]] std::optional<std::string> start_scheme_load(std::uint8_t kind,
                                                              const std::string& path) override {
-    data_source::DataSourceState& data = desktop_.data();
+    data_source::DataSourceState& data = desktop_.edit_data_source();
     const std::optional<std::string> refusal =
         kind == 1 ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, path)
                   : setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, path);

@@ -315,7 +315,8 @@ void landscape_type(Frame& f, ui::Ui& ui, bool enabled) {
   std::uint8_t value = before_value;
   ui::Ui region = region_at(ui, ui::widget_id_with_key(ui.id(), "terrain-family-type"), anchor, false);
   const std::vector<ui::WidgetId> before = ui::focus_candidates(ui.context());
-  terrain_editor::terrain_family_type_popup(region, anchor, f.desktop.data().slot, enabled ? 1 : 0, value);
+  terrain_editor::terrain_family_type_popup(region, anchor, f.desktop.data_job_slot(), enabled ? 1 : 0,
+                                            value);
   dialog_geometry::register_added_tab_stops(f.geometry, ui.context(), kTypeChoice, before);
   if (value == before_value || !enabled) return;
   terrain_editor_jobs::TerrainDesktop view = f.view();

@@ -77,7 +77,7 @@ struct ChooserRig {
     resources.clock = [this]() -> std::expected<std::uint32_t, std::string> { return 77 + clock_reads++; };
     desktop->shell().page = shell::ShellPage::SetupEditor;
     desktop->shell().sub_page = 3;
-    desktop->data().slot.start_thread =
+    desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
       return {};
@@ -170,7 +170,8 @@ TEST(TerrainChooserTab, ACardIsDescribedByItsKindNameCodeAndNotes) {
 TEST(TerrainChooserTab, AFamilyWithoutAFolderEnablesItsCardsAndACardAndEditDrawingRunInOrder) {
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
-  rig.desktop->data().asset_store = store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
+  rig.desktop->edit_data_source().asset_store =
+      store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   for (int k = 1; k <= 5; ++k) {
     const ui::AccessNode* card = rig.node(Role::Button, "Choose original terrain " + std::to_string(k));
@@ -196,7 +197,7 @@ TEST(TerrainChooserTab, AFamilyOfAnotherFolderKeepsItsCardsDisabledAndReloadEnab
   terrain_editor::TerrainFamily family = five_cards();
   family.folder_stamp = "/games/old";
   rig.editor().terrain_family = family;
-  rig.desktop->data().data_folder = "/games/new";
+  rig.desktop->edit_data_source().data_folder = "/games/new";
   rig.harness.frame();
   EXPECT_TRUE(rig.has_text(kOtherFolderText));
   EXPECT_TRUE(rig.node(Role::Button, "Choose original terrain 3")->disabled);
@@ -232,7 +233,8 @@ TEST(TerrainChooserTab, TerrainCodeOpensTheDialogWithTheCanonicalCodeOrTheTypedT
 TEST(TerrainChooserTab, TheTypeDropDownAppliesTheFamilyTypeAndStartsTheRefreshOfEveryCard) {
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
-  rig.desktop->data().asset_store = store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
+  rig.desktop->edit_data_source().asset_store =
+      store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::ComboBox, "Landscape type"));
   ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, "Open terrain", ui::kActionClick));
@@ -275,7 +277,7 @@ TEST(TerrainChooserTab, GenerateRefusesWithOneWaterAndOtherwiseRedrawsTheFourVar
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
   const terrain_editor::TerrainFamily before = *rig.editor().terrain_family;
-  rig.desktop->data().asset_store =
+  rig.desktop->edit_data_source().asset_store =
       store_of({"Data/Level/Art/Level.dir", "Data/Level/Beach/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   rig.click(Role::Button, "Refresh variations");
@@ -285,8 +287,9 @@ TEST(TerrainChooserTab, GenerateRefusesWithOneWaterAndOtherwiseRedrawsTheFourVar
   EXPECT_EQ(rig.editor().terrain_family->cards[1].request.shape_seed, before.cards[1].request.shape_seed);
   EXPECT_TRUE(rig.cues.empty());
 
-  rig.desktop->data().asset_store = store_of({"Data/Level/Art/Level.dir", "Data/Level/Beach/Level.dir",
-                                              "Data/Water/Blue/Water.dir", "Data/Water/Green/Water.dir"});
+  rig.desktop->edit_data_source().asset_store =
+      store_of({"Data/Level/Art/Level.dir", "Data/Level/Beach/Level.dir", "Data/Water/Blue/Water.dir",
+                "Data/Water/Green/Water.dir"});
   const std::uint32_t stream_before = shell::terrain_desktop_of(*rig.desktop).frontend_random_state;
   rig.clock_reads = 0;
   rig.harness.frame();

@@ -116,7 +116,7 @@ TEST(TerrainFilesPage, WithoutGameDataTheListIsEmptyAndTheStartingTerrainsAreDis
   EXPECT_EQ(rig.harness.find_node(Role::Button, "Cancel terrain operation"), nullptr);
   EXPECT_GT(rig.named_lists, 0);
 
-  rig.desktop->data().asset_store = store_of({"Readme.txt"});
+  rig.desktop->edit_data_source().asset_store = store_of({"Readme.txt"});
   rig.harness.frame();
   EXPECT_TRUE(rig.has_text(kNoLandscapesText));
   EXPECT_FALSE(rig.disabled("Browse the five original starting terrains"));
@@ -124,7 +124,7 @@ TEST(TerrainFilesPage, WithoutGameDataTheListIsEmptyAndTheStartingTerrainsAreDis
 
 TEST(TerrainFilesPage, AClickedRowFillsTheImportFieldsWithoutLoading) {
   FilesRig rig;
-  rig.desktop->data().asset_store = store_of({"Levels/Grafitti.DAT", "data/land.dat"});
+  rig.desktop->edit_data_source().asset_store = store_of({"Levels/Grafitti.DAT", "data/land.dat"});
   rig.editor().import_root = "/home/user/maps";
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, "Levels/Grafitti.DAT", ui::kActionClick));
