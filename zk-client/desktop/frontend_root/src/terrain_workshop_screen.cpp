@@ -205,10 +205,12 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (name) e_.named_library.selected_name = name;
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
     terrain_editor_library::start_named_terrain_library_load(view, desktop_.user_folder(), name);
+    t_.library_job_started = e_.terrain_job.kind == terrain_editor::TerrainJobKind::NamedLibrary;
   }
   void save_named_terrain() override {
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
     terrain_editor_library::save_named_terrain(view, desktop_.user_folder());
+    t_.library_job_started = e_.terrain_job.kind == terrain_editor::TerrainJobKind::NamedLibrary;
   }
   // A name the library refused is acknowledged here: its sentence is handed to the page, and the
   // name is no longer waiting to be saved.
@@ -222,6 +224,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   void resolve_named_terrain_confirmation(bool replace) override {
     terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop_);
     terrain_editor_library::confirm_named_library_change(view, desktop_.user_folder(), replace);
+    t_.library_job_started = e_.terrain_job.kind == terrain_editor::TerrainJobKind::NamedLibrary;
   }
   void commit_terrain_drafts(page::TerrainCommitPurpose purpose) override {
     if (!e_.document.current) {
@@ -757,6 +760,14 @@ bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& te
   const bool written = save && editor.editor_status == terrain_editor_library::kLibrarySavedText;
   const bool installed = selection && current && current->landscape != before;
   if (written || installed) terrain.committed = current;
+  // The tool keeps its own words for the answers to the library's jobs it started: a load says
+  // nothing (its list shows what it read), a save names the terrain it saved. Refusals and failures
+  // keep the editor's sentences, and so do the original-style pages' own jobs.
+  if (library_job && std::exchange(terrain.library_job_started, false)) {
+    if (!save && editor.editor_status == terrain_editor_library::kLibraryLoadedText) editor.editor_status.clear();
+    if (written && editor.named_library.selected_name)
+      editor.editor_status = "Saved terrain \u201c" + *editor.named_library.selected_name + "\u201d.";
+  }
   return true;
 }
 

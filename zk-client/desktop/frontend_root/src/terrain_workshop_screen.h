@@ -80,6 +80,8 @@ struct ModernTerrain {
 
   // The terrain as it was last saved, loaded or used.
   std::optional<terrain::SavedTerrain> committed;
+  // The tool started the named library's running load or save, whose answer it words itself.
+  bool library_job_started = false;
 
   // The bitmap import the tool started as the block's terrain import, by its request identity; a
   // finished import that failed leaves its sentence in the status line and the refusal cue.
