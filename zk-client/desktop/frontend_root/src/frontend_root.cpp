@@ -15,7 +15,6 @@
 #include "result_handlers.h"
 #include "results_screen.h"
 #include "settings_row.h"
-#include "settings_screen.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
 #include "terrain_workshop_screen.h"
@@ -52,6 +51,7 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/menu_settings_screen/settings_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -316,7 +316,7 @@ struct OriginalRootFrame::Records {
   SetupRow setup;
   SettingsRow settings;
   PlayScreen play;
-  SettingsScreen settings_screen;
+  menu_settings_screen::SettingsScreen settings_screen;
   ResultsScreen results;
   OnlineScreen online;
   OriginalSchemeEditor schemes;
