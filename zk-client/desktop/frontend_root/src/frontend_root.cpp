@@ -9,8 +9,6 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
-#include "online_screen.h"
-#include "online_session.h"
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "results_screen.h"
@@ -51,6 +49,8 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/menu_online_screen/online_screen.h"
+#include "zk/menu_online_screen/online_session.h"
 #include "zk/menu_settings_screen/settings_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
@@ -222,13 +222,13 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                                     std::uint8_t nation) -> std::optional<std::string> {
           desktop.store_player(std::string(name), nation);
           const std::string& status = desktop.multiplayer_settings().status;
-          if (status.starts_with(kSettingsNotSavedText)) return status;
+          if (status.starts_with(menu_online_screen::kSettingsNotSavedText)) return status;
           return std::nullopt;
         },
         .flags = multiplayer::NationFlags{flag_table_},
         .host_game = [&desktop, &state](bool private_game) -> std::optional<std::string> {
           multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
-          if (hosted == nullptr) return std::string(kNoLocalSetupText);
+          if (hosted == nullptr) return std::string(menu_online_screen::kNoLocalSetupText);
           return multiplayer_tick::start_hosting(state, desktop.multiplayer_desktop(), *hosted, private_game,
                                                  std::nullopt);
         },
@@ -318,7 +318,7 @@ struct OriginalRootFrame::Records {
   PlayScreen play;
   menu_settings_screen::SettingsScreen settings_screen;
   ResultsScreen results;
-  OnlineScreen online;
+  menu_online_screen::OnlineScreen online;
   OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();

@@ -11,7 +11,6 @@
 #include <variant>
 
 #include "missions_hosting.h"
-#include "online_session.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/data_source/data_job.h"
@@ -19,6 +18,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/menu_online/lobby_page_view.h"
+#include "zk/menu_online_screen/online_session.h"
 #include "zk/menu_results/network_rounds_page.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
@@ -217,7 +217,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   }
   [[nodiscard]] std::optional<std::string> apply_room_host_actions() override {
     multiplayer::HostedSetupDesktop* hosted = desktop_->hosted_setup();
-    if (hosted == nullptr) return std::string(kNoLocalSetupText);
+    if (hosted == nullptr) return std::string(menu_online_screen::kNoLocalSetupText);
     return multiplayer_tick::apply_room_settings(desktop_->multiplayer_state(),
                                                  desktop_->multiplayer_desktop(), *hosted);
   }
@@ -225,7 +225,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     desktop_->multiplayer_state().status_text = std::move(text);
   }
   void save_shared_replay() override { multiplayer_tick::save_network_replay(*desktop_); }
-  void cancel_online_attempt() override { frontend_root::cancel_online_attempt(*desktop_); }
+  void cancel_online_attempt() override { menu_online_screen::cancel_online_attempt(*desktop_); }
   [[nodiscard]] const MissionResultFacts* mission_result() const override {
     return mission_ ? &*mission_ : nullptr;
   }
