@@ -11,7 +11,6 @@
 #include "modern_pages.h"
 #include "play_screen.h"
 #include "result_handlers.h"
-#include "results_screen.h"
 #include "settings_row.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
@@ -51,6 +50,7 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/menu_online_screen/online_screen.h"
 #include "zk/menu_online_screen/online_session.h"
+#include "zk/menu_results_screen/results_screen.h"
 #include "zk/menu_settings_screen/settings_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
@@ -136,6 +136,13 @@ void note_refusal(DesktopState& desktop, const Result& result) {
 [[nodiscard]] bool discard_prompt_open(DesktopState& desktop) {
   const shell::LeavePageFields& leave = desktop.leave_fields();
   return leave.scheme.option_choice_open || leave.scheme.weapon_choice_open || leave.bank.unsaved_choice_open;
+}
+
+// The missions' desk of the flow's own services, which the Results screen reads; none for a flow of
+// other services.
+[[nodiscard]] missions::MissionDesk* flow_mission_desk(hotseat::LocalMatchFlow& flow) {
+  const std::optional<FlowMissions> missions = flow_missions(flow);
+  return missions ? missions->desk : nullptr;
 }
 
 }  // namespace
@@ -317,7 +324,7 @@ struct OriginalRootFrame::Records {
   SettingsRow settings;
   PlayScreen play;
   menu_settings_screen::SettingsScreen settings_screen;
-  ResultsScreen results;
+  menu_results_screen::ResultsScreen results;
   menu_online_screen::OnlineScreen online;
   OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
@@ -437,7 +444,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The modern Results screen stands for the results while the modern menu draws; its mission
     // card then takes the place of the mission result dialog. The in-match menu's modern cards are
     // made of the Settings screen's rows.
-    records_->results.lend(desktop, *parts_.local_match);
+    records_->results.lend(desktop, *parts_.local_match, flow_mission_desk(*parts_.local_match));
     desktop.set_results_screen(&records_->results);
     records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
     parts_.match_host->lend_match_menu_look(&records_->settings_screen.match_menu_cards());
@@ -465,7 +472,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     records_->online.lend(desktop);
     desktop.set_online_screen(&records_->online);
     if (page == ShellPage::Multiplayer) {
-      records_->results.lend(desktop, *parts_.local_match);
+      records_->results.lend(desktop, *parts_.local_match, flow_mission_desk(*parts_.local_match));
       desktop.set_results_screen(&records_->results);
     }
     records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);

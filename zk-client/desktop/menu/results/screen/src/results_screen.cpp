@@ -1,5 +1,5 @@
 // The modern Results screen's desktop over the real desktop state and the local match flow.
-#include "results_screen.h"
+#include "zk/menu_results_screen/results_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,6 @@
 #include <utility>
 #include <variant>
 
-#include "missions_hosting.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/data_source/data_job.h"
@@ -40,7 +39,7 @@
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/match_page_fields.h"
 
-namespace zk::frontend_root {
+namespace zk::menu_results_screen {
 namespace {
 
 using menu_results::MissionResultFacts;
@@ -75,11 +74,10 @@ menu_results_report::SupplyPreview report_supplies(const results_views::SupplyFi
 // game.
 class DesktopResults final : public menu_results::ResultsDesktop {
  public:
-  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
+  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, missions::MissionDesk* desk) {
     desktop_ = &desktop;
     flow_ = &flow;
-    const std::optional<FlowMissions> missions = flow_missions(flow);
-    desk_ = missions ? missions->desk : nullptr;
+    desk_ = desk;
     refresh_outcome();
     refresh_mission();
     refresh_rounds();
@@ -389,8 +387,8 @@ struct ResultsScreen::Fields {
 ResultsScreen::ResultsScreen() : fields_(std::make_unique<Fields>()) {}
 ResultsScreen::~ResultsScreen() = default;
 
-void ResultsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
-  fields_->desktop.lend(desktop, flow);
+void ResultsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, missions::MissionDesk* desk) {
+  fields_->desktop.lend(desktop, flow, desk);
 }
 
 bool ResultsScreen::result_to_show() const {
@@ -404,4 +402,4 @@ bool ResultsScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, 
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_results_screen
