@@ -1,6 +1,5 @@
 // The program's front-end audio: the desktop's audio pumped once per frame on the monotonic clock,
 // the front-end cues that pages ask for and the modern menu's feedback sounds.
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,21 +7,16 @@
 
 #include "zk/audio/audio_host.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
+#include "zk/cue_audio_owner/menu_sound_clock.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/playlist/playlist.h"
 #include "zk/shell/desktop_state.h"
-#include "menu_sound_clock.h"
 
 namespace zk::frontend_root {
-
-std::uint64_t monotonic_ms() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
-
 namespace {
+
+using cue_audio_owner::monotonic_ms;
 
 class DesktopFrontendAudio final : public FrontendAudio {
  public:

@@ -9,13 +9,9 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
-#include "online_screen.h"
-#include "online_session.h"
 #include "play_screen.h"
 #include "result_handlers.h"
-#include "results_screen.h"
 #include "settings_row.h"
-#include "settings_screen.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
 #include "terrain_workshop_screen.h"
@@ -52,6 +48,10 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/menu_online_screen/online_screen.h"
+#include "zk/menu_online_screen/online_session.h"
+#include "zk/menu_results_screen/results_screen.h"
+#include "zk/menu_settings_screen/settings_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -138,6 +138,13 @@ void note_refusal(DesktopState& desktop, const Result& result) {
   return leave.scheme.option_choice_open || leave.scheme.weapon_choice_open || leave.bank.unsaved_choice_open;
 }
 
+// The missions' desk of the flow's own services, which the Results screen reads; none for a flow of
+// other services.
+[[nodiscard]] missions::MissionDesk* flow_mission_desk(hotseat::LocalMatchFlow& flow) {
+  const std::optional<FlowMissions> missions = flow_missions(flow);
+  return missions ? missions->desk : nullptr;
+}
+
 }  // namespace
 
 namespace {
@@ -222,13 +229,13 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                                     std::uint8_t nation) -> std::optional<std::string> {
           desktop.store_player(std::string(name), nation);
           const std::string& status = desktop.multiplayer_settings().status;
-          if (status.starts_with(kSettingsNotSavedText)) return status;
+          if (status.starts_with(menu_online_screen::kSettingsNotSavedText)) return status;
           return std::nullopt;
         },
         .flags = multiplayer::NationFlags{flag_table_},
         .host_game = [&desktop, &state](bool private_game) -> std::optional<std::string> {
           multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
-          if (hosted == nullptr) return std::string(kNoLocalSetupText);
+          if (hosted == nullptr) return std::string(menu_online_screen::kNoLocalSetupText);
           return multiplayer_tick::start_hosting(state, desktop.multiplayer_desktop(), *hosted, private_game,
                                                  std::nullopt);
         },
@@ -316,9 +323,9 @@ struct OriginalRootFrame::Records {
   SetupRow setup;
   SettingsRow settings;
   PlayScreen play;
-  SettingsScreen settings_screen;
-  ResultsScreen results;
-  OnlineScreen online;
+  menu_settings_screen::SettingsScreen settings_screen;
+  menu_results_screen::ResultsScreen results;
+  menu_online_screen::OnlineScreen online;
   OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
@@ -437,7 +444,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     // The modern Results screen stands for the results while the modern menu draws; its mission
     // card then takes the place of the mission result dialog. The in-match menu's modern cards are
     // made of the Settings screen's rows.
-    records_->results.lend(desktop, *parts_.local_match);
+    records_->results.lend(desktop, *parts_.local_match, flow_mission_desk(*parts_.local_match));
     desktop.set_results_screen(&records_->results);
     records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);
     parts_.match_host->lend_match_menu_look(&records_->settings_screen.match_menu_cards());
@@ -465,7 +472,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     records_->online.lend(desktop);
     desktop.set_online_screen(&records_->online);
     if (page == ShellPage::Multiplayer) {
-      records_->results.lend(desktop, *parts_.local_match);
+      records_->results.lend(desktop, *parts_.local_match, flow_mission_desk(*parts_.local_match));
       desktop.set_results_screen(&records_->results);
     }
     records_->settings_screen.lend(desktop, parts_.local_match.get(), parts_.audio->desktop_audio(), context);

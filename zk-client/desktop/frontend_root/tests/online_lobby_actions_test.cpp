@@ -18,13 +18,13 @@
 #include <fmt/format.h>
 
 #include "network_desktops.h"
-#include "online_screen.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_online/browser_row.h"
 #include "zk/menu_online/network_start_cancel.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online/online_text_field.h"
+#include "zk/menu_online_screen/online_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/room_setup.h"
@@ -39,6 +39,7 @@ namespace zk::frontend_root {
 namespace {
 
 using menu_online::OnlineAction;
+using menu_online_screen::apply_online_actions;
 
 class OnlineLobbyActions : public ::testing::Test, public multiplayer_tick::test::NetworkDesktops {
  protected:

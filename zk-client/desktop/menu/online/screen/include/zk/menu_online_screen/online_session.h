@@ -8,7 +8,7 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
-namespace zk::frontend_root {
+namespace zk::menu_online_screen {
 
 // Hosting, or applying the host's settings, needs the local setup the game is hosted from.
 inline constexpr std::string_view kNoLocalSetupText = "There is no local setup to host.";
@@ -22,4 +22,4 @@ inline constexpr std::string_view kSettingsNotSavedText = "Multiplayer settings 
 // answered yet, and otherwise, when a game's lobby was left, "You left the game.".
 void cancel_online_attempt(shell::DesktopState& desktop);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_online_screen

@@ -1,6 +1,6 @@
 // The Settings screen's desktop: each of the page's questions and changes goes to the desktop record
 // or service that owns it, and every save goes through that record's own writer.
-#include "settings_screen.h"
+#include "zk/menu_settings_screen/settings_screen.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +12,7 @@
 #include "zk/audio/audio_host.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_audio_owner/frontend_sounds.h"
+#include "zk/cue_audio_owner/menu_sound_clock.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -27,9 +28,8 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
-#include "menu_sound_clock.h"
 
-namespace zk::frontend_root {
+namespace zk::menu_settings_screen {
 namespace {
 
 namespace pages = menu_settings_pages;
@@ -100,7 +100,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     if (state_ != nullptr) {
       desktop_->queue_menu_sound(cue);
     } else if (audio_ != nullptr) {
-      static_cast<void>(audio_->play_menu_sound(cue, monotonic_ms()));
+      static_cast<void>(audio_->play_menu_sound(cue, cue_audio_owner::monotonic_ms()));
     }
   }
   // Only a track preview plays music from this page: the Music channel's voices are its own.
@@ -395,4 +395,4 @@ bool SettingsScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame,
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_settings_screen

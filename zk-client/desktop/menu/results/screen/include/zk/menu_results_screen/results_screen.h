@@ -13,8 +13,11 @@
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
+namespace zk::missions {
+class MissionDesk;
+}  // namespace zk::missions
 
-namespace zk::frontend_root {
+namespace zk::menu_results_screen {
 
 class ResultsScreen final : public shell::ResultsScreenPages {
  public:
@@ -23,8 +26,9 @@ class ResultsScreen final : public shell::ResultsScreenPages {
   ResultsScreen& operator=(const ResultsScreen&) = delete;
   ~ResultsScreen() override;
 
-  // The desktop and the flow whose round this frame's screen shows; they must outlive the frame.
-  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow);
+  // The desktop and the flow whose round this frame's screen shows, and the missions' desk of the
+  // flow's services (none for a flow of other services); they must outlive the frame.
+  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, missions::MissionDesk* desk);
 
   [[nodiscard]] bool result_to_show() const override;
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
@@ -39,4 +43,4 @@ class ResultsScreen final : public shell::ResultsScreenPages {
   std::unique_ptr<Fields> fields_;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_results_screen

@@ -30,7 +30,7 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
-namespace zk::frontend_root {
+namespace zk::menu_settings_screen {
 
 class SettingsScreen final : public menu::MenuScreenPages {
  public:
@@ -66,4 +66,4 @@ class SettingsScreen final : public menu::MenuScreenPages {
   cue_audio_owner::DesktopAudio* audio_ = nullptr;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_settings_screen

@@ -1,6 +1,6 @@
 // The Online screen: the page's view, its frame, and its actions applied to the desktop's
 // multiplayer state after the page has drawn.
-#include "online_screen.h"
+#include "zk/menu_online_screen/online_screen.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "online_session.h"
+#include "zk/menu_online_screen/online_session.h"
 #include "zk/app/app_types.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/menu/menu_focus.h"
@@ -47,7 +47,7 @@
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
 
-namespace zk::frontend_root {
+namespace zk::menu_online_screen {
 namespace {
 
 using menu_online::OnlineAction;
@@ -435,4 +435,4 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_online_screen

@@ -1,5 +1,5 @@
 // The modern Results screen's desktop over the real desktop state and the local match flow.
-#include "results_screen.h"
+#include "zk/menu_results_screen/results_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,6 @@
 #include <utility>
 #include <variant>
 
-#include "missions_hosting.h"
-#include "online_session.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/data_source/data_job.h"
@@ -19,6 +17,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/menu_online/lobby_page_view.h"
+#include "zk/menu_online_screen/online_session.h"
 #include "zk/menu_results/network_rounds_page.h"
 #include "zk/menu_results/results_page.h"
 #include "zk/mission_progress/mission_progress.h"
@@ -40,7 +39,7 @@
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/match_page_fields.h"
 
-namespace zk::frontend_root {
+namespace zk::menu_results_screen {
 namespace {
 
 using menu_results::MissionResultFacts;
@@ -75,11 +74,10 @@ menu_results_report::SupplyPreview report_supplies(const results_views::SupplyFi
 // game.
 class DesktopResults final : public menu_results::ResultsDesktop {
  public:
-  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
+  void lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, missions::MissionDesk* desk) {
     desktop_ = &desktop;
     flow_ = &flow;
-    const std::optional<FlowMissions> missions = flow_missions(flow);
-    desk_ = missions ? missions->desk : nullptr;
+    desk_ = desk;
     refresh_outcome();
     refresh_mission();
     refresh_rounds();
@@ -217,7 +215,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   }
   [[nodiscard]] std::optional<std::string> apply_room_host_actions() override {
     multiplayer::HostedSetupDesktop* hosted = desktop_->hosted_setup();
-    if (hosted == nullptr) return std::string(kNoLocalSetupText);
+    if (hosted == nullptr) return std::string(menu_online_screen::kNoLocalSetupText);
     return multiplayer_tick::apply_room_settings(desktop_->multiplayer_state(),
                                                  desktop_->multiplayer_desktop(), *hosted);
   }
@@ -225,7 +223,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     desktop_->multiplayer_state().status_text = std::move(text);
   }
   void save_shared_replay() override { multiplayer_tick::save_network_replay(*desktop_); }
-  void cancel_online_attempt() override { frontend_root::cancel_online_attempt(*desktop_); }
+  void cancel_online_attempt() override { menu_online_screen::cancel_online_attempt(*desktop_); }
   [[nodiscard]] const MissionResultFacts* mission_result() const override {
     return mission_ ? &*mission_ : nullptr;
   }
@@ -389,8 +387,8 @@ struct ResultsScreen::Fields {
 ResultsScreen::ResultsScreen() : fields_(std::make_unique<Fields>()) {}
 ResultsScreen::~ResultsScreen() = default;
 
-void ResultsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
-  fields_->desktop.lend(desktop, flow);
+void ResultsScreen::lend(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, missions::MissionDesk* desk) {
+  fields_->desktop.lend(desktop, flow, desk);
 }
 
 bool ResultsScreen::result_to_show() const {
@@ -404,4 +402,4 @@ bool ResultsScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, 
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_results_screen

@@ -1,5 +1,5 @@
 // Leaving the network game from the modern menu's online pages.
-#include "online_session.h"
+#include "zk/menu_online_screen/online_session.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 #include "zk/network_host/network_game.h"
 #include "zk/shell/desktop_state.h"
 
-namespace zk::frontend_root {
+namespace zk::menu_online_screen {
 
 void cancel_online_attempt(shell::DesktopState& desktop) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
@@ -25,4 +25,4 @@ void cancel_online_attempt(shell::DesktopState& desktop) {
     state.status_text = std::string(network_host::kLeftGameText);
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_online_screen

@@ -31,7 +31,7 @@ namespace zk::menu_online_lobby {
 struct LandscapePreviewCache;
 }  // namespace zk::menu_online_lobby
 
-namespace zk::frontend_root {
+namespace zk::menu_online_screen {
 
 // The choices of one frame's online pages applied to the desktop, in the order raised: the
 // multiplayer state's services change the session, and the page's own fields, the frame's cues and
@@ -65,4 +65,4 @@ class OnlineScreen final : public menu::MenuScreenPages {
   std::unique_ptr<menu_online_lobby::LandscapePreviewCache> landscape_;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_online_screen
