@@ -46,6 +46,7 @@
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
+#include "zk/ui/ui.h"
 
 namespace zk::menu_online_screen {
 namespace {
