@@ -64,6 +64,16 @@ void close_local_network_browser(MultiplayerState& state) {
   state.lan_selected_game.reset();
 }
 
+void search_local_network_again(MultiplayerState& state) {
+  if (state.lan_browser) close_local_network_browser(state);
+  if (state.lan_players) state.lan_players->last_beacon.reset();
+}
+
+void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture, const net::DigestRecord& digest) {
+  state.preview_texture = std::move(texture);
+  state.preview_texture_key = digest;
+}
+
 void choose_listed_game(MultiplayerState& state, std::size_t row) { state.selected_game = row; }
 
 void choose_local_game(MultiplayerState& state, std::size_t row) { state.lan_selected_game = row; }

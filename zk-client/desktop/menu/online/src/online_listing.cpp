@@ -14,8 +14,7 @@ namespace zk::menu_online {
 
 void refresh_online_listing(multiplayer::MultiplayerState& state) {
   if (state.multiplayer_tab == multiplayer::kLocalNetworkTab) {
-    if (state.lan_browser) multiplayer::close_local_network_browser(state);
-    if (state.lan_players) state.lan_players->last_beacon.reset();
+    multiplayer::search_local_network_again(state);
     return;
   }
   if (state.multiplayer_job) return;

@@ -364,9 +364,10 @@ void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const u
     const multiplayer::ReceivedTerrainPreview& picture = state.received_terrain_preview;
     if (picture.image && picture.digest == digest &&
         (!state.preview_texture || state.preview_texture_key != digest)) {
-      state.preview_texture = ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
-                                                         picture.image, ui::TextureOptions{});
-      state.preview_texture_key = digest;
+      multiplayer::keep_preview_texture(state,
+                                        ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
+                                                                   picture.image, ui::TextureOptions{}),
+                                        digest);
     }
   }
   frontend_controls::paint_bevel(ui.painter(), rect, true, kBlackFace);

@@ -49,6 +49,14 @@ void mark_lobby_refresh_requested(MultiplayerState& state);
 // The local network's browser is closed, with its chosen row; it opens again on the next frame.
 void close_local_network_browser(MultiplayerState& state);
 
+// The Online screen's refresh on the local network: an open browser closes with its chosen row
+// (it opens again on the next frame, with a fresh list) and the player presence is announced again.
+void search_local_network_again(MultiplayerState& state);
+
+// The joiner's landscape preview: the texture made from the received picture for the Setup of
+// `digest`.
+void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture, const net::DigestRecord& digest);
+
 // Selections of the pages.
 void choose_listed_game(MultiplayerState& state, std::size_t row);
 void choose_local_game(MultiplayerState& state, std::size_t row);
