@@ -209,8 +209,8 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                           &desktop](std::uint8_t sound) { audio_.request_frontend_sound(desktop, sound); },
         .save_connection = [&desktop](std::uint8_t mode) { desktop.store_connection(mode); },
         .leave_page = [&desktop] { desktop.request_leave_page(); },
-        .leave_game =
-            [&desktop, &state] { multiplayer::leave_network_game(state, desktop.multiplayer_desktop()); },
+        .leave_game = [&desktop,
+                       &state] { multiplayer::leave_network_game(state, desktop.multiplayer_desktop()); },
         .save_settings = [&desktop](std::string_view name,
                                     std::uint8_t nation) -> std::optional<std::string> {
           desktop.store_player(std::string(name), nation);

@@ -28,9 +28,9 @@
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
-#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/worker_services.h"
@@ -93,7 +93,8 @@ void retry_with_name(shell::DesktopState& desktop, std::string_view typed) {
       saved.starts_with(kSettingsNotSavedText))
     multiplayer::show_status_line(state, saved);
   if (retry && retry->join_address)
-    multiplayer::show_refusal(state, multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), *retry->join_address));
+    multiplayer::show_refusal(
+        state, multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), *retry->join_address));
 }
 
 // A line to the room, to everyone or on the private board to one member.
@@ -130,7 +131,8 @@ void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyA
 
 void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> teams) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
-  multiplayer::show_refusal(state, multiplayer_tick::pack_own_teams(state, own_team_pool(desktop), std::move(teams)));
+  multiplayer::show_refusal(
+      state, multiplayer_tick::pack_own_teams(state, own_team_pool(desktop), std::move(teams)));
 }
 
 // The slots this player holds, in slot order.
@@ -151,7 +153,8 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
 // (the password never does).
 void join_with_password(multiplayer::MultiplayerState& state) {
   multiplayer::answer_join_password(
-      state, multiplayer_screen::cut_to_bytes(state.join_password_text, menu_online_lobby::kGamePasswordChars));
+      state,
+      multiplayer_screen::cut_to_bytes(state.join_password_text, menu_online_lobby::kGamePasswordChars));
 }
 
 // The host's unapplied settings dropped with what was typed for them.
@@ -182,7 +185,8 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
         } else if constexpr (std::is_same_v<Action, menu_online::StartQuickJoin>) {
           multiplayer_tick::start_quick_join(state);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinAddress>) {
-          multiplayer::show_refusal(state, multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), chosen.address));
+          multiplayer::show_refusal(
+              state, multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), chosen.address));
         } else if constexpr (std::is_same_v<Action, menu_online::JoinCode>) {
           state.join_code_text = chosen.code;
           multiplayer_tick::submit_join_code(state);
@@ -222,8 +226,9 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           multiplayer::show_refusal(state, std::move(refused));
         } else if constexpr (std::is_same_v<Action, menu_online::CreateOnlineRoom>) {
           state.room_name_text = chosen.name;
-          multiplayer::show_refusal(
-              state, with_password(state, chosen.password, [&] { return multiplayer_tick::create_room(state); }));
+          multiplayer::show_refusal(state, with_password(state, chosen.password, [&] {
+                                      return multiplayer_tick::create_room(state);
+                                    }));
         } else if constexpr (std::is_same_v<Action, menu_online::JoinWithPassword>) {
           join_with_password(state);
         } else if constexpr (std::is_same_v<Action, menu_online::CancelHostingRequest>) {

@@ -206,7 +206,8 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   void send_lobby_command(const menu_results::RoundsLobbyCommand& command) override {
     multiplayer::run_lobby_actions(
         desktop_->multiplayer_state(), desktop_->multiplayer_desktop(),
-        network_host::LobbyActions{.send_chat = command.send_chat, .go = command.start, .ready = command.ready},
+        network_host::LobbyActions{
+            .send_chat = command.send_chat, .go = command.start, .ready = command.ready},
         multiplayer::LobbyPageUse{.between_rounds_page = true});
   }
   [[nodiscard]] std::optional<std::string> apply_room_host_actions() override {

@@ -9,13 +9,17 @@
 
 namespace zk::multiplayer {
 
-void show_status_line(MultiplayerState& state, std::string text) { state.status_text = std::move(text); }
+void show_status_line(MultiplayerState& state, std::string text) {
+  state.status_text = std::move(text);
+}
 
 void show_refusal(MultiplayerState& state, std::optional<std::string> refused) {
   if (refused) state.status_text = std::move(*refused);
 }
 
-void clear_status_line(MultiplayerState& state) { state.status_text.clear(); }
+void clear_status_line(MultiplayerState& state) {
+  state.status_text.clear();
+}
 
 void cancel_network_session(MultiplayerState& state, std::string_view sentence) {
   leave_network_session(state);
@@ -57,7 +61,9 @@ void show_online_tab(MultiplayerState& state, std::uint8_t tab, bool chosen) {
   if (tab == kLocalNetworkTab) state.last_lobby_listing_at = {};
 }
 
-void mark_lobby_refresh_requested(MultiplayerState& state) { state.lobby_refresh_requested = true; }
+void mark_lobby_refresh_requested(MultiplayerState& state) {
+  state.lobby_refresh_requested = true;
+}
 
 void close_local_network_browser(MultiplayerState& state) {
   state.lan_browser.reset();
@@ -69,32 +75,51 @@ void search_local_network_again(MultiplayerState& state) {
   if (state.lan_players) state.lan_players->last_beacon.reset();
 }
 
-void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture, const net::DigestRecord& digest) {
+void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture,
+                          const net::DigestRecord& digest) {
   state.preview_texture = std::move(texture);
   state.preview_texture_key = digest;
 }
 
-void choose_listed_game(MultiplayerState& state, std::size_t row) { state.selected_game = row; }
+void choose_listed_game(MultiplayerState& state, std::size_t row) {
+  state.selected_game = row;
+}
 
-void choose_local_game(MultiplayerState& state, std::size_t row) { state.lan_selected_game = row; }
+void choose_local_game(MultiplayerState& state, std::size_t row) {
+  state.lan_selected_game = row;
+}
 
 void choose_lobby_member(MultiplayerState& state, std::optional<net::PeerId> member) {
   state.selected_member = member;
 }
 
-void choose_room_setting(MultiplayerState& state, std::uint8_t row) { state.selected_room_setting = row; }
+void choose_room_setting(MultiplayerState& state, std::uint8_t row) {
+  state.selected_room_setting = row;
+}
 
-void choose_host_weapon(MultiplayerState& state, std::uint8_t row) { state.selected_host_weapon = row; }
+void choose_host_weapon(MultiplayerState& state, std::uint8_t row) {
+  state.selected_host_weapon = row;
+}
 
-void rename_player(MultiplayerState& state, std::string name) { state.player_name = std::move(name); }
+void rename_player(MultiplayerState& state, std::string name) {
+  state.player_name = std::move(name);
+}
 
-void choose_nation(MultiplayerState& state, std::uint8_t nation) { state.nation = nation; }
+void choose_nation(MultiplayerState& state, std::uint8_t nation) {
+  state.nation = nation;
+}
 
-void request_player_name_focus(MultiplayerState& state) { state.focus_player_name = true; }
+void request_player_name_focus(MultiplayerState& state) {
+  state.focus_player_name = true;
+}
 
-bool take_player_name_focus(MultiplayerState& state) { return std::exchange(state.focus_player_name, false); }
+bool take_player_name_focus(MultiplayerState& state) {
+  return std::exchange(state.focus_player_name, false);
+}
 
-void keep_rename_retry(MultiplayerState& state, RenameRetry retry) { state.rename_retry = std::move(retry); }
+void keep_rename_retry(MultiplayerState& state, RenameRetry retry) {
+  state.rename_retry = std::move(retry);
+}
 
 std::optional<RenameRetry> take_rename_retry(MultiplayerState& state) {
   return std::exchange(state.rename_retry, std::nullopt);

@@ -86,7 +86,8 @@ void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySetting
       settled_room_settings(held, lobby->victories_required, state.player_name);
   // Settings edited back to the ones in force leave nothing to apply.
   multiplayer::keep_room_settings_draft(
-      state, settled == *in_force ? std::nullopt : std::optional<multiplayer::RoomSettings>(std::move(settled)));
+      state,
+      settled == *in_force ? std::nullopt : std::optional<multiplayer::RoomSettings>(std::move(settled)));
 }
 
 }  // namespace zk::menu_online_lobby

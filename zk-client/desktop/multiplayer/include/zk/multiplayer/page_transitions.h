@@ -55,7 +55,8 @@ void search_local_network_again(MultiplayerState& state);
 
 // The joiner's landscape preview: the texture made from the received picture for the Setup of
 // `digest`.
-void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture, const net::DigestRecord& digest);
+void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture,
+                          const net::DigestRecord& digest);
 
 // Selections of the pages.
 void choose_listed_game(MultiplayerState& state, std::size_t row);

@@ -74,7 +74,8 @@ void own_teams_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeome
       selection.push_back(*chosen.chosen);
     }
     // Offered even when unchanged: the host hears the offer again.
-    multiplayer::show_refusal(state, multiplayer_tick::pack_own_teams(state, desk.team_pool, std::move(selection)));
+    multiplayer::show_refusal(state,
+                              multiplayer_tick::pack_own_teams(state, desk.team_pool, std::move(selection)));
   }
 
   const std::vector<ui::WidgetId> before_entered = ui::focus_candidates(ui.context());

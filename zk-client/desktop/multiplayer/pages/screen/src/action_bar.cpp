@@ -91,7 +91,8 @@ std::optional<std::string> in_game_action_bar(MultiplayerScreenDesk& desk, ui::U
 
   if (cancel) multiplayer::keep_room_settings_draft(state, std::nullopt);
   if (apply && desk.network != nullptr && desk.hosted != nullptr)
-    multiplayer::show_refusal(state, multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted));
+    multiplayer::show_refusal(state,
+                              multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted));
   if (save && desk.save_replay) desk.save_replay();
 
   if (desk.network != nullptr) {

@@ -160,7 +160,8 @@ void rename_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
     if (desk.request_sound) desk.request_sound(kSubmitSound);
     (void)multiplayer::take_rename_retry(state);
     multiplayer::rename_player(state, menu_hub::canonical_player_name(draft));
-    if (desk.save_settings) multiplayer::show_refusal(state, desk.save_settings(state.player_name, state.nation));
+    if (desk.save_settings)
+      multiplayer::show_refusal(state, desk.save_settings(state.player_name, state.nation));
     multiplayer::request_player_name_focus(state);
     if (rejoin && desk.join_address) multiplayer::show_refusal(state, desk.join_address(*rejoin));
     return;

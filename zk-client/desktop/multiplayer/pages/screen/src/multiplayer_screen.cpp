@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/between_round_page/between_round_page.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/frontend_controls/accessibility_records.h"
@@ -25,7 +26,6 @@
 #include "zk/lists/list_navigation.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/page_transitions.h"
-#include "zk/between_round_page/between_round_page.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
