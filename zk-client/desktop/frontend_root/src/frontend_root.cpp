@@ -55,6 +55,7 @@
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_pages/row_list.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
@@ -215,16 +216,8 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                           &desktop](std::uint8_t sound) { audio_.request_frontend_sound(desktop, sound); },
         .save_connection = [&desktop](std::uint8_t mode) { desktop.store_connection(mode); },
         .leave_page = [&desktop] { desktop.request_leave_page(); },
-        .leave_game =
-            [&desktop, &state] {
-              network_host::LobbyPageFields fields;
-              network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(),
-                                                network_host::LobbyActions{.leave = true}, fields);
-              // The lobby's leave ends the game only: the multiplayer state's share of it (the
-              // hosted game's listing with the lobby service, its responder and join code) goes too.
-              multiplayer::leave_network_session(state);
-              if (!fields.status.empty()) state.status_text = std::move(fields.status);
-            },
+        .leave_game = [&desktop,
+                       &state] { multiplayer::leave_network_game(state, desktop.multiplayer_desktop()); },
         .save_settings = [&desktop](std::string_view name,
                                     std::uint8_t nation) -> std::optional<std::string> {
           desktop.store_player(std::string(name), nation);
@@ -604,7 +597,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     parts_.multiplayer->leave_network_session(desktop);
     multiplayer_status_ = kConnectionCancelled;
     // The multiplayer screen's status line says it too.
-    desktop.multiplayer_state().status_text = std::string(kConnectionCancelled);
+    multiplayer::show_status_line(desktop.multiplayer_state(), std::string(kConnectionCancelled));
     multiplayer_refresh_ = true;
     consume_escape(context);
     return;

@@ -7,6 +7,7 @@
 
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_session/network_session.h"
 
@@ -41,8 +42,11 @@ std::optional<std::string_view> cancel_network_start(multiplayer::MultiplayerSta
   } else if (connecting(state)) {
     message = kConnectionCancelledText;
   }
-  multiplayer::leave_network_session(state);
-  if (message) state.status_text = std::string(*message);
+  if (message) {
+    multiplayer::cancel_network_session(state, *message);
+  } else {
+    multiplayer::leave_network_session(state);
+  }
   return message;
 }
 

@@ -7,21 +7,18 @@
 
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 
 namespace zk::menu_online {
 
 void refresh_online_listing(multiplayer::MultiplayerState& state) {
   if (state.multiplayer_tab == multiplayer::kLocalNetworkTab) {
-    if (state.lan_browser) {
-      state.lan_browser.reset();
-      state.lan_selected_game.reset();
-    }
-    if (state.lan_players) state.lan_players->last_beacon.reset();
+    multiplayer::search_local_network_again(state);
     return;
   }
   if (state.multiplayer_job) return;
-  state.lobby_refresh_requested = true;
+  multiplayer::mark_lobby_refresh_requested(state);
   multiplayer_tick::start_lobby_listing(state);
 }
 
@@ -32,8 +29,7 @@ void join_browser_row(multiplayer::MultiplayerState& state, network_host::Multip
     return;
   }
   state.join_address_text = row.join_text;
-  if (std::optional<std::string> refused = multiplayer::join_game_by_address(state, desktop, row.join_text))
-    state.status_text = std::move(*refused);
+  multiplayer::show_refusal(state, multiplayer::join_game_by_address(state, desktop, row.join_text));
 }
 
 }  // namespace zk::menu_online

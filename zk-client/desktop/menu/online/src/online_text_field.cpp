@@ -8,6 +8,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"
 
@@ -31,8 +32,7 @@ std::string& online_edit_buffer(multiplayer::MultiplayerState& state, std::uint8
     case kLobbyServerDraftField:
     case kRelayServerDraftField:
       // The drafts start as the servers in force and are used only once saved.
-      if (!state.servers_draft)
-        state.servers_draft.emplace(state.lobby_service_text, state.relay_server_text);
+      multiplayer::open_servers_draft(state);
       return number == kLobbyServerDraftField ? state.servers_draft->first : state.servers_draft->second;
     case kReplayPathField:
       return state.replay_path_text;

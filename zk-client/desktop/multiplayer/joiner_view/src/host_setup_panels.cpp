@@ -18,6 +18,7 @@
 #include "zk/joiner_view/host_setup_list.h"
 #include "zk/joiner_view/option_summary.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_pages/row_list.h"
 #include "zk/net/digest_record.h"
 #include "zk/network_lobby/setup_summary.h"
@@ -168,7 +169,7 @@ void draw_weapons(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeo
                                kHostWeaponSettingsKey, title, settings, false, 0);
   });
   if (list.activated && list.row < kWeaponRows)
-    desktop.state.selected_host_weapon = static_cast<std::uint8_t>(list.row);
+    multiplayer::choose_host_weapon(desktop.state, static_cast<std::uint8_t>(list.row));
   queue_sound(desktop, details.sound_due ? details : list);
 }
 
@@ -363,9 +364,10 @@ void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const u
     const multiplayer::ReceivedTerrainPreview& picture = state.received_terrain_preview;
     if (picture.image && picture.digest == digest &&
         (!state.preview_texture || state.preview_texture_key != digest)) {
-      state.preview_texture = ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
-                                                         picture.image, ui::TextureOptions{});
-      state.preview_texture_key = digest;
+      multiplayer::keep_preview_texture(state,
+                                        ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
+                                                                   picture.image, ui::TextureOptions{}),
+                                        digest);
     }
   }
   frontend_controls::paint_bevel(ui.painter(), rect, true, kBlackFace);

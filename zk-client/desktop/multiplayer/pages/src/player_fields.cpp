@@ -14,6 +14,7 @@
 #include "zk/frontend_controls/visuals.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/ui/accessibility.h"
@@ -46,8 +47,7 @@ void save_now(PlayerFieldsDesk& desk, const ui::UiContext& context) {
     (void)guard.memory().take_value<NameSave>(save_key());
   }
   if (!desk.save_settings) return;
-  if (std::optional<std::string> refused = desk.save_settings(desk.state.player_name, desk.state.nation))
-    desk.state.status_text = std::move(*refused);
+  multiplayer::show_refusal(desk.state, desk.save_settings(desk.state.player_name, desk.state.nation));
 }
 
 [[nodiscard]] std::optional<NameSave> pending_save(const ui::UiContext& context) {
@@ -67,13 +67,10 @@ void name_field(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
     const std::string& text = *desk.name_text;
     ui::update_widget_node(context, field.id, [&text](ui::AccessNode& node) { node.description = text; });
   }
-  if (state.focus_player_name) {
-    state.focus_player_name = false;
-    ui::request_focus_and_scroll(field);
-  }
+  if (multiplayer::take_player_name_focus(state)) ui::request_focus_and_scroll(field);
   const double now = ui::with_input(context, [](ui::InputState& input) { return input.time; });
   if (field.changed) {
-    state.player_name = menu_hub::canonical_player_name(state.player_name);
+    multiplayer::rename_player(state, menu_hub::canonical_player_name(state.player_name));
     // Every key moves the save on: the record is written once typing rests.
     ui::WidgetMemoryGuard guard(context);
     guard.memory().put(save_key(), NameSave{now + kNameSaveDelaySeconds});
@@ -107,7 +104,7 @@ void nation_field(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   }
   // Choosing the nation already in force saves nothing.
   if (!chosen.changed || nation.nation == state.nation) return;
-  state.nation = nation.nation;
+  multiplayer::choose_nation(state, nation.nation);
   save_now(desk, ui.context());
 }
 
@@ -119,7 +116,7 @@ void player_fields(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
                                           frontend_controls::style_font(ui));
   name_field(desk, ui, origin);
   nation_field(desk, ui, origin);
-  if (!state.local_ip_text) state.local_ip_text = multiplayer::local_ip_address();
+  if (!state.local_ip_text) multiplayer::remember_local_address(state, multiplayer::local_ip_address());
   (void)frontend_controls::original_label_str(ui, at(origin, 20.0F, 90.0F, 220.0F, 14.0F),
                                               fmt::format("Your IP address: {}", *state.local_ip_text));
 }
@@ -144,12 +141,7 @@ void create_password_field(multiplayer::MultiplayerState& state, ui::Ui& ui, flo
   const ui::Response field = multiplayer_text_field(
       ui, at(origin, 22.0F, 16.0F, 216.0F, 22.0F), kCreatePasswordKey,
       "Password for the game you create (optional)", text, true, 64, std::nullopt, true);
-  if (!field.changed) return;
-  if (base::trim_unicode_white_space(text).empty()) {
-    state.room_password_field.reset();
-  } else {
-    state.room_password_field = std::move(text);
-  }
+  if (field.changed) multiplayer::keep_room_password(state, std::move(text));
 }
 
 }  // namespace zk::multiplayer_pages

@@ -18,6 +18,7 @@
 #include "zk/frontend_controls/visuals.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_pages/game_list.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_pages/row_list.h"
@@ -134,7 +135,7 @@ void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
           ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 266.0F), multiplayer_pages::kRoomsListKey, rows,
           state.game_list_sort);
       chosen && *chosen < entries.size()) {
-    state.selected_game = entries[*chosen];
+    multiplayer::choose_listed_game(state, entries[*chosen]);
   }
   std::optional<std::string> target;
   if (state.selected_game && *state.selected_game < state.lobby_listing.size()) {
@@ -152,8 +153,7 @@ void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
   // At most one operation a frame, the first that applies.
   if (create) {
     multiplayer_pages::flush_player_settings(desk.player, ui.context());
-    if (std::optional<std::string> refused = multiplayer_tick::create_room(state))
-      state.status_text = std::move(*refused);
+    multiplayer::show_refusal(state, multiplayer_tick::create_room(state));
   } else if (enter && target) {
     multiplayer_pages::flush_player_settings(desk.player, ui.context());
     multiplayer_tick::start_join_job(state, *target, true);
@@ -270,7 +270,7 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   if (ui::focused_widget(context) == entry.id && enter_pressed(context)) {
     const std::string typed = state.chat_draft;
     if (std::optional<std::string> refused = multiplayer_tick::send_room_chat(state, typed)) {
-      state.status_text = std::move(*refused);
+      multiplayer::show_status_line(state, std::move(*refused));
     } else {
       state.chat_draft.clear();
     }
@@ -308,7 +308,7 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
           ui::Rect{{origin.x + 268.0F, origin.y + 238.0F}, {origin.x + 618.0F, origin.y + 318.0F}},
           multiplayer_pages::kRoomGamesListKey, game_rows, state.game_list_sort);
       picked && !games.empty()) {
-    state.selected_game = *picked;
+    multiplayer::choose_listed_game(state, *picked);
   }
   std::optional<std::string> target;
   if (state.selected_game && *state.selected_game < games.size() && games[*state.selected_game].second_flag)
@@ -328,13 +328,12 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   } else if (join && target) {
     multiplayer_pages::flush_player_settings(desk.player, context);
     if (desk.join_address) {
-      if (std::optional<std::string> refused = desk.join_address(*target))
-        state.status_text = std::move(*refused);
+      multiplayer::show_refusal(state, desk.join_address(*target));
     }
   } else if (create) {
     multiplayer_pages::flush_player_settings(desk.player, context);
     if (desk.host_game) {
-      if (std::optional<std::string> refused = desk.host_game(false)) state.status_text = std::move(*refused);
+      multiplayer::show_refusal(state, desk.host_game(false));
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "zk/formats/option_scheme.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/network_setup.h"
 #include "zk/network_lobby/setup_summary.h"
@@ -83,11 +84,10 @@ void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySetting
   held.victories_fixed = lobby->series_locked;
   multiplayer::RoomSettings settled =
       settled_room_settings(held, lobby->victories_required, state.player_name);
-  if (settled == *in_force) {
-    state.room_settings_draft.reset();
-  } else {
-    state.room_settings_draft = std::move(settled);
-  }
+  // Settings edited back to the ones in force leave nothing to apply.
+  multiplayer::keep_room_settings_draft(
+      state,
+      settled == *in_force ? std::nullopt : std::optional<multiplayer::RoomSettings>(std::move(settled)));
 }
 
 }  // namespace zk::menu_online_lobby

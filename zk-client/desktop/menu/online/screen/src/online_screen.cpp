@@ -28,6 +28,7 @@
 #include "zk/menu_online_lobby/online_lobby_frame.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
@@ -85,30 +86,25 @@ using menu_online::OnlineAction;
 // and the refused join is tried again with it.
 void retry_with_name(shell::DesktopState& desktop, std::string_view typed) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
-  std::optional<multiplayer::RenameRetry> retry = std::exchange(state.rename_retry, std::nullopt);
+  std::optional<multiplayer::RenameRetry> retry = multiplayer::take_rename_retry(state);
   const std::string name = menu_hub::canonical_player_name(typed);
   if (name.empty()) return;
   desktop.store_player(name, desktop.player_nation());
   if (const std::string& saved = desktop.multiplayer_settings().status;
       saved.starts_with(kSettingsNotSavedText))
-    state.status_text = saved;
+    multiplayer::show_status_line(state, saved);
   if (retry && retry->join_address)
-    if (std::optional<std::string> refused =
-            multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), *retry->join_address))
-      state.status_text = std::move(*refused);
+    multiplayer::show_refusal(
+        state, multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), *retry->join_address));
 }
 
 // A line to the room, to everyone or on the private board to one member.
 [[nodiscard]] std::optional<std::string> send_room_line(multiplayer::MultiplayerState& state,
                                                         const menu_online::SendRoomChat& line) {
-  if (state.room_connection) {
-    multiplayer::RoomConnection& room = *state.room_connection;
-    room.private_board = line.recipient.has_value();
-    room.private_recipients.clear();
-    if (line.recipient) room.private_recipients.push_back(net::PeerId{*line.recipient});
-  }
+  multiplayer::address_room_lines(
+      state, line.recipient ? std::optional(net::PeerId{*line.recipient}) : std::nullopt);
   std::optional<std::string> refused = multiplayer_tick::send_room_chat(state, line.text);
-  if (refused) state.status_text = *refused;
+  multiplayer::show_refusal(state, refused);
   return refused;
 }
 
@@ -125,13 +121,8 @@ template <typename Call>
 // One lobby choice carried out by the lobby's own operations; a failure's sentence goes to the
 // status line.
 void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyActions& actions) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
-  network_host::LobbyPageFields fields;
-  fields.chat_draft = state.chat_draft;
-  network_host::apply_lobby_actions(state.game, desktop.multiplayer_desktop(), actions, fields);
   // A line sent empties the draft.
-  state.chat_draft = std::move(fields.chat_draft);
-  if (!fields.status.empty()) state.status_text = std::move(fields.status);
+  multiplayer::run_lobby_actions(desktop.multiplayer_state(), desktop.multiplayer_desktop(), actions);
 }
 
 // The setup's team pool, else the user's team library: the teams this player may bring.
@@ -141,9 +132,8 @@ void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyA
 
 void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> teams) {
   multiplayer::MultiplayerState& state = desktop.multiplayer_state();
-  if (std::optional<std::string> refused =
-          multiplayer_tick::pack_own_teams(state, own_team_pool(desktop), std::move(teams)))
-    state.status_text = std::move(*refused);
+  multiplayer::show_refusal(
+      state, multiplayer_tick::pack_own_teams(state, own_team_pool(desktop), std::move(teams)));
 }
 
 // The slots this player holds, in slot order.
@@ -163,20 +153,17 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
 // cut before a character that would not fit whole. A failure's sentence goes to the status line
 // (the password never does).
 void join_with_password(multiplayer::MultiplayerState& state) {
-  auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
-  if (member == nullptr) return;
-  const std::string typed =
-      multiplayer_screen::cut_to_bytes(state.join_password_text, menu_online_lobby::kGamePasswordChars);
-  if (auto submitted = network_host::submit_join_password(*member, typed); !submitted)
-    state.status_text = net::transport_error_text(submitted.error());
+  multiplayer::answer_join_password(
+      state,
+      multiplayer_screen::cut_to_bytes(state.join_password_text, menu_online_lobby::kGamePasswordChars));
 }
 
 // The host's unapplied settings dropped with what was typed for them.
 void cancel_lobby_changes(multiplayer::MultiplayerState& state, menu_online::OnlinePageState& page) {
-  state.room_settings_draft.reset();
+  multiplayer::keep_room_settings_draft(state, std::nullopt);
   for (const std::uint8_t field : {menu_online::kLobbyNameDraftField, menu_online::kLobbyPasswordDraftField})
     page.fields.optional.at(field - menu_online::kFirstOptionalField).reset();
-  state.status_text = std::string(menu_online::kSettingsCancelledText);
+  multiplayer::show_status_line(state, std::string(menu_online::kSettingsCancelledText));
 }
 
 void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
@@ -186,30 +173,21 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
       [&](const auto& chosen) {
         using Action = std::decay_t<decltype(chosen)>;
         if constexpr (std::is_same_v<Action, menu_online::SelectOnlineTab>) {
-          state.multiplayer_tab = chosen.tab;
-          if (chosen.chosen) {
-            state.status_text.clear();
-            state.selected_game.reset();
-            state.lan_selected_game.reset();
-            if (chosen.tab == multiplayer::kInternetTab) state.lobby_refresh_requested = false;
-            // The lobby service is not asked on the local network: its listing starts afresh.
-            if (chosen.tab == multiplayer::kLocalNetworkTab) state.last_lobby_listing_at = {};
-          }
+          multiplayer::show_online_tab(state, chosen.tab, chosen.chosen);
           // Stored at once and saved when it differs from the record.
           if (chosen.save_preference) desktop.store_connection(*chosen.save_preference);
         } else if constexpr (std::is_same_v<Action, menu_online::StartLobbyListing>) {
-          state.lobby_refresh_requested = true;
+          multiplayer::mark_lobby_refresh_requested(state);
           multiplayer_tick::start_lobby_listing(state);
         } else if constexpr (std::is_same_v<Action, menu_online::StoreLocalAddress>) {
-          state.local_ip_text = chosen.address;
+          multiplayer::remember_local_address(state, chosen.address);
         } else if constexpr (std::is_same_v<Action, menu_online::RefreshOnlineListing>) {
           menu_online::refresh_online_listing(state);
         } else if constexpr (std::is_same_v<Action, menu_online::StartQuickJoin>) {
           multiplayer_tick::start_quick_join(state);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinAddress>) {
-          if (std::optional<std::string> refused =
-                  multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), chosen.address))
-            state.status_text = std::move(*refused);
+          multiplayer::show_refusal(
+              state, multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), chosen.address));
         } else if constexpr (std::is_same_v<Action, menu_online::JoinCode>) {
           state.join_code_text = chosen.code;
           multiplayer_tick::submit_join_code(state);
@@ -246,31 +224,27 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
                           state, desktop.multiplayer_desktop(), *hosted, chosen.unlisted,
                           chosen.name.empty() ? std::nullopt : std::optional<std::string>(chosen.name));
                     });
-          if (refused) state.status_text = std::move(*refused);
+          multiplayer::show_refusal(state, std::move(refused));
         } else if constexpr (std::is_same_v<Action, menu_online::CreateOnlineRoom>) {
           state.room_name_text = chosen.name;
-          if (std::optional<std::string> refused =
-                  with_password(state, chosen.password, [&] { return multiplayer_tick::create_room(state); }))
-            state.status_text = std::move(*refused);
+          multiplayer::show_refusal(state, with_password(state, chosen.password, [&] {
+                                      return multiplayer_tick::create_room(state);
+                                    }));
         } else if constexpr (std::is_same_v<Action, menu_online::JoinWithPassword>) {
           join_with_password(state);
         } else if constexpr (std::is_same_v<Action, menu_online::CancelHostingRequest>) {
-          // The registration's worker is abandoned: its answer is never read.
-          if (state.multiplayer_job &&
-              std::holds_alternative<multiplayer::RelayHostingJob>(*state.multiplayer_job))
-            state.multiplayer_job.reset();
-          state.status_text.clear();
+          multiplayer::abandon_relay_hosting(state);
         } else if constexpr (std::is_same_v<Action, menu_online::RetryWithName>) {
           retry_with_name(desktop, chosen.name);
         } else if constexpr (std::is_same_v<Action, menu_online::DiscardNameRefusal>) {
-          state.rename_retry.reset();
+          (void)multiplayer::take_rename_retry(state);
         } else if constexpr (std::is_same_v<Action, menu_online::SubmitRoomPassword>) {
           multiplayer_tick::submit_room_password(state);
         } else if constexpr (std::is_same_v<Action, menu_online::SendRoomChat>) {
           menu_online::room_chat_answered(frame, page, send_room_line(state, chosen));
         } else if constexpr (std::is_same_v<Action, menu_online::UseDefaultServers>) {
           multiplayer::DefaultServers servers = multiplayer::default_relay_servers();
-          state.servers_draft = std::pair{std::move(servers.lobby), std::move(servers.relay)};
+          multiplayer::replace_servers_draft(state, std::move(servers.lobby), std::move(servers.relay));
         } else if constexpr (std::is_same_v<Action, menu_online::SaveServers>) {
           (void)desktop.save_servers();
         } else if constexpr (std::is_same_v<Action, menu_online::VerifySharedReplay>) {
@@ -285,15 +259,14 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           frame.cues.push_back(menu::kCueBattleStarted);
           apply_lobby_choice(desktop, network_host::LobbyActions{.go = true});
         } else if constexpr (std::is_same_v<Action, menu_online::SetDoor>) {
-          if (std::optional<std::string> refused = multiplayer::set_room_door(state, chosen.open))
-            state.status_text = std::move(*refused);
+          multiplayer::show_refusal(state, multiplayer::set_room_door(state, chosen.open));
         } else if constexpr (std::is_same_v<Action, menu_online::ApplySettings>) {
           multiplayer::HostedSetupDesktop* hosted = desktop.hosted_setup();
           std::optional<std::string> refused =
               hosted == nullptr
                   ? std::optional<std::string>(kNoLocalSetupText)
                   : multiplayer_tick::apply_room_settings(state, desktop.multiplayer_desktop(), *hosted);
-          if (refused) state.status_text = std::move(*refused);
+          multiplayer::show_refusal(state, std::move(refused));
         } else if constexpr (std::is_same_v<Action, menu_online::CancelChanges>) {
           cancel_lobby_changes(state, page);
         } else if constexpr (std::is_same_v<Action, menu_online::LobbySettings>) {

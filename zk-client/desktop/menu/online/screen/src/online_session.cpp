@@ -7,6 +7,7 @@
 
 #include "zk/menu_online/network_start_cancel.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/network_game.h"
@@ -22,7 +23,7 @@ void cancel_online_attempt(shell::DesktopState& desktop) {
   // A start or a connection under way is cancelled with its sentence; a game's lobby is otherwise
   // left with the leave's own.
   if (!menu_online::cancel_network_start(state) && in_lobby)
-    state.status_text = std::string(network_host::kLeftGameText);
+    multiplayer::show_status_line(state, std::string(network_host::kLeftGameText));
 }
 
 }  // namespace zk::menu_online_screen

@@ -25,6 +25,7 @@
 #include "zk/missions/mission_desk.h"
 #include "zk/missions/mission_result.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_between_round/series_views.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/own_teams.h"
@@ -201,17 +202,11 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   [[nodiscard]] std::string& network_chat_text() override { return desktop_->multiplayer_state().chat_draft; }
   // The lobby's own operations carry the command out; a failure's sentence goes to the status line.
   void send_lobby_command(const menu_results::RoundsLobbyCommand& command) override {
-    multiplayer::MultiplayerState& state = desktop_->multiplayer_state();
-    network_host::LobbyPageFields fields;
-    fields.chat_draft = state.chat_draft;
-    fields.between_rounds_page = true;
-    network_host::apply_lobby_actions(
-        state.game, desktop_->multiplayer_desktop(),
+    multiplayer::run_lobby_actions(
+        desktop_->multiplayer_state(), desktop_->multiplayer_desktop(),
         network_host::LobbyActions{
             .send_chat = command.send_chat, .go = command.start, .ready = command.ready},
-        fields);
-    state.chat_draft = std::move(fields.chat_draft);
-    if (!fields.status.empty()) state.status_text = std::move(fields.status);
+        multiplayer::LobbyPageUse{.between_rounds_page = true});
   }
   [[nodiscard]] std::optional<std::string> apply_room_host_actions() override {
     multiplayer::HostedSetupDesktop* hosted = desktop_->hosted_setup();
@@ -220,7 +215,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
                                                  desktop_->multiplayer_desktop(), *hosted);
   }
   void set_network_status(std::string text) override {
-    desktop_->multiplayer_state().status_text = std::move(text);
+    multiplayer::show_status_line(desktop_->multiplayer_state(), std::move(text));
   }
   void save_shared_replay() override { multiplayer_tick::save_network_replay(*desktop_); }
   void cancel_online_attempt() override { menu_online_screen::cancel_online_attempt(*desktop_); }

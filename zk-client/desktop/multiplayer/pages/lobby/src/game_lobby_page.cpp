@@ -22,6 +22,7 @@
 #include "zk/joiner_view/host_setup_view.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
 #include "zk/multiplayer_lobby/lobby_tabs.h"
 #include "zk/multiplayer_pages/page_parts.h"
@@ -160,7 +161,7 @@ void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPa
   sound(desk, result.activated);
   if (result.chosen && *result.chosen < row_members.size())
     if (const std::optional<std::uint32_t> member = row_members[*result.chosen])
-      state.selected_member = net::PeerId{*member};
+      multiplayer::choose_lobby_member(state, net::PeerId{*member});
 
   const ui::Rect button = at(origin, 16.0F, 188.0F, 148.0F, 20.0F);
   if (view.is_host) {
@@ -214,7 +215,7 @@ void chat_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageS
   multiplayer_pages::offer_multiplayer_hint(ui, copy, kCopyCodeHint);
   if (frontend_controls::is_activated(ui, copy)) {
     if (desk.copy_text) desk.copy_text(*state.join_code);
-    state.status_text = std::string(kCodeCopiedText);
+    multiplayer::show_status_line(state, std::string(kCodeCopiedText));
   }
 }
 
@@ -242,7 +243,7 @@ void watchers_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyP
   const multiplayer_pages::RowListResult result = multiplayer_pages::multiplayer_row_list(
       ui, at(origin, 472.0F, 46.0F, 148.0F, 134.0F), kWatchersKey, rows, decorations, desk.icons, {});
   if (result.chosen && *result.chosen < row_members.size())
-    state.selected_member = net::PeerId{row_members[*result.chosen]};
+    multiplayer::choose_lobby_member(state, net::PeerId{row_members[*result.chosen]});
   if (!view.is_host) return;
   const bool enabled = !view.starting && selected && *selected != kHostMember &&
                        find_entry(view, *selected) != nullptr && held_slot_count(view, *selected) == 0;
@@ -297,8 +298,7 @@ void door_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometr
   dialog_geometry::register_tab_stop(geometry, kDoorControl, door);
   if (!frontend_controls::is_activated(ui, door) || !enabled) return;
   sound(desk, kDoorSound);
-  if (std::optional<std::string> text = multiplayer::set_room_door(state, !open))
-    state.status_text = std::move(*text);
+  multiplayer::show_refusal(state, multiplayer::set_room_door(state, !open));
 }
 
 // The game's teams; a free row chosen takes it, a row of the player's own gives it up.
@@ -363,9 +363,9 @@ void eyes_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometr
   if (!frontend_controls::is_activated(ui, eyes) || !enabled) return;
   sound(desk, kEyesSound);
   if (std::optional<std::string> refused = watch_instead(state, desk.team_pool)) {
-    state.status_text = std::move(*refused);
+    multiplayer::show_status_line(state, std::move(*refused));
   } else {
-    state.status_text = std::string(network_host::kWatchGameText);
+    multiplayer::show_status_line(state, std::string(network_host::kWatchGameText));
   }
 }
 
@@ -373,14 +373,9 @@ void eyes_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometr
 void hand_over(LobbyPageDesk& desk, const Requests& requests) {
   MultiplayerState& state = desk.state;
   if (desk.network == nullptr) return;
-  network_host::LobbyPageFields fields;
-  fields.chat_draft = std::move(state.chat_draft);
-  fields.removal_choice = state.selected_member;
-  network_host::apply_lobby_actions(state.game, *desk.network, requests.actions, fields);
-  state.chat_draft = std::move(fields.chat_draft);
   // A dismissed member is no longer selected.
-  if (requests.actions.dismiss) state.selected_member = fields.removal_choice;
-  if (!fields.status.empty()) state.status_text = std::move(fields.status);
+  multiplayer::run_lobby_actions(state, *desk.network, requests.actions,
+                                 multiplayer::LobbyPageUse{.dismissal_clears_selection = true});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_lobby/lobby_tabs.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_tick/own_teams.h"
@@ -73,9 +74,8 @@ void own_teams_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeome
       selection.push_back(*chosen.chosen);
     }
     // Offered even when unchanged: the host hears the offer again.
-    if (std::optional<std::string> refused =
-            multiplayer_tick::pack_own_teams(state, desk.team_pool, std::move(selection)))
-      state.status_text = std::move(*refused);
+    multiplayer::show_refusal(state,
+                              multiplayer_tick::pack_own_teams(state, desk.team_pool, std::move(selection)));
   }
 
   const std::vector<ui::WidgetId> before_entered = ui::focus_candidates(ui.context());

@@ -14,6 +14,7 @@
 #include "zk/frontend_controls/original_text.h"
 #include "zk/lists/numeric_slider.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer_lobby/lobby_tabs.h"
 #include "zk/multiplayer_pages/page_parts.h"
@@ -105,7 +106,7 @@ void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogG
       kSettingsKey, rows, {}, desk.icons, {multiplayer_pages::PressMode::Press});
   dialog_geometry::register_added_tab_stops(geometry, ui.context(), kSettingsListControl, before_list);
   if (listed.activated && desk.request_sound) desk.request_sound(*listed.activated);
-  if (listed.chosen) state.selected_room_setting = static_cast<std::uint8_t>(*listed.chosen);
+  if (listed.chosen) multiplayer::choose_room_setting(state, static_cast<std::uint8_t>(*listed.chosen));
   const std::uint8_t shown = settings_row(state.selected_room_setting);
 
   outline(ui, dialog_geometry::template_control_rect(geometry, kEditorFrameControl, kEditorFrameRect));
@@ -148,7 +149,7 @@ void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogG
     }
   }
   dialog_geometry::register_added_tab_stops(geometry, ui.context(), kEditorControl, before_editor);
-  if (working != before) state.room_settings_draft = working;
+  if (working != before) multiplayer::keep_room_settings_draft(state, working);
 
   const bool can_apply = !starting && desk.network != nullptr && desk.network->room_setup_changed();
   const ui::Response apply = frontend_controls::original_push_button(
@@ -158,9 +159,7 @@ void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogG
   if (!frontend_controls::is_activated(ui, apply) || !can_apply || desk.network == nullptr ||
       desk.hosted == nullptr)
     return;
-  if (std::optional<std::string> refused =
-          multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted))
-    state.status_text = std::move(*refused);
+  multiplayer::show_refusal(state, multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted));
 }
 
 }  // namespace zk::multiplayer_lobby

@@ -8,6 +8,7 @@
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
@@ -88,18 +89,14 @@ std::optional<std::string> in_game_action_bar(MultiplayerScreenDesk& desk, ui::U
   const bool save = state.shared_replay.kept.has_value() &&
                     bar_button(ui, origin, next, 130.0F, "Save shared replay", true, kSaveReplayHint);
 
-  if (cancel) state.room_settings_draft.reset();
+  if (cancel) multiplayer::keep_room_settings_draft(state, std::nullopt);
   if (apply && desk.network != nullptr && desk.hosted != nullptr)
-    if (std::optional<std::string> refused =
-            multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted))
-      state.status_text = std::move(*refused);
+    multiplayer::show_refusal(state,
+                              multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted));
   if (save && desk.save_replay) desk.save_replay();
 
   if (desk.network != nullptr) {
-    network_host::LobbyPageFields fields;
-    network_host::apply_lobby_actions(state.game, *desk.network, network_host::LobbyActions{.ready = ready},
-                                      fields);
-    if (!fields.status.empty()) state.status_text = std::move(fields.status);
+    multiplayer::run_lobby_actions(state, *desk.network, network_host::LobbyActions{.ready = ready});
   }
   return message;
 }

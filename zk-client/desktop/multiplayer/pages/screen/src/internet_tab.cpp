@@ -10,6 +10,7 @@
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_pages/game_list.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_pages/player_fields.h"
@@ -84,7 +85,7 @@ void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
           ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 266.0F), multiplayer_pages::kGamesListKey, rows,
           state.game_list_sort);
       chosen && *chosen < entries.size()) {
-    state.selected_game = entries[*chosen];
+    multiplayer::choose_listed_game(state, entries[*chosen]);
   }
   std::optional<std::string> target;
   if (state.selected_game && *state.selected_game < state.lobby_listing.size() &&
@@ -104,8 +105,7 @@ void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   } else if (create || host_private) {
     multiplayer_pages::flush_player_settings(player, ui.context());
     if (desk.host_game) {
-      if (std::optional<std::string> refused = desk.host_game(host_private))
-        state.status_text = std::move(*refused);
+      multiplayer::show_refusal(state, desk.host_game(host_private));
     }
   } else if (join_code || (code_entered && ready)) {
     multiplayer_pages::flush_player_settings(player, ui.context());

@@ -14,6 +14,7 @@
 #include "zk/frontend_controls/original_text.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_pages/game_list.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_pages/player_fields.h"
@@ -105,7 +106,7 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
           ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 150.0F), multiplayer_pages::kLanGamesListKey,
           rows, state.game_list_sort);
       chosen && heard) {
-    state.lan_selected_game = *chosen;
+    multiplayer::choose_local_game(state, *chosen);
   }
   std::optional<std::string> target;
   if (heard && state.lan_selected_game && *state.lan_selected_game < state.lan_browser->games.size()) {
@@ -131,14 +132,13 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
   const auto join = [&](std::string_view where) {
     multiplayer_pages::flush_player_settings(player, ui.context());
     if (!desk.join_address) return;
-    if (std::optional<std::string> refused = desk.join_address(where))
-      state.status_text = std::move(*refused);
+    multiplayer::show_refusal(state, desk.join_address(where));
   };
   // At most one operation a frame, the first that applies.
   if (create) {
     multiplayer_pages::flush_player_settings(player, ui.context());
     if (desk.host_game) {
-      if (std::optional<std::string> refused = desk.host_game(false)) state.status_text = std::move(*refused);
+      multiplayer::show_refusal(state, desk.host_game(false));
     }
   } else if (join_listed && target) {
     join(*target);
@@ -146,8 +146,7 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
     join(typed);
   } else if (refresh) {
     // The tick opens a new browser while the tab is shown, and so a fresh list.
-    state.lan_browser.reset();
-    state.lan_selected_game.reset();
+    multiplayer::close_local_network_browser(state);
   }
 }
 

@@ -25,6 +25,7 @@
 #include "zk/menu_hub/hub.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/join_request.h"
@@ -157,23 +158,20 @@ void rename_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
   const bool submit = named && (shown.result.ok || shown.result.enter);
   if (submit) {
     if (desk.request_sound) desk.request_sound(kSubmitSound);
-    state.rename_retry.reset();
-    state.player_name = menu_hub::canonical_player_name(draft);
+    (void)multiplayer::take_rename_retry(state);
+    multiplayer::rename_player(state, menu_hub::canonical_player_name(draft));
     if (desk.save_settings)
-      if (std::optional<std::string> refused = desk.save_settings(state.player_name, state.nation))
-        state.status_text = std::move(*refused);
-    state.focus_player_name = true;
-    if (rejoin && desk.join_address)
-      if (std::optional<std::string> refused = desk.join_address(*rejoin))
-        state.status_text = std::move(*refused);
+      multiplayer::show_refusal(state, desk.save_settings(state.player_name, state.nation));
+    multiplayer::request_player_name_focus(state);
+    if (rejoin && desk.join_address) multiplayer::show_refusal(state, desk.join_address(*rejoin));
     return;
   }
   if (shown.result.cancel || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape) {
-    state.rename_retry.reset();
-    state.focus_player_name = true;
+    (void)multiplayer::take_rename_retry(state);
+    multiplayer::request_player_name_focus(state);
     return;
   }
-  state.rename_retry = multiplayer::RenameRetry{std::move(draft), rejoin};
+  multiplayer::keep_rename_retry(state, multiplayer::RenameRetry{std::move(draft), rejoin});
 }
 
 void connecting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
@@ -208,8 +206,7 @@ void connecting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
         return frontend_controls::is_activated(content, cancel);
       });
   if (shown.result || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape) {
-    multiplayer::leave_network_session(state);
-    state.status_text = std::string(kConnectionCancelledText);
+    multiplayer::cancel_network_session(state, kConnectionCancelledText);
   }
 }
 
@@ -296,8 +293,7 @@ void draw_waiting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
         return frontend_controls::is_activated(content, cancel) || cancel.clicked;
       });
   if (shown.result || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape) {
-    multiplayer::leave_network_session(state);
-    state.status_text = std::string(kStartCancelledText);
+    multiplayer::cancel_network_session(state, kStartCancelledText);
   }
 }
 
@@ -380,11 +376,7 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
   dialog_geometry::apply_dialog_tab_order(geometry, prompt);
   if (!frontend_controls::is_activated(prompt, ok) && !enter) return;
   if (desk.request_sound) desk.request_sound(kSubmitSound);
-  const std::string typed = state.join_password_text;
-  auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
-  if (member == nullptr) return;
-  if (auto submitted = network_host::submit_join_password(*member, typed); !submitted)
-    state.status_text = net::transport_error_text(submitted.error());
+  multiplayer::answer_join_password(state, state.join_password_text);
 }
 
 }  // namespace zk::multiplayer_screen

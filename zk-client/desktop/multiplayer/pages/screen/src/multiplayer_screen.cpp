@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "zk/between_round_page/between_round_page.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/frontend_controls/accessibility_records.h"
@@ -24,7 +25,7 @@
 #include "zk/hints/hint_footer.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/between_round_page/between_round_page.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
@@ -128,22 +129,8 @@ void paint_natural(ui::Ui& ui, const std::map<std::uint16_t, ui::TextureHandle>*
 }
 
 void change_tab(MultiplayerScreenDesk& desk, std::uint8_t tab) {
-  MultiplayerState& state = desk.state;
-  if (tab == state.multiplayer_tab) return;
-  state.multiplayer_tab = tab;
-  state.status_text.clear();
-  state.selected_game.reset();
-  std::uint8_t mode = state.connection_mode;
-  if (tab == multiplayer::kInternetTab || tab == multiplayer::kRoomsTab) {
-    state.lobby_refresh_requested = false;
-    mode = 1;
-  } else if (tab == multiplayer::kLocalNetworkTab) {
-    mode = 2;
-  }
-  if (mode != state.connection_mode) {
-    state.connection_mode = mode;
-    if (desk.save_connection) desk.save_connection(mode);
-  }
+  if (const std::optional<std::uint8_t> mode = multiplayer::enter_multiplayer_tab(desk.state, tab))
+    if (desk.save_connection) desk.save_connection(*mode);
 }
 
 void tab_row(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
@@ -177,7 +164,7 @@ void tab_row(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   if ((state.multiplayer_tab == multiplayer::kInternetTab ||
        state.multiplayer_tab == multiplayer::kRoomsTab) &&
       !state.lobby_refresh_requested && !state.multiplayer_job && !state.room_connection) {
-    state.lobby_refresh_requested = true;
+    multiplayer::mark_lobby_refresh_requested(state);
     multiplayer_tick::start_lobby_refresh(state);
   }
 }

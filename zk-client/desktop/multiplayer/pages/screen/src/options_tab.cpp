@@ -11,6 +11,7 @@
 #include "zk/frontend_controls/original_text.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_pages/player_fields.h"
@@ -48,7 +49,7 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   frontend_controls::original_group_frame(ui, at(origin, 260.0F, 36.0F, 366.0F, 184.0F), "Internet servers",
                                           font);
   // The first visit copies the servers in use; the edits stay in the draft until saved.
-  if (!state.servers_draft) state.servers_draft.emplace(state.lobby_service_text, state.relay_server_text);
+  multiplayer::open_servers_draft(state);
   label(ui, origin, 272.0F, 50.0F, 342.0F, "Lobby service (nohub)");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 272.0F, 66.0F, 342.0F, 22.0F),
                                                   "multiplayer-lobby-service", "Lobby service (nohub)",
@@ -85,7 +86,7 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   if (verify && desk.verify_replay) desk.verify_replay();
   if (defaults) {
     multiplayer::DefaultServers servers = multiplayer::default_relay_servers();
-    state.servers_draft = std::pair{std::move(servers.lobby), std::move(servers.relay)};
+    multiplayer::replace_servers_draft(state, std::move(servers.lobby), std::move(servers.relay));
   }
   if (save && desk.save_servers) desk.save_servers();
 }

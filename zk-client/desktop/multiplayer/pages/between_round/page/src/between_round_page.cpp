@@ -23,6 +23,7 @@
 #include "zk/joiner_view/host_setup_panels.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_between_round/series_views.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
 #include "zk/multiplayer_pages/page_parts.h"
@@ -424,8 +425,7 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
     fields.private_message = page.private_board;
     for (const std::uint32_t id : page.recipients) fields.chosen_players.push_back(net::PeerId{id});
     desk.apply_actions(actions, fields);
-    state.chat_draft = std::move(fields.chat_draft);
-    if (!fields.status.empty()) state.status_text = std::move(fields.status);
+    multiplayer::keep_lobby_outcome(state, std::move(fields.chat_draft), std::move(fields.status));
   }
 
   // 16. What the action bar reads.

@@ -1,0 +1,123 @@
+// The named changes the multiplayer pages and the online screen make to the network game's record.
+// A page reads the record and asks for one of these instead of assigning its fields, so that every
+// change of the status line, the chosen tab, the selections, the drafts the dialogs keep and the
+// rename after a refused name is made in one place with the effects that belong to it.
+//
+// The text fields an immediate-mode widget edits in place (the typed player name, addresses, join
+// code, chat line, passwords, room name, local-network search and replay path) stay the page's
+// drafts: the widget changes the string it is given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zk/multiplayer/multiplayer_state.h"
+#include "zk/network_host/lobby_actions.h"
+
+namespace zk::multiplayer {
+
+// The status line: the last result or error sentence, replaced whole.
+void show_status_line(MultiplayerState& state, std::string text);
+// A refused operation's sentence, when there is one; none leaves the line as it is.
+void show_refusal(MultiplayerState& state, std::optional<std::string> refused);
+void clear_status_line(MultiplayerState& state);
+
+// The player cancelled a join under way or a start: the session is left and `sentence` says so.
+void cancel_network_session(MultiplayerState& state, std::string_view sentence);
+
+// The password typed for the host that asked for it is sent, when this player is a member; a
+// failure's sentence goes to the status line (the password never does).
+void answer_join_password(MultiplayerState& state, std::string_view typed);
+
+// The original-style screen's tab chosen: the status line and the chosen game are dropped, the
+// Internet and Rooms tabs ask the lobby service afresh, and the connection follows the tab (1
+// Internet or Rooms, 2 local network; the Options tab keeps it). Gives the connection when it
+// changed, for the settings to save; nothing when the tab was already shown.
+[[nodiscard]] std::optional<std::uint8_t> enter_multiplayer_tab(MultiplayerState& state, std::uint8_t tab);
+
+// The Online screen's tab shown. When the player chose it the status line and the chosen rows are
+// dropped; the Internet tab asks the lobby service afresh and the local network's listing starts
+// again.
+void show_online_tab(MultiplayerState& state, std::uint8_t tab, bool chosen);
+
+// The lobby service is asked for its games and rooms this frame (the page starts the listing).
+void mark_lobby_refresh_requested(MultiplayerState& state);
+
+// The local network's browser is closed, with its chosen row; it opens again on the next frame.
+void close_local_network_browser(MultiplayerState& state);
+
+// The Online screen's refresh on the local network: an open browser closes with its chosen row
+// (it opens again on the next frame, with a fresh list) and the player presence is announced again.
+void search_local_network_again(MultiplayerState& state);
+
+// The joiner's landscape preview: the texture made from the received picture for the Setup of
+// `digest`.
+void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture,
+                          const net::DigestRecord& digest);
+
+// Selections of the pages.
+void choose_listed_game(MultiplayerState& state, std::size_t row);
+void choose_local_game(MultiplayerState& state, std::size_t row);
+void choose_lobby_member(MultiplayerState& state, std::optional<net::PeerId> member);
+void choose_room_setting(MultiplayerState& state, std::uint8_t row);
+void choose_host_weapon(MultiplayerState& state, std::uint8_t row);
+
+// The player's name (in the canonical form the player fields make of what was typed) and nation.
+void rename_player(MultiplayerState& state, std::string name);
+void choose_nation(MultiplayerState& state, std::uint8_t nation);
+// The player name field takes the focus on its next frame; taking the request clears it.
+void request_player_name_focus(MultiplayerState& state);
+[[nodiscard]] bool take_player_name_focus(MultiplayerState& state);
+
+// The rename dialog after the host refused the player name: the name typed so far is kept from
+// frame to frame; the dialog ends when the retry is taken or dropped.
+void keep_rename_retry(MultiplayerState& state, RenameRetry retry);
+[[nodiscard]] std::optional<RenameRetry> take_rename_retry(MultiplayerState& state);
+
+// How a page hands its actions to the lobby: the between-round page offers no private lines to
+// the players chosen in a list, and the original-style lobby page's chosen member goes when the
+// action dismisses a member.
+struct LobbyPageUse {
+  bool between_rounds_page = false;
+  bool dismissal_clears_selection = false;
+};
+// The lobby carries out a page's actions with the record's chat line as the page's draft; the
+// draft comes back as the lobby left it (a sent line empties it) and the lobby's sentence goes to
+// the status line.
+void run_lobby_actions(MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
+                       const network_host::LobbyActions& actions, LobbyPageUse use = {});
+
+// The player leaves the network game from its page: the lobby's leave ends the game, the record's
+// share of it goes too (the hosted game's listing with the lobby service, its responder and join
+// code), and the lobby's sentence goes to the status line.
+void leave_network_game(MultiplayerState& state, network_host::MultiplayerDesktop& desktop);
+
+// The lobby's chat line after the lobby handled the frame's requests, and the sentence it gave
+// for the status line (empty: the line is kept).
+void keep_lobby_outcome(MultiplayerState& state, std::string chat_draft, std::string status);
+
+// The host's room settings as edited and not applied yet; none drops them.
+void keep_room_settings_draft(MultiplayerState& state, std::optional<RoomSettings> draft);
+
+// The password of the game or room this player creates, as typed; a blank one switches it off.
+void keep_room_password(MultiplayerState& state, std::string typed);
+
+// The servers dialog's drafts: opened as the servers in force, or replaced (the defaults chosen).
+void open_servers_draft(MultiplayerState& state);
+void replace_servers_draft(MultiplayerState& state, std::string lobby_service, std::string relay);
+
+// The room's next lines go to everyone, or on the private board to one member; nothing outside a
+// room.
+void address_room_lines(MultiplayerState& state, std::optional<net::PeerId> recipient);
+
+// This computer's address, once it was found.
+void remember_local_address(MultiplayerState& state, std::string address);
+
+// The relay registration of a game about to be hosted is abandoned (its answer is never read),
+// with the status line.
+void abandon_relay_hosting(MultiplayerState& state);
+
+}  // namespace zk::multiplayer

@@ -1,0 +1,144 @@
+// The named changes the pages make to the network game's record change what they name and
+// nothing else.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "loopback_lobby.h"
+#include "zk/multiplayer/page_transitions.h"
+#include "zk/network_host/host_lobby.h"
+
+namespace zk::multiplayer {
+namespace {
+
+TEST(PageTransitions, TheOriginalScreensTabMovesTheConnectionWithIt) {
+  struct Case {
+    std::uint8_t from_mode;
+    std::uint8_t tab;
+    std::optional<std::uint8_t> saved;
+    std::uint8_t mode;
+  };
+  const Case cases[] = {
+      {2, kInternetTab, 1, 1},
+      {1, kRoomsTab, std::nullopt, 1},
+      {1, kLocalNetworkTab, 2, 2},
+      {2, kOptionsTab, std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    MultiplayerState state = new_multiplayer_state();
+    state.multiplayer_tab = c.tab == kInternetTab ? kOptionsTab : kInternetTab;
+    state.connection_mode = c.from_mode;
+    state.status_text = "Joined.";
+    state.selected_game = 3;
+    state.lobby_refresh_requested = true;
+    EXPECT_EQ(enter_multiplayer_tab(state, c.tab), c.saved) << int{c.tab};
+    EXPECT_EQ(state.multiplayer_tab, c.tab);
+    EXPECT_EQ(state.connection_mode, c.mode);
+    EXPECT_EQ(state.status_text, "");
+    EXPECT_FALSE(state.selected_game.has_value());
+    EXPECT_EQ(state.lobby_refresh_requested, c.tab != kInternetTab && c.tab != kRoomsTab) << int{c.tab};
+  }
+}
+
+TEST(PageTransitions, TheTabAlreadyShownChangesNothing) {
+  MultiplayerState state = new_multiplayer_state();
+  state.multiplayer_tab = kLocalNetworkTab;
+  state.connection_mode = 1;
+  state.status_text = "Joined.";
+  state.selected_game = 2;
+  EXPECT_FALSE(enter_multiplayer_tab(state, kLocalNetworkTab).has_value());
+  EXPECT_EQ(state.connection_mode, 1);
+  EXPECT_EQ(state.status_text, "Joined.");
+  EXPECT_EQ(state.selected_game, std::optional<std::size_t>(2));
+}
+
+TEST(PageTransitions, TheOnlineTabDropsTheRowsOnlyWhenThePlayerChoseIt) {
+  MultiplayerState state = new_multiplayer_state();
+  state.status_text = "Left.";
+  state.selected_game = 1;
+  state.lan_selected_game = 0;
+  show_online_tab(state, kLocalNetworkTab, false);
+  EXPECT_EQ(state.multiplayer_tab, kLocalNetworkTab);
+  EXPECT_EQ(state.status_text, "Left.");
+  EXPECT_TRUE(state.lan_selected_game.has_value());
+
+  state.lobby_refresh_requested = true;
+  show_online_tab(state, kInternetTab, true);
+  EXPECT_EQ(state.multiplayer_tab, kInternetTab);
+  EXPECT_EQ(state.status_text, "");
+  EXPECT_FALSE(state.selected_game.has_value());
+  EXPECT_FALSE(state.lan_selected_game.has_value());
+  EXPECT_FALSE(state.lobby_refresh_requested);
+}
+
+TEST(PageTransitions, ARefusalReplacesTheStatusLineAndNoneKeepsIt) {
+  MultiplayerState state = new_multiplayer_state();
+  show_status_line(state, "Settings applied.");
+  show_refusal(state, std::nullopt);
+  EXPECT_EQ(state.status_text, "Settings applied.");
+  show_refusal(state, std::string("Choose a player name first."));
+  EXPECT_EQ(state.status_text, "Choose a player name first.");
+  keep_lobby_outcome(state, "hello", "");
+  EXPECT_EQ(state.chat_draft, "hello");
+  EXPECT_EQ(state.status_text, "Choose a player name first.");
+  clear_status_line(state);
+  EXPECT_EQ(state.status_text, "");
+}
+
+TEST(PageTransitions, WithoutALobbyTheActionsKeepTheDraftAndTheSelection) {
+  MultiplayerState state = new_multiplayer_state();
+  StillMatchDesktop desktop;
+  state.chat_draft = "gg";
+  state.selected_member = net::PeerId{3};
+  run_lobby_actions(state, desktop, network_host::LobbyActions{.dismiss = net::PeerId{3}, .send_chat = true},
+                    LobbyPageUse{.dismissal_clears_selection = true});
+  EXPECT_EQ(state.chat_draft, "gg");
+  EXPECT_EQ(state.selected_member, std::optional(net::PeerId{3}));
+  EXPECT_EQ(state.status_text, "");
+}
+
+TEST(PageTransitions, ADismissalClearsTheChosenMemberOnlyForThePageThatAsks) {
+  for (const bool clears : {false, true}) {
+    MultiplayerState state = new_multiplayer_state();
+    StillMatchDesktop desktop;
+    state.game.lobby = network_host::make_host_lobby(nullptr, "Host");
+    state.game.online = network_host::OnlineState::LobbyOpen;
+    state.selected_member = net::PeerId{3};
+    run_lobby_actions(state, desktop, network_host::LobbyActions{.dismiss = net::PeerId{3}},
+                      LobbyPageUse{.dismissal_clears_selection = clears});
+    EXPECT_EQ(state.selected_member.has_value(), !clears);
+  }
+}
+
+TEST(PageTransitions, TheDialogsDraftsAndTheRenameRetry) {
+  MultiplayerState state = new_multiplayer_state();
+  keep_room_password(state, " \t");
+  EXPECT_FALSE(state.room_password_field.has_value());
+  keep_room_password(state, " secret ");
+  EXPECT_EQ(state.room_password_field, std::optional<std::string>(" secret "));
+
+  state.lobby_service_text = "lobby.example:1";
+  state.relay_server_text = "";
+  open_servers_draft(state);
+  ASSERT_TRUE(state.servers_draft.has_value());
+  state.servers_draft->first = "typed";
+  open_servers_draft(state);
+  EXPECT_EQ(state.servers_draft->first, "typed");
+  replace_servers_draft(state, "a", "b");
+  EXPECT_EQ(state.servers_draft, (std::optional<std::pair<std::string, std::string>>{{"a", "b"}}));
+
+  keep_rename_retry(state, RenameRetry{"Ann", std::string("enet://127.0.0.1:27215")});
+  const std::optional<RenameRetry> taken = take_rename_retry(state);
+  ASSERT_TRUE(taken.has_value());
+  EXPECT_EQ(taken->player_name, "Ann");
+  EXPECT_FALSE(state.rename_retry.has_value());
+
+  request_player_name_focus(state);
+  EXPECT_TRUE(take_player_name_focus(state));
+  EXPECT_FALSE(take_player_name_focus(state));
+}
+
+}  // namespace
+}  // namespace zk::multiplayer
