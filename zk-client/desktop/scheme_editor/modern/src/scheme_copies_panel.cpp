@@ -12,6 +12,7 @@
 
 #include "page_controls.h"
 #include "zk/data_source/data_job.h"
+#include "zk/scheme_editor/scheme_documents.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/ui/ui.h"
@@ -127,8 +128,7 @@ void scheme_copies_panel(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
   ses::SchemeStorageDesk& storage = desk.storage;
   ses::SchemeFocusMemory& focus = storage.state.focus_memory;
   const bool idle = scheme_page_idle(desk);
-  const bool has_document = kind == SchemeKind::Options ? storage.documents.options.has_value()
-                                                        : storage.documents.weapons != nullptr;
+  const bool has_document = scheme_editor::has_scheme_document(storage.documents, kind);
 
   // A save parked for the library read goes on once the read has ended.
   const bool asked_before = storage.state.replace_confirmation.has_value();

@@ -12,6 +12,7 @@
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/scheme_editor/scheme_document.h"
+#include "zk/scheme_editor/scheme_documents.h"
 #include "zk/scheme_editor_modern/raw_option_word_editor.h"
 #include "zk/scheme_editor_modern/raw_weapon_word_editor.h"
 #include "zk/scheme_editor_modern/scheme_copies_panel.h"
@@ -144,8 +145,7 @@ void page_content(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
   scheme_copies_panel(desk, ui, kind);
   status_line(ui, ses::scheme_status_shown(storage));
 
-  const bool has_document =
-      weapons ? storage.documents.weapons != nullptr : storage.documents.options.has_value();
+  const bool has_document = scheme_editor::has_scheme_document(storage.documents, kind);
   if (!has_document) {
     if (!weapons && tracked_button(ui, "New frontend default options", idle, focus).clicked)
       new_default_options(storage);

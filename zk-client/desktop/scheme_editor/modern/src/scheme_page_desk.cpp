@@ -3,6 +3,7 @@
 
 #include "zk/data_source/data_job.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/scheme_editor/scheme_documents.h"
 
 namespace zk::scheme_editor_modern {
 
@@ -11,10 +12,7 @@ bool scheme_page_idle(const SchemePageDesk& desk) {
 }
 
 bool scheme_unapplied_edits(const SchemePageDesk& desk, SchemeKind kind) {
-  const scheme_editor::SchemeEditorDocuments& documents = desk.storage.documents;
-  if (kind == SchemeKind::Options)
-    return documents.options && documents.options->working != documents.options->original;
-  return documents.weapons != nullptr && documents.weapons->working != documents.weapons->original;
+  return scheme_editor::scheme_has_unapplied_edits(desk.storage.documents, kind);
 }
 
 }  // namespace zk::scheme_editor_modern

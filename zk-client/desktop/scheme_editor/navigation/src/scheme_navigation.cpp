@@ -6,12 +6,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "zk/assets/asset_store.h"
 #include "zk/base/ascii.h"
-#include "zk/data_source/data_job.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_editor_storage/scheme_storage_drafts.h"
 #include "zk/ui/context.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/ui.h"
@@ -40,14 +39,7 @@ bool close_scheme_modal_on_escape(ses::SchemeStorageDesk& desk) {
     return true;
   }
   if (state.save_as_open) {
-    const bool parked = state.pending_save.has_value();
-    state.pending_save.reset();
-    // A load that only runs for the withdrawn save has no use any more.
-    if (parked && std::holds_alternative<ses::LibraryLoadPending>(state.pending_storage)) {
-      if (!desk.slot.empty()) data_source::cancel_data_job(desk.slot);
-      state.pending_storage = ses::NoSchemeStorage{};
-    }
-    state.replace_confirmation.reset();
+    ses::withdraw_scheme_save(desk);
     state.save_as_open = false;
     state.save_as_focus_return = true;
     return true;

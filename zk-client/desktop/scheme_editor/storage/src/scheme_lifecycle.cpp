@@ -11,6 +11,7 @@
 #include "zk/assets/asset_stream.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/formats/weapon_scheme.h"
+#include "zk/scheme_editor/scheme_documents.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_library/scheme_library.h"
 
@@ -98,7 +99,7 @@ bool apply_loaded_option_file(SchemeStorageDesk& desk, base::Bytes bytes) {
   if (!showing(desk, kOptionsSubPage)) return false;
   const bool explicit_load = std::exchange(desk.state.explicit_load, false);
   auto& document = desk.documents.options;
-  const bool replaceable = !document || document->working == document->original;
+  const bool replaceable = !scheme_editor::scheme_has_unapplied_edits(desk.documents, SchemeKind::Options);
   if (desk.option_back_choice_open || !(explicit_load || replaceable)) {
     desk.status = std::string(kUnappliedOptionsRetained);
     return true;
@@ -122,7 +123,7 @@ bool apply_loaded_weapon_file(SchemeStorageDesk& desk, base::Bytes image) {
   if (!showing(desk, kWeaponsSubPage)) return false;
   const bool explicit_load = std::exchange(desk.state.explicit_load, false);
   auto& document = desk.documents.weapons;
-  const bool unapplied = document != nullptr && document->working != document->original;
+  const bool unapplied = scheme_editor::scheme_has_unapplied_edits(desk.documents, SchemeKind::Weapons);
   if (desk.weapon_back_choice_open || (unapplied && !explicit_load)) {
     desk.status = std::string(kUnappliedWeaponsRetained);
     return true;

@@ -8,22 +8,13 @@
 #include <fmt/format.h>
 
 #include "zk/profile_content_workers/content_workers.h"
+#include "zk/scheme_editor/scheme_documents.h"
 
 namespace zk::scheme_editor_storage {
 namespace {
 
 namespace workers = profile_content_workers;
 using scheme_library::kSchemeLibraryFileName;
-
-std::optional<std::vector<std::uint8_t>> working_bytes(const SchemeStorageDesk& desk, SchemeKind kind) {
-  if (kind == SchemeKind::Weapons) {
-    if (desk.documents.weapons == nullptr) return std::nullopt;
-    const auto& image = desk.documents.weapons->working;
-    return std::vector<std::uint8_t>(image.begin(), image.end());
-  }
-  if (!desk.documents.options) return std::nullopt;
-  return desk.documents.options->working;
-}
 
 std::expected<profile_content::UserStorage, std::string> user_storage(const SchemeStorageDesk& desk,
                                                                       std::string_view unavailable) {
@@ -230,7 +221,7 @@ std::expected<void, std::string> save_scheme_record(SchemeStorageDesk& desk, Sch
 }
 
 void save_current_scheme(SchemeStorageDesk& desk, SchemeKind kind, bool as_legacy_copy) {
-  auto source = working_bytes(desk, kind);
+  auto source = scheme_editor::scheme_working_bytes(desk.documents, kind);
   if (!source) {
     desk.status = std::string(kLoadSchemeBeforeSaving);
     return;

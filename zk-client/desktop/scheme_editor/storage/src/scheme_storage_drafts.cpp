@@ -2,8 +2,11 @@
 #include "zk/scheme_editor_storage/scheme_storage_drafts.h"
 
 #include <utility>
+#include <variant>
 
+#include "zk/data_source/data_job.h"
 #include "zk/profile_content/profile_content.h"
+#include "zk/scheme_editor/scheme_documents.h"
 
 namespace zk::scheme_editor_storage {
 
@@ -12,11 +15,7 @@ bool StorageSchemeDrafts::data_job_running() const {
 }
 
 std::optional<std::vector<std::uint8_t>> StorageSchemeDrafts::working_bytes(SchemeKind kind) const {
-  const scheme_editor::SchemeEditorDocuments& documents = storage_.documents;
-  if (kind == SchemeKind::Options && documents.options) return documents.options->working;
-  if (kind == SchemeKind::Weapons && documents.weapons)
-    return std::vector<std::uint8_t>(documents.weapons->working.begin(), documents.weapons->working.end());
-  return std::nullopt;
+  return scheme_editor::scheme_working_bytes(storage_.documents, kind);
 }
 std::string StorageSchemeDrafts::scheme_name_field() const {
   return storage_.state.user_copy_name;
@@ -104,6 +103,18 @@ void resume_parked_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSour
   StorageSchemeDrafts drafts(storage, source);
   if (auto resumed = workshop_schemes::check_scheme_draft(drafts, std::move(parked)); !resumed)
     storage.status = std::move(resumed).error();
+}
+
+void withdraw_scheme_save(SchemeStorageDesk& storage) {
+  SchemeEditorState& state = storage.state;
+  const bool parked = state.pending_save.has_value();
+  state.pending_save.reset();
+  // A load that only runs for the withdrawn save has no use any more.
+  if (parked && std::holds_alternative<LibraryLoadPending>(state.pending_storage)) {
+    if (!storage.slot.empty()) data_source::cancel_data_job(storage.slot);
+    state.pending_storage = NoSchemeStorage{};
+  }
+  state.replace_confirmation.reset();
 }
 
 void answer_scheme_replace(SchemeStorageDesk& storage, const SchemeDraftSource& source, bool replace) {

@@ -66,6 +66,10 @@ void request_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSource& so
 // The save parked for the library read goes on once no data operation runs, if the library was
 // then loaded; otherwise it is dropped.
 void resume_parked_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSource& source);
+// The save withdrawn before it was written (the save-as dialog cancelled or closed, the operation
+// cancelled): the save parked for the library read is dropped with the load that runs only for it,
+// and the replace question with it.
+void withdraw_scheme_save(SchemeStorageDesk& storage);
 // The answer to the replace question: Replace saves the held draft when it is still current, Keep
 // drops it and leaves the saved scheme as it was.
 void answer_scheme_replace(SchemeStorageDesk& storage, const SchemeDraftSource& source, bool replace);

@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <utility>
-#include <variant>
 
 #include "zk/base/ascii.h"
 #include "zk/base/crash.h"
-#include "zk/data_source/data_job.h"
 #include "zk/dialog_geometry/template_queries.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/frontend_controls/accessibility_records.h"
@@ -17,6 +15,7 @@
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/original_text.h"
 #include "zk/frontend_controls/visuals.h"
+#include "zk/scheme_editor/scheme_documents.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -83,10 +82,6 @@ constexpr float kNoticeTextGrowth = 4.0F;
   });
 }
 
-[[nodiscard]] bool has_draft(const ses::SchemeStorageDesk& storage, SchemeKind kind) {
-  return kind == SchemeKind::Weapons ? storage.documents.weapons != nullptr : storage.documents.options.has_value();
-}
-
 void request(const SchemeSaveModalsDesk& desk, std::uint8_t cue) {
   if (desk.request_frontend_sound) desk.request_frontend_sound(cue);
 }
@@ -95,13 +90,7 @@ void request(const SchemeSaveModalsDesk& desk, std::uint8_t cue) {
 // question with it.
 void cancel_save_as(ses::SchemeStorageDesk& storage) {
   ses::SchemeEditorState& state = storage.state;
-  const bool parked = state.pending_save.has_value();
-  state.pending_save.reset();
-  if (parked && std::holds_alternative<ses::LibraryLoadPending>(state.pending_storage)) {
-    if (!storage.slot.empty()) data_source::cancel_data_job(storage.slot);
-    state.pending_storage = ses::NoSchemeStorage{};
-  }
-  state.replace_confirmation.reset();
+  ses::withdraw_scheme_save(storage);
   state.save_as_open = false;
   state.save_as_focus_return = true;
 }
@@ -109,11 +98,7 @@ void cancel_save_as(ses::SchemeStorageDesk& storage) {
 void submit_save_as(SchemeSaveModalsDesk& desk, SchemeKind kind) {
   ses::SchemeEditorState& state = desk.storage.state;
   if (check_reserved_scheme_name(state, desk.tables, kind, desk.request_frontend_sound)) return;
-  StorageDraftDesktop drafts(desk);
-  if (auto saved = workshop_schemes::save_workshop_scheme_draft(drafts, kind, false); !saved) {
-    desk.storage.status = std::move(saved).error();
-    return;
-  }
+  ses::request_scheme_save(desk.storage, draft_source(desk), kind, false);
   // A taken name asks to replace; a request parked for the library keeps the dialog open.
   if (state.replace_confirmation) {
     state.save_as_open = false;
@@ -152,7 +137,7 @@ void save_as_dialog(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sc
   const bool confirm_is_default = !default_button || *default_button == 1;
   const std::optional<std::string> refusal = save_as_name_refusal(state.user_copy_name, desk.tables, kind);
   const bool valid = !refusal;
-  const bool allowed = valid && idle && has_draft(storage, kind);
+  const bool allowed = valid && idle && scheme_editor::has_scheme_document(storage.documents, kind);
   const bool enter_submit = !notice && allowed && confirm_is_default &&
                             ui::focused_widget(context) == field.id && enter_pressed(context);
 
@@ -296,10 +281,10 @@ void replace_confirmation(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
     state.replace_confirmation = std::move(held);
     return;
   }
+  // Replace saves the held draft when it is still current; Keep only closes the question.
   if (answer.first) {
-    StorageDraftDesktop drafts(desk);
-    if (auto replaced = workshop_schemes::commit_scheme_draft(drafts, *std::move(held)); !replaced)
-      storage.status = std::move(replaced).error();
+    state.replace_confirmation = std::move(held);
+    ses::answer_scheme_replace(storage, draft_source(desk), true);
   }
   state.save_as_focus_return = !state.tools_open;
 }

@@ -16,6 +16,7 @@
 #include "zk/hints/hint_footer.h"
 #include "zk/lists/list_navigation.h"
 #include "zk/scheme_editor/scheme_document.h"
+#include "zk/scheme_editor/scheme_documents.h"
 #include "zk/scheme_frontend/scheme_popup.h"
 #include "zk/scheme_frontend_options/original_options_page.h"
 #include "zk/scheme_frontend_weapons/original_weapon_pages.h"
@@ -99,15 +100,6 @@ constexpr std::array<Tab, 4> kTabs{{
   const auto v = [](std::int64_t x) { return static_cast<float>(dialog_geometry::dialog_units_to_points(x, DialogAxis::Vertical)); };
   const Vec2 min{geometry.origin.x + h(r.x), geometry.origin.y + v(r.y)};
   return Rect{min, {min.x + h(r.cx), min.y + v(r.cy)}};
-}
-
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> working_copy(const ses::SchemeStorageDesk& storage, SchemeKind kind) {
-  if (kind == SchemeKind::Options) {
-    if (!storage.documents.options) return std::nullopt;
-    return storage.documents.options->working;
-  }
-  if (storage.documents.weapons == nullptr) return std::nullopt;
-  return std::vector<std::uint8_t>(storage.documents.weapons->working.begin(), storage.documents.weapons->working.end());
 }
 
 [[nodiscard]] std::vector<scheme_library::SchemeRecord> saved_of_kind(const ses::SchemeEditorState& state, SchemeKind kind) {
@@ -225,7 +217,7 @@ Rect scheme_frame_control_rect(const frontend_menu::DialogTemplates* templates, 
 }
 
 std::optional<std::string> preset_scheme_name(const ses::SchemeStorageDesk& storage, SchemeKind kind) {
-  const std::optional<std::vector<std::uint8_t>> working = working_copy(storage, kind);
+  const std::optional<std::vector<std::uint8_t>> working = scheme_editor::scheme_working_bytes(storage.documents, kind);
   if (!working) return std::nullopt;
   const std::vector<scheme_library::SchemeRecord> saved = saved_of_kind(storage.state, kind);
   if (const auto& chosen = storage.state.user_scheme_selection;
@@ -253,7 +245,7 @@ void scheme_preset_controls(SchemeFrameContext& c, ui::Ui& ui, DialogGeometry& g
   }
   const std::optional<std::string> preset = preset_scheme_name(storage, c.kind);
   const std::string label(weapons ? "Weapon scheme" : "Options scheme");
-  const bool has_document = working_copy(storage, c.kind).has_value();
+  const bool has_document = scheme_editor::has_scheme_document(storage.documents, c.kind);
 
   (void)frontend_controls::original_label_str(ui, rect(0), label);
 
@@ -263,8 +255,7 @@ void scheme_preset_controls(SchemeFrameContext& c, ui::Ui& ui, DialogGeometry& g
     builder.max_rect = rect(1);
     ui::Ui area = ui::ui_new_child(ui, builder);
     area.set_enabled(frame_enabled && idle);
-    const bool edited = has_document && (weapons ? storage.documents.weapons->working != storage.documents.weapons->original
-                                                 : storage.documents.options->working != storage.documents.options->original);
+    const bool edited = scheme_editor::scheme_has_unapplied_edits(storage.documents, c.kind);
     const SchemePopupRows popup{.kind = c.kind, .preset_name = preset, .saved = saved, .supplied = supplied, .unapplied_edits = edited};
     const SchemePopupChoice choice = saved_and_supplied_schemes_popup(area, rect(1), popup);
     const SchemePopupServices services{.game_data = c.desk.game_data,

@@ -14,6 +14,7 @@
 #include "zk/frontend_controls/focus_cue.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/lists/list_rows.h"
+#include "zk/scheme_editor/scheme_documents.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_modern/raw_option_word_editor.h"
 #include "zk/scheme_editor_modern/raw_weapon_word_editor.h"
@@ -31,19 +32,6 @@ namespace zk::scheme_frontend_files {
 namespace {
 
 namespace ses = scheme_editor_storage;
-
-[[nodiscard]] bool unsaved_edits(const ses::SchemeStorageDesk& storage, SchemeKind kind) {
-  if (kind == SchemeKind::Weapons)
-    return storage.documents.weapons != nullptr &&
-           storage.documents.weapons->working != storage.documents.weapons->original;
-  return storage.documents.options &&
-         storage.documents.options->working != storage.documents.options->original;
-}
-
-[[nodiscard]] bool has_document(const ses::SchemeStorageDesk& storage, SchemeKind kind) {
-  return kind == SchemeKind::Weapons ? storage.documents.weapons != nullptr
-                                     : storage.documents.options.has_value();
-}
 
 // The classic text button in the region's flow: the layout moves past it.
 ui::Response flow_button(ui::Ui& ui, const std::string& text, bool enabled) {
@@ -74,13 +62,6 @@ void close_row(ui::Ui& ui, const ui::Ui& row) {
                               std::max(row.used_rect().height(), 0.0F));
 }
 
-// The save through the scheme drafts: a returned refusal is the status line.
-void save_draft(scheme_frontend_save::SchemeSaveModalsDesk& save, SchemeKind kind, bool export_copy) {
-  scheme_frontend_save::StorageDraftDesktop drafts(save);
-  if (auto saved = workshop_schemes::save_workshop_scheme_draft(drafts, kind, export_copy); !saved)
-    save.storage.status = std::move(saved).error();
-}
-
 // The running operation's cancel, with the save requests that wait for it.
 void cancel_operation(SchemeFilesDesk& desk) {
   ses::SchemeStorageDesk& storage = desk.save.storage;
@@ -88,13 +69,7 @@ void cancel_operation(SchemeFilesDesk& desk) {
   const bool pending = !std::holds_alternative<ses::NoSchemeStorage>(state.pending_storage);
   if (!storage.slot.empty() && (pending || desk.operation_from_this_page))
     data_source::cancel_data_job(storage.slot);
-  const bool parked = state.pending_save.has_value();
-  state.pending_save.reset();
-  if (parked && std::holds_alternative<ses::LibraryLoadPending>(state.pending_storage)) {
-    if (!storage.slot.empty()) data_source::cancel_data_job(storage.slot);
-    state.pending_storage = ses::NoSchemeStorage{};
-  }
-  state.replace_confirmation.reset();
+  ses::withdraw_scheme_save(storage);
   storage.leave_after_save = false;
 }
 
@@ -105,7 +80,7 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
   ses::SchemeEditorState& state = storage.state;
   const bool weapons = kind == SchemeKind::Weapons;
   const bool idle = !storage.busy;
-  const bool edited = unsaved_edits(storage, kind);
+  const bool edited = scheme_editor::scheme_has_unapplied_edits(storage.documents, kind);
 
   // Supplied schemes.
   (void)ui::ui_label(ui, std::string(weapons ? "Open weapon scheme" : "Open options scheme"));
@@ -149,13 +124,13 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
   {
     ui::Ui row = button_row(ui, "user-copy-buttons");
     const bool reload = flow_button(row, "Reload saved scheme library", idle).clicked;
-    const bool save_enabled = idle && has_document(storage, kind);
+    const bool save_enabled = idle && scheme_editor::has_scheme_document(storage.documents, kind);
     const bool save = flow_button(row, "Save user scheme copy", save_enabled).clicked;
     close_row(ui, row);
     if (reload && idle) {
       ses::start_scheme_library_load(storage);
     } else if (save && save_enabled) {
-      save_draft(desk.save, kind, false);
+      ses::request_scheme_save(storage, scheme_frontend_save::draft_source(desk.save), kind, false);
     }
   }
   std::vector<scheme_library::SchemeRecord> copies;
@@ -182,13 +157,13 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
     ui::Ui row = button_row(ui, "legacy-copy-buttons");
     const bool import_enabled = idle && !edited;
     const bool import_copy = flow_button(row, "Import legacy user copy", import_enabled).clicked;
-    const bool export_enabled = idle && has_document(storage, kind);
+    const bool export_enabled = idle && scheme_editor::has_scheme_document(storage.documents, kind);
     const bool export_copy = flow_button(row, "Export legacy user copy", export_enabled).clicked;
     close_row(ui, row);
     if (import_copy && import_enabled) {
       ses::start_legacy_user_copy_import(storage, kind);
     } else if (export_copy && export_enabled) {
-      save_draft(desk.save, kind, true);
+      ses::request_scheme_save(storage, scheme_frontend_save::draft_source(desk.save), kind, true);
     }
   }
   if (storage.user_folder) ui::wrapped_label(ui, *storage.user_folder);

@@ -76,11 +76,6 @@ struct SchemeSaveModalsDesk {
 [[nodiscard]] inline scheme_editor_storage::SchemeDraftSource draft_source(const SchemeSaveModalsDesk& desk) {
   return {desk.game_data_folder, desk.asset_store, desk.source_generation};
 }
-class StorageDraftDesktop final : public scheme_editor_storage::StorageSchemeDrafts {
- public:
-  explicit StorageDraftDesktop(SchemeSaveModalsDesk& desk)
-      : StorageSchemeDrafts(desk.storage, draft_source(desk)) {}
-};
 
 inline constexpr std::string_view kDeleteChoiceKey = "original-scheme-delete-choice";
 inline constexpr std::string_view kReplaceConfirmationKey = "original-scheme-overwrite";
