@@ -396,7 +396,7 @@ function(zk_is_simulation_code out)
      _rel MATCHES "^zk-client/(action_replay|battle_setup|missions|round_series|terrain_generation|terrain_source)(/|$)")
     set(_sim TRUE)
   elseif(_rel MATCHES "^zk-client/hotseat_match(/|$)" AND
-         NOT _rel MATCHES "^zk-client/hotseat_match/(resources|runtime/(match_view|network_start|presentation|view_assembly))(/|$)")
+         NOT _rel MATCHES "^zk-client/hotseat_match/(resources|runtime/(match_view|presentation|view_assembly))(/|$)")
     set(_sim TRUE)
   endif()
   set(${out} ${_sim} PARENT_SCOPE)

@@ -16,9 +16,9 @@
 #include "zk/frontend_menu/frontend_text.h"
 #include "zk/frontend_menu/resource_directory.h"
 #include "zk/frontend_results/results_artwork.h"
-#include "zk/frontend_startup/startup_labels.h"
 #include "zk/frontend_templates/template_stream.h"
-#include "zk/frontend_video/video_previews.h"
+#include "zk/menu_bundle/startup_labels.h"
+#include "zk/menu_bundle/video_previews.h"
 #include "zk/multiplayer_art/multiplayer_art.h"
 
 namespace zk::menu_bundle {
@@ -112,14 +112,14 @@ std::expected<std::vector<std::uint8_t>, base::TextError> build_menu_artwork_bun
 
   ZK_TRY(frontend_templates::import_frontend_templates(image, out));
   ZK_TRY(frontend_results::import_credits_background(image, out));
-  ZK_TRY(frontend_startup::import_startup_labels(image, out));
+  ZK_TRY(import_startup_labels(image, out));
   ZK_TRY(frontend_menu::import_random_names(image, out));
   ZK_TRY(cd_titles::import_cd_titles(image, out));
   ZK_TRY(editor_icons::import_editor_icons(image, out));
   ZK_TRY(frontend_results::import_results_artwork(image, out));
   ZK_TRY(multiplayer_art::import_multiplayer_artwork(image, out));
-  ZK_TRY(frontend_startup::import_click_sample(image, out));
-  ZK_TRY(frontend_video::import_video_previews(image, out));
+  ZK_TRY(import_click_sample(image, out));
+  ZK_TRY(import_video_previews(image, out));
 
   const std::optional<base::Bytes> statistics =
       ZK_TRY(frontend_menu::find_menu_bitmap(image, kStatisticsNumber));
@@ -214,8 +214,8 @@ std::expected<FrontendResourceSet, base::TextError> read_menu_artwork_bundle(bas
         frontend_results::kCreditsBackgroundHeight, record->payload));
     position = record->end;
   }
-  if (const auto record = ZK_TRY(optional_record(frontend_startup::kStartupLabelsTag))) {
-    set.startup_labels = StartupLabels{ZK_TRY(frontend_startup::landscape_reserved_code(record->payload))};
+  if (const auto record = ZK_TRY(optional_record(kStartupLabelsTag))) {
+    set.startup_labels = StartupLabels{ZK_TRY(landscape_reserved_code(record->payload))};
     set.startup_labels_bytes = share(record->payload);
     position = record->end;
   }
@@ -227,9 +227,9 @@ std::expected<FrontendResourceSet, base::TextError> read_menu_artwork_bundle(bas
   set.editor_icons = ZK_TRY(editor_icons::read_editor_icon_group(bundle, position));
   set.results_artwork = ZK_TRY(frontend_results::read_results_artwork(bundle, position));
   set.multiplayer_artwork = ZK_TRY(multiplayer_art::read_multiplayer_artwork(bundle, position));
-  if (const auto click = ZK_TRY(frontend_startup::read_click_sample(bundle, position)))
+  if (const auto click = ZK_TRY(read_click_sample(bundle, position)))
     set.samples.insert_or_assign(kMultiplayerClickNumber, *click);
-  set.video_previews = ZK_TRY(frontend_video::read_video_previews(bundle, position));
+  set.video_previews = ZK_TRY(read_video_previews(bundle, position));
   if (const auto record = ZK_TRY(optional_record(kStatisticsBackgroundTag))) {
     set.statistics_background = ZK_TRY(frontend_menu::check_statistics_background(record->payload));
     position = record->end;

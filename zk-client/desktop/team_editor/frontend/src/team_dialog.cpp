@@ -20,8 +20,8 @@
 #include "zk/frontend_controls/visuals.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/lists/numeric_slider.h"
-#include "zk/team_dialog_layout/dialog131_layout.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_frontend/dialog131_layout.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -34,7 +34,6 @@
 namespace zk::team_frontend {
 namespace {
 
-namespace layout = team_dialog_layout;
 namespace controls = frontend_controls;
 using dialog_geometry::DialogGeometry;
 
@@ -85,12 +84,12 @@ constexpr std::array<Icon, 3> kIcons{{
 
 const frontend_menu::DialogTemplate* team_template(const frontend_menu::DialogTemplates* templates) {
   if (templates == nullptr) return nullptr;
-  const auto found = templates->find(layout::kTeamDialogId);
+  const auto found = templates->find(kTeamDialogId);
   return found == templates->end() ? nullptr : &found->second;
 }
 
 ui::Rect control_rect(const DialogGeometry& geometry, std::int32_t id) {
-  const layout::Dialog131Rect units = layout::dialog131_control_rect(id);
+  const Dialog131Rect units = dialog131_control_rect(id);
   return dialog_geometry::template_control_rect(geometry, static_cast<std::uint32_t>(id),
                                                 {units.x, units.y, units.width, units.height});
 }

@@ -1,13 +1,13 @@
 // The team dialog's built-in control rectangles: every row of the table, and the crash path of an id
 // the table does not hold.
-#include "zk/team_dialog_layout/dialog131_layout.h"
+#include "zk/team_frontend/dialog131_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-namespace zk::team_dialog_layout {
+namespace zk::team_frontend {
 namespace {
 
 struct Row {
@@ -63,4 +63,4 @@ TEST(Dialog131LayoutDeathTest, AnotherIdReachesTheCrashPath) {
 }
 
 }  // namespace
-}  // namespace zk::team_dialog_layout
+}  // namespace zk::team_frontend

@@ -18,7 +18,7 @@ namespace zk::formats {
 struct FrontendImage;
 }
 
-namespace zk::frontend_startup {
+namespace zk::menu_bundle {
 
 inline constexpr std::uint16_t kStartupLabelsTag = 0x7FFB;
 inline constexpr std::uint16_t kStartupLabelsNumber = 298;
@@ -43,4 +43,4 @@ using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 [[nodiscard]] std::expected<std::optional<SharedBytes>, base::TextError> read_click_sample(
     base::Bytes bundle, std::size_t& position);
 
-}  // namespace zk::frontend_startup
+}  // namespace zk::menu_bundle

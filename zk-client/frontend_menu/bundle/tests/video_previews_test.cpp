@@ -1,5 +1,5 @@
 // The video preview record: the preview profile and the records that may follow it.
-#include "zk/frontend_video/video_previews.h"
+#include "zk/menu_bundle/video_previews.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "zk/frontend_menu/bundle_record.h"
 #include "zk/testkit/menu_bundle_writer.h"
 
-namespace zk::frontend_video {
+namespace zk::menu_bundle {
 namespace {
 
 std::vector<std::uint8_t> preview(std::uint16_t id) {
@@ -23,7 +23,7 @@ std::vector<std::uint8_t> previews_record() {
   return bundle;
 }
 
-std::string read_error(const std::vector<std::uint8_t>& bundle) {
+std::string preview_read_error(const std::vector<std::uint8_t>& bundle) {
   std::size_t position = 0;
   const auto previews = read_video_previews(bundle, position);
   if (!previews) return previews.error().message();
@@ -43,19 +43,20 @@ TEST(VideoPreviews, PreviewProfile) {
 }
 
 TEST(VideoPreviews, FollowingRecords) {
-  EXPECT_EQ(read_error(previews_record()), "previews");
+  EXPECT_EQ(preview_read_error(previews_record()), "previews");
   std::vector<std::uint8_t> then_statistics = previews_record();
   frontend_menu::append_bundle_record(then_statistics, 0x7FF3, std::vector<std::uint8_t>{});
-  EXPECT_EQ(read_error(then_statistics), "previews");
+  EXPECT_EQ(preview_read_error(then_statistics), "previews");
   std::vector<std::uint8_t> then_titles = previews_record();
   frontend_menu::append_bundle_record(then_titles, 0x7FF8, std::vector<std::uint8_t>{});
-  EXPECT_EQ(read_error(then_titles), "Original video previews contain duplicate or trailing records.");
+  EXPECT_EQ(preview_read_error(then_titles),
+            "Original video previews contain duplicate or trailing records.");
   std::vector<std::uint8_t> statistics;
   frontend_menu::append_bundle_record(statistics, 0x7FF2, std::vector<std::uint8_t>{});
-  EXPECT_EQ(read_error(statistics), "absent");
+  EXPECT_EQ(preview_read_error(statistics), "absent");
   std::vector<std::uint8_t> unknown;
   frontend_menu::append_bundle_record(unknown, 0x1234, std::vector<std::uint8_t>{});
-  EXPECT_EQ(read_error(unknown), "Unsupported trailing original frontend resource record.");
+  EXPECT_EQ(preview_read_error(unknown), "Unsupported trailing original frontend resource record.");
 }
 
 TEST(VideoPreviews, ImportedFromTheFixture) {
@@ -68,4 +69,4 @@ TEST(VideoPreviews, ImportedFromTheFixture) {
 }
 
 }  // namespace
-}  // namespace zk::frontend_video
+}  // namespace zk::menu_bundle

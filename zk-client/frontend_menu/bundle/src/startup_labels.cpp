@@ -1,5 +1,5 @@
 // Startup labels and the multiplayer click.
-#include "zk/frontend_startup/startup_labels.h"
+#include "zk/menu_bundle/startup_labels.h"
 
 #include "zk/base/try.h"
 #include "zk/formats/pe32.h"
@@ -7,10 +7,10 @@
 #include "zk/frontend_menu/envelopes.h"
 #include "zk/frontend_menu/resource_directory.h"
 
-namespace zk::frontend_startup {
+namespace zk::menu_bundle {
 
 namespace {
-std::unexpected<base::TextError> fail(std::string_view message) {
+std::unexpected<base::TextError> refuse_startup(std::string_view message) {
   return std::unexpected(base::TextError(message));
 }
 }  // namespace
@@ -18,9 +18,9 @@ std::unexpected<base::TextError> fail(std::string_view message) {
 std::expected<std::vector<std::uint8_t>, base::TextError> startup_label(base::Bytes bytes,
                                                                         std::size_t index) {
   if (bytes.size() != kStartupLabelsBytes)
-    return fail("Original frontend startup labels have an unsupported size.");
+    return refuse_startup("Original frontend startup labels have an unsupported size.");
   if (index >= kStartupLabelCount)
-    return fail("Original frontend startup label index is outside its 2000-byte body.");
+    return refuse_startup("Original frontend startup label index is outside its 2000-byte body.");
   std::vector<std::uint8_t> label;
   const std::size_t start = 4 + 40 * index;
   for (std::size_t unit = 0; unit < kStartupLabelUnits; ++unit) {
@@ -36,9 +36,9 @@ std::expected<std::string, base::TextError> landscape_reserved_code(base::Bytes 
   const std::vector<std::uint8_t> label = ZK_TRY(startup_label(bytes, kLandscapeReservedLabel));
   for (const std::uint8_t byte : label) {
     if (byte < 32 || byte > 126)
-      return fail("Original landscape reserved code is outside its ASCII profile.");
+      return refuse_startup("Original landscape reserved code is outside its ASCII profile.");
   }
-  if (label.empty()) return fail("Original landscape reserved code is empty.");
+  if (label.empty()) return refuse_startup("Original landscape reserved code is empty.");
   return std::string(label.begin(), label.end());
 }
 
@@ -49,7 +49,7 @@ std::expected<void, base::TextError> import_startup_labels(const formats::Fronte
   if (!bytes) return {};
   ZK_TRY(landscape_reserved_code(*bytes));
   if (!frontend_menu::bundle_record_fits(bundle.size(), bytes->size()))
-    return fail("Original frontend startup labels exceed the bounded import.");
+    return refuse_startup("Original frontend startup labels exceed the bounded import.");
   frontend_menu::append_bundle_record(bundle, kStartupLabelsTag, *bytes);
   return {};
 }
@@ -61,7 +61,7 @@ std::expected<void, base::TextError> import_click_sample(const formats::Frontend
   if (!bytes) return {};
   ZK_TRY(frontend_menu::check_wave_envelope(*bytes));
   if (!frontend_menu::bundle_record_fits(bundle.size(), bytes->size()))
-    return fail("Multiplayer click exceeds the bounded frontend import.");
+    return refuse_startup("Multiplayer click exceeds the bounded frontend import.");
   frontend_menu::append_bundle_record(bundle, kClickSampleTag, *bytes);
   return {};
 }
@@ -76,4 +76,4 @@ std::expected<std::optional<SharedBytes>, base::TextError> read_click_sample(bas
   return std::make_shared<const std::vector<std::uint8_t>>(record->payload.begin(), record->payload.end());
 }
 
-}  // namespace zk::frontend_startup
+}  // namespace zk::menu_bundle

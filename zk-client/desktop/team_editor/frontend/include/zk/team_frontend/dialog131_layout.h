@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace zk::team_dialog_layout {
+namespace zk::team_frontend {
 
 // The team dialog's number among the earlier game's dialogs.
 inline constexpr std::uint16_t kTeamDialogId = 131;
@@ -36,4 +36,4 @@ struct Dialog131Control {
 // The control's built-in rectangle; an id outside the table goes to the crash path.
 [[nodiscard]] Dialog131Rect dialog131_control_rect(std::int32_t control_id) noexcept;
 
-}  // namespace zk::team_dialog_layout
+}  // namespace zk::team_frontend

@@ -1,5 +1,5 @@
 // Startup labels, the landscape reserved code and the click sample.
-#include "zk/frontend_startup/startup_labels.h"
+#include "zk/menu_bundle/startup_labels.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "zk/testkit/frontend_writer.h"
 #include "zk/testkit/menu_bundle_writer.h"
 
-namespace zk::frontend_startup {
+namespace zk::menu_bundle {
 namespace {
 
 void set_unit(std::vector<std::uint8_t>& labels, std::size_t label, std::size_t unit, std::uint16_t value) {
@@ -63,4 +63,4 @@ TEST(ClickSample, EnvelopeAndRecord) {
 }
 
 }  // namespace
-}  // namespace zk::frontend_startup
+}  // namespace zk::menu_bundle

@@ -17,7 +17,7 @@ namespace zk::formats {
 struct FrontendImage;
 }
 
-namespace zk::frontend_video {
+namespace zk::menu_bundle {
 
 using frontend_menu::DecodedMenuBitmap;
 
@@ -33,4 +33,4 @@ inline constexpr std::uint16_t kVideoPreviewHeight = 240;
 [[nodiscard]] std::expected<std::optional<std::array<DecodedMenuBitmap, 6>>, base::TextError>
 read_video_previews(base::Bytes bundle, std::size_t& position);
 
-}  // namespace zk::frontend_video
+}  // namespace zk::menu_bundle

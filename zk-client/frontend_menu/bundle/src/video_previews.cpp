@@ -1,6 +1,6 @@
 // The video preview record. Its reader also knows which records may follow it, so that a record out
 // of its place is refused here with a sentence of its own.
-#include "zk/frontend_video/video_previews.h"
+#include "zk/menu_bundle/video_previews.h"
 
 #include <algorithm>
 
@@ -12,14 +12,14 @@
 #include "zk/frontend_menu/bundle_record.h"
 #include "zk/frontend_menu/resource_directory.h"
 
-namespace zk::frontend_video {
+namespace zk::menu_bundle {
 
 namespace {
 
-constexpr std::string_view kTruncated = "Truncated original menu resource.";
+constexpr std::string_view kTruncatedPreview = "Truncated original menu resource.";
 constexpr std::array<std::uint16_t, 3> kFollowingTags = {0x7FF1, 0x7FF2, 0x7FF3};
 
-std::unexpected<base::TextError> fail(std::string message) {
+std::unexpected<base::TextError> refuse_preview(std::string message) {
   return std::unexpected(base::TextError(std::move(message)));
 }
 
@@ -35,24 +35,25 @@ std::uint16_t preview_width(std::uint16_t id) {
 
 std::expected<DecodedMenuBitmap, base::TextError> check_video_preview(std::uint16_t id, base::Bytes dib) {
   if (std::ranges::find(kVideoPreviewIds, id) == kVideoPreviewIds.end())
-    return fail(fmt::format("Unsupported original video preview resource {}.", id));
+    return refuse_preview(fmt::format("Unsupported original video preview resource {}.", id));
   const std::uint16_t width = preview_width(id);
   const std::uint64_t pixel_bytes = std::uint64_t{(width + 3U) / 4U * 4U} * kVideoPreviewHeight;
   const std::string profile = fmt::format(
       "Original video preview {} does not match its complete bottom-up 256-colour DIB profile.", id);
-  if (dib.size() != 1064 + pixel_bytes) return fail(profile);
+  if (dib.size() != 1064 + pixel_bytes) return refuse_preview(profile);
   if (base::read_i32_le(dib, 8) != kVideoPreviewHeight || base::read_u32_le(dib, 20) != pixel_bytes ||
       base::read_u32_le(dib, 32) != 0)
-    return fail(profile);
+    return refuse_preview(profile);
   auto decoded = frontend_menu::check_indexed_dib_profile(id, width, kVideoPreviewHeight, dib);
-  if (!decoded) return fail(fmt::format("Original video preview {}: {}", id, decoded.error().message()));
+  if (!decoded)
+    return refuse_preview(fmt::format("Original video preview {}: {}", id, decoded.error().message()));
   return std::move(*decoded);
 }
 
 std::expected<void, base::TextError> import_video_previews(const formats::FrontendImage& image,
                                                            std::vector<std::uint8_t>& bundle) {
   if (bundle.size() > frontend_menu::kMaxMenuBundleBytes)
-    return fail("Original video previews exceed the bounded frontend import.");
+    return refuse_preview("Original video previews exceed the bounded frontend import.");
   std::array<std::optional<base::Bytes>, kVideoPreviewIds.size()> found;
   std::size_t present = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
@@ -61,15 +62,16 @@ std::expected<void, base::TextError> import_video_previews(const formats::Fronte
     present += found[i].has_value() ? 1 : 0;
   }
   if (present == 0) return {};
-  if (present != found.size()) return fail("Original video preview resources must contain all six bitmaps.");
+  if (present != found.size())
+    return refuse_preview("Original video preview resources must contain all six bitmaps.");
   std::uint64_t sum = 12;
   for (const auto& bytes : found) {
     if (bytes->size() > UINT32_MAX || sum > UINT32_MAX - 6 - bytes->size())
-      return fail("Original video preview import size overflows.");
+      return refuse_preview("Original video preview import size overflows.");
     sum += 6 + bytes->size();
   }
   if (!frontend_menu::bundle_record_fits(bundle.size(), sum))
-    return fail("Original video previews exceed the bounded frontend import.");
+    return refuse_preview("Original video previews exceed the bounded frontend import.");
   std::uint32_t payload = 0;
   for (std::size_t i = 0; i < found.size(); ++i) {
     ZK_TRY(check_video_preview(kVideoPreviewIds[i], *found[i]));
@@ -86,28 +88,31 @@ std::expected<void, base::TextError> import_video_previews(const formats::Fronte
 
 std::expected<std::optional<std::array<DecodedMenuBitmap, 6>>, base::TextError> read_video_previews(
     base::Bytes bundle, std::size_t& position) {
-  if (position > bundle.size()) return fail("Original video preview bundle exceeds its bounded range.");
+  if (position > bundle.size())
+    return refuse_preview("Original video preview bundle exceeds its bounded range.");
   const std::optional<std::uint16_t> tag = ZK_TRY(frontend_menu::peek_bundle_tag(bundle, position));
   if (!tag || may_follow(*tag)) return std::nullopt;
-  if (*tag != kVideoPreviewTag) return fail("Unsupported trailing original frontend resource record.");
+  if (*tag != kVideoPreviewTag)
+    return refuse_preview("Unsupported trailing original frontend resource record.");
   const frontend_menu::BundleRecord record = ZK_TRY(frontend_menu::read_bundle_record(bundle, position));
   if (record.end < bundle.size()) {
     const std::optional<std::uint16_t> next = ZK_TRY(frontend_menu::peek_bundle_tag(bundle, record.end));
     if (!next || !may_follow(*next))
-      return fail("Original video previews contain duplicate or trailing records.");
+      return refuse_preview("Original video previews contain duplicate or trailing records.");
   }
   std::array<DecodedMenuBitmap, 6> previews;
   std::size_t at = 0;
   for (std::size_t i = 0; i < kVideoPreviewIds.size(); ++i) {
-    if (record.payload.size() - at < 2) return fail(std::string(kTruncated));
+    if (record.payload.size() - at < 2) return refuse_preview(std::string(kTruncatedPreview));
     if (base::read_u16_le(record.payload, at) != kVideoPreviewIds[i])
-      return fail("Original video previews are missing, duplicated or out of order.");
+      return refuse_preview("Original video previews are missing, duplicated or out of order.");
     const frontend_dib::ArtworkEntry entry = ZK_TRY(frontend_dib::read_artwork_entry(record.payload, at));
     previews[i] = ZK_TRY(check_video_preview(kVideoPreviewIds[i], entry.body));
   }
-  if (at != record.payload.size()) return fail("Original video preview record has trailing rows or data.");
+  if (at != record.payload.size())
+    return refuse_preview("Original video preview record has trailing rows or data.");
   position = record.end;
   return previews;
 }
 
-}  // namespace zk::frontend_video
+}  // namespace zk::menu_bundle

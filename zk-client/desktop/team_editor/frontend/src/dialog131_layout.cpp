@@ -1,12 +1,12 @@
 // The table of the team dialog's built-in control rectangles and its lookup.
-#include "zk/team_dialog_layout/dialog131_layout.h"
+#include "zk/team_frontend/dialog131_layout.h"
 
 #include <algorithm>
 #include <array>
 
 #include "zk/base/crash.h"
 
-namespace zk::team_dialog_layout {
+namespace zk::team_frontend {
 namespace {
 
 // Sorted by id so that the lookup is a binary search. The eight tumbet name fields (1007 to 1014)
@@ -40,4 +40,4 @@ Dialog131Rect dialog131_control_rect(std::int32_t control_id) noexcept {
   return found->rect;
 }
 
-}  // namespace zk::team_dialog_layout
+}  // namespace zk::team_frontend
