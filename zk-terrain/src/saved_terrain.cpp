@@ -98,7 +98,7 @@ bool terrain_request_eq(const SavedTerrain& a, const SavedTerrain& b) noexcept {
          a.source_code == b.source_code && a.landscape_type == b.landscape_type;
 }
 
-SavedTerrain clone_terrain_request(const SavedTerrain& terrain) {
+SavedTerrain copy_terrain_request(const SavedTerrain& terrain) {
   return terrain;
 }
 

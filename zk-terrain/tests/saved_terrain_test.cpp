@@ -201,7 +201,7 @@ TEST(SourceCode, AttachRules) {
 
 TEST(SavedTerrainEquality, SharedAndCopiedBuffers) {
   const SavedTerrain a = sample_saved();
-  SavedTerrain b = clone_terrain_request(a);
+  SavedTerrain b = copy_terrain_request(a);
   EXPECT_EQ(b.landscape, a.landscape);  // one more holder, no copy
   EXPECT_TRUE(terrain_request_eq(a, b));
   b.drawing = shared(*a.drawing);

@@ -548,9 +548,9 @@ void ActionReplayOwner::paint_pointer_sprite(ui::Painter& painter,
   live_->paint_pointer_sprite(painter, request);
 }
 
-void ActionReplayOwner::resume_after_stall() {
+void ActionReplayOwner::suspend_for_graphics_loss() {
   if (session_.has_value()) static_cast<void>(close_action_replay(std::string(kGraphicsLostText)));
-  live_->resume_after_stall();
+  live_->suspend_for_graphics_loss();
 }
 
 std::shared_ptr<const runtime::TurnHud> ActionReplayOwner::hud_snapshot() const {

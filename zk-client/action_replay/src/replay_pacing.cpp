@@ -230,7 +230,7 @@ void ActionReplayOwner::present_live(ui::Ui& ui, bool frozen) {
   // A failed live presentation stops the live match: its clock is credited and it stalls.
   runtime::MatchRuntimeState& live = live_state();
   if (!live.pacing.stop_error) live.pacing.stop_error = std::move(presented).error();
-  live_->resume_after_stall();
+  live_->suspend_for_graphics_loss();
 }
 
 void ActionReplayOwner::present_frame(ui::Ui& ui) {

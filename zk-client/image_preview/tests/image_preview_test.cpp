@@ -106,6 +106,9 @@ TEST(IndexedImagePreview, BoundsOnTheRecord) {
     ASSERT_FALSE(out.has_value());
     EXPECT_EQ(out.error().kind, c.kind);
     EXPECT_EQ(out.error().message(), c.sentence);
+    // What a page shows is the same sentence, borrowed or not.
+    EXPECT_EQ(display_image_preview_error(out.error()), c.sentence);
+    EXPECT_EQ(display_image_error_ref(out.error()), c.sentence);
   }
   record.eight_bits = false;
   EXPECT_EQ(render_indexed_image_preview(record).error().kind, Kind::Inconsistent);

@@ -882,7 +882,7 @@ std::unique_ptr<DesktopState> DesktopState::build_shell(std::optional<std::strin
 
 void DesktopState::show_menu_diorama_theme(std::string_view theme_folder) {
   if (const std::optional<std::string> scene = menu::diorama_scene_for_theme(menu_, theme_folder))
-    menu::show_diorama_theme(menu_, *scene);
+    menu::select_diorama_scene(menu_, *scene);
 }
 
 void DesktopState::begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity) {

@@ -177,7 +177,10 @@ TEST(SpritePreview, FixedSentences) {
        "Could not draw the sprite frame: invalid or unsupported indexed drawing request: StorageTooShort { "
        "needed: 12, actual: 11 }"},
   };
-  for (const auto& [error, sentence] : cases) EXPECT_EQ(display_sprite_preview_error(error), sentence);
+  for (const auto& [error, sentence] : cases) {
+    EXPECT_EQ(display_sprite_preview_error(error), sentence);
+    EXPECT_EQ(display_sprite_preview_error_ref(error), sentence);
+  }
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ std::expected<void, base::TextError> begin_terrain_generation(TerrainDocument& d
                                                               const terrain::TerrainRequest& request) {
   ZK_TRY(terrain::validate_terrain_request(request));
   if (!document.current) return fail("Choose or generate terrain first.");
-  SavedTerrain copy = terrain::clone_terrain_request(*document.current);
+  SavedTerrain copy = terrain::copy_terrain_request(*document.current);
   if (copy.request == request) return {};
   if (copy.request.cavern != request.cavern)
     copy.landscape_type = static_cast<std::uint8_t>(request.cavern + 1);
@@ -203,15 +203,15 @@ std::expected<void, base::TextError> begin_terrain_generation(TerrainDocument& d
 
 void update_terrain_document(TerrainDocument& document, const SavedTerrain& terrain) {
   commit_pending_snapshot(document);
-  install_current_terrain(document, terrain::clone_terrain_request(terrain));
-  document.last_complete = terrain::clone_terrain_request(terrain);
+  install_current_terrain(document, terrain::copy_terrain_request(terrain));
+  document.last_complete = terrain::copy_terrain_request(terrain);
 }
 
 std::expected<void, base::TextError> import_terrain_drawing(TerrainDocument& document,
                                                             const terrain::OneBitPlane& image) {
   if (!is_full_drawing(image)) return fail("Imported terrain drawings must be exactly 1920×696.");
   if (!document.current) return fail("Choose terrain and a theme before importing a drawing.");
-  SavedTerrain copy = terrain::clone_terrain_request(*document.current);
+  SavedTerrain copy = terrain::copy_terrain_request(*document.current);
   copy.drawing = std::make_shared<const std::vector<std::uint8_t>>(image.bytes);
   copy.stale = 1;
   copy.request.drawing_mode = 1;
@@ -288,7 +288,7 @@ void undo_or_redo_terrain(TerrainDocument& document, bool undo) {
 
 void revert_terrain_document(TerrainDocument& document) {
   document.current =
-      document.baseline ? std::optional(terrain::clone_terrain_request(*document.baseline)) : std::nullopt;
+      document.baseline ? std::optional(terrain::copy_terrain_request(*document.baseline)) : std::nullopt;
   document.undo_history.clear();
   document.redo_history.clear();
   document.pending_snapshot.reset();
@@ -299,8 +299,8 @@ void revert_terrain_document(TerrainDocument& document) {
 void replace_terrain_document(TerrainDocument& document, const std::optional<SavedTerrain>& terrain) {
   document.undo_history.clear();
   document.redo_history.clear();
-  document.current = terrain ? std::optional(terrain::clone_terrain_request(*terrain)) : std::nullopt;
-  document.baseline = terrain ? std::optional(terrain::clone_terrain_request(*terrain)) : std::nullopt;
+  document.current = terrain ? std::optional(terrain::copy_terrain_request(*terrain)) : std::nullopt;
+  document.baseline = terrain ? std::optional(terrain::copy_terrain_request(*terrain)) : std::nullopt;
   document.pending_snapshot.reset();
   forget_requests(document);
   raise_revision(document);
@@ -316,7 +316,7 @@ std::expected<void, base::TextError> paint_terrain_brush(TerrainDocument& docume
   if (radius < 1 || radius > kMaxBrushRadius) return fail("Brush radius must be 1–80 terrain pixels.");
   if (!document.pending_snapshot) {
     if (!document.current) return fail("Choose terrain before painting.");
-    document.pending_snapshot = terrain::clone_terrain_request(*document.current);
+    document.pending_snapshot = terrain::copy_terrain_request(*document.current);
   }
   constexpr std::int32_t kMaxX = kDrawingWidth - 1;
   constexpr std::int32_t kMaxY = kDrawingHeight - 1;

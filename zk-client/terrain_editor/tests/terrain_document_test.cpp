@@ -135,7 +135,7 @@ TEST(TerrainBrush, StrokeIsClampedToTheDrawing) {
 TEST(TerrainBrush, StrokeSeriesMakesOneUndoEntryAtTheNextCommit) {
   TerrainDocument document;
   replace_terrain_document(document, drawn_terrain());
-  const SavedTerrain before = terrain::clone_terrain_request(*document.current);
+  const SavedTerrain before = terrain::copy_terrain_request(*document.current);
   ASSERT_TRUE(paint_terrain_brush(document, {10, 10}, {40, 10}, 5, false).has_value());
   ASSERT_TRUE(paint_terrain_brush(document, {10, 10}, {40, 10}, 5, false).has_value());
   ASSERT_TRUE(paint_terrain_brush(document, {60, 60}, {60, 90}, 5, false).has_value());
@@ -393,7 +393,7 @@ TEST(TerrainHistory, UndoThenRedoRestoresTheValueAndRaisesTheRevisionTwice) {
   EXPECT_EQ(document.revision, 1u);
 
   ASSERT_TRUE(paint_terrain_brush(document, {10, 10}, {20, 20}, 3, false).has_value());
-  const SavedTerrain painted = terrain::clone_terrain_request(*document.current);
+  const SavedTerrain painted = terrain::copy_terrain_request(*document.current);
   const std::uint64_t revision = document.revision;
   undo_or_redo_terrain(document, true);
   EXPECT_EQ(solid_pixels(*document.current), 0u);

@@ -512,7 +512,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     terrain_editor_jobs::TerrainPreparationOrder order;
     order.request = current.request;
     order.request.drawing_mode = 1;
-    order.retained_terrain = terrain::clone_terrain_request(current);
+    order.retained_terrain = terrain::copy_terrain_request(current);
     order.asset_store = desktop_.asset_store();
     order.status_text = std::string(kForSetup);
     order.has_type_preference = current.landscape_type.has_value();

@@ -285,7 +285,7 @@ void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& cont
   if ((on_match_page || playing) && !record.match_finished) {
     // The graphics device was lost or recreated since the last advance: the runtime credits its
     // clock and holds the match before it advances again.
-    if (desktop.take_device_reset()) runtime->resume_after_stall();
+    if (desktop.take_device_reset()) runtime->suspend_for_graphics_loss();
     runtime::RepaintDeadline deadline;
     runtime->advance(deadline);
     if (deadline.peek()) ui::request_repaint(context);

@@ -340,7 +340,7 @@ diorama_scene::DioramaScene& menu_diorama(MenuState& state) {
   return *state.diorama;
 }
 
-void show_diorama_theme(MenuState& state, std::string_view key) {
+void select_diorama_scene(MenuState& state, std::string_view key) {
   diorama_scene::set_diorama_theme(menu_diorama(state), key);
 }
 

@@ -294,7 +294,7 @@ TEST(MenuRootScreens, TheDioramaFollowsTheOpenedFolderAndNamesAFailingTheme) {
   EXPECT_FALSE(scene.last_error.has_value()) << "the root took the error";
 
   // A theme the folder does not list changes nothing.
-  show_diorama_theme(menu.state, "no-such-theme");
+  select_diorama_scene(menu.state, "no-such-theme");
   EXPECT_EQ(loads.jobs.size(), 1U);
   EXPECT_EQ(scene.selected_theme, "fixture");
 

@@ -217,7 +217,7 @@ void NetworkMatchRuntime::paint_pointer_sprite(ui::Painter& painter,
   running().paint_pointer_sprite(painter, request);
 }
 
-void NetworkMatchRuntime::resume_after_stall() {
+void NetworkMatchRuntime::suspend_for_graphics_loss() {
   // The running match's clock is credited with the stall; there is no replay to stop. The match
   // never holds for this machine's drawing: the lockstep ticks it, and whether an input the
   // lockstep applies is admitted must be the same on every machine, so the local match is not

@@ -464,7 +464,7 @@ void NetworkMatchRuntime::present_frame(ui::Ui& ui) {
   if (!drawn) {
     // The match runs on: the clock is credited with the frame, as after a stall.
     frame_failure_ = drawn.error().message();
-    resume_after_stall();
+    suspend_for_graphics_loss();
     paint_match_notices(ui);
     paint_end_fade(ui);
     return;

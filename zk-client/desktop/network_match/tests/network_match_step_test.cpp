@@ -334,7 +334,7 @@ TEST(NetworkMatchFrames, AMachineWhoseFramesFailOrStallAppliesEveryInputAsTheOth
   view_assembly::RunningLocalMatch& match = test::running_match_of(mover.session());
   ASSERT_TRUE(match.last_frame().has_value());
   ASSERT_FALSE(match.last_frame()->has_value()) << "the frames fail";
-  mover.resume_after_stall();
+  mover.suspend_for_graphics_loss();
   ASSERT_TRUE(mover.local_turn());
   ASSERT_TRUE(mover.submit_gameplay_action(runtime::GameplayAction{runtime::GameplayKind::kSurrender, 0}));
   const network_session::LockstepCore& host_core = *network_session::session_core(host->session());

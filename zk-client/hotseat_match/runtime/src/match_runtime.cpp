@@ -68,7 +68,7 @@ void MatchRuntime::advance(RepaintDeadline&) {}
 void MatchRuntime::draw_status_panels(ui::Ui&) {}
 void MatchRuntime::paint_pointer_sprite(ui::Painter&, const PointerSpriteRequest&) {}
 void MatchRuntime::present_frame(ui::Ui&) {}
-void MatchRuntime::resume_after_stall() {}
+void MatchRuntime::suspend_for_graphics_loss() {}
 std::shared_ptr<const TurnHud> MatchRuntime::hud_snapshot() const {
   return nullptr;
 }
@@ -287,7 +287,7 @@ void LocalMatchRuntime::present_frame(ui::Ui&) {
   catch_up_state_clock(state_);
 }
 
-void LocalMatchRuntime::resume_after_stall() {
+void LocalMatchRuntime::suspend_for_graphics_loss() {
   catch_up_state_clock(state_);
   state_.pacing.presentation_stalled = true;
 }

@@ -126,7 +126,7 @@ TEST(LocalMatchRuntime, GoingInactiveReleasesEveryControlAndPausesAudio) {
   EXPECT_EQ(m.runtime->local_control_view()->pause, 1);
   m.runtime->set_input_active(true);
   EXPECT_EQ(m.runtime->audio_pause_state(), 0);
-  m.runtime->resume_after_stall();
+  m.runtime->suspend_for_graphics_loss();
   EXPECT_EQ(m.runtime->audio_pause_state(), 1);
   EXPECT_EQ(m.runtime->local_control_view()->pause, 1);
 }

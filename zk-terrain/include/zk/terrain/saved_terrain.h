@@ -49,7 +49,7 @@ struct SavedTerrain {
 }
 
 // A copy whose byte buffers gain one more holder instead of being copied.
-[[nodiscard]] SavedTerrain clone_terrain_request(const SavedTerrain& terrain);
+[[nodiscard]] SavedTerrain copy_terrain_request(const SavedTerrain& terrain);
 
 // A terrain built from the editor's drawing: drawing mode set, no landscape yet (stale).
 [[nodiscard]] std::expected<SavedTerrain, base::TextError> import_editor_drawing(

@@ -285,7 +285,7 @@ std::expected<void, std::string> apply_terrain_code_entry(TerrainEditorState& ed
   }
   if (!terrain::terrain_code_agrees(code, request)) return code_failure(kCodeDisagreesText);
   if (!current) return code_failure(kNoCurrentTerrainText);
-  terrain::SavedTerrain changed = terrain::clone_terrain_request(*current);
+  terrain::SavedTerrain changed = terrain::copy_terrain_request(*current);
   const terrain::TerrainRequest& before = current->request;
   const bool edited =
       before.shape_seed != request.shape_seed || before.decoration_seed != request.decoration_seed ||

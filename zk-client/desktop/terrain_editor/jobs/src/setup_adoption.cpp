@@ -46,7 +46,7 @@ void prepare_terrain_for_setup(TerrainDesktop& desktop, std::optional<std::uint3
   if (current->stale != 0 || editor.document.pending_snapshot)
     return refuse(std::string(kUpdatePreviewFirstText));
   terrain::SharedBytes landscape = current->landscape;
-  terrain_editor::TerrainChoice choice = terrain::clone_terrain_request(*current);
+  terrain_editor::TerrainChoice choice = terrain::copy_terrain_request(*current);
   if (desktop.data.asset_store == nullptr) return refuse(std::string(kChooseGameDataFolderText));
   std::optional<std::string> stamp = desktop.data.data_folder;
   std::expected<terrain_document::TerrainRequestTicket, base::TextError> ticket =

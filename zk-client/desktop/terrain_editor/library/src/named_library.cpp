@@ -269,7 +269,7 @@ void save_named_terrain(TerrainDesktop& desktop, const std::optional<std::string
     play(desktop, kSoundClick);
     return;
   }
-  terrain_editor::TerrainChoice terrain = terrain::clone_terrain_request(*current);
+  terrain_editor::TerrainChoice terrain = terrain::copy_terrain_request(*current);
   if (terrain::library_save_step(std::span<const terrain::LibraryEntry>(library.entries),
                                  library.current_name) == terrain::LibrarySaveStep::AskReplace) {
     library.pending_change = terrain_editor::LibraryReplace{library.current_name, std::move(terrain)};
@@ -357,7 +357,7 @@ std::expected<void, std::string> change_named_terrain_library(
       .save = true,
       .entries = std::move(entries),
       .changed_name = terrain ? std::optional<std::string>(name) : std::nullopt,
-      .stored = terrain ? std::optional(terrain::clone_terrain_request(*terrain)) : std::nullopt};
+      .stored = terrain ? std::optional(terrain::copy_terrain_request(*terrain)) : std::nullopt};
   editor.editor_status = std::string(kSavingLibraryText);
   return {};
 }

@@ -133,7 +133,7 @@ void draw_terrain_import_browser(shell::DesktopState& desktop, ui::Ui& ui) {
   (void)browser_label(ui, kImportDrawingNote, kBrowserNoteSize);
   if (editor.handoff_terrain && terrain_button(ui, kRetainedLibraryLabel, true).clicked) {
     terrain_document::replace_terrain_drawing(editor.document,
-                                              terrain::clone_terrain_request(*editor.handoff_terrain));
+                                              terrain::copy_terrain_request(*editor.handoff_terrain));
     terrain_editor::refresh_terrain_fields(editor);
   }
   // 14.

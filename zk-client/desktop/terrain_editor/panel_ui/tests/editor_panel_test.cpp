@@ -342,7 +342,7 @@ TEST(TerrainEditorPanel, ABrushAtTheCursorChangesTheStateLinesAndCanBeUndone) {
   (void)rig.harness.frame();
   EXPECT_TRUE(rig.shows(kCompleteReadyText));
   EXPECT_EQ(rig.enabled(kRedoLabel), std::optional<bool>(true));
-  rig.editor().stored_terrain = terrain::clone_terrain_request(*rig.editor().document.current);
+  rig.editor().stored_terrain = terrain::copy_terrain_request(*rig.editor().document.current);
   (void)rig.harness.frame();
   EXPECT_TRUE(rig.shows(kSavedUnchangedText));
 }

@@ -84,7 +84,7 @@ void save_user_terrain(TerrainDesktop& desktop, const TerrainStorageServices& se
     editor.editor_status = std::string(terrain_editor_jobs::kNoCurrentTerrainText);
     return;
   }
-  terrain::SavedTerrain terrain = terrain::clone_terrain_request(*editor.document.current);
+  terrain::SavedTerrain terrain = terrain::copy_terrain_request(*editor.document.current);
   if (terrain.stale != 0) {
     editor.editor_status = std::string(kUpdateBeforeSavingText);
     return;
@@ -276,7 +276,7 @@ void run_terrain_storage_action(TerrainDesktop& desktop, const TerrainStorageSer
       return;
     case TerrainStorageAction::HandOffAndLeave:
       editor.handoff_terrain = editor.document.current
-                                   ? std::optional(terrain::clone_terrain_request(*editor.document.current))
+                                   ? std::optional(terrain::copy_terrain_request(*editor.document.current))
                                    : std::nullopt;
       leave(services);
       return;

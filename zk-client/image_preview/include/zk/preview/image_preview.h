@@ -81,9 +81,12 @@ struct ImagePreviewError {
   friend bool operator==(const ImagePreviewError&, const ImagePreviewError&) = default;
 };
 
-// The sentence a page shows for an image preview failure. It takes the error by reference, so an
-// error the caller only borrows needs no form of its own.
+// The sentence a page shows for an image preview failure.
 [[nodiscard]] std::string display_image_preview_error(const ImagePreviewError& error);
+// The same sentence where the caller only borrows the error; it only forwards.
+[[nodiscard]] inline std::string display_image_error_ref(const ImagePreviewError& error) {
+  return display_image_preview_error(error);
+}
 
 // What the resource viewer shows of one image resource. Only the summary, the image and the stream
 // count are filled here; the entry list is left empty.

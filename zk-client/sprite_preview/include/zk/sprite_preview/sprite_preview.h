@@ -100,6 +100,10 @@ struct SpritePreviewError {
 
 // The sentence a page shows for a sprite preview failure.
 [[nodiscard]] std::string display_sprite_preview_error(const SpritePreviewError& error);
+// The same sentence where the caller only borrows the error; it only forwards.
+[[nodiscard]] inline std::string display_sprite_preview_error_ref(const SpritePreviewError& error) {
+  return display_sprite_preview_error(error);
+}
 
 // Renders the frame that `phase` selects from the whole resource `bytes` read under `profile`: stored
 // value 0 becomes clear (0, 0, 0, 0), value v the sprite's palette entry v, opaque.

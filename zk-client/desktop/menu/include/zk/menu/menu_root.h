@@ -293,7 +293,7 @@ inline constexpr std::string_view kDioramaErrorTitle = "Live background";
 // Shows a terrain theme behind the menu (by its key in the opened folder's theme list): the shown
 // scene fades out and the theme fades in once loaded. The shown theme again, or a key the folder
 // does not list, changes nothing.
-void show_diorama_theme(MenuState& state, std::string_view key);
+void select_diorama_scene(MenuState& state, std::string_view key);
 // The diorama's scene (its theme key) that stands for a terrain theme folder: the catalogue entry
 // whose folder is the path's last name (after the last "/" or "\"), in any letter case; none
 // without a diorama or a matching entry.

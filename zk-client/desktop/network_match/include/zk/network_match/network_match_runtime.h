@@ -226,7 +226,7 @@ class NetworkMatchRuntime final : public runtime::MatchRuntime {
   // match fades the frame out.
   void present_frame(ui::Ui& ui) override;
   void paint_pointer_sprite(ui::Painter& painter, const runtime::PointerSpriteRequest& request) override;
-  void resume_after_stall() override;
+  void suspend_for_graphics_loss() override;
   [[nodiscard]] std::shared_ptr<const runtime::TurnHud> hud_snapshot() const override;
   [[nodiscard]] std::shared_ptr<const runtime::WeaponIcon> weapon_icon(std::size_t slot) const override;
   [[nodiscard]] std::shared_ptr<const runtime::WeaponIcon> weapon_icon_variant(std::size_t slot,

@@ -203,7 +203,7 @@ bool terrain_files_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainF
   if (editor.handoff_terrain && clickable_label(ui, "Choose retained Library terrain", !busy).clicked &&
       !busy) {
     terrain_document::replace_terrain_drawing(editor.document,
-                                              terrain::clone_terrain_request(*editor.handoff_terrain));
+                                              terrain::copy_terrain_request(*editor.handoff_terrain));
     terrain_editor::refresh_terrain_fields(editor);
   }
   // 11. The named terrains.

@@ -67,7 +67,7 @@ void apply_preparation_with_storage(TerrainDesktop& desktop,
       job.preparation->follow_up != terrain_editor_jobs::kFollowUpSetup)
     action = terrain_editor_storage::storage_action_of_follow_up(job.preparation->follow_up);
   const std::optional<terrain::SavedTerrain> before =
-      editor.document.current ? std::optional(terrain::clone_terrain_request(*editor.document.current))
+      editor.document.current ? std::optional(terrain::copy_terrain_request(*editor.document.current))
                               : std::nullopt;
   terrain_editor_jobs::apply_terrain_preparation_result(desktop, context, result);
   // The action runs only when the prepared terrain became the document's (a preview, a refusal or a

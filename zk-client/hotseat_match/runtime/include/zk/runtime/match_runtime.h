@@ -148,9 +148,9 @@ class MatchRuntime {
   virtual void draw_status_panels(ui::Ui& ui);
   virtual void paint_pointer_sprite(ui::Painter& painter, const PointerSpriteRequest& request);
   virtual void present_frame(ui::Ui& ui);
-  // After a stall of the presentation (the graphics device was lost or recreated, or presenting a
-  // frame failed): the clock is credited with the time since the last frame and the match holds.
-  virtual void resume_after_stall();
+  // Graphics became unavailable (the device was lost or recreated, or presenting a frame failed): the
+  // clock is credited with the time since the last frame and the match holds.
+  virtual void suspend_for_graphics_loss();
   [[nodiscard]] virtual std::shared_ptr<const TurnHud> hud_snapshot() const;
   [[nodiscard]] virtual std::shared_ptr<const WeaponIcon> weapon_icon(std::size_t slot) const;
   [[nodiscard]] virtual std::shared_ptr<const WeaponIcon> weapon_icon_variant(std::size_t slot,
@@ -228,7 +228,7 @@ class LocalMatchRuntime : public MatchRuntime {
   [[nodiscard]] std::expected<void, base::TextError> submit_control_input(const ControlInput& input) override;
   void advance(RepaintDeadline& frame_deadline) override;
   void present_frame(ui::Ui& ui) override;
-  void resume_after_stall() override;
+  void suspend_for_graphics_loss() override;
   [[nodiscard]] std::shared_ptr<const TurnHud> hud_snapshot() const override;
   [[nodiscard]] std::shared_ptr<const WeaponIcon> weapon_icon(std::size_t slot) const override;
   [[nodiscard]] std::shared_ptr<const WeaponIcon> weapon_icon_variant(std::size_t slot,

@@ -91,7 +91,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
         const auto found =
             std::ranges::find_if(*library, [&](const NamedTerrain& t) { return t.name == *load_name; });
         if (found != library->end()) {
-          terrain_document::install_current_terrain(document, terrain::clone_terrain_request(found->terrain));
+          terrain_document::install_current_terrain(document, terrain::copy_terrain_request(found->terrain));
           request = found->terrain.request;
           committed = document.current;
           selected = load_name;
@@ -168,7 +168,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
         break;
       case TerrainCommitPurpose::ChooseAndLeave:
       case TerrainCommitPurpose::PrepareForSetup:
-        chosen = terrain::clone_terrain_request(*document.current);
+        chosen = terrain::copy_terrain_request(*document.current);
         ++leaves;
         break;
     }
@@ -348,7 +348,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
     }
     NamedTerrains next = *library;
     if (auto put = terrain::put_library_entry(
-            next, NamedTerrain{target, terrain::clone_terrain_request(*document.current)});
+            next, NamedTerrain{target, terrain::copy_terrain_request(*document.current)});
         !put) {
       status = std::move(put.error());
       return;
