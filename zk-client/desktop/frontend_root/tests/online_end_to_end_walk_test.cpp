@@ -147,13 +147,7 @@ struct OnlineDesktop {
   // A button that waits for the section's own job (the lobby service's listing) takes a click once
   // that job has ended.
   void click_once_enabled(ui::WidgetId button) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (node(button) == nullptr || node(button)->disabled) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << steps->buttons();
-      steps->frames(1);
-      testing::pace_network_frames();
-    }
-    ASSERT_TRUE(steps->click(button));
+    ASSERT_TRUE(steps->click_once_enabled(button)) << steps->buttons();
   }
   // The game port the servers dialog keeps, which a hosted game and a created room listen on: one
   // the system chose, so that walks running side by side never meet on the default port.

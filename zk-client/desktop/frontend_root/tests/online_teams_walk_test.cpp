@@ -215,7 +215,8 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
   // The first Join asks the joiner for a name the same way; after Done the typed address is joined.
   ASSERT_NO_FATAL_FAILURE(guest.type(ui::widget_id_from_key(menu_online::kOnlineJoinFieldKey),
                                      "enet://127.0.0.1:" + std::to_string(port)));
-  ASSERT_TRUE(guest.steps->click(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
+  ASSERT_TRUE(guest.steps->click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineJoinKey)))
+      << guest.steps->buttons();
   ASSERT_NO_FATAL_FAILURE(guest.give_name_on_player_card("Bob"));
   const ui::WidgetId pick = ui::widget_id_from_key(menu_online::kLobbyTeamPickKey);
   ASSERT_TRUE(teams_both_until(host, guest,

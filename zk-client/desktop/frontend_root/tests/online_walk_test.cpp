@@ -220,7 +220,9 @@ TEST(OnlineWalk, TheOnlineCardLeadsFromTheTitleToTheOnlineRootAndItsChoicesReach
   const std::string address = "enet://127.0.0.1:" + std::to_string(multiplayer::free_port());
   w.harness.push(ui::InputEvent::set_value_text(field, address));
   w.steps->frames(1);
-  ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
+  // Join takes a click once the section's own job (the lobby service's listing) has ended.
+  ASSERT_TRUE(w.steps->click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineJoinKey)))
+      << w.steps->buttons();
   w.steps->frames(1);
   EXPECT_EQ(multiplayer::network_game_state(w.state()), multiplayer::NetworkGameState::Lobby)
       << w.state().status_text;
@@ -363,7 +365,10 @@ TEST(OnlineWalk, AJoinerClaimsASlotOfAHostedGameFromTheLobbyPage) {
   ASSERT_TRUE(guest.steps->click(field));
   guest.harness.push(ui::InputEvent::set_value_text(field, "enet://127.0.0.1:" + std::to_string(port)));
   guest.steps->frames(1);
-  ASSERT_TRUE(guest.steps->click(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
+  // Join takes a click once the section's own job (the lobby service's listing) has ended: under load
+  // it can still run here, and a click on the disabled button does nothing.
+  ASSERT_TRUE(guest.steps->click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineJoinKey)))
+      << guest.steps->buttons();
   // The host holds the first slot and gave the joiner the next; the third is open.
   const auto slot_id = [](std::size_t index) {
     return ui::widget_id_with_index(ui::widget_id_from_key(menu_online::kLobbySlotKey), index);

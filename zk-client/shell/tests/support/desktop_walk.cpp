@@ -111,6 +111,14 @@ bool DesktopWalk::until(const std::function<bool()>& done, std::chrono::millisec
   return frames_until(done, [this] { frames(1); }, bound);
 }
 
+bool DesktopWalk::click_once_enabled(ui::WidgetId id, std::chrono::milliseconds bound) {
+  const auto enabled = [&] {
+    const ui::AccessNode* shown = harness_.node(id);
+    return shown != nullptr && !shown->disabled;
+  };
+  return (enabled() || until(enabled, bound)) && click(id);
+}
+
 bool frames_until(const std::function<bool()>& done, const std::function<void()>& frame,
                   std::chrono::milliseconds bound) {
   // The walk's workers are the desktop's own jobs: each wait lasts until they end.

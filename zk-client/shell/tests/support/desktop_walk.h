@@ -61,6 +61,10 @@ class DesktopWalk {
   // Frames until `done` holds, waiting between them for the running workers to end; false when
   // `bound` passed first.
   [[nodiscard]] bool until(const std::function<bool()>& done, std::chrono::milliseconds bound = kJobBound);
+  // Frames until the widget shows and takes clicks, then clicks it: a button that waits for its
+  // page's own job (a listing, a search) stays disabled until that job has ended, and a click before
+  // then does nothing. False when it was not enabled within `bound`, or could not be clicked.
+  [[nodiscard]] bool click_once_enabled(ui::WidgetId id, std::chrono::milliseconds bound = kJobBound);
   // After a walk: waits up to `bound` for every worker to end, then polls what they answered; true
   // when no worker runs and the data job slot is empty.
   [[nodiscard]] bool jobs_idle_within(std::chrono::milliseconds bound = kIdleAfterWalk);
