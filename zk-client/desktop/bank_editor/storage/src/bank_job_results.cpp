@@ -100,8 +100,7 @@ BankSaveFollowUp finish_bank_save_job(BankEditingState& state, bool saved) {
   // The library is opened again only over what was written: an edit made while the save ran, or a
   // draft not yet applied, would be lost by the load. The page that shows the banks starts the load
   // on its next frame, once the slot the save used is free.
-  const bool again =
-      reopen && state.library.working_library == state.library.saved_library && !state.drafts_dirty;
+  const bool again = reopen && !bank_library_dirty(state);
   if (again) {
     state.library_loaded = false;
     state.library_load_requested = false;

@@ -80,9 +80,6 @@ struct BankFilesDesk {
   std::function<void()> leave{};
 };
 
-// The working library differs from the saved one as a value, or the drafts hold edits.
-[[nodiscard]] bool bank_files_unsaved(const bank_editor_storage::BankEditingState& state);
-
 // The metadata draft of the selection as it is now.
 [[nodiscard]] bank_editor_storage::MetadataDraft new_metadata_draft(
     const bank_editor_storage::BankEditingState& state, const bank_editor_storage::BankJobSources& sources);

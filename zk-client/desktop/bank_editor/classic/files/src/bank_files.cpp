@@ -82,7 +82,7 @@ void open_confirmation(BankFilesDesk& desk, const ui::UiContext& context) {
   const bool dismissed = closing.dismissed(context);
   if (open.clicked) {
     if (!desk.slot.empty()) return;
-    if (bank_files_unsaved(state)) {
+    if (storage::bank_library_dirty(state)) {
       state.open_dirty_confirm_open = true;
       return;
     }
@@ -144,10 +144,6 @@ void open_dirty_confirmation(BankFilesDesk& desk, const ui::UiContext& context) 
 }
 
 }  // namespace
-
-bool bank_files_unsaved(const storage::BankEditingState& state) {
-  return state.library.working_library != state.library.saved_library || state.drafts_dirty;
-}
 
 storage::MetadataDraft new_metadata_draft(const storage::BankEditingState& state,
                                           const storage::BankJobSources& sources) {
@@ -262,8 +258,8 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
     ui::request_repaint(ui.context());
   }
   ui::wrapped_label(ui, std::string(desk.audio_status));
-  ui::wrapped_label(ui,
-                    std::string(bank_files_unsaved(state) ? kUnsavedBankChanges : kSavedLibraryUnchanged));
+  ui::wrapped_label(
+      ui, std::string(storage::bank_library_dirty(state) ? kUnsavedBankChanges : kSavedLibraryUnchanged));
   ui::wrapped_label(ui, state.status);
   const bool catalogue_here = state.catalogue_load_page && *state.catalogue_load_page == desk.page;
   if (!idle && (state.job != storage::BankJob::None || catalogue_here)) {
