@@ -250,6 +250,11 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   open(shell::kHomeMultiplayer);
   multiplayer::MultiplayerState& member = desktop_->multiplayer_state();
   member.lan_search_text = fmt::format("127.0.0.1:{}", responder);
+  // The Internet tab asked the lobby service for its games first, which cannot answer here: its
+  // refusal lands before the tab changes, so that the Local network tab shows its own hint, however
+  // long the refusal took.
+  ASSERT_TRUE(both_until([&] { return !member.multiplayer_job.has_value(); }, std::chrono::seconds(30)))
+      << member.status_text;
   click(ui::Role::ListBoxOption, "Local network");
   const auto row = [&] {
     for (const auto& [id, node] : harness_->tree().nodes)
