@@ -364,7 +364,7 @@ void OriginalRootFrame::use_scene_preview(std::shared_ptr<const scene_preview_pa
   records_->setup.use_scene_preview(std::move(view));
 }
 
-const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {
+const std::shared_ptr<play_landscape::PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {
   return records_->play.terrain_job();
 }
 
@@ -412,7 +412,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
       parts_.audio->request_frontend_sound(desktop, sound);
     // The setup's landscape preview is refreshed before any page draws it; a series' next round is
     // played on the setup's landscape, whose preview the between-rounds page shows.
-    PlayTerrainJob& terrain = *records_->play.terrain_job();
+    play_landscape::PlayTerrainJob& terrain = *records_->play.terrain_job();
     settle_play_terrain(terrain, desktop.data_job_running());
     upload_play_terrain_preview(terrain, context);
     parts_.match_host->set_landscape_preview(setup_landscape_preview(
@@ -907,7 +907,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     };
   }
   if (scheme_library) teams->banks->schemes.store = std::move(scheme_library);
-  std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
+  std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain = root->play_terrain_job();
   if (terrain == nullptr) terrain = std::make_shared<ModernTerrain>();
   teams->banks->terrain = std::move(terrain);
   teams->banks->terrain->play = play_terrain;

@@ -326,7 +326,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-                        std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+                        std::shared_ptr<ModernTeams> teams,
+                        std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain,
                         std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
       : desktop_(desktop),
         flow_(std::move(flow)),
@@ -514,7 +515,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         return installed;
       settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
       // An adopted editor terrain has no build request of its own.
-      keep_setup_landscape(desktop_, std::move(landscape), nullptr);
+      play_landscape::keep_setup_landscape(desktop_, std::move(landscape), nullptr);
       return {};
     };
     terrain_editor_jobs::TerrainDesktop view =
@@ -671,7 +672,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   data_source::ResultHandlers* audio_;
   std::shared_ptr<frontend_ui::AboutFields> about_;
   std::shared_ptr<ModernTeams> modern_teams_;
-  std::shared_ptr<PlayTerrainJob> play_terrain_;
+  std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain_;
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   std::optional<ModernTeamLibrary> team_library_;
   std::optional<ModernBankLibrary> bank_library_;
@@ -691,7 +692,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-    std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+    std::shared_ptr<ModernTeams> teams, std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain,
     std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
   return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
                                                  std::move(teams), std::move(play_terrain),

@@ -297,7 +297,7 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f, 
 class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
  public:
   DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields,
-                     PlayTerrainJob* terrain, WorkshopSchemeSelections* workshop,
+                     play_landscape::PlayTerrainJob* terrain, WorkshopSchemeSelections* workshop,
                      const scene_preview_page::ScenePreviewView* scene_preview = nullptr)
       : desktop_(desktop),
         flow_(flow),
@@ -556,7 +556,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
   SetupRow::Fields& f_;
-  PlayTerrainJob* terrain_;
+  play_landscape::PlayTerrainJob* terrain_;
   WorkshopSchemeSelections* workshop_;
   const scene_preview_page::ScenePreviewView* scene_preview_;
 };

@@ -6,7 +6,6 @@
 #include <utility>
 #include <variant>
 
-#include "play_screen.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/base/ascii.h"
@@ -16,6 +15,7 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/play_landscape/play_terrain_job.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/terrain_desktop.h"
@@ -185,7 +185,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     // The terrain in use: once it is the setup's landscape the page leaves, else it says why not.
     if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
-      const PlayTerrainJob& play = *t_.play;
+      const play_landscape::PlayTerrainJob& play = *t_.play;
       const bool installed = !play.pending && play.request_tag == *tag && play.installed != nullptr &&
                              data.user_terrain.landscape == play.installed;
       if (installed) {

@@ -90,9 +90,12 @@ namespace zk::team_editor_storage {
 struct TeamEditorState;
 }
 
+namespace zk::play_landscape {
+struct PlayTerrainJob;
+}  // namespace zk::play_landscape
+
 namespace zk::frontend_root {
 
-struct PlayTerrainJob;
 struct ModernTerrain;
 struct WorkshopSchemeSelections;
 
@@ -248,7 +251,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // load and save answers.
   [[nodiscard]] const std::shared_ptr<ModernTeams>& modern_teams() const;
   // The Play screen's terrain preparation, shared with the result handlers that install it.
-  [[nodiscard]] const std::shared_ptr<PlayTerrainJob>& play_terrain_job() const;
+  [[nodiscard]] const std::shared_ptr<play_landscape::PlayTerrainJob>& play_terrain_job() const;
   // The schemes the Workshop's tools applied for the setup, which the setup's upkeep selects.
   [[nodiscard]] WorkshopSchemeSelections& workshop_selections();
   // The scene preview page's view, whose anchor the setup's own scene load uses.
