@@ -14,7 +14,6 @@
 #include "settings_row.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
-#include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
 
 #include <algorithm>
@@ -88,6 +87,7 @@
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 #include "zk/weapon_paint/weapon_panel.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -884,7 +884,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   auto scene_preview = std::make_shared<scene_preview_page::ScenePreviewView>();
   std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
-  std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
+  std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain = std::move(parts.terrain);
   parts.team_editor = &desktop.team_editor();
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   root->use_scene_preview(scene_preview);
@@ -908,7 +908,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   }
   if (scheme_library) teams->banks->schemes.store = std::move(scheme_library);
   std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain = root->play_terrain_job();
-  if (terrain == nullptr) terrain = std::make_shared<ModernTerrain>();
+  if (terrain == nullptr) terrain = std::make_shared<workshop_terrain_screen::ModernTerrain>();
   teams->banks->terrain = std::move(terrain);
   teams->banks->terrain->play = play_terrain;
   teams->banks->terrain->flow = flow;

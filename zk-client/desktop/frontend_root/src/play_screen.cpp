@@ -5,7 +5,6 @@
 #include "result_handlers.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
-#include "terrain_workshop_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -39,6 +38,7 @@
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 

@@ -1,8 +1,6 @@
 // The setup's result handlers over the shell's transitions and the desktop's setup records.
 #include "result_handlers.h"
 
-#include "terrain_workshop_screen.h"
-
 #include "desktop_artwork.h"
 #include "missions_hosting.h"
 #include "modern_pages.h"
@@ -66,6 +64,7 @@
 #include "zk/terrain_editor_refresh/family_refresh.h"
 #include "zk/terrain_editor_refresh/variation_selection.h"
 #include "zk/terrain_editor_storage/user_terrain_file.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 
@@ -306,7 +305,7 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
 // editor's save goes on once it is written.
 class ModernTerrainLibrary final : public data_source::UserContentLibrary {
  public:
-  ModernTerrainLibrary(shell::DesktopState& desktop, ModernTerrain& terrain)
+  ModernTerrainLibrary(shell::DesktopState& desktop, workshop_terrain_screen::ModernTerrain& terrain)
       : desktop_(desktop), terrain_(terrain) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
@@ -319,7 +318,7 @@ class ModernTerrainLibrary final : public data_source::UserContentLibrary {
 
  private:
   shell::DesktopState& desktop_;
-  ModernTerrain& terrain_;
+  workshop_terrain_screen::ModernTerrain& terrain_;
 };
 
 class DesktopResultHandlers final : public data_source::ResultHandlers {

@@ -2,8 +2,6 @@
 // side of the desktop.
 #include "workshop_screen.h"
 
-#include "terrain_workshop_screen.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -48,6 +46,7 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 namespace {

@@ -44,6 +44,10 @@ namespace zk::hotseat {
 class StartBankLibrary;
 }
 
+namespace zk::workshop_terrain_screen {
+struct ModernTerrain;
+}  // namespace zk::workshop_terrain_screen
+
 namespace zk::frontend_root {
 
 // The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
@@ -83,7 +87,6 @@ void refresh_frontend_string_tables(const shell::DesktopState& desktop,
                                     std::shared_ptr<const void>& tables_language);
 
 // The workshop's and the speech bank editor's records, kept for the run.
-struct ModernTerrain;
 
 struct ModernBanks {
   banks_page::BankEditingState editor;
@@ -100,7 +103,7 @@ struct ModernBanks {
   ModernSchemes schemes;
   // The terrain tool's record; the installed front end always makes one, and the terrain card
   // opens its editor only with it.
-  std::shared_ptr<ModernTerrain> terrain;
+  std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain;
   // The team editors' speech bank section: the bank chosen in its drop-down, and the request that
   // its "Open sound banks" take the focus once the sound bank editor has returned.
   std::string speech_bank_choice;

@@ -38,7 +38,6 @@
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_scheme_library_store.h"
-#include "terrain_workshop_screen.h"
 #include "workshop_screen.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
@@ -105,6 +104,7 @@
 #include "zk/workshop/workshop_cards.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -112,6 +112,7 @@ namespace {
 using menu::MenuScreen;
 using shell::ShellPage;
 using ui::Role;
+using workshop_terrain_screen::ModernTerrain;
 
 ui::WidgetId bank_control(std::string_view key) {
   return ui::widget_id_with_key(ui::widget_id_from_key(banks_page::kBanksPageKey), key);

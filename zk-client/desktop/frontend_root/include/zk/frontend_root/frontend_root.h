@@ -94,9 +94,12 @@ namespace zk::play_landscape {
 struct PlayTerrainJob;
 }  // namespace zk::play_landscape
 
+namespace zk::workshop_terrain_screen {
+struct ModernTerrain;
+}  // namespace zk::workshop_terrain_screen
+
 namespace zk::frontend_root {
 
-struct ModernTerrain;
 struct WorkshopSchemeSelections;
 
 inline constexpr std::string_view kConnectionCancelled =
@@ -212,7 +215,7 @@ struct RootFrameParts {
   // for the run, and saving them says that user storage is unavailable.
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library;
   // The workshop's terrain tool record; a new one when none is given.
-  std::shared_ptr<ModernTerrain> terrain;
+  std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain;
   // The desktop's team pages' state, whose working library the modern Teams screen edits; without
   // one the screen keeps a library of its own.
   team_editor_storage::TeamEditorState* team_editor = nullptr;

@@ -1,5 +1,5 @@
 // The terrain tool of the program's workshop over the desktop's data job slot and game data.
-#include "terrain_workshop_screen.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 #include <algorithm>
 #include <span>
@@ -52,7 +52,7 @@
 #include "zk/workshop_terrain/mission_catalogue.h"
 #include "zk/workshop_terrain/terrain_names.h"
 
-namespace zk::frontend_root {
+namespace zk::workshop_terrain_screen {
 namespace {
 
 namespace page = workshop_terrain_page;
@@ -764,11 +764,12 @@ bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& te
   // nothing (its list shows what it read), a save names the terrain it saved. Refusals and failures
   // keep the editor's sentences, and so do the original-style pages' own jobs.
   if (library_job && std::exchange(terrain.library_job_started, false)) {
-    if (!save && editor.editor_status == terrain_editor_library::kLibraryLoadedText) editor.editor_status.clear();
+    if (!save && editor.editor_status == terrain_editor_library::kLibraryLoadedText)
+      editor.editor_status.clear();
     if (written && editor.named_library.selected_name)
       editor.editor_status = "Saved terrain \u201c" + *editor.named_library.selected_name + "\u201d.";
   }
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::workshop_terrain_screen

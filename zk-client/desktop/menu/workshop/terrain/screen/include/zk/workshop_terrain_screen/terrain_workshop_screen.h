@@ -50,7 +50,7 @@ namespace zk::play_landscape {
 struct PlayTerrainJob;
 }  // namespace zk::play_landscape
 
-namespace zk::frontend_root {
+namespace zk::workshop_terrain_screen {
 
 // The workshop's preparations are told from the Play page's by their tags.
 inline constexpr std::uint64_t kWorkshopTerrainTags = std::uint64_t{1} << 62U;
@@ -135,4 +135,4 @@ void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes
 bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& terrain,
                                  const data_source::DataJobMessage& result);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::workshop_terrain_screen
