@@ -14,7 +14,6 @@
 #include "settings_row.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
-#include "workshop_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +50,7 @@
 #include "zk/menu_online_screen/online_session.h"
 #include "zk/menu_results_screen/results_screen.h"
 #include "zk/menu_settings_screen/settings_screen.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -356,7 +356,7 @@ const std::shared_ptr<ModernTeams>& OriginalRootFrame::modern_teams() const {
   return records_->teams;
 }
 
-WorkshopSchemeSelections& OriginalRootFrame::workshop_selections() {
+menu_workshop_screen::WorkshopSchemeSelections& OriginalRootFrame::workshop_selections() {
   return *records_->teams->banks->schemes.for_setup;
 }
 

@@ -44,9 +44,11 @@ namespace zk::play_landscape {
 struct PlayTerrainJob;
 }  // namespace zk::play_landscape
 
-namespace zk::frontend_root {
-
+namespace zk::menu_workshop_screen {
 struct ModernBanks;
+}  // namespace zk::menu_workshop_screen
+
+namespace zk::frontend_root {
 
 struct ModernTeams;
 
@@ -67,7 +69,7 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 [[nodiscard]] std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow,
     std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr,
-    std::shared_ptr<ModernBanks> banks = nullptr);
+    std::shared_ptr<menu_workshop_screen::ModernBanks> banks = nullptr);
 
 // The scene preview's view mode as the desktop mirrors it: "Classic" while the view draws whole
 // pixels, else "Fit scene" while its camera fits the scene and "Smooth" at a chosen zoom; before the

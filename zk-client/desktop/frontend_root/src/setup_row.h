@@ -29,6 +29,10 @@ namespace zk::play_landscape {
 struct PlayTerrainJob;
 }  // namespace zk::play_landscape
 
+namespace zk::menu_workshop_screen {
+struct WorkshopSchemeSelections;
+}  // namespace zk::menu_workshop_screen
+
 namespace zk::frontend_root {
 
 class FrontendAudio;
@@ -36,7 +40,6 @@ class FrontendAudio;
 // The editor page of the kind from the Setup page, its editor starting from the setup's own
 // material (`match_preparing`: a match is being prepared); elsewhere nothing happens.
 void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind);
-struct WorkshopSchemeSelections;
 
 class SetupRow {
  public:
@@ -71,7 +74,7 @@ class SetupRow {
     scene_preview_ = std::move(view);
   }
   // The schemes the Workshop chose for the setup, selected by the upkeep.
-  void use_workshop_selections(std::shared_ptr<WorkshopSchemeSelections> selections) {
+  void use_workshop_selections(std::shared_ptr<menu_workshop_screen::WorkshopSchemeSelections> selections) {
     workshop_selections_ = std::move(selections);
   }
 
@@ -102,7 +105,7 @@ class SetupRow {
                             bool from_root_frame);
 
   std::unique_ptr<Fields> fields_;
-  std::shared_ptr<WorkshopSchemeSelections> workshop_selections_;
+  std::shared_ptr<menu_workshop_screen::WorkshopSchemeSelections> workshop_selections_;
   std::shared_ptr<play_landscape::PlayTerrainJob> terrain_job_;
   std::shared_ptr<const scene_preview_page::ScenePreviewView> scene_preview_;
   bool default_match_wanted_ = false;

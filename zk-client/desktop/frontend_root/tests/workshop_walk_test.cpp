@@ -38,7 +38,6 @@
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_scheme_library_store.h"
-#include "workshop_screen.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/bank_codec/bank_library_file.h"
@@ -67,6 +66,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -110,6 +110,8 @@ namespace zk::frontend_root {
 namespace {
 
 using menu::MenuScreen;
+using menu_workshop_screen::ModernBanks;
+using menu_workshop_screen::ModernSchemes;
 using shell::ShellPage;
 using ui::Role;
 using workshop_terrain_screen::ModernTerrain;

@@ -98,9 +98,11 @@ namespace zk::workshop_terrain_screen {
 struct ModernTerrain;
 }  // namespace zk::workshop_terrain_screen
 
-namespace zk::frontend_root {
-
+namespace zk::menu_workshop_screen {
 struct WorkshopSchemeSelections;
+}  // namespace zk::menu_workshop_screen
+
+namespace zk::frontend_root {
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
@@ -256,7 +258,7 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // The Play screen's terrain preparation, shared with the result handlers that install it.
   [[nodiscard]] const std::shared_ptr<play_landscape::PlayTerrainJob>& play_terrain_job() const;
   // The schemes the Workshop's tools applied for the setup, which the setup's upkeep selects.
-  [[nodiscard]] WorkshopSchemeSelections& workshop_selections();
+  [[nodiscard]] menu_workshop_screen::WorkshopSchemeSelections& workshop_selections();
   // The scene preview page's view, whose anchor the setup's own scene load uses.
   void use_scene_preview(std::shared_ptr<const scene_preview_page::ScenePreviewView> view);
 

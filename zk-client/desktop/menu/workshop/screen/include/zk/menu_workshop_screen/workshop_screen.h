@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "workshop_selections.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/menu_workshop_screen/workshop_selections.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/workshop/workshop_page.h"
@@ -48,7 +48,7 @@ namespace zk::workshop_terrain_screen {
 struct ModernTerrain;
 }  // namespace zk::workshop_terrain_screen
 
-namespace zk::frontend_root {
+namespace zk::menu_workshop_screen {
 
 // The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
 // last chosen, the drafts, the store of the saved scheme library's jobs and the status line. The
@@ -169,4 +169,4 @@ bool take_option_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
                                                                        std::string_view key,
                                                                        std::string_view sound);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_workshop_screen
