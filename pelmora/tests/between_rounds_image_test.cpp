@@ -22,13 +22,13 @@
 #include "gl_fixture.h"
 #include "hotseat_fixture.h"
 #include "picture_check.h"
-#include "play_screen.h"
 #include "zk/app/round_series.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/between_rounds_page.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/match_results/results_page_context.h"
+#include "zk/play_landscape/play_terrain_job.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/testkit/game_folder.h"
@@ -176,7 +176,7 @@ TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
   request.request_tag = 1;
   auto built = terrain::build_terrain(*desktop.desktop->data().asset_store, request);
   ASSERT_TRUE(built.has_value()) << built.error().message();
-  frontend_root::PlayTerrainJob job;
+  play_landscape::PlayTerrainJob job;
   job.pending = true;
   job.request_tag = 1;
   job.requested = play_terrain::SavedTerrainSelection{.data_folder = desktop.desktop->data().data_folder};
@@ -184,12 +184,12 @@ TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
   job.folder_revision = desktop.desktop->data().folder_revision;
   const data_source::TerrainPrepared prepared{
       std::make_shared<const terrain::TerrainBuildResult>(std::move(*built))};
-  ASSERT_TRUE(frontend_root::accept_play_terrain(*desktop.desktop, *flow, job, prepared));
+  ASSERT_TRUE(play_landscape::accept_play_terrain(*desktop.desktop, *flow, job, prepared));
   ASSERT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd");
 
   harness_ = picture_harness([&](ui::Ui& ui) {
-    frontend_root::upload_play_terrain_preview(job, ui.context());
-    page_.view.landscape_preview = frontend_root::setup_landscape_preview(
+    play_landscape::upload_play_terrain_preview(job, ui.context());
+    page_.view.landscape_preview = play_landscape::setup_landscape_preview(
         job, flow->state().settings.landscape_path, desktop.desktop->data());
     page_.draw(ui);
   });

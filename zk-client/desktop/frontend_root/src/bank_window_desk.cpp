@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "workshop_screen.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/frontend_languages/desktop_language.h"
 #include "zk/frontend_languages/language_document.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/shell/desktop_state.h"
 
 namespace zk::frontend_root {
@@ -23,7 +23,8 @@ bank_frontend::BankToolLanguage tool_language(const shell::DesktopState& desktop
   return {.chosen = true, .language = accepted->catalog.default_language};
 }
 
-bank_frontend::BankWindowDesk window_desk(shell::DesktopState& desktop, ModernBanks& banks) {
+bank_frontend::BankWindowDesk window_desk(shell::DesktopState& desktop,
+                                          menu_workshop_screen::ModernBanks& banks) {
   return {.state = banks.editor,
           .shell_page = static_cast<std::uint8_t>(desktop.page()),
           .sub_page = desktop.shell().sub_page,
@@ -35,14 +36,15 @@ bank_frontend::BankWindowDesk window_desk(shell::DesktopState& desktop, ModernBa
 
 bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
                                      const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
-                                     ModernBanks* banks, bank_frontend::BankWindowRecord& record) {
+                                     menu_workshop_screen::ModernBanks* banks,
+                                     bank_frontend::BankWindowRecord& record) {
   if (banks == nullptr) return false;
   data_source::DataSourceState& data = desktop.edit_data_source();
   bank_frontend::BankEditorWindowDesk desk{
       .window = window_desk(desktop, *banks),
       .record = record,
       .store = *banks->store,
-      .sources = bank_job_sources(desktop),
+      .sources = menu_workshop_screen::bank_job_sources(desktop),
       .data_status = data.status_line,
       .bank_tool = data.bank_tool,
       .language = tool_language(desktop),
@@ -74,7 +76,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
   return bank_frontend::draw_bank_editor_window(desk, root);
 }
 
-bool desktop_bank_editor_back(shell::DesktopState& desktop, ModernBanks* banks) {
+bool desktop_bank_editor_back(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks* banks) {
   if (banks == nullptr) return false;
   bank_frontend::BankWindowDesk desk = window_desk(desktop, *banks);
   return bank_frontend::bank_editor_back(desk);

@@ -17,18 +17,21 @@ namespace zk::ui {
 class Ui;
 }
 
-namespace zk::frontend_root {
-
+namespace zk::menu_workshop_screen {
 struct ModernBanks;
+}  // namespace zk::menu_workshop_screen
+
+namespace zk::frontend_root {
 
 // Draws the window over `root` when the page is the bank sub-page of an editor page and bitmap 227
 // is imported; false otherwise (the frame goes on to its other pages) or without the editor's
 // record.
 bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
                                      const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
-                                     ModernBanks* banks, bank_frontend::BankWindowRecord& record);
+                                     menu_workshop_screen::ModernBanks* banks,
+                                     bank_frontend::BankWindowRecord& record);
 
 // A back request on the bank sub-page: true when the window used it (closing its topmost dialog).
-bool desktop_bank_editor_back(shell::DesktopState& desktop, ModernBanks* banks);
+bool desktop_bank_editor_back(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks* banks);
 
 }  // namespace zk::frontend_root

@@ -14,8 +14,6 @@
 #include "settings_row.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
-#include "terrain_workshop_screen.h"
-#include "workshop_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +50,7 @@
 #include "zk/menu_online_screen/online_session.h"
 #include "zk/menu_results_screen/results_screen.h"
 #include "zk/menu_settings_screen/settings_screen.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -88,6 +87,7 @@
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 #include "zk/weapon_paint/weapon_panel.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -356,7 +356,7 @@ const std::shared_ptr<ModernTeams>& OriginalRootFrame::modern_teams() const {
   return records_->teams;
 }
 
-WorkshopSchemeSelections& OriginalRootFrame::workshop_selections() {
+menu_workshop_screen::WorkshopSchemeSelections& OriginalRootFrame::workshop_selections() {
   return *records_->teams->banks->schemes.for_setup;
 }
 
@@ -364,7 +364,7 @@ void OriginalRootFrame::use_scene_preview(std::shared_ptr<const scene_preview_pa
   records_->setup.use_scene_preview(std::move(view));
 }
 
-const std::shared_ptr<PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {
+const std::shared_ptr<play_landscape::PlayTerrainJob>& OriginalRootFrame::play_terrain_job() const {
   return records_->play.terrain_job();
 }
 
@@ -412,7 +412,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
       parts_.audio->request_frontend_sound(desktop, sound);
     // The setup's landscape preview is refreshed before any page draws it; a series' next round is
     // played on the setup's landscape, whose preview the between-rounds page shows.
-    PlayTerrainJob& terrain = *records_->play.terrain_job();
+    play_landscape::PlayTerrainJob& terrain = *records_->play.terrain_job();
     settle_play_terrain(terrain, desktop.data_job_running());
     upload_play_terrain_preview(terrain, context);
     parts_.match_host->set_landscape_preview(setup_landscape_preview(
@@ -884,7 +884,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   auto scene_preview = std::make_shared<scene_preview_page::ScenePreviewView>();
   std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
-  std::shared_ptr<ModernTerrain> terrain = std::move(parts.terrain);
+  std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain = std::move(parts.terrain);
   parts.team_editor = &desktop.team_editor();
   auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   root->use_scene_preview(scene_preview);
@@ -907,8 +907,8 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     };
   }
   if (scheme_library) teams->banks->schemes.store = std::move(scheme_library);
-  std::shared_ptr<PlayTerrainJob> play_terrain = root->play_terrain_job();
-  if (terrain == nullptr) terrain = std::make_shared<ModernTerrain>();
+  std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain = root->play_terrain_job();
+  if (terrain == nullptr) terrain = std::make_shared<workshop_terrain_screen::ModernTerrain>();
   teams->banks->terrain = std::move(terrain);
   teams->banks->terrain->play = play_terrain;
   teams->banks->terrain->flow = flow;

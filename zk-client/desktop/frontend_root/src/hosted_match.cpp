@@ -15,7 +15,6 @@
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/frontend_root/frontend_root.h"
-#include "zk/hotseat/desktop_hosted_setup.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/hotseat/status_page.h"
@@ -28,11 +27,8 @@
 #include "zk/mission_start/mission_start.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/multiplayer_tick/desktop_network_match.h"
-#include "zk/multiplayer/room_setup.h"
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/terrain/selected_terrain.h"
-#include "zk/terrain/terrain_pipeline.h"
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
 
@@ -281,19 +277,6 @@ std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_fol
       std::move(user_data_folder), &flow->match_end(),
       std::make_unique<DesktopMatchPages<hotseat::RoundEndMatchPages>>(flow->state(), flow->services()),
       flow);
-}
-
-void keep_setup_landscape(shell::DesktopState& desktop, std::shared_ptr<const std::vector<std::uint8_t>> landscape,
-                          const terrain::TerrainBuildRequest* request) {
-  auto* hosted = dynamic_cast<hotseat::DesktopHostedSetup*>(desktop.hosted_setup());
-  if (hosted == nullptr) return;
-  if (landscape == nullptr) {
-    hosted->keep_landscape(std::nullopt, std::nullopt);
-    return;
-  }
-  hosted->keep_landscape(
-      multiplayer::keep_prepared_landscape(std::move(landscape), std::string(terrain::kSelectedUserTerrain)),
-      request != nullptr ? std::optional(*request) : std::nullopt);
 }
 
 void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::DesktopNetworkMatch* match) {

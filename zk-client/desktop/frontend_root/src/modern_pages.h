@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "workshop_screen.h"
 #include "zk/menu_teams/teams_page.h"
 #include "zk/menu_teams_play_link/play_link.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 
 namespace zk::formats {
 class TeamPool;
@@ -56,7 +56,8 @@ struct ModernTeams {
   // The library the running save writes; it becomes the saved one when the save answers.
   team_library::TeamLibrary save_snapshot;
   // The workshop's speech banks, whose saved user banks a team's voice may choose.
-  std::shared_ptr<ModernBanks> banks = std::make_shared<ModernBanks>();
+  std::shared_ptr<menu_workshop_screen::ModernBanks> banks =
+      std::make_shared<menu_workshop_screen::ModernBanks>();
 };
 
 // The Play page asks for the Teams screen: mode 0 a new team, 1 the pool's team `pool_index`. The link

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "setup_row.h"
-#include "workshop_screen.h"
 #include "zk/frontend_controls/comfort.h"
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/scheme_host.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_editor_storage/scheme_storage_drafts.h"
 #include "zk/scheme_frontend/back_choice_modals.h"
@@ -47,7 +47,7 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   if (sub != ses::kOptionsSubPage && sub != ses::kWeaponsSubPage) return false;
   if (!bitmaps.contains(dialog_geometry::kBackdropBitmapId)) return false;
   const SchemeKind kind = sub == ses::kWeaponsSubPage ? SchemeKind::Weapons : SchemeKind::Options;
-  refresh_frontend_string_tables(desktop, tables_, tables_language_);
+  menu_workshop_screen::refresh_frontend_string_tables(desktop, tables_, tables_language_);
 
   ses::SchemeStorageDesk storage = desktop.scheme_storage_desk();
   ses::SchemeEditorState& state = storage.state;

@@ -1,14 +1,11 @@
 // The setup's result handlers over the shell's transitions and the desktop's setup records.
 #include "result_handlers.h"
 
-#include "terrain_workshop_screen.h"
-
 #include "desktop_artwork.h"
 #include "missions_hosting.h"
 #include "modern_pages.h"
 #include "play_screen.h"
 #include "setup_team_desk.h"
-#include "workshop_screen.h"
 
 #include <algorithm>
 #include <optional>
@@ -34,6 +31,7 @@
 #include "zk/hotseat/setup_services.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/quick_start/default_match.h"
@@ -66,6 +64,7 @@
 #include "zk/terrain_editor_refresh/family_refresh.h"
 #include "zk/terrain_editor_refresh/variation_selection.h"
 #include "zk/terrain_editor_storage/user_terrain_file.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 
@@ -113,7 +112,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
  public:
   DesktopPageServices(std::shared_ptr<hotseat::LocalMatchFlow> flow,
                       std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview,
-                      std::shared_ptr<ModernBanks> banks)
+                      std::shared_ptr<menu_workshop_screen::ModernBanks> banks)
       : flow_(std::move(flow)), scene_preview_(std::move(scene_preview)), banks_(std::move(banks)) {}
 
   // The Play page's Missions: the flow's missions load the team library and the progress, and the
@@ -173,19 +172,19 @@ class DesktopPageServices final : public shell::ShellPageServices {
   // changes open its confirmation.
   void read_bank_leave_fields(const shell::DesktopState& /*desktop*/,
                               shell::BankLeaveFields& fields) const override {
-    if (banks_ != nullptr) frontend_root::read_bank_leave_fields(*banks_, fields);
+    if (banks_ != nullptr) menu_workshop_screen::read_bank_leave_fields(*banks_, fields);
   }
   void take_bank_leave_fields(shell::DesktopState& /*desktop*/, shell::BankLeaveFields& fields) override {
-    if (banks_ != nullptr) frontend_root::take_bank_leave_fields(*banks_, fields);
+    if (banks_ != nullptr) menu_workshop_screen::take_bank_leave_fields(*banks_, fields);
   }
   void finish_bank_editing(shell::DesktopState& desktop) override {
-    if (banks_ != nullptr) frontend_root::finish_bank_editing(desktop, *banks_);
+    if (banks_ != nullptr) menu_workshop_screen::finish_bank_editing(desktop, *banks_);
   }
   void stop_bank_preview(shell::DesktopState& desktop) override {
-    if (banks_ != nullptr) frontend_root::stop_bank_preview(desktop, *banks_);
+    if (banks_ != nullptr) menu_workshop_screen::stop_bank_preview(desktop, *banks_);
   }
   bool bank_library_changed(const shell::DesktopState& /*desktop*/) const override {
-    return banks_ != nullptr && frontend_root::bank_library_changed(*banks_);
+    return banks_ != nullptr && menu_workshop_screen::bank_library_changed(*banks_);
   }
   // A bank handed to the team editor speaks as a match's cue would: a user bank by its token in the
   // saved library, a game bank by its name in the game data.
@@ -195,7 +194,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
     return bank_editor_picker::verify_speech_bank_choice(banks_->editor, name, desktop.asset_store().get());
   }
   void reset_bank_workspace(shell::DesktopState& /*desktop*/) override {
-    if (banks_ != nullptr) frontend_root::reset_bank_workspace(*banks_);
+    if (banks_ != nullptr) menu_workshop_screen::reset_bank_workspace(*banks_);
   }
   // The scene preview loads the selection that the settings page's scene check reads, its sources
   // window and anchor fields edit that selection and pose, and it steps with the preview keys in
@@ -226,7 +225,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
  private:
   std::shared_ptr<hotseat::LocalMatchFlow> flow_;
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
-  std::shared_ptr<ModernBanks> banks_;
+  std::shared_ptr<menu_workshop_screen::ModernBanks> banks_;
   scene_preview_page::ResourceImagePreview resource_viewer_;
   SetupPoolTeams teams_;
   frontend_menu::FrontendStringTables team_page_texts_;
@@ -246,7 +245,8 @@ terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_of(
 
 std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow,
-    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview, std::shared_ptr<ModernBanks> banks) {
+    std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview,
+    std::shared_ptr<menu_workshop_screen::ModernBanks> banks) {
   return std::make_unique<DesktopPageServices>(std::move(flow), std::move(scene_preview), std::move(banks));
 }
 
@@ -285,10 +285,11 @@ class ModernTeamLibrary final : public data_source::UserContentLibrary {
 // scheme library's answers are the scheme editor's, taken before every library).
 class ModernBankLibrary final : public data_source::UserContentLibrary {
  public:
-  ModernBankLibrary(shell::DesktopState& desktop, ModernBanks& banks) : desktop_(desktop), banks_(banks) {}
+  ModernBankLibrary(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks& banks)
+      : desktop_(desktop), banks_(banks) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_bank_library_loaded(banks_, loaded, bank_job_sources(desktop_));
+    return take_bank_library_loaded(banks_, loaded, menu_workshop_screen::bank_job_sources(desktop_));
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
@@ -297,7 +298,7 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
 
  private:
   shell::DesktopState& desktop_;
-  ModernBanks& banks_;
+  menu_workshop_screen::ModernBanks& banks_;
 };
 
 // The terrain editor's files (the user terrain, the named terrain library and the family file),
@@ -306,7 +307,7 @@ class ModernBankLibrary final : public data_source::UserContentLibrary {
 // editor's save goes on once it is written.
 class ModernTerrainLibrary final : public data_source::UserContentLibrary {
  public:
-  ModernTerrainLibrary(shell::DesktopState& desktop, ModernTerrain& terrain)
+  ModernTerrainLibrary(shell::DesktopState& desktop, workshop_terrain_screen::ModernTerrain& terrain)
       : desktop_(desktop), terrain_(terrain) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
@@ -319,14 +320,15 @@ class ModernTerrainLibrary final : public data_source::UserContentLibrary {
 
  private:
   shell::DesktopState& desktop_;
-  ModernTerrain& terrain_;
+  workshop_terrain_screen::ModernTerrain& terrain_;
 };
 
 class DesktopResultHandlers final : public data_source::ResultHandlers {
  public:
   DesktopResultHandlers(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
                         data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-                        std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+                        std::shared_ptr<ModernTeams> teams,
+                        std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain,
                         std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview)
       : desktop_(desktop),
         flow_(std::move(flow)),
@@ -360,7 +362,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                    data_source::WaveFolderInspected inspected) override {
     if (modern_teams_ != nullptr)
       static_cast<void>(take_wav_folder(*modern_teams_->banks, inspected, desktop_.user_folder(),
-                                        bank_job_sources(desktop_)));
+                                        menu_workshop_screen::bank_job_sources(desktop_)));
   }
   void bank_sample(data_source::DataSourceState& /*state*/,
                    data_source::BankSampleImported imported) override {
@@ -514,7 +516,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         return installed;
       settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
       // An adopted editor terrain has no build request of its own.
-      keep_setup_landscape(desktop_, std::move(landscape), nullptr);
+      play_landscape::keep_setup_landscape(desktop_, std::move(landscape), nullptr);
       return {};
     };
     terrain_editor_jobs::TerrainDesktop view =
@@ -671,7 +673,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   data_source::ResultHandlers* audio_;
   std::shared_ptr<frontend_ui::AboutFields> about_;
   std::shared_ptr<ModernTeams> modern_teams_;
-  std::shared_ptr<PlayTerrainJob> play_terrain_;
+  std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain_;
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   std::optional<ModernTeamLibrary> team_library_;
   std::optional<ModernBankLibrary> bank_library_;
@@ -691,7 +693,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
 std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio, std::shared_ptr<frontend_ui::AboutFields> about,
-    std::shared_ptr<ModernTeams> teams, std::shared_ptr<PlayTerrainJob> play_terrain,
+    std::shared_ptr<ModernTeams> teams, std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain,
     std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview) {
   return std::make_unique<DesktopResultHandlers>(desktop, std::move(flow), audio, std::move(about),
                                                  std::move(teams), std::move(play_terrain),

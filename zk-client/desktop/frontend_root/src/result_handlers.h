@@ -40,12 +40,17 @@ namespace zk::terrain {
 struct TerrainBuildRequest;
 }  // namespace zk::terrain
 
+namespace zk::play_landscape {
+struct PlayTerrainJob;
+}  // namespace zk::play_landscape
+
+namespace zk::menu_workshop_screen {
+struct ModernBanks;
+}  // namespace zk::menu_workshop_screen
+
 namespace zk::frontend_root {
 
-struct ModernBanks;
-
 struct ModernTeams;
-struct PlayTerrainJob;
 
 // The shell counts the teams that the setup's slots choose the way the match preparation reads them.
 class SetupPoolTeams final : public shell::TeamPoolService {
@@ -64,7 +69,7 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 [[nodiscard]] std::unique_ptr<shell::ShellPageServices> desktop_page_services(
     std::shared_ptr<hotseat::LocalMatchFlow> flow,
     std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr,
-    std::shared_ptr<ModernBanks> banks = nullptr);
+    std::shared_ptr<menu_workshop_screen::ModernBanks> banks = nullptr);
 
 // The scene preview's view mode as the desktop mirrors it: "Classic" while the view draws whole
 // pixels, else "Fit scene" while its camera fits the scene and "Smooth" at a chosen zoom; before the
@@ -78,12 +83,6 @@ class SetupPoolTeams final : public shell::TeamPoolService {
 void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
                                const std::array<std::uint8_t, 9>& bytes);
 
-// The selected user terrain the terrain jobs just installed, handed to the desktop's hosted setup
-// (when the front end installed it) with the request it was built from (none for one held without
-// one); the host's room then offers it while the setup names it.
-void keep_setup_landscape(shell::DesktopState& desktop, std::shared_ptr<const std::vector<std::uint8_t>> landscape,
-                          const terrain::TerrainBuildRequest* request);
-
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which
 // outlives them too) when there is one, and a loaded About document to the front end's `about` fields
@@ -93,7 +92,8 @@ void keep_setup_landscape(shell::DesktopState& desktop, std::shared_ptr<const st
 [[nodiscard]] std::unique_ptr<data_source::ResultHandlers> desktop_result_handlers(
     shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
     data_source::ResultHandlers* audio = nullptr, std::shared_ptr<frontend_ui::AboutFields> about = nullptr,
-    std::shared_ptr<ModernTeams> teams = nullptr, std::shared_ptr<PlayTerrainJob> play_terrain = nullptr,
+    std::shared_ptr<ModernTeams> teams = nullptr,
+    std::shared_ptr<play_landscape::PlayTerrainJob> play_terrain = nullptr,
     std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview = nullptr);
 
 }  // namespace zk::frontend_root

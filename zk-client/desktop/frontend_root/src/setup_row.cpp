@@ -10,7 +10,6 @@
 
 #include "result_handlers.h"
 #include "setup_team_desk.h"
-#include "workshop_selections.h"
 
 #include <algorithm>
 #include <array>
@@ -37,6 +36,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/setup_services.h"
 #include "zk/hotseat/start_panel_host.h"
+#include "zk/menu_workshop_screen/workshop_selections.h"
 #include "zk/network_lobby/network_setup.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
@@ -297,7 +297,8 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f, 
 class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
  public:
   DesktopSetupUpkeep(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, SetupRow::Fields& fields,
-                     PlayTerrainJob* terrain, WorkshopSchemeSelections* workshop,
+                     play_landscape::PlayTerrainJob* terrain,
+                     menu_workshop_screen::WorkshopSchemeSelections* workshop,
                      const scene_preview_page::ScenePreviewView* scene_preview = nullptr)
       : desktop_(desktop),
         flow_(flow),
@@ -556,8 +557,8 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
   SetupRow::Fields& f_;
-  PlayTerrainJob* terrain_;
-  WorkshopSchemeSelections* workshop_;
+  play_landscape::PlayTerrainJob* terrain_;
+  menu_workshop_screen::WorkshopSchemeSelections* workshop_;
   const scene_preview_page::ScenePreviewView* scene_preview_;
 };
 

@@ -25,15 +25,21 @@ namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
 
+namespace zk::play_landscape {
+struct PlayTerrainJob;
+}  // namespace zk::play_landscape
+
+namespace zk::menu_workshop_screen {
+struct WorkshopSchemeSelections;
+}  // namespace zk::menu_workshop_screen
+
 namespace zk::frontend_root {
 
 class FrontendAudio;
-struct PlayTerrainJob;
 
 // The editor page of the kind from the Setup page, its editor starting from the setup's own
 // material (`match_preparing`: a match is being prepared); elsewhere nothing happens.
 void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind);
-struct WorkshopSchemeSelections;
 
 class SetupRow {
  public:
@@ -61,14 +67,14 @@ class SetupRow {
 
   // The setup's landscape preparation, which the Play screen shares: a restored landscape is prepared
   // through it.
-  void use_terrain_job(std::shared_ptr<PlayTerrainJob> job) { terrain_job_ = std::move(job); }
+  void use_terrain_job(std::shared_ptr<play_landscape::PlayTerrainJob> job) { terrain_job_ = std::move(job); }
   // The scene preview page's view, whose anchor the setup's own scene load places the tumbet at;
   // without one the load takes a new view's anchor.
   void use_scene_preview(std::shared_ptr<const scene_preview_page::ScenePreviewView> view) {
     scene_preview_ = std::move(view);
   }
   // The schemes the Workshop chose for the setup, selected by the upkeep.
-  void use_workshop_selections(std::shared_ptr<WorkshopSchemeSelections> selections) {
+  void use_workshop_selections(std::shared_ptr<menu_workshop_screen::WorkshopSchemeSelections> selections) {
     workshop_selections_ = std::move(selections);
   }
 
@@ -99,8 +105,8 @@ class SetupRow {
                             bool from_root_frame);
 
   std::unique_ptr<Fields> fields_;
-  std::shared_ptr<WorkshopSchemeSelections> workshop_selections_;
-  std::shared_ptr<PlayTerrainJob> terrain_job_;
+  std::shared_ptr<menu_workshop_screen::WorkshopSchemeSelections> workshop_selections_;
+  std::shared_ptr<play_landscape::PlayTerrainJob> terrain_job_;
   std::shared_ptr<const scene_preview_page::ScenePreviewView> scene_preview_;
   bool default_match_wanted_ = false;
 };

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "result_handlers.h"
-#include "workshop_screen.h"
 #include "zk/app/app_state.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
@@ -19,6 +18,7 @@
 #include "zk/formats/team_record.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -265,7 +265,8 @@ void fill_backdrop_schemes(shell::DesktopState& desktop, team_frontend::SetupBac
 
 bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
-                                    frontend_menu::FrontendStringTables& tables, ModernBanks* banks) {
+                                    frontend_menu::FrontendStringTables& tables,
+                                    menu_workshop_screen::ModernBanks* banks) {
   data_source::DataSourceState& data = desktop.edit_data_source();
   const data_source::InstalledArtwork& artwork = data.artwork;
   if (artwork.selected_strings) {
@@ -328,7 +329,7 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
 }
 
 std::expected<void, std::string> open_sound_banks_from_team_editor(shell::DesktopState& desktop,
-                                                                   ModernBanks& banks) {
+                                                                   menu_workshop_screen::ModernBanks& banks) {
   shell::ShellState& shell = desktop.shell();
   shell::ShellState before = shell;
   auto refuse = [&](const app::AppError& error) -> std::expected<void, std::string> {
@@ -354,7 +355,8 @@ std::expected<void, std::string> open_sound_banks_from_team_editor(shell::Deskto
   return {};
 }
 
-void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {
+void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks& banks,
+                                   ui::Ui& ui) {
   // The sound bank editor gave the shell back to the team editor: its button takes the focus again.
   shell::BankLeaveFields& leave = desktop.leave_fields().bank;
   if (std::exchange(leave.shell_restored, false)) banks.speech_bank_focus_request = true;
@@ -369,7 +371,7 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& ba
       .finish_bank_editing =
           [&banks, &data, &desktop] {
             bank_editor_storage::settle_bank_job(banks.editor, data.slot, data.status_line,
-                                                 bank_job_sources(desktop));
+                                                 menu_workshop_screen::bank_job_sources(desktop));
           },
       .start_bank_library_load = [&desktop, &banks] { load_saved_banks(desktop, banks); },
       .open_sound_banks = [&desktop, &banks] { return open_sound_banks_from_team_editor(desktop, banks); },
@@ -378,7 +380,8 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& ba
 }
 
 void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
-                              frontend_menu::FrontendStringTables& tables, ModernBanks* banks) {
+                              frontend_menu::FrontendStringTables& tables,
+                              menu_workshop_screen::ModernBanks* banks) {
   data_source::DataSourceState& data = desktop.edit_data_source();
   const data_source::InstalledArtwork& artwork = data.artwork;
   if (artwork.selected_strings) {

@@ -39,9 +39,9 @@ namespace zk::ui {
 class Ui;
 }
 
-namespace zk::frontend_root {
+namespace zk::menu_workshop_screen {
 struct ModernBanks;
-}
+}  // namespace zk::menu_workshop_screen
 
 namespace zk::frontend_root {
 
@@ -98,23 +98,26 @@ bool take_team_editor_saved(shell::DesktopState& desktop, const data_source::Use
 // False, changing nothing, when the page is not active.
 bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
-                                    frontend_menu::FrontendStringTables& tables, ModernBanks* banks);
+                                    frontend_menu::FrontendStringTables& tables,
+                                    menu_workshop_screen::ModernBanks* banks);
 
 // The modern team editor over the desktop on shell pages 10 and 11, sub-page 0, with the match
 // selections as the Setup's team editor and the speech bank section over `banks` (none: its
 // stand-in); `tables` keeps the front-end texts between frames.
 void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
-                              frontend_menu::FrontendStringTables& tables, ModernBanks* banks);
+                              frontend_menu::FrontendStringTables& tables,
+                              menu_workshop_screen::ModernBanks* banks);
 
 // The team editors' speech bank section over the desktop and the sound bank editor's state: the
 // saved and original banks, the assignment to the team being edited, and "Open sound banks", which
 // steps back from the team editor and opens the sound bank editor from the page arrived at (the
 // Setup: page 10, the library: page 11, sub-page 4), keeping the shell to return to.
-void draw_team_speech_bank_section(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui);
+void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks& banks,
+                                   ui::Ui& ui);
 
 // "Open sound banks" itself: a refusal gives the shell back as it was and is the sentence to show.
-[[nodiscard]] std::expected<void, std::string> open_sound_banks_from_team_editor(shell::DesktopState& desktop,
-                                                                                 ModernBanks& banks);
+[[nodiscard]] std::expected<void, std::string> open_sound_banks_from_team_editor(
+    shell::DesktopState& desktop, menu_workshop_screen::ModernBanks& banks);
 
 // The back request of the team pages: their innermost window closes; false when none was open or
 // the team pages are not showing.

@@ -25,7 +25,6 @@
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "preparation_fixture.h"
-#include "terrain_workshop_screen.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/sha256.h"
 #include "zk/chooser/chooser_import.h"
@@ -47,6 +46,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -55,6 +55,7 @@ using menu::MenuScreen;
 using shell::ShellPage;
 using ui::Key;
 using ui::Role;
+using workshop_terrain_screen::ModernTerrain;
 
 // The digest of the match's state projection once it has run this many ticks on the adopted
 // landscape.

@@ -16,7 +16,6 @@
 #include "hotseat_fixture.h"
 #include "modern_pages.h"
 #include "result_handlers.h"
-#include "workshop_screen.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
@@ -28,6 +27,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_samples/frontend_samples.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_cd/music_files.h"
 #include "zk/shell/desktop_state.h"
@@ -44,6 +44,7 @@ namespace {
 
 using audio::AudioChannel;
 using audio::AudioOutputState;
+using menu_workshop_screen::ModernBanks;
 
 constexpr engine::CueRequest kWarningBeep{84, 8, 0x10000, 0x10000, 0};
 

@@ -152,7 +152,7 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   ASSERT_TRUE(slot.name.has_value());
   EXPECT_EQ(*slot.name, "UserTerrain/Selected.lnd");
   ASSERT_NE(slot.landscape, nullptr);
-  const std::shared_ptr<PlayTerrainJob>& job = root_->play_terrain_job();
+  const std::shared_ptr<play_landscape::PlayTerrainJob>& job = root_->play_terrain_job();
   ASSERT_TRUE(job->saved.has_value());
   EXPECT_TRUE(job->preview.scene_texture.has_value());
   const auto built = std::static_pointer_cast<const terrain::TerrainBuildResult>(slot.terrain);
@@ -229,7 +229,7 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   };
   for (const Case c : {Case{"another request", 6, false, 0, false}, Case{"another store", 7, true, 0, true},
                        Case{"the folder opened again", 7, false, 1, true}}) {
-    PlayTerrainJob job;
+    play_landscape::PlayTerrainJob job;
     job.pending = true;
     job.request_tag = c.tag;
     job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
@@ -247,7 +247,7 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   auto hosted = std::make_shared<hotseat::DesktopHostedSetup>(*d_.desktop, *flow_);
   d_.desktop->set_hosted_setup(hosted);
   EXPECT_EQ(hosted->current_room_setup().landscape_digest, std::nullopt);
-  PlayTerrainJob job;
+  play_landscape::PlayTerrainJob job;
   job.pending = true;
   job.request_tag = 7;
   job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};

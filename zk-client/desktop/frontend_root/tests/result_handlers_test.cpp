@@ -15,7 +15,6 @@
 
 #include "hotseat_fixture.h"
 #include "scene_preview_fixture.h"
-#include "workshop_screen.h"
 #include "zk/app/app_state.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
@@ -25,6 +24,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
@@ -52,6 +52,7 @@ namespace {
 
 using data_source::DataJobMessage;
 using data_source::DataJobPoll;
+using menu_workshop_screen::ModernBanks;
 
 class ResultHandlersTest : public ::testing::Test {
  protected:

@@ -27,7 +27,6 @@
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "preparation_fixture.h"
-#include "terrain_workshop_screen.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/bytes.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -55,6 +54,7 @@
 #include "zk/ui_testkit/harness.h"
 #include "zk/workshop/workshop_cards.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 namespace {
@@ -63,6 +63,7 @@ using menu::MenuScreen;
 using shell::ShellPage;
 using ui::Key;
 using ui::Role;
+using workshop_terrain_screen::ModernTerrain;
 
 std::vector<std::uint8_t> two_teams() {
   std::vector<testkit::TeamRecordContent> teams(2);

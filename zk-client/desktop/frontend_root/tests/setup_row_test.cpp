@@ -19,10 +19,10 @@
 #include "hotseat_fixture.h"
 #include "play_screen.h"
 #include "result_handlers.h"
-#include "workshop_selections.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/menu_workshop_screen/workshop_selections.h"
 #include "zk/platform/thread.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -45,6 +45,7 @@
 namespace zk::frontend_root {
 namespace {
 
+using menu_workshop_screen::WorkshopSchemeSelections;
 class SetupRowTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -23,7 +23,6 @@
 #include "hotseat_fixture.h"
 #include "modern_pages.h"
 #include "result_handlers.h"
-#include "workshop_screen.h"
 #include "zk/bank_editor_picker/team_hand_off.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_frontend/bank_editor_page.h"
@@ -33,6 +32,7 @@
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
@@ -60,6 +60,7 @@
 namespace zk::frontend_root {
 namespace {
 
+using menu_workshop_screen::ModernBanks;
 using ui::Role;
 
 class SetupTeamsWalk : public ::testing::TestWithParam<bool> {

@@ -38,8 +38,6 @@
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_scheme_library_store.h"
-#include "terrain_workshop_screen.h"
-#include "workshop_screen.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/bank_codec/bank_library_file.h"
@@ -68,6 +66,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -105,13 +104,17 @@
 #include "zk/workshop/workshop_cards.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
 namespace {
 
 using menu::MenuScreen;
+using menu_workshop_screen::ModernBanks;
+using menu_workshop_screen::ModernSchemes;
 using shell::ShellPage;
 using ui::Role;
+using workshop_terrain_screen::ModernTerrain;
 
 ui::WidgetId bank_control(std::string_view key) {
   return ui::widget_id_with_key(ui::widget_id_from_key(banks_page::kBanksPageKey), key);

@@ -90,11 +90,19 @@ namespace zk::team_editor_storage {
 struct TeamEditorState;
 }
 
-namespace zk::frontend_root {
-
+namespace zk::play_landscape {
 struct PlayTerrainJob;
+}  // namespace zk::play_landscape
+
+namespace zk::workshop_terrain_screen {
 struct ModernTerrain;
+}  // namespace zk::workshop_terrain_screen
+
+namespace zk::menu_workshop_screen {
 struct WorkshopSchemeSelections;
+}  // namespace zk::menu_workshop_screen
+
+namespace zk::frontend_root {
 
 inline constexpr std::string_view kConnectionCancelled =
     "Connection cancelled. Your local Setup is retained.";
@@ -209,7 +217,7 @@ struct RootFrameParts {
   // for the run, and saving them says that user storage is unavailable.
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library;
   // The workshop's terrain tool record; a new one when none is given.
-  std::shared_ptr<ModernTerrain> terrain;
+  std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain;
   // The desktop's team pages' state, whose working library the modern Teams screen edits; without
   // one the screen keeps a library of its own.
   team_editor_storage::TeamEditorState* team_editor = nullptr;
@@ -248,9 +256,9 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // load and save answers.
   [[nodiscard]] const std::shared_ptr<ModernTeams>& modern_teams() const;
   // The Play screen's terrain preparation, shared with the result handlers that install it.
-  [[nodiscard]] const std::shared_ptr<PlayTerrainJob>& play_terrain_job() const;
+  [[nodiscard]] const std::shared_ptr<play_landscape::PlayTerrainJob>& play_terrain_job() const;
   // The schemes the Workshop's tools applied for the setup, which the setup's upkeep selects.
-  [[nodiscard]] WorkshopSchemeSelections& workshop_selections();
+  [[nodiscard]] menu_workshop_screen::WorkshopSchemeSelections& workshop_selections();
   // The scene preview page's view, whose anchor the setup's own scene load uses.
   void use_scene_preview(std::shared_ptr<const scene_preview_page::ScenePreviewView> view);
 

@@ -1,12 +1,11 @@
 // The terrain tool of the program's workshop over the desktop's data job slot and game data.
-#include "terrain_workshop_screen.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 #include <algorithm>
 #include <span>
 #include <utility>
 #include <variant>
 
-#include "play_screen.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/base/ascii.h"
@@ -16,6 +15,7 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
+#include "zk/play_landscape/play_terrain_job.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/terrain_desktop.h"
@@ -52,7 +52,7 @@
 #include "zk/workshop_terrain/mission_catalogue.h"
 #include "zk/workshop_terrain/terrain_names.h"
 
-namespace zk::frontend_root {
+namespace zk::workshop_terrain_screen {
 namespace {
 
 namespace page = workshop_terrain_page;
@@ -185,7 +185,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     }
     // The terrain in use: once it is the setup's landscape the page leaves, else it says why not.
     if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
-      const PlayTerrainJob& play = *t_.play;
+      const play_landscape::PlayTerrainJob& play = *t_.play;
       const bool installed = !play.pending && play.request_tag == *tag && play.installed != nullptr &&
                              data.user_terrain.landscape == play.installed;
       if (installed) {
@@ -764,11 +764,12 @@ bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& te
   // nothing (its list shows what it read), a save names the terrain it saved. Refusals and failures
   // keep the editor's sentences, and so do the original-style pages' own jobs.
   if (library_job && std::exchange(terrain.library_job_started, false)) {
-    if (!save && editor.editor_status == terrain_editor_library::kLibraryLoadedText) editor.editor_status.clear();
+    if (!save && editor.editor_status == terrain_editor_library::kLibraryLoadedText)
+      editor.editor_status.clear();
     if (written && editor.named_library.selected_name)
       editor.editor_status = "Saved terrain \u201c" + *editor.named_library.selected_name + "\u201d.";
   }
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::workshop_terrain_screen

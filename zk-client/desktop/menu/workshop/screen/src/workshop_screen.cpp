@@ -1,8 +1,6 @@
 // The Workshop screen of the program: the shell's side of the tool cards and the speech banks page's
 // side of the desktop.
-#include "workshop_screen.h"
-
-#include "terrain_workshop_screen.h"
+#include "zk/menu_workshop_screen/workshop_screen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -48,8 +46,9 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
+#include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
-namespace zk::frontend_root {
+namespace zk::menu_workshop_screen {
 namespace {
 
 using workshop::EditorKind;
@@ -732,4 +731,4 @@ std::optional<std::vector<std::uint8_t>> user_bank_voice(const shell::DesktopSta
   return sound_bytes(desktop, *found);
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_workshop_screen

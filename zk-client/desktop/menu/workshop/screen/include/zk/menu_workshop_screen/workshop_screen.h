@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "workshop_selections.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/banks_page/banks_page.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/menu_workshop_screen/workshop_selections.h"
 #include "zk/scheme_page/scheme_library_store.h"
 #include "zk/scheme_page/scheme_page.h"
 #include "zk/workshop/workshop_page.h"
@@ -44,7 +44,11 @@ namespace zk::hotseat {
 class StartBankLibrary;
 }
 
-namespace zk::frontend_root {
+namespace zk::workshop_terrain_screen {
+struct ModernTerrain;
+}  // namespace zk::workshop_terrain_screen
+
+namespace zk::menu_workshop_screen {
 
 // The options and weapons tools' records, kept for the run: the name being typed, the saved scheme
 // last chosen, the drafts, the store of the saved scheme library's jobs and the status line. The
@@ -83,7 +87,6 @@ void refresh_frontend_string_tables(const shell::DesktopState& desktop,
                                     std::shared_ptr<const void>& tables_language);
 
 // The workshop's and the speech bank editor's records, kept for the run.
-struct ModernTerrain;
 
 struct ModernBanks {
   banks_page::BankEditingState editor;
@@ -100,7 +103,7 @@ struct ModernBanks {
   ModernSchemes schemes;
   // The terrain tool's record; the installed front end always makes one, and the terrain card
   // opens its editor only with it.
-  std::shared_ptr<ModernTerrain> terrain;
+  std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain;
   // The team editors' speech bank section: the bank chosen in its drop-down, and the request that
   // its "Open sound banks" take the focus once the sound bank editor has returned.
   std::string speech_bank_choice;
@@ -166,4 +169,4 @@ bool take_option_scheme_file(shell::DesktopState& desktop, ModernBanks& banks,
                                                                        std::string_view key,
                                                                        std::string_view sound);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_workshop_screen

@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-namespace zk::frontend_root {
+namespace zk::menu_workshop_screen {
 
 struct WorkshopSchemeSelections {
   std::optional<std::vector<std::uint8_t>> options;
   std::optional<std::vector<std::uint8_t>> weapons;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_workshop_screen

@@ -46,9 +46,11 @@ namespace zk::shell {
 class DesktopState;
 }
 
-namespace zk::frontend_root {
-
+namespace zk::play_landscape {
 struct PlayTerrainJob;
+}  // namespace zk::play_landscape
+
+namespace zk::workshop_terrain_screen {
 
 // The workshop's preparations are told from the Play page's by their tags.
 inline constexpr std::uint64_t kWorkshopTerrainTags = std::uint64_t{1} << 62U;
@@ -69,7 +71,7 @@ struct ModernTerrain {
   // "Use terrain" waits for the setup's landscape preparation of this tag before it leaves.
   std::optional<std::uint64_t> using_tag;
   // The Play page's terrain record, which "Use terrain" prepares the setup's landscape through.
-  std::shared_ptr<PlayTerrainJob> play;
+  std::shared_ptr<play_landscape::PlayTerrainJob> play;
   // The local match flow whose settings hold the Setup's terrain and its sprite archive, which the
   // adoption of a terrain used over the battle setup is prepared with and installed into. Not owned:
   // the flow reaches this record through the workshop's banks.
@@ -133,4 +135,4 @@ void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes
 bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& terrain,
                                  const data_source::DataJobMessage& result);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::workshop_terrain_screen
