@@ -225,8 +225,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   }
   const bool match_active = desktop.match_runtime() != nullptr || flow.state().preparation.has_value();
   const std::string path(terrain::kSelectedUserTerrain);
-  auto installed = data_source::install_user_terrain(desktop.edit_data_source(), match_active, path, 0,
-                                                     result->encoded, prepared.preparation);
+  auto installed = desktop.install_user_terrain(match_active, path, 0, result->encoded, prepared.preparation);
   if (!installed) {
     desktop.show_data_status(std::move(installed).error());
     return true;
@@ -343,9 +342,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   upload_play_terrain_preview(terrain, frame.ui.context());
   // A scheme load started from a scheme row ends, once the data operation is idle, with the
   // operation's final status in place of its "Loading…" line, as on the original-style setup page.
-  setup_selectors::settle_scheme_load_report(desktop.edit_data_source(),
-                                             desktop.page() == shell::ShellPage::Setup,
-                                             desktop.edit_page_fields().status_line);
+  desktop.settle_scheme_load_report(desktop.page() == shell::ShellPage::Setup,
+                                    desktop.edit_page_fields().status_line);
 
   menu_play::PlaySetup setup;
   setup.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
