@@ -308,9 +308,7 @@ void sp_controller(DesktopState& desktop, ui::Ui& ui) {
 }
 
 void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
-  data_source::locate_game_row(data, ui);
-  data_source::data_folder_path_row(data, ui);
+  desktop.locate_game_rows(ui);
   ui::text_label(
       ui,
       "The game's executable only marks its folder; it is never opened or launched. Only metadata and "
@@ -318,7 +316,7 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
   if (desktop.asset_store() != nullptr)
     ui::text_label(
         ui, fmt::format("Selected: {} ({} files)", desktop.data_folder(), desktop.indexed_file_count()));
-  data_source::cancel_data_operation_row(data, ui);
+  desktop.cancel_data_operation_row(ui);
 }
 
 // The check of one game-data file: read whole within 16 MiB on the data worker; the result pump

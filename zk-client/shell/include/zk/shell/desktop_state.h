@@ -407,6 +407,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // A change of folder drops the installed artwork, and the About document's load ends with it.
   void clear_frontend_artwork();
   void end_about_job() { data_.about_job = false; }
+  // The folder panel's rows over the record: "Locate game" (the folder picker) with the typed
+  // folder's path, and "Cancel data operation".
+  void locate_game_rows(ui::Ui& ui);
+  void cancel_data_operation_row(ui::Ui& ui);
   // Puts a game-data folder that the caller indexed itself in force, without an inspection job and
   // without the resets of an installation (the network peer and the test desktops open theirs so);
   // the first form leaves the folder's path as it was.
@@ -417,8 +421,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     data_.asset_store = std::move(store);
     data_.data_folder = std::move(folder);
   }
-  // The record whole, for the pages of the data source library and of its neighbours that draw
-  // and change it as one: the folder panel's rows, the artwork import panel, the scene and resource
+  // The record whole, for the pages of the data source library's neighbours that draw and change
+  // it as one: the artwork import panel, the scene and resource
   // preview pages and the scene preview's load, the terrain editor's job view, the About page's
   // document load, the setup's scheme selectors, and the tests' result pump. Every other change
   // goes through the transitions above.
