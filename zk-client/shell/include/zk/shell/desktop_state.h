@@ -422,10 +422,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     data_.data_folder = std::move(folder);
   }
   // The record whole, for the pages of the data source library's neighbours that draw and change
-  // it as one: the artwork import panel, the scene and resource
-  // preview pages and the scene preview's load, the terrain editor's job view, the About page's
-  // document load, the setup's scheme selectors, and the tests' result pump. Every other change
-  // goes through the transitions above.
+  // it as one: the artwork import panel, the scene and resource preview pages and the scene
+  // preview's load, the terrain editor's job view, the About page's document load, the setup's
+  // scheme selectors, and the tests' result pump. Every other change goes through the transitions
+  // above.
   [[nodiscard]] data_source::DataSourceState& edit_data_source() { return data_; }
   // The front-end language accepted in this run (restored at start once a folder is installed).
   [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }
