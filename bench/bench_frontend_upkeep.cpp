@@ -70,7 +70,7 @@ void BM_FrontendUpkeepIdle(benchmark::State& state) {
   SettledArtwork artwork_services;
   frontend_ui::ArtworkFields artwork{
       .resources_folder = desktop->asset_store(), .resources_folder_known = true, .import_attempted = true};
-  data_source::DataSourceState& data = desktop->edit_data_source();
+  const data_source::DataSourceState& data = desktop->data();
   // The first pump asks for the output once; the frames measured after it have nothing to do.
   audio->pump_frontend_audio(*desktop, context);
   double now = 0.0;
@@ -92,7 +92,7 @@ void BM_FrontendUpkeepIdle(benchmark::State& state) {
         .data_job_running = !data.slot.empty(),
         .pointer_interaction = data_source::pointer_interaction_active(context)};
     benchmark::DoNotOptimize(frontend_ui::menu_artwork_upkeep(artwork, frame, artwork_services));
-    data_source::settle_pending_artwork(data, context);
+    desktop->settle_pending_artwork(context);
     benchmark::DoNotOptimize(frontend_ui::demonstration_frame(demonstration, services, idle, now));
     now += 1.0 / 60.0;
     // The idle period never ends during the measurement.

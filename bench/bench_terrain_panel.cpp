@@ -52,7 +52,7 @@ class TerrainPanelApp final : public ui::DesktopApp {
   TerrainPanelApp() {
     desktop_->shell().page = shell::ShellPage::SetupEditor;
     desktop_->shell().sub_page = 3;
-    desktop_->edit_data_source().asset_store = terrain_files();
+    desktop_->use_indexed_game_data(terrain_files());
     terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
     editor.named_library.load_requested = true;
     editor.named_library.loaded = true;

@@ -147,8 +147,7 @@ int run_lobby(const LobbyOptions& options) {
 
   std::unique_ptr<shell::DesktopState> desktop =
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  desktop->edit_data_source().asset_store = store;
-  desktop->edit_data_source().data_folder = options.game_folder;
+  desktop->use_indexed_game_data(store, options.game_folder);
   desktop->set_session_setup_rebuild(std::make_shared<const hotseat::ShellSessionSetupRebuild>());
   multiplayer::MultiplayerState& state = desktop->multiplayer_state();
   const bool hosting = options.host_port.has_value();

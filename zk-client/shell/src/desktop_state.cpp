@@ -103,17 +103,18 @@ class DesktopSpeechServices final : public bank_preview::SpeechPreviewServices {
   explicit DesktopSpeechServices(DesktopState& desktop) : desktop_(desktop) {}
 
   std::expected<void, std::string> start_audio_read(const assets::AssetPath& path) override {
-    data_source::DataSourceState& data = desktop_.edit_data_source();
-    if (data.asset_store == nullptr) return std::unexpected(std::string(data_source::kNoFolderSelected));
+    if (desktop_.asset_store() == nullptr)
+      return std::unexpected(std::string(data_source::kNoFolderSelected));
     jobs::AudioSampleRequest request{.path = path.normalised,
-                                     .store = data.asset_store,
+                                     .store = desktop_.asset_store(),
                                      .channel = static_cast<std::uint8_t>(audio::AudioChannel::Speech)};
     auto started = data_source::data_inspection_job_start(
-        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        desktop_.data_job_slot(),
+        [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return jobs::run_audio_sample_job(std::move(request), context);
         });
     if (!started) return std::unexpected(started.error());
-    data.speech_preview_request = true;
+    desktop_.note_speech_preview_requested();
     return {};
   }
   std::optional<std::uint8_t> play_speech(data_source::AudioSampleOpened sample) override {

@@ -51,7 +51,7 @@ bool has_mission_password_label(const frontend_languages::LanguageDocument& docu
 }
 
 void sp_language(DesktopState& desktop, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   ui::text_label(ui, "Language resources", kHeadingSize);
   ui::text_label(
@@ -152,7 +152,7 @@ std::size_t scalar_count(std::string_view text) {
 
 void sp_start_audio_preview(DesktopState& desktop) {
   AudioPreviewFields& preview = desktop.audio_records().preview;
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const std::size_t chars = scalar_count(preview.file_name);
   if (chars == 0 || chars > kMaxPreviewFileChars) {
     preview.status = "Enter a relative WAV or OGG filename with 1 through 4096 characters.";
@@ -165,14 +165,14 @@ void sp_start_audio_preview(DesktopState& desktop) {
   jobs::AudioSampleRequest request{
       .path = preview.file_name, .store = data.asset_store, .channel = preview.channel};
   auto started = data_source::data_inspection_job_start(
-      data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+      desktop.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {
         return jobs::run_audio_sample_job(std::move(request), context);
       });
   if (!started) {
     preview.status = started.error();
     return;
   }
-  data.audio_sample_requested = true;
+  desktop.note_audio_sample_requested();
   preview.running = true;
   preview.status = "Opening audio\u2026";
 }
@@ -180,7 +180,7 @@ void sp_start_audio_preview(DesktopState& desktop) {
 void sp_audio(DesktopState& desktop, ui::Ui& ui) {
   DesktopAudioRecords& records = desktop.audio_records();
   audio::AudioHost& host = desktop.audio_host();
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   // The open ended (played or refused) once the pump no longer waits for it.
   if (!data.audio_sample_requested) records.preview.running = false;
@@ -308,9 +308,7 @@ void sp_controller(DesktopState& desktop, ui::Ui& ui) {
 }
 
 void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
-  data_source::locate_game_row(data, ui);
-  data_source::data_folder_path_row(data, ui);
+  desktop.locate_game_rows(ui);
   ui::text_label(
       ui,
       "The game's executable only marks its folder; it is never opened or launched. Only metadata and "
@@ -318,7 +316,7 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
   if (desktop.asset_store() != nullptr)
     ui::text_label(
         ui, fmt::format("Selected: {} ({} files)", desktop.data_folder(), desktop.indexed_file_count()));
-  data_source::cancel_data_operation_row(data, ui);
+  desktop.cancel_data_operation_row(ui);
 }
 
 // The check of one game-data file: read whole within 16 MiB on the data worker; the result pump
@@ -326,7 +324,7 @@ void sp_data_folder(DesktopState& desktop, ui::Ui& ui) {
 // has ended.
 void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
   ShellPageFields& fields = desktop.edit_page_fields();
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   if (fields.file_check_running && idle) {
     fields.file_check_running = false;
@@ -354,7 +352,7 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
     }
     jobs::ResourceReadRequest request{.path = fields.file_check_name, .store = data.asset_store};
     auto started = data_source::data_inspection_job_start(
-        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        desktop.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return jobs::run_resource_read_job(std::move(request), context);
         });
     if (!started) {
@@ -384,7 +382,7 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
   static_assert(std::string_view("Data/Gfx/Gfx.dir") == data_detection::kGraphicsArchivePath);
   static_assert(std::string_view("data\\spr\\wwalk.spr") == data_detection::kWalkSpriteEntry);
   ShellPageFields& fields = desktop.edit_page_fields();
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   if (fields.scene_check_running && idle) {
     fields.scene_check_running = false;
@@ -411,14 +409,14 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
                                                         .store = data.asset_store,
                                                         .pose = fields.scene_pose};
     auto started = data_source::data_inspection_job_start(
-        data.slot, [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+        desktop.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {
           return scene_preview_jobs::run_scene_preview_summary_job(std::move(request), context);
         });
     if (!started) {
       set_status(started.error());
       return;
     }
-    data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+    data_source::attach_setup_fingerprint(desktop.data_job_slot(), desktop.setup_fingerprint());
     fields.scene_check_running = true;
     set_status("Checking terrain and tumbet resources\u2026");
   });

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "zk/assets/asset_store.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
@@ -115,7 +118,7 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndThe
   desktop->speech_catalogue_file() = "Data/Wav/Other.wdb";
   const base::Digest other_catalogue = desktop->setup_fingerprint();
   EXPECT_NE(other_catalogue, other_folder);
-  desktop->edit_data_source().derived.source_bank_folder = "Pirates";
+  desktop->source_bank_folder_field() = "Pirates";
   EXPECT_NE(desktop->setup_fingerprint(), other_catalogue);
 }
 
@@ -155,6 +158,81 @@ TEST(DesktopState, TheDataSourceTransitionsChangeOnlyWhatTheyName) {
   desktop->drop_speech_preview_request();
   EXPECT_FALSE(data.menu_art_import_attempted);
   EXPECT_FALSE(data.speech_preview_request);
+  EXPECT_TRUE(desktop->data_job_slot().empty());
+}
+
+TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  const data_source::DataSourceState& data = desktop->data();
+  // A folder indexed by its caller: the first form leaves the path as it was.
+  testkit::GameFolder folder;
+  folder.add_required_files();
+  auto indexed = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
+  ASSERT_TRUE(indexed.has_value());
+  const auto store = std::make_shared<const assets::AssetStore>(*std::move(indexed));
+  desktop->use_indexed_game_data(store);
+  EXPECT_EQ(desktop->asset_store(), store);
+  EXPECT_FALSE(data.data_folder.has_value());
+  desktop->use_indexed_game_data(store, folder.root());
+  EXPECT_EQ(desktop->data_folder(), folder.root());
+  EXPECT_EQ(data.status_line, data_source::kInitialDataStatus) << "no installation, no report";
+
+  // The markers of the jobs started in the slot name the open folder.
+  desktop->note_artwork_import_started();
+  ASSERT_TRUE(data.menu_art_job.has_value());
+  EXPECT_EQ(data.menu_art_job->folder, folder.root());
+  EXPECT_EQ(data.menu_art_job->store, store);
+  EXPECT_EQ(data.menu_art_job->folder_revision, data.folder_revision);
+  const data_source::PageRef settings{data_source::kPageSettings, 0};
+  desktop->note_frontend_cue_job(41, 3, settings);
+  ASSERT_TRUE(data.frontend_cue_job.has_value());
+  EXPECT_EQ(data.frontend_cue_job->token, 41U);
+  EXPECT_EQ(data.frontend_cue_job->slot, 3);
+  EXPECT_EQ(data.frontend_cue_job->stamp.page, settings);
+  EXPECT_EQ(data.frontend_cue_job->stamp.store, store);
+  desktop->note_mission_job(data_source::MissionJob{data_source::MissionJob::Kind::Preparation, 2, 9, 0});
+  ASSERT_TRUE(data.mission_job.has_value());
+  EXPECT_EQ(data.mission_job->mission, 2);
+  EXPECT_EQ(data.mission_job->token, 9U);
+  desktop->open_missions_session();
+  EXPECT_TRUE(data.missions_session_open);
+  desktop->note_audio_sample_requested();
+  desktop->note_speech_preview_requested();
+  EXPECT_TRUE(data.audio_sample_requested);
+  EXPECT_TRUE(data.speech_preview_request);
+
+  // The artwork upkeep's record comes back whole; a marker the upkeep no longer follows goes.
+  desktop->keep_artwork_import(true, "Imported.", true);
+  EXPECT_TRUE(data.menu_art_import_attempted);
+  EXPECT_EQ(data.menu_art_status, "Imported.");
+  EXPECT_TRUE(data.menu_art_job.has_value());
+  desktop->keep_artwork_import(true, "Imported.", false);
+  EXPECT_FALSE(data.menu_art_job.has_value());
+
+  // A scheme load the setup awaits ends, once the slot is idle on the setup page, with the final
+  // status in the page's report; elsewhere the wait goes on.
+  const data_source::PageRef setup{data_source::kPageSetup, 0};
+  desktop->await_scheme_load(setup);
+  EXPECT_TRUE(data.scheme_load_awaited);
+  EXPECT_EQ(data.data_operation_owner, setup);
+  desktop->show_data_status("Loaded the option scheme.");
+  std::string report = "Loading…";
+  desktop->settle_scheme_load_report(false, report);
+  EXPECT_TRUE(data.scheme_load_awaited);
+  EXPECT_EQ(report, "Loading…");
+  desktop->settle_scheme_load_report(true, report);
+  EXPECT_FALSE(data.scheme_load_awaited);
+  EXPECT_EQ(report, "Loaded the option scheme.");
+
+  // The user terrain: refused while a match is active, stored otherwise, and put back whole.
+  const auto landscape = std::make_shared<const std::vector<std::uint8_t>>(4, 1);
+  EXPECT_FALSE(desktop->install_user_terrain(true, "Mine", 0, landscape, nullptr).has_value());
+  EXPECT_FALSE(data.user_terrain.name.has_value());
+  ASSERT_TRUE(desktop->install_user_terrain(false, "Mine", 5, landscape, nullptr).has_value());
+  EXPECT_EQ(data.user_terrain.name, "Mine");
+  EXPECT_EQ(data.user_terrain.terrain_cell, 5U);
+  desktop->restore_user_terrain(data_source::UserTerrainSlot{});
+  EXPECT_FALSE(data.user_terrain.name.has_value());
   EXPECT_TRUE(desktop->data_job_slot().empty());
 }
 

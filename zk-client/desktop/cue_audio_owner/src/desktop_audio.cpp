@@ -167,7 +167,7 @@ void DesktopAudio::request_frontend_sound(shell::DesktopState& desktop, std::uin
 }
 
 void DesktopAudio::start_frontend_cue(shell::DesktopState& desktop) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   // The load ended (played, failed or cancelled) once the pump no longer holds its job.
   if (frontend_.loading && !data.frontend_cue_job) {
     frontend_.loading.reset();
@@ -188,21 +188,15 @@ void DesktopAudio::start_frontend_cue(shell::DesktopState& desktop) {
                                             .token = request.request,
                                             .path = std::string(kFrontendSoundFiles[request.index])};
   auto started = data_source::data_inspection_job_start(
-      data.slot, [job = std::move(job)](const data_source::DataJobContext& context) {
+      desktop.data_job_slot(), [job = std::move(job)](const data_source::DataJobContext& context) {
         return frontend_waveform::run_frontend_cue_job(job, context);
       });
   if (!started) {
-    data.audio_status = "Frontend cue could not load: " + started.error();
+    desktop.show_audio_status("Frontend cue could not load: " + started.error());
     return;
   }
-  data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
-  data.frontend_cue_job = data_source::FrontendCueJob{
-      .stamp = data_source::JobContextStamp{.folder = data.data_folder,
-                                            .store = data.asset_store,
-                                            .folder_revision = data.folder_revision,
-                                            .page = {request.page, request.sub_page}},
-      .token = request.request,
-      .slot = request.index};
+  data_source::attach_setup_fingerprint(desktop.data_job_slot(), desktop.setup_fingerprint());
+  desktop.note_frontend_cue_job(request.request, request.index, {request.page, request.sub_page});
   frontend_.loading = std::move(request);
 }
 

@@ -123,6 +123,22 @@ void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& contex
                            std::move(result.status), hooks);
 }
 
+void accept_frontend_artwork(DataSourceState& state, const ui::UiContext* context,
+                             FrontendArtworkImported result, ArtworkInstallHooks& hooks) {
+  if (context != nullptr) {
+    accept_frontend_artwork(state, *context, std::move(result), hooks);
+    return;
+  }
+  const std::optional<JobContextStamp> stamp = std::exchange(state.menu_art_job, std::nullopt);
+  if (!stamp || !result.resources) return;
+  if (!artwork_stamp_current(*stamp, state)) {
+    state.menu_art_status = std::string(kStaleArtwork);
+    return;
+  }
+  state.pending_artwork = PendingArtwork{std::move(result.resources), std::move(result.status), *stamp};
+  state.menu_art_status = std::string(kArtworkWaitsForPointer);
+}
+
 void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context,
                             ArtworkInstallHooks& hooks) {
   if (continue_artwork_upload(state, context)) ui::request_repaint(context);

@@ -103,6 +103,30 @@ TEST(FrontendArtwork, WaitsForThePointerAndInstallsAfterTheRelease) {
   EXPECT_EQ(desk.state.menu_art_status, "Imported.");
 }
 
+// Without a frame's context a current set waits for the next frame's step, as under a busy pointer;
+// a stale one is refused as ever.
+TEST(FrontendArtwork, WithoutAFrameTheSetWaitsForTheNextFrame) {
+  Desk desk;
+  desk.start_import();
+  accept_frontend_artwork(desk.state, nullptr, FrontendArtworkImported{"Imported.", fixture_set()});
+  EXPECT_FALSE(desk.state.menu_art_job);
+  EXPECT_EQ(desk.state.menu_art_status, kArtworkWaitsForPointer);
+  ASSERT_TRUE(desk.state.pending_artwork);
+  EXPECT_TRUE(desk.state.artwork.multiplayer_small_cells.empty());
+  settle_pending_artwork(desk.state, desk.context);
+  EXPECT_FALSE(desk.state.pending_artwork);
+  desk.finish_upload();
+  EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
+  EXPECT_EQ(desk.state.menu_art_status, "Imported.");
+
+  Desk stale;
+  stale.start_import();
+  raise_folder_revision(stale.state);
+  accept_frontend_artwork(stale.state, nullptr, FrontendArtworkImported{"Imported.", fixture_set()});
+  EXPECT_FALSE(stale.state.pending_artwork);
+  EXPECT_EQ(stale.state.menu_art_status, kStaleArtwork);
+}
+
 TEST(FrontendArtwork, StaleResultsAreRefused) {
   Desk desk;
   desk.start_import();

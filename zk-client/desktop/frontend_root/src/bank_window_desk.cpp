@@ -39,7 +39,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
                                      menu_workshop_screen::ModernBanks* banks,
                                      bank_frontend::BankWindowRecord& record) {
   if (banks == nullptr) return false;
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   bank_frontend::BankEditorWindowDesk desk{
       .window = window_desk(desktop, *banks),
       .record = record,
@@ -56,16 +56,14 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .source_bank_folder = data.derived.source_bank_folder,
       .typed_data_folder = data.typed_folder_path,
       .catalogue_file_name = &desktop.speech_catalogue_file(),
-      .source_bank_folder_field = &data.derived.source_bank_folder,
+      .source_bank_folder_field = &desktop.source_bank_folder_field(),
       .catalogue_summary = data.derived.speech_catalogue_summary,
       // The load reads the file named in the "Catalogue filename" field, which the workshop's speech
       // bank section edits too.
       .load_catalogue =
           [&desktop] {
-            data_source::start_speech_cue_catalogue_load(
-                desktop.edit_data_source(),
-                bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()),
-                desktop.setup_fingerprint());
+            desktop.start_speech_cue_catalogue_load(
+                bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()));
           },
       .audio_status = data.audio_status,
       .retry_audio = [&desktop] { desktop.request_audio_retry(); },

@@ -169,7 +169,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
       static_cast<void>(restore_seed_file(*path, parked.seed_file));
     // What depended on other game data does not fit the data now open.
     if (same) {
-      desktop_.edit_data_source().user_terrain = std::move(parked.user_terrain);
+      desktop_.restore_user_terrain(std::move(parked.user_terrain));
     } else {
       hotseat.settings.landscape_path = std::string(kDemonstrationDefaultLandscape);
     }

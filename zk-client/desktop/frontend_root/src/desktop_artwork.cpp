@@ -83,19 +83,19 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
       : desktop_(desktop), about_(about), samples_(samples), context_(context) {}
 
   void folder_changed(std::string_view about_status) override {
-    data_source::DataSourceState& data = desktop_.edit_data_source();
+    const data_source::DataSourceState& data = desktop_.data();
     // A sample of the previous folder stops with its message.
     frontend_samples::stop_frontend_samples(sample_desktop(desktop_, samples_, 0));
     // The About document of the previous folder goes, and its load with it.
     if (about_.about_loading || about_.about_document) {
       if (std::exchange(about_.about_loading, std::nullopt) && data.about_job && !data.slot.empty()) {
-        data_source::cancel_data_job(data.slot);
+        data_source::cancel_data_job(desktop_.data_job_slot());
       }
-      data.about_job = false;
+      desktop_.end_about_job();
       about_.about_document.reset();
       about_.document_status = std::string(about_status);
     }
-    data_source::clear_frontend_artwork(data);
+    desktop_.clear_frontend_artwork();
     // Without the set's titles the folder holds the earlier game's nine until an import says more.
     frontend_cd::CdOrderDesk& cd = desktop_.audio_records().cd;
     cd.title_count = shell::kStartupCdTitles;
@@ -105,10 +105,9 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
   // The desktop's results arrive through the result pump; one handed here is installed the same way.
   void apply_import(frontend_ui::ArtworkResult result) override {
     DesktopInstallHooks hooks(desktop_, &context_);
-    data_source::install_frontend_artwork(
-        desktop_.edit_data_source(), context_,
-        std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(std::move(result.resources)),
-        desktop_.data().menu_art_status, hooks);
+    desktop_.install_frontend_artwork(
+        context_, std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(std::move(result.resources)),
+        hooks);
   }
 
   // The stored import counts only when its file is there: a folder without any source of artwork then
@@ -126,16 +125,14 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
   }
 
   [[nodiscard]] std::expected<void, std::string> start_import() override {
-    data_source::DataSourceState& data = desktop_.edit_data_source();
-    const menu_art_job::ArtworkImportInput input{.store = data.asset_store,
+    const menu_art_job::ArtworkImportInput input{.store = desktop_.asset_store(),
                                                  .stored_import = stored_import(desktop_)};
     auto started = data_source::data_inspection_job_start(
-        data.slot, [input](const data_source::DataJobContext& context) {
+        desktop_.data_job_slot(), [input](const data_source::DataJobContext& context) {
           return menu_art_job::import_frontend_artwork(input, context);
         });
     if (!started) return std::unexpected(std::move(started).error());
-    data.menu_art_job = data_source::JobContextStamp{
-        .folder = data.data_folder, .store = data.asset_store, .folder_revision = data.folder_revision};
+    desktop_.note_artwork_import_started();
     return {};
   }
 
@@ -178,7 +175,7 @@ void focus_home_after_first_installation(shell::DesktopState& desktop, const ui:
 void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& desktop,
                        frontend_ui::AboutFields& about, frontend_samples::FrontendSampleFields& samples,
                        const ui::UiContext& context) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   DesktopInstallHooks hooks(desktop, &context);
   DesktopArtworkServices services(desktop, about, samples, context);
   // The desktop's record of the import is the one the result pump, the folder panel and the artwork
@@ -193,32 +190,17 @@ void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& 
       .pointer_interaction = data_source::pointer_interaction_active(context),
   };
   const frontend_ui::ArtworkOutcome outcome = frontend_ui::menu_artwork_upkeep(fields, frame, services);
-  data.menu_art_import_attempted = fields.import_attempted;
-  data.menu_art_status = fields.status;
-  if (!fields.job) data.menu_art_job.reset();
+  desktop.keep_artwork_import(fields.import_attempted, fields.status, fields.job.has_value());
   // A set that waits for the pointer's release, or whose textures are still being registered.
-  data_source::settle_pending_artwork(data, context, hooks);
+  desktop.settle_pending_artwork(context, hooks);
   if (outcome.repaint_after) ui::request_repaint_after(context, delay_of(*outcome.repaint_after));
   if (outcome.immediate_repaint) ui::request_repaint(context);
 }
 
 void accept_imported_artwork(shell::DesktopState& desktop, data_source::FrontendArtworkImported imported,
                              const ui::UiContext* context) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
-  if (context != nullptr) {
-    DesktopInstallHooks hooks(desktop, context);
-    data_source::accept_frontend_artwork(data, *context, std::move(imported), hooks);
-    return;
-  }
-  const std::optional<data_source::JobContextStamp> stamp = std::exchange(data.menu_art_job, std::nullopt);
-  if (!stamp || !imported.resources) return;
-  if (!data_source::artwork_stamp_current(*stamp, data)) {
-    data.menu_art_status = std::string(data_source::kStaleArtwork);
-    return;
-  }
-  data.pending_artwork =
-      data_source::PendingArtwork{std::move(imported.resources), std::move(imported.status), *stamp};
-  data.menu_art_status = std::string(data_source::kArtworkWaitsForPointer);
+  DesktopInstallHooks hooks(desktop, context);
+  desktop.accept_frontend_artwork(std::move(imported), context, hooks);
 }
 
 }  // namespace zk::frontend_root

@@ -56,12 +56,10 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
                                                            context, allow);
   }
   void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
-    data_source::DataSourceState& data = desktop.edit_data_source();
-    artwork_panel::frontend_artwork_import_panel(data, ui);
+    artwork_panel::frontend_artwork_import_panel(desktop.edit_data_source(), ui);
     (void)ui::ui_separator(ui);
-    data_source::locate_game_row(data, ui);
-    data_source::data_folder_path_row(data, ui);
-    data_source::cancel_data_operation_row(data, ui);
+    desktop.locate_game_rows(ui);
+    desktop.cancel_data_operation_row(ui);
   }
   [[nodiscard]] const dialog_geometry::FrontendBitmaps& menu_bitmaps() const override { return *bitmaps_; }
   [[nodiscard]] const dialog_geometry::FrontendBitmaps& video_previews() const override {

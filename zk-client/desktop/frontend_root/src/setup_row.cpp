@@ -664,7 +664,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   if (setup_upkeep(desktop, flow, true) == setup_memory::kNotOnSetupPage) return false;
   // A scheme load or a team editor opening that waited for the data operation ends, once the
   // operation has ended, with the operation's final status in place of its "Loading…" line.
-  setup_selectors::settle_scheme_load_report(desktop.edit_data_source(), true, f.teams.terrain_status);
+  desktop.settle_scheme_load_report(true, f.teams.terrain_status);
   if (f.teams.editor_load_report_pending && !desktop.data_job_running()) {
     f.teams.editor_load_report_pending = false;
     f.teams.terrain_status = desktop.data().status_line;

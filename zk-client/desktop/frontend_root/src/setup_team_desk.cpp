@@ -87,7 +87,7 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
           desktop.edit_page_fields().focus.editor_section = static_cast<std::uint8_t>(app::EditorKind::Teams);
         return applied;
       },
-      .desktop_status = desktop.edit_data_source().status_line,
+      .desktop_status = desktop.data_status_line(),
       .setup_status = desktop.edit_page_fields().status_line,
   };
 }
@@ -163,7 +163,7 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
       .tumbet_counts = settings.tumbet_counts,
       .starting_team = settings.starting_team,
       .setup_notice = fields.team_library_status,
-      .data_status = desktop.edit_data_source().status_line,
+      .data_status = desktop.data_status_line(),
       .quick_game_request = fields.quick_setup_preset,
   };
   const bool had_pool = teams.setup_pool != nullptr;
@@ -267,7 +267,7 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
                                     frontend_menu::FrontendStringTables& tables,
                                     menu_workshop_screen::ModernBanks* banks) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const data_source::InstalledArtwork& artwork = data.artwork;
   if (artwork.selected_strings) {
     if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
@@ -283,14 +283,15 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
       .teams = state,
       .legacy_team_file = fields.legacy_team_file,
       .store = data.asset_store.get(),
-      .desktop_status = data.status_line,
+      .desktop_status = desktop.data_status_line(),
       .operation_origin = fields.operation_origin,
       .operation_fingerprint = fields.operation_fingerprint,
       .resources = {.strings = &tables,
                     .bitmaps = &bitmaps,
                     .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},
-      .start_team_pool_import = [&data](std::string file_name) -> std::expected<void, std::string> {
-        return terrain_jobs::start_team_file_load(data.slot, data.asset_store, std::move(file_name));
+      .start_team_pool_import = [&desktop](std::string file_name) -> std::expected<void, std::string> {
+        return terrain_jobs::start_team_file_load(desktop.data_job_slot(), desktop.asset_store(),
+                                                  std::move(file_name));
       },
   };
   team_frontend::TeamLibraryPageDesk desk{list};
@@ -360,7 +361,7 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_s
   // The sound bank editor gave the shell back to the team editor: its button takes the focus again.
   shell::BankLeaveFields& leave = desktop.leave_fields().bank;
   if (std::exchange(leave.shell_restored, false)) banks.speech_bank_focus_request = true;
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   team_form::SpeechBankChooserDesk chooser{
       .team = desktop.team_editor(),
       .banks = banks.editor,
@@ -369,8 +370,8 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_s
       .data_job_idle = data.slot.empty(),
       .game_data = data.asset_store.get(),
       .finish_bank_editing =
-          [&banks, &data, &desktop] {
-            bank_editor_storage::settle_bank_job(banks.editor, data.slot, data.status_line,
+          [&banks, &desktop] {
+            bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status_line(),
                                                  menu_workshop_screen::bank_job_sources(desktop));
           },
       .start_bank_library_load = [&desktop, &banks] { load_saved_banks(desktop, banks); },
@@ -382,7 +383,7 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_s
 void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
                               frontend_menu::FrontendStringTables& tables,
                               menu_workshop_screen::ModernBanks* banks) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const data_source::InstalledArtwork& artwork = data.artwork;
   if (artwork.selected_strings) {
     if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
@@ -395,15 +396,16 @@ void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
   team_form::TeamEditorDesk desk{
       .pages = pages,
       .state = desktop.team_editor(),
-      .data_status = data.status_line,
+      .data_status = desktop.data_status_line(),
       .legacy_team_file = desktop.team_list_fields().legacy_team_file,
       .game_data_open = data.asset_store != nullptr,
       .resources = {.strings = &tables,
                     .bitmaps = &artwork.menu_textures,
                     .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},
       .speech_bank_section = nullptr,
-      .start_legacy_team_import = [&data](std::string file_name) -> std::expected<void, std::string> {
-        return terrain_jobs::start_team_file_load(data.slot, data.asset_store, std::move(file_name));
+      .start_legacy_team_import = [&desktop](std::string file_name) -> std::expected<void, std::string> {
+        return terrain_jobs::start_team_file_load(desktop.data_job_slot(), desktop.asset_store(),
+                                                  std::move(file_name));
       },
       .setup = &setup,
   };

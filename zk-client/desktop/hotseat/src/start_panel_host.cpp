@@ -66,7 +66,7 @@ void HotseatStartPanel::draw(shell::DesktopState& desktop, ui::Ui& region) {
                                           settings.starting_team,
                                           settings.initial_grenade_fuse,
                                           desktop.edit_page_fields().status_line,
-                                          desktop.edit_data_source().option_scheme_caption,
+                                          desktop.option_scheme_note(),
                                           desktop.match_fields().preparation_cancel_notice};
   const hotseat_panels::StartPanelFacts facts{
       .team_count = desktop.shell().app->setup_draft().teams.size(),

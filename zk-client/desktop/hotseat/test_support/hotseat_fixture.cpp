@@ -118,7 +118,7 @@ HotseatDesktop::HotseatDesktop(std::size_t teams, std::uint8_t members)
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
   EXPECT_TRUE(shell::apply_weapons_file_to_setup(shell, base::Bytes(weapons)));
   select_teams(teams);
-  desktop->edit_data_source().asset_store = folder.store;
+  desktop->use_indexed_game_data(folder.store);
   hotseat.settings.landscape_path = std::string(testkit::kMatchLandscape);
   hotseat.settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);
   for (std::size_t t = 0; t < hotseat.settings.tumbet_counts.size(); ++t)

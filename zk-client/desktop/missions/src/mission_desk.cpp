@@ -35,11 +35,11 @@ constexpr std::array<std::uint8_t, 8> kTeamLibraryMagic = {'Z', 'K', 'T', 'E', '
 // The job slot as the save asks for it: the save runs as the one data job.
 class DataJobSaveSlot final : public mp::MissionSaveSlot {
  public:
-  explicit DataJobSaveSlot(data_source::DataSourceState& data) : data_(data) {}
+  explicit DataJobSaveSlot(shell::DesktopState& desktop) : desktop_(desktop) {}
   std::expected<void, std::string> start_progress_save(mp::MissionProgressSaveInput input) override {
     const std::uint64_t identity = input.outcome.won() != nullptr ? input.outcome.won()->next.generation : 0;
     auto started = data_source::data_inspection_job_start(
-        data_.slot,
+        desktop_.data_job_slot(),
         [input =
              std::move(input)](const data_source::DataJobContext& context) -> data_source::DataJobMessage {
           auto saved =
@@ -50,12 +50,12 @@ class DataJobSaveSlot final : public mp::MissionSaveSlot {
                                                    generation};
         });
     if (!started) return started;
-    data_.mission_job = data_source::MissionJob{data_source::MissionJob::Kind::ProgressSave, 0, 0, identity};
+    desktop_.note_mission_job(data_source::MissionJob{data_source::MissionJob::Kind::ProgressSave, 0, 0, identity});
     return {};
   }
 
  private:
-  data_source::DataSourceState& data_;
+  shell::DesktopState& desktop_;
 };
 
 }  // namespace
@@ -142,20 +142,20 @@ std::optional<std::string> MissionDesk::open_missions(shell::DesktopState& deskt
 }
 
 void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   shell::MissionReturnState& missions = desktop.mission_return();
   if (data.slot.empty() && !missions.missions_open) {
     selected_mission_ = 1;
     prepared_.reset();
     state_.mission_streak = 0;
     state_.final_mission_result.reset();
-    data.start_mission_when_prepared = false;
+    desktop.start_mission_when_prepared(false);
   }
   // The shell's pages and its leave read the page fields' flag, which the leave copies over the
   // return state's.
   missions.missions_open = true;
   desktop.open_mission_menu();
-  data.missions_session_open = true;
+  desktop.open_missions_session();
   if (!data.slot.empty() || library_loaded_) return;
   // The user's folder outside the game data, and in it the team library (within 100 teams, never
   // replacing a newer version's file) and the progress.
@@ -164,14 +164,14 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   auto storage =
       profile_content::resolve_user_storage(desktop.user_folder(), roots, kUserStorageUnavailableText);
   if (!storage) {
-    data.mission_status = std::move(storage).error();
+    desktop.show_mission_status(std::move(storage).error());
     return;
   }
   auto teams_file = profile_content::profile_content_file(storage->directory, storage->game_data_roots,
                                                           team_library::kTeamLibraryFileName,
                                                           profile_loads::kTeamLibraryFileLimit);
   if (!teams_file) {
-    data.mission_status = std::move(teams_file).error();
+    desktop.show_mission_status(std::move(teams_file).error());
     return;
   }
   teams_file->newer_version_guard =
@@ -179,23 +179,23 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   auto progress_file = profile_content::profile_content_file(
       storage->directory, roots, mp::kMissionProgressFileName, profile_loads::kMissionProgressFileLimit);
   if (!progress_file) {
-    data.mission_status = std::move(progress_file).error();
+    desktop.show_mission_status(std::move(progress_file).error());
     return;
   }
   const mp::MissionProgressFile file{storage->directory, mp::kMissionProgressBytes};
   auto started = data_source::data_inspection_job_start(
-      data.slot, [teams = *std::move(teams_file), progress = *std::move(progress_file),
+      desktop.data_job_slot(), [teams = *std::move(teams_file), progress = *std::move(progress_file),
                   starters = starters_](const data_source::DataJobContext& context) {
         return profile_loads::profile_loads_worker(teams, progress, starters, context);
       });
   if (!started) {
-    data.mission_status = std::move(started).error();
+    desktop.show_mission_status(std::move(started).error());
     return;
   }
   // The job belongs to the setup it started under: a setup changed while it runs cancels it.
-  data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+  data_source::attach_setup_fingerprint(desktop.data_job_slot(), desktop.setup_fingerprint());
   state_.mission_progress_file = file;
-  data.mission_job = data_source::MissionJob{data_source::MissionJob::Kind::ProgressLoad, 0, 0, 0};
+  desktop.note_mission_job(data_source::MissionJob{data_source::MissionJob::Kind::ProgressLoad, 0, 0, 0});
 }
 
 void MissionDesk::apply_profile_loads(data_source::DataSourceState& data, const MissionProfileLoads& loads) {
@@ -247,7 +247,7 @@ void MissionDesk::poll_mission_result(shell::DesktopState& desktop) {
 }
 
 void MissionDesk::save_won_mission_progress(shell::DesktopState& desktop) {
-  DataJobSaveSlot slot(desktop.edit_data_source());
+  DataJobSaveSlot slot(desktop);
   mp::save_won_mission_progress(state_, slot);
   desktop.show_mission_status(state_.mission_status);
 }

@@ -268,7 +268,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 
 void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
   shell::ShellState& shell = desktop_.shell();
-  data_source::DataSourceState& data = desktop_.edit_data_source();
+  const data_source::DataSourceState& data = desktop_.data();
   if (records_.legacy_source != data.legacy_inspection) {
     records_.legacy_source = data.legacy_inspection;
     records_.legacy_result = legacy_result_of(data.legacy_inspection.get());
@@ -283,7 +283,7 @@ void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
   if (weapons) std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), weapon_image_.begin());
   static const std::string kNoNote;
   setup_ui::SetupImportFields fields{
-      .setup_status = data.status_line,
+      .setup_status = desktop_.data_status_line(),
       .team_pool_filename = records_.team_pool_filename,
       .option_scheme_filename = records_.option_scheme_filename,
       .weapon_scheme_filename = records_.weapon_scheme_filename,
@@ -296,7 +296,7 @@ void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
       .applied_weapon_scheme = weapons ? &weapon_image_ : nullptr,
       .weapon_edits_pending = false,
       .chosen_weapon_slot = records_.chosen_weapon_slot,
-      .legacy = {.setup_status = data.status_line,
+      .legacy = {.setup_status = desktop_.data_status_line(),
                  .session_filename = records_.session_filename,
                  .result_filename = records_.result_filename,
                  .server_directory_filename = records_.server_directory_filename,
@@ -321,13 +321,12 @@ std::expected<profile_content::ProfileContentFile, std::string> desktop_profile_
 
 void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords& records,
                                const StrikeSetupHost& host, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
   std::string record_file = desktop.setup_memory().files.setup_record_file;
   StrikeSetupFields fields{
-      .setup_status = data.status_line,
+      .setup_status = desktop.data_status_line(),
       .setup_record_filename = record_file,
       .focus_preview_button = records.focus_preview_button,
-      .job_return_focus = data.focus_return,
+      .job_return_focus = desktop.data_job_focus_return(),
   };
   if (!desktop.setup_memory().game_record_status.empty())
     fields.game_setup_note = desktop.setup_memory().game_record_status;

@@ -77,8 +77,7 @@ start_order::MissionRecord mission_record(const ms::MissionSetup& setup) {
 
 std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop,
                                                     missions::MissionDesk& desk) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
-  if (!data.slot.empty() || !on_mission_menu(desktop)) return std::string(kBusyText);
+  if (desktop.data_job_running() || !on_mission_menu(desktop)) return std::string(kBusyText);
   std::shared_ptr<const assets::AssetStore> store = desktop.asset_store();
   if (store == nullptr) return std::string(kNoGameDataText);
   const auto mission = mp::original_mission_number(desk.selected_mission());
@@ -87,7 +86,7 @@ std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop
     return std::string(kRequestsExhaustedText);
   const std::uint64_t request = desk.preparation_request() + 1;
   auto started = terrain_jobs::start_mission_preparation(
-      data.slot, std::move(store), request, mission->value(),
+      desktop.data_job_slot(), std::move(store), request, mission->value(),
       [](const formats::MissionDescriptor& descriptor) -> std::expected<void, std::string> {
         auto checked = ms::check_mission_descriptor(descriptor_words(descriptor));
         if (!checked) return std::unexpected(std::move(checked).error());
@@ -95,8 +94,8 @@ std::optional<std::string> prepare_selected_mission(shell::DesktopState& desktop
       });
   if (!started) return std::move(started).error();
   desk.note_preparation_request(request);
-  data.mission_job =
-      data_source::MissionJob{data_source::MissionJob::Kind::Preparation, mission->value(), request, 0};
+  desktop.note_mission_job(
+      data_source::MissionJob{data_source::MissionJob::Kind::Preparation, mission->value(), request, 0});
   return std::nullopt;
 }
 

@@ -92,7 +92,7 @@ MissionDesktop::MissionDesktop()
   auto pool = formats::retain_team_pool(base::Bytes(pool_bytes));
   EXPECT_TRUE(pool.has_value());
   EXPECT_TRUE(shell::apply_team_pool_to_setup(shell, pools, *pool, {0, 1, 2, -1, -1, -1}));
-  desktop->edit_data_source().asset_store = folder.store;
+  desktop->use_indexed_game_data(folder.store);
   hotseat.settings.landscape_path = std::string(testkit::kMatchLandscape);
   hotseat.settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);
   hotseat.settings.tumbet_counts = {3, 3, 3, 0, 0, 0};

@@ -71,8 +71,7 @@ DesktopMachine::DesktopMachine(const std::string& name, const platform::Monotoni
 void DesktopMachine::open_game_data() {
   auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(store.has_value());
-  desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
-  desktop->edit_data_source().data_folder = folder.root();
+  desktop->use_indexed_game_data(std::make_shared<const assets::AssetStore>(*std::move(store)), folder.root());
 }
 
 MultiplayerState& DesktopMachine::state() {

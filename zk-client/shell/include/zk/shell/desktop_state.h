@@ -339,9 +339,93 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // when it ends.
   void own_data_operation(data_source::PageRef owner) { data_.data_operation_owner = owner; }
   void return_focus_after_data_job(ui::WidgetId widget) { data_.focus_return = widget; }
-  // The record for the operations of the data source library that take it whole (the result pump's
-  // appliers, the folder panel, the job starters) and the writers that have no named transition
-  // yet. Every other change goes through the transitions above.
+  // The status lines and the focus return as the desks and panels take them by reference: each
+  // writes what its own operation did into the one it is given, and nothing else of the record.
+  [[nodiscard]] std::string& data_status_line() { return data_.status_line; }
+  [[nodiscard]] std::string& audio_status_line() { return data_.audio_status; }
+  [[nodiscard]] std::string& option_scheme_note() { return data_.option_scheme_caption; }
+  [[nodiscard]] std::optional<ui::WidgetId>& data_job_focus_return() { return data_.focus_return; }
+  // The earlier game's bank folder that the bank window's catalogue browser reads banks from.
+  [[nodiscard]] std::string& source_bank_folder_field() { return data_.derived.source_bank_folder; }
+  // The markers of the jobs the pages start in the slot: the result pump checks each result against
+  // its marker and clears the marker when the result arrives.
+  // The artwork import started in the slot belongs to the open folder.
+  void note_artwork_import_started() {
+    data_.menu_art_job = data_source::JobContextStamp{
+        .folder = data_.data_folder, .store = data_.asset_store, .folder_revision = data_.folder_revision};
+  }
+  // The frontend cue `token` decoding into cue slot `cue` for `page`, under the open folder.
+  void note_frontend_cue_job(std::uint64_t token, std::uint8_t cue, data_source::PageRef page) {
+    data_.frontend_cue_job = data_source::FrontendCueJob{
+        .stamp = data_source::JobContextStamp{.folder = data_.data_folder,
+                                              .store = data_.asset_store,
+                                              .folder_revision = data_.folder_revision,
+                                              .page = page},
+        .token = token,
+        .slot = cue};
+  }
+  void note_mission_job(const data_source::MissionJob& job) { data_.mission_job = job; }
+  // The missions page opened its session: the pump hands the mission results to it from now on.
+  void open_missions_session() { data_.missions_session_open = true; }
+  // A scheme file load started by `owner`: its final status replaces the "Loading…" line once the
+  // slot is idle again.
+  void await_scheme_load(data_source::PageRef owner) {
+    data_.scheme_load_awaited = true;
+    data_.data_operation_owner = owner;
+  }
+  // The Settings page's audio preview, and a speech preview, opened on the worker.
+  void note_audio_sample_requested() { data_.audio_sample_requested = true; }
+  void note_speech_preview_requested() { data_.speech_preview_request = true; }
+  // The setup's step for a scheme load it awaits: on the setup page (`on_setup`), once the slot is
+  // idle, the operation's final status goes into `report` and the wait ends.
+  void settle_scheme_load_report(bool on_setup, std::string& report);
+  // Loads the speech cue catalogue, stamped with the setup it was asked under; a load that could
+  // not start leaves the slot empty and its reason in the data status.
+  void start_speech_cue_catalogue_load(data_source::StoreJobBody body);
+  // The user terrain that match preparation takes for a landscape path that is its name: stored,
+  // replacing the one before (refused, and the terrain dropped, while a match runs or is
+  // prepared), or put back as a parked copy held it.
+  [[nodiscard]] std::expected<void, std::string> install_user_terrain(
+      bool match_active, std::string name, std::uint32_t terrain_cell,
+      std::shared_ptr<const std::vector<std::uint8_t>> landscape, data_source::BoxedRecord terrain);
+  void restore_user_terrain(data_source::UserTerrainSlot terrain) { data_.user_terrain = std::move(terrain); }
+  // The front-end artwork of the open folder, through the data source library's artwork operations.
+  // An import's result is accepted: installed, or kept waiting while the pointer is busy (and,
+  // without a frame's context, until the next frame's step).
+  void accept_frontend_artwork(data_source::FrontendArtworkImported imported, const ui::UiContext* context,
+                               data_source::ArtworkInstallHooks& hooks);
+  // A set handed over whole is installed at once, under the import's present status.
+  void install_frontend_artwork(const ui::UiContext& context,
+                                std::shared_ptr<const menu_bundle::FrontendResourceSet> set,
+                                data_source::ArtworkInstallHooks& hooks);
+  // The frame's copy of the import's record, as the upkeep left it: whether the import was tried,
+  // its status, and whether its job is still followed (its marker goes when it is not).
+  void keep_artwork_import(bool attempted, std::string status, bool job_followed);
+  // The frame's step: a texture upload goes on, a waiting set is installed or dropped.
+  void settle_pending_artwork(const ui::UiContext& context,
+                              data_source::ArtworkInstallHooks& hooks = data_source::no_artwork_install_hooks());
+  // A change of folder drops the installed artwork, and the About document's load ends with it.
+  void clear_frontend_artwork();
+  void end_about_job() { data_.about_job = false; }
+  // The folder panel's rows over the record: "Locate game" (the folder picker) with the typed
+  // folder's path, and "Cancel data operation".
+  void locate_game_rows(ui::Ui& ui);
+  void cancel_data_operation_row(ui::Ui& ui);
+  // Puts a game-data folder that the caller indexed itself in force, without an inspection job and
+  // without the resets of an installation (the network peer and the test desktops open theirs so);
+  // the first form leaves the folder's path as it was.
+  void use_indexed_game_data(std::shared_ptr<const assets::AssetStore> store) {
+    data_.asset_store = std::move(store);
+  }
+  void use_indexed_game_data(std::shared_ptr<const assets::AssetStore> store, std::string folder) {
+    data_.asset_store = std::move(store);
+    data_.data_folder = std::move(folder);
+  }
+  // The record whole, for the pages of the data source library's neighbours that draw and change
+  // it as one: the artwork import panel, the scene and resource preview pages and the scene
+  // preview's load, the terrain editor's job view, the About page's document load, the setup's
+  // scheme selectors, and the tests' result pump. Every other change goes through the transitions
+  // above.
   [[nodiscard]] data_source::DataSourceState& edit_data_source() { return data_; }
   // The front-end language accepted in this run (restored at start once a folder is installed).
   [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }

@@ -108,6 +108,11 @@ class ArtworkInstallHooks {
 void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context,
                              FrontendArtworkImported result,
                              ArtworkInstallHooks& hooks = no_artwork_install_hooks());
+// The same without a frame's context: an accepted set waits for the next frame's
+// `settle_pending_artwork`, as it does while the pointer is busy.
+void accept_frontend_artwork(DataSourceState& state, const ui::UiContext* context,
+                             FrontendArtworkImported result,
+                             ArtworkInstallHooks& hooks = no_artwork_install_hooks());
 // Replaces the resources and cells at once and starts the texture upload (its first frame runs
 // here); the texture maps stay empty until the upload's last frame fills them whole.
 void install_frontend_artwork(DataSourceState& state, const ui::UiContext& context,

@@ -219,7 +219,7 @@ void video_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
 void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& state,
                        OriginalSettingsServices& services, ui::Ui& page, DialogGeometry& geometry) {
   const frontend_menu::FrontendStringTables& strings = services.string_tables();
-  std::string& status = desktop.edit_data_source().audio_status;
+  std::string& status = desktop.audio_status_line();
   const bool ready = services.frontend_samples_ready(desktop);
   const ui::Rect caption_rect =
       dialog_geometry::template_control_rect(geometry, 2026, DialogUnitsRect{103, 59, 207, 8});

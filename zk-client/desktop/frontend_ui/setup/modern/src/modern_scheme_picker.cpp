@@ -263,18 +263,17 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
   }
   [[nodiscard]] std::optional<std::string> start_scheme_load(std::uint8_t kind,
                                                              const std::string& path) override {
-    data_source::DataSourceState& data = desktop_.edit_data_source();
+    data_source::DataJobSlot& slot = desktop_.data_job_slot();
     const std::optional<std::string> refusal =
-        kind == 1 ? setup_selectors::start_weapon_scheme_inspection(data.slot, data.asset_store, path)
-                  : setup_selectors::start_option_scheme_inspection(data.slot, data.asset_store, path);
+        kind == 1 ? setup_selectors::start_weapon_scheme_inspection(slot, desktop_.asset_store(), path)
+                  : setup_selectors::start_option_scheme_inspection(slot, desktop_.asset_store(), path);
     if (refusal) return refusal;
     (kind == 1 ? desktop_.setup_schemes().weapon_pending : desktop_.setup_schemes().option_pending) = path;
-    data_source::attach_setup_fingerprint(data.slot, desktop_.setup_fingerprint());
+    data_source::attach_setup_fingerprint(slot, desktop_.setup_fingerprint());
     desktop_.show_status_line(
         fmt::format("Loading {}\u2026 Previous selection retained until validation succeeds.",
                     kind == 1 ? kWeaponParts.loading_name : kOptionParts.loading_name));
-    data.scheme_load_awaited = true;
-    data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+    desktop_.await_scheme_load(data_source::PageRef{data_source::kPageSetup, 0});
     return std::nullopt;
   }
   // The full-window play page has no scheme editor of its own to show over itself: the shell's

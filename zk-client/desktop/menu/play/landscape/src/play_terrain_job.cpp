@@ -50,8 +50,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   }
   const bool match_active = desktop.match_runtime() != nullptr || flow.state().preparation.has_value();
   const std::string path(terrain::kSelectedUserTerrain);
-  auto installed = data_source::install_user_terrain(desktop.edit_data_source(), match_active, path, 0,
-                                                     result->encoded, prepared.preparation);
+  auto installed = desktop.install_user_terrain(match_active, path, 0, result->encoded, prepared.preparation);
   if (!installed) {
     desktop.show_data_status(std::move(installed).error());
     return true;

@@ -188,10 +188,8 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   }
   // A load that could not start leaves the slot empty and its reason in the data status.
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
-    data_source::start_speech_cue_catalogue_load(
-        desktop_.edit_data_source(),
-        bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)),
-        desktop_.setup_fingerprint());
+    desktop_.start_speech_cue_catalogue_load(
+        bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)));
     if (desktop_.data().slot.empty()) return std::unexpected(desktop_.data().status_line);
     return {};
   }
@@ -593,12 +591,12 @@ std::shared_ptr<hotseat::StartBankLibrary> start_bank_library(std::shared_ptr<Mo
 }
 
 void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
+  const data_source::DataSourceState& data = desktop.data();
   const DesktopBanks pages(desktop, banks);
   bank_editor::BankEditorScreenDesk desk{
       .state = banks.editor,
       .store = *banks.store,
-      .slot = data.slot,
+      .slot = desktop.data_job_slot(),
       .audio = desktop.audio_host(),
       .sources = bank_job_sources(desktop),
       .data_status = data.status_line,
@@ -668,8 +666,8 @@ void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) 
 }
 
 void finish_bank_editing(shell::DesktopState& desktop, ModernBanks& banks) {
-  data_source::DataSourceState& data = desktop.edit_data_source();
-  bank_editor_storage::settle_bank_job(banks.editor, data.slot, data.status_line, bank_job_sources(desktop));
+  bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status_line(),
+                                       bank_job_sources(desktop));
 }
 
 void stop_bank_preview(shell::DesktopState& desktop, ModernBanks& banks) {
