@@ -507,8 +507,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void store_connection(std::uint8_t connection);
   [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
   // The network game's record, built once with its defaults and given the multiplayer settings and
-  // servers read at start. Pages read it; their changes go through the named operations of
-  // zk/multiplayer/page_transitions.h, applied by the record's owner.
+  // servers read at start. Pages read it; a page changes only the record its owner hands it, and
+  // only through the named operations of zk/multiplayer/page_transitions.h.
   [[nodiscard]] const multiplayer::MultiplayerState& multiplayer_state() const { return *multiplayer_state_; }
   // The network game's record for its owner alone: the network session pump, the front-end root's
   // composition and the screens that apply their pages' actions to it, and the harnesses that stand
