@@ -149,7 +149,7 @@ int run_lobby(const LobbyOptions& options) {
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   desktop->use_indexed_game_data(store, options.game_folder);
   desktop->set_session_setup_rebuild(std::make_shared<const hotseat::ShellSessionSetupRebuild>());
-  multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop->own_multiplayer_state();
   const bool hosting = options.host_port.has_value();
   auto quiet_state = lobby_state(hosting ? std::string("Hostess") : fmt::format("Guest{}", ::getpid()));
   if (!quiet_state) return failed(kFailed, quiet_state.error());

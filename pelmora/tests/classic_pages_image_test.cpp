@@ -81,7 +81,7 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
     };
     frontend_root::install_frontend_root(*desktop_);
     // The multiplayer page's servers and local network search stay on 127.0.0.1.
-    multiplayer::keep_on_loopback(desktop_->multiplayer_state());
+    multiplayer::keep_on_loopback(desktop_->own_multiplayer_state());
     desktop_->set_modern_menu(false);
     harness_ = picture_harness(nullptr);
     harness_->set_app(desktop_.get());
@@ -233,7 +233,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   host->store_player("Ann", 7);
   ASSERT_TRUE(shell::open_home_destination(host->shell(), shell::kHomeMultiplayer));
   (void)host_harness.frame();
-  multiplayer::MultiplayerState& hosting = host->multiplayer_state();
+  multiplayer::MultiplayerState& hosting = host->own_multiplayer_state();
   multiplayer::keep_on_loopback(hosting);
   hosting.game_port_text = std::to_string(multiplayer::free_port());
   const std::uint16_t responder = multiplayer::free_port();
@@ -248,7 +248,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   // The member's Local network tab lists the host's game.
   desktop_->store_player("Bob", 12);
   open(shell::kHomeMultiplayer);
-  multiplayer::MultiplayerState& member = desktop_->multiplayer_state();
+  multiplayer::MultiplayerState& member = desktop_->own_multiplayer_state();
   member.lan_search_text = fmt::format("127.0.0.1:{}", responder);
   // The Internet tab asked the lobby service for its games first, which cannot answer here: its
   // refusal lands before the tab changes, so that the Local network tab shows its own hint, however
@@ -402,7 +402,7 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
   // The host's game on its Local network tab, its door open.
   desktop_->store_player("Ann", 7);
   open(shell::kHomeMultiplayer);
-  multiplayer::MultiplayerState& hosting = desktop_->multiplayer_state();
+  multiplayer::MultiplayerState& hosting = desktop_->own_multiplayer_state();
   hosting.game_port_text = std::to_string(multiplayer::free_port());
   click(ui::Role::ListBoxOption, "Local network");
   click(ui::Role::Button, "Create a Game");
@@ -413,7 +413,7 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
   member->store_player("Bob", 12);
   ASSERT_TRUE(shell::open_home_destination(member->shell(), shell::kHomeMultiplayer));
   (void)member_harness.frame();
-  multiplayer::MultiplayerState& joining = member->multiplayer_state();
+  multiplayer::MultiplayerState& joining = member->own_multiplayer_state();
   multiplayer::keep_on_loopback(joining);
   ASSERT_TRUE(member_harness.click_node(ui::Role::ListBoxOption, "Local network"));
   const std::optional<ui::WidgetId> address =

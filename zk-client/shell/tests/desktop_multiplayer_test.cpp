@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
@@ -18,6 +20,13 @@
 
 namespace zk::shell {
 namespace {
+
+// Pages read the network game's record through a const view even from a non-const desktop; only
+// its owner takes the record to change it.
+static_assert(
+    std::is_const_v<std::remove_reference_t<decltype(std::declval<DesktopState&>().multiplayer_state())>>);
+static_assert(!std::is_const_v<
+              std::remove_reference_t<decltype(std::declval<DesktopState&>().own_multiplayer_state())>>);
 
 std::unique_ptr<DesktopState> desktop_without_folders() {
   return DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
@@ -125,7 +134,7 @@ class FixedHostedSetup final : public multiplayer::HostedSetupDesktop {
 TEST(DesktopMultiplayer, AHostHasSomethingToApplyWhenItsLocalSetupOrDraftChanged) {
   const auto desktop = desktop_without_folders();
   network_host::MultiplayerDesktop& lobby_side = desktop->multiplayer_desktop();
-  multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop->own_multiplayer_state();
   state.game.lobby = network_host::HostLobby{};
   state.game.online = network_host::OnlineState::LobbyOpen;
   // Without the front end's local setup nothing is compared.

@@ -328,7 +328,7 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
   };
   {
     const auto desktop = desktop_on();
-    multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+    multiplayer::MultiplayerState& state = desktop->own_multiplayer_state();
     EXPECT_EQ(state.lobby_service_text, "pelmora.invalid:9980");
     EXPECT_EQ(state.relay_server_text, "pelmora.invalid:8890");
     // Saving the servers in force again keeps the listing of their lobby service.
@@ -354,7 +354,7 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
   {
     // The search address is typed in place and saved with the servers.
     const auto desktop = desktop_on();
-    multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+    multiplayer::MultiplayerState& state = desktop->own_multiplayer_state();
     EXPECT_EQ(state.lan_search_text, "255.255.255.255");
     state.lan_search_text = "nowhere";
     EXPECT_FALSE(desktop->save_servers());

@@ -182,7 +182,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
       : bitmaps_(bitmaps), audio_(audio), flow_(std::move(flow)) {}
 
   bool multiplayer_pages(DesktopState& desktop, ui::Ui& panel) override {
-    multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+    multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
     shown_state_ = &state;
     // A game is hosted from the local match flow's setup unless the desktop was given another.
     if (desktop.hosted_setup() == nullptr && flow_)
@@ -263,7 +263,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
     return true;
   }
   void leave_network_session(DesktopState& desktop) override {
-    multiplayer::leave_network_session(desktop.multiplayer_state());
+    multiplayer::leave_network_session(desktop.own_multiplayer_state());
   }
   // The rename, connecting and waiting modals take Escape themselves: the rename closes, the others
   // leave the game with their own sentence.
@@ -408,7 +408,8 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
     keep_network_team_library(desktop);
     (void)records_->network_match.frame(desktop);
     // The sounds the tick asked for (a player heard on the local network, an own team entered).
-    for (const std::uint8_t sound : std::exchange(desktop.multiplayer_state().frontend_sound_requests, {}))
+    for (const std::uint8_t sound :
+         std::exchange(desktop.own_multiplayer_state().frontend_sound_requests, {}))
       parts_.audio->request_frontend_sound(desktop, sound);
     // The setup's landscape preview is refreshed before any page draws it; a series' next round is
     // played on the setup's landscape, whose preview the between-rounds page shows.
@@ -597,7 +598,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
     parts_.multiplayer->leave_network_session(desktop);
     multiplayer_status_ = kConnectionCancelled;
     // The multiplayer screen's status line says it too.
-    multiplayer::show_status_line(desktop.multiplayer_state(), std::string(kConnectionCancelled));
+    multiplayer::show_status_line(desktop.own_multiplayer_state(), std::string(kConnectionCancelled));
     multiplayer_refresh_ = true;
     consume_escape(context);
     return;

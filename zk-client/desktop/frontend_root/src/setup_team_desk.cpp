@@ -192,7 +192,7 @@ void keep_network_team_library(shell::DesktopState& desktop) {
   std::vector<std::uint8_t> records;
   for (std::size_t i = 0; i < teams.size() && i < formats::kMaxTeamPoolRecords; ++i)
     records.insert(records.end(), teams[i].record.begin(), teams[i].record.end());
-  std::optional<formats::TeamPool>& kept = desktop.multiplayer_state().library_team_pool;
+  std::optional<formats::TeamPool>& kept = desktop.own_multiplayer_state().library_team_pool;
   if (kept ? std::ranges::equal(kept->bytes(), records) : records.empty()) return;
   auto pool = formats::retain_team_pool(base::Bytes(records));
   if (records.empty() || !pool) {

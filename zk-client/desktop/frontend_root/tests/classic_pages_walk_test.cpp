@@ -85,7 +85,7 @@ struct ClassicPagesWalk {
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     // The multiplayer page's servers and local network search stay on 127.0.0.1.
-    multiplayer::keep_on_loopback(desktop->multiplayer_state());
+    multiplayer::keep_on_loopback(desktop->own_multiplayer_state());
     flow = desktop_local_match_flow(user.root());
     RootFrameParts parts;
     parts.local_match = flow;

@@ -148,7 +148,7 @@ class EveryCardWalk : public ::testing::Test {
     // The Online page's presses reach nothing beyond this machine and hear nothing but the walk's
     // own port: its servers are a loopback port where nothing listens and its local network is
     // searched on a port it holds.
-    multiplayer::keep_on_loopback(desktop_->multiplayer_state(), quiet_);
+    multiplayer::keep_on_loopback(desktop_->own_multiplayer_state(), quiet_);
     harness_.set_app(desktop_.get());
     steps_.emplace(harness_, *desktop_, [this] {
       // The menu's clock moves on as a person's frames would, so that notices and cards that wait

@@ -124,7 +124,7 @@ struct WalkDesktop {
     found.user_folder = user.root();
     return found;
   }
-  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->multiplayer_state(); }
+  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->own_multiplayer_state(); }
   [[nodiscard]] const ui::AccessNode* node(Role role, std::string_view name) const {
     return harness.find_node(role, name);
   }

@@ -31,7 +31,7 @@ namespace {
 
 TEST(RootNetworkTick, EachFrameCarriesTheHostedGamesLobbyTraffic) {
   hotseat::test::HotseatDesktop d;
-  multiplayer::MultiplayerState& host = d.desktop->multiplayer_state();
+  multiplayer::MultiplayerState& host = d.desktop->own_multiplayer_state();
   host.player_name = "Hostess";
   multiplayer::keep_on_loopback(host);
   ASSERT_EQ(multiplayer::host_network_game(host, d.desktop->multiplayer_desktop(), multiplayer::three_team_request()),
@@ -107,7 +107,7 @@ TEST(RootNetworkTick, TheFrameGivesTheSoundsTheTickAskedForToTheFrontEndsAudio) 
   OriginalRootFrame root{std::move(parts)};
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
                                 ui::Vec2{1280.0F, 720.0F});
-  d.desktop->multiplayer_state().frontend_sound_requests = {14, 9, 14};
+  d.desktop->own_multiplayer_state().frontend_sound_requests = {14, 9, 14};
   harness.frame();
   EXPECT_EQ(noted, (std::vector<std::uint8_t>{14, 9, 14}));
   EXPECT_TRUE(d.desktop->multiplayer_state().frontend_sound_requests.empty());
@@ -146,7 +146,7 @@ TEST(RootNetworkTick, APlayerWhoNeverOpenedTheSetupHostsTheDefaultLocalSetup) {
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomeMultiplayer));
   ASSERT_TRUE(shell.app->setup_draft().teams.empty());
 
-  multiplayer::MultiplayerState& state = desktop->multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop->own_multiplayer_state();
   state = multiplayer::loopback_state("Hostess");
   state.multiplayer_tab = multiplayer::kLocalNetworkTab;
   state.game_port_text = std::to_string(multiplayer::free_port());

@@ -114,7 +114,7 @@ struct OnlineDesktop {
     desktop.reset();
   }
 
-  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->multiplayer_state(); }
+  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->own_multiplayer_state(); }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
   [[nodiscard]] const ui::AccessNode* node(ui::WidgetId id) const { return harness.node(id); }
   void open_online() {

@@ -90,7 +90,7 @@ struct TeamsDesktop {
     desktop.reset();
   }
 
-  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->multiplayer_state(); }
+  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->own_multiplayer_state(); }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
   [[nodiscard]] const ui::AccessNode* node(ui::WidgetId id) const { return harness.node(id); }
   [[nodiscard]] std::string name_of(ui::WidgetId id) const {

@@ -93,7 +93,7 @@ TEST_F(OnlineVerifyWalk, VerifyInTheServersDialogProvesASharedReplayWhileFramesG
   desktop.set_session_setup_rebuild(std::make_shared<const hotseat::ShellSessionSetupRebuild>());
   install_frontend_root(desktop);
   // Its Online section reaches nothing beyond this machine.
-  multiplayer::keep_on_loopback(desktop.multiplayer_state());
+  multiplayer::keep_on_loopback(desktop.own_multiplayer_state());
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   harness.set_app(&desktop);
   shell::testing::DesktopWalk steps(harness, desktop);
@@ -110,7 +110,7 @@ TEST_F(OnlineVerifyWalk, VerifyInTheServersDialogProvesASharedReplayWhileFramesG
   const ui::WidgetId replay_field = menu_online::online_server_field_id(menu_online::kReplayPathField);
   ASSERT_NE(harness.node(replay_field), nullptr) << steps.buttons();
 
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   const auto verify = [&](const std::string& path) -> std::string {
     EXPECT_TRUE(steps.click(replay_field));
     harness.push(ui::InputEvent::set_value_text(replay_field, path));

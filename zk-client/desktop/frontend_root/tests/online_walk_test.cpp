@@ -112,7 +112,7 @@ struct OnlineWalk {
     desktop.reset();
   }
 
-  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->multiplayer_state(); }
+  [[nodiscard]] multiplayer::MultiplayerState& state() { return desktop->own_multiplayer_state(); }
   [[nodiscard]] MenuScreen top() const { return menu::menu_top(desktop->menu()); }
   // Frames until `done`, at most ten seconds of wall-clock time.
   template <typename Done>

@@ -141,7 +141,7 @@ namespace {
 TEST(HotseatServicesNetwork, ANetworkSessionIsActiveWhileTheMultiplayerStateHoldsAGame) {
   test::HotseatDesktop d(2, 1);
   const HotseatServices services;
-  multiplayer::MultiplayerState& state = d.desktop->multiplayer_state();
+  multiplayer::MultiplayerState& state = d.desktop->own_multiplayer_state();
   EXPECT_FALSE(services.network_session_active(*d.desktop));
   state.game.lobby = network_host::make_host_lobby(nullptr, "Host");
   for (const network_host::OnlineState online :

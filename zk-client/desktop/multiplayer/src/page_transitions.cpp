@@ -81,6 +81,24 @@ void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture,
   state.preview_texture_key = digest;
 }
 
+void forget_host_setup_view(MultiplayerState& state) {
+  state.host_setup_view = {};
+  state.selected_host_weapon = 0;
+  state.preview_texture.reset();
+  state.preview_texture_key = {};
+  state.received_terrain_preview.image.reset();
+  state.preview_asset_store.reset();
+}
+
+void drop_received_preview(MultiplayerState& state) {
+  state.received_terrain_preview.image.reset();
+  state.preview_texture.reset();
+}
+
+void forget_lobby_setup_share(MultiplayerState& state) {
+  state.lobby_setup_share.reset();
+}
+
 void choose_listed_game(MultiplayerState& state, std::size_t row) {
   state.selected_game = row;
 }

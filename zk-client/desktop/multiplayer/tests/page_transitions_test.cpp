@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "loopback_lobby.h"
+#include "zk/assets/asset_store.h"
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
+#include "zk/ui/texture.h"
 
 namespace zk::multiplayer {
 namespace {
@@ -138,6 +141,53 @@ TEST(PageTransitions, TheDialogsDraftsAndTheRenameRetry) {
   request_player_name_focus(state);
   EXPECT_TRUE(take_player_name_focus(state));
   EXPECT_FALSE(take_player_name_focus(state));
+}
+
+// A member's view of the host's Setup with a preview made for it, and a lobby's copy of its Setup.
+MultiplayerState state_with_host_view(const std::shared_ptr<const assets::AssetStore>& store) {
+  MultiplayerState state = new_multiplayer_state();
+  state.host_setup_view.shown_room_settings = RoomSettingsView{.revision = 4};
+  state.host_setup_view.shown_setup_digest.bytes[0] = 7;
+  state.selected_host_weapon = 12;
+  state.received_terrain_preview.digest.bytes[0] = 7;
+  state.received_terrain_preview.image = std::make_shared<const ui::ColorImage>();
+  state.preview_asset_store = store;
+  state.preview_texture_key.bytes[0] = 7;
+  state.preview_texture = ui::TextureHandle{};
+  state.lobby_setup_share = SharedLobbySetup{.host = true, .encoded_size = 3};
+  state.status_text = "Joined.";
+  return state;
+}
+
+TEST(PageTransitions, TheHostsViewGoneTakesTheSetupCopyAndItsPreview) {
+  const auto store = std::make_shared<const assets::AssetStore>();
+  MultiplayerState state = state_with_host_view(store);
+  forget_host_setup_view(state);
+  EXPECT_EQ(state.host_setup_view, HostSetupViewState{});
+  EXPECT_EQ(state.selected_host_weapon, 0);
+  EXPECT_FALSE(state.received_terrain_preview.image);
+  EXPECT_EQ(state.received_terrain_preview.digest.bytes[0], 7);
+  EXPECT_TRUE(state.preview_asset_store.expired());
+  EXPECT_EQ(state.preview_texture_key, net::DigestRecord{});
+  EXPECT_FALSE(state.preview_texture.has_value());
+  EXPECT_TRUE(state.lobby_setup_share.has_value());
+  EXPECT_EQ(state.status_text, "Joined.");
+}
+
+TEST(PageTransitions, AnotherSetupDropsOnlyThePreviewPictureAndTexture) {
+  const auto store = std::make_shared<const assets::AssetStore>();
+  MultiplayerState state = state_with_host_view(store);
+  drop_received_preview(state);
+  EXPECT_FALSE(state.received_terrain_preview.image);
+  EXPECT_FALSE(state.preview_texture.has_value());
+  EXPECT_EQ(state.preview_texture_key.bytes[0], 7);
+  EXPECT_EQ(state.preview_asset_store.lock(), store);
+  EXPECT_EQ(state.selected_host_weapon, 12);
+  EXPECT_EQ(state.host_setup_view.shown_setup_digest.bytes[0], 7);
+
+  forget_lobby_setup_share(state);
+  EXPECT_FALSE(state.lobby_setup_share.has_value());
+  EXPECT_EQ(state.host_setup_view.shown_setup_digest.bytes[0], 7);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 
 namespace zk::joiner_view {
@@ -21,12 +22,7 @@ void refresh_host_setup_view(multiplayer::MultiplayerState& state) {
   if (member == nullptr || !in_lobby(state.game)) return;
   multiplayer::HostSetupViewState& view = state.host_setup_view;
   if (!member->view) {
-    view = {};
-    state.selected_host_weapon = 0;
-    state.preview_texture.reset();
-    state.preview_texture_key = {};
-    state.received_terrain_preview.image.reset();
-    state.preview_asset_store.reset();
+    multiplayer::forget_host_setup_view(state);
     return;
   }
 
@@ -55,8 +51,7 @@ void refresh_host_setup_view(multiplayer::MultiplayerState& state) {
   view.shown_host_setup = *member->setup;
   view.shown_setup_digest = member->setup_digest;
   // The new Setup's preview is built afresh: the box is empty until its check passes.
-  state.received_terrain_preview.image.reset();
-  state.preview_texture.reset();
+  multiplayer::drop_received_preview(state);
 }
 
 }  // namespace zk::joiner_view

@@ -71,7 +71,7 @@ bool DesktopNetworkMatch::running(shell::DesktopState& desktop) const {
 }
 
 TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   // A shared replay's proof, started from the Options tab, answers whatever the game does.
   poll_shared_replay(desktop);
   // A match the desktop no longer runs (the player quit it, another match replaced it) shares
@@ -126,7 +126,7 @@ TickOutcome DesktopNetworkMatch::frame(shell::DesktopState& desktop) {
 }
 
 std::optional<std::string> DesktopNetworkMatch::start_match(shell::DesktopState& desktop) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   // The session is the runtime's from here on; whatever fails below drops it with what was built.
   network_session::NetworkSession session = std::move(*state.game.session);
   state.game.session.reset();
@@ -204,7 +204,7 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   if (!running(desktop)) return false;
   auto* runtime = dynamic_cast<network_match::NetworkMatchRuntime*>(desktop.match_runtime());
   if (runtime == nullptr) return false;
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   network_host::NetworkGame& game = state.game;
 
   // The round is counted with the target it was played for; without an outcome it still counts
@@ -252,7 +252,7 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
 void DesktopNetworkMatch::keep_shared_replay(shell::DesktopState& desktop) {
   if (cells_ == nullptr) return;
   if (std::optional<network_replay::KeptSharedReplay> kept = network_match::take_shared_replay(*cells_))
-    desktop.multiplayer_state().shared_replay.kept = std::move(*kept);
+    desktop.own_multiplayer_state().shared_replay.kept = std::move(*kept);
 }
 
 void DesktopNetworkMatch::end_match(shell::DesktopState& desktop) {

@@ -63,7 +63,7 @@ DesktopMachine::DesktopMachine(const std::string& name, const platform::Monotoni
   desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   open_game_data();
   desktop->set_session_setup_rebuild(std::make_shared<const hotseat::ShellSessionSetupRebuild>());
-  desktop->multiplayer_state() = multiplayer::loopback_state(name);
+  desktop->own_multiplayer_state() = multiplayer::loopback_state(name);
   match = std::make_unique<DesktopNetworkMatch>(&clock);
   harness = std::make_unique<ui_testkit::UiHarness>([](ui::Ui&) {}, ui::Vec2{640.0F, 480.0F});
 }
@@ -75,7 +75,7 @@ void DesktopMachine::open_game_data() {
 }
 
 MultiplayerState& DesktopMachine::state() {
-  return desktop->multiplayer_state();
+  return desktop->own_multiplayer_state();
 }
 
 network_match::NetworkMatchRuntime* DesktopMachine::runtime() {
@@ -136,7 +136,7 @@ std::string NetworkDesktops::progress() const {
   std::string seen;
   for (const auto& machine : machines)
     seen += fmt::format("{}:{}:{}|", machine->digests.size(), static_cast<int>(machine->desktop->page()),
-                        machine->desktop->multiplayer_state().status_text);
+                        machine->desktop->own_multiplayer_state().status_text);
   return seen;
 }
 

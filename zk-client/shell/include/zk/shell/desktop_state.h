@@ -590,10 +590,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // record's; a failed save's sentence goes to the multiplayer status line.
   void store_connection(std::uint8_t connection);
   [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
-  // The multiplayer share of the desktop, built once with its defaults and given the multiplayer
-  // settings and servers read at start.
-  [[nodiscard]] multiplayer::MultiplayerState& multiplayer_state() { return *multiplayer_state_; }
+  // The network game's record, built once with its defaults and given the multiplayer settings and
+  // servers read at start. Pages read it; a page changes only the record its owner hands it, and
+  // only through the named operations of zk/multiplayer/page_transitions.h.
   [[nodiscard]] const multiplayer::MultiplayerState& multiplayer_state() const { return *multiplayer_state_; }
+  // The network game's record for its owner alone: the network session pump, the front-end root's
+  // composition and the screens that apply their pages' actions to it, and the harnesses that stand
+  // in for them. A page never takes it.
+  [[nodiscard]] multiplayer::MultiplayerState& own_multiplayer_state() { return *multiplayer_state_; }
   // What the network game's lobby asks of the desktop: the open game data, the chat preferences and
   // word list, and the match of a Setup prepared with the runtime built on it.
   [[nodiscard]] network_host::MultiplayerDesktop& multiplayer_desktop();

@@ -85,7 +85,7 @@ using menu_online::OnlineAction;
 // that is empty once made canonical changes nothing, another becomes the player name, is saved,
 // and the refused join is tried again with it.
 void retry_with_name(shell::DesktopState& desktop, std::string_view typed) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   std::optional<multiplayer::RenameRetry> retry = multiplayer::take_rename_retry(state);
   const std::string name = menu_hub::canonical_player_name(typed);
   if (name.empty()) return;
@@ -122,7 +122,7 @@ template <typename Call>
 // status line.
 void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyActions& actions) {
   // A line sent empties the draft.
-  multiplayer::run_lobby_actions(desktop.multiplayer_state(), desktop.multiplayer_desktop(), actions);
+  multiplayer::run_lobby_actions(desktop.own_multiplayer_state(), desktop.multiplayer_desktop(), actions);
 }
 
 // The setup's team pool, else the user's team library: the teams this player may bring.
@@ -131,7 +131,7 @@ void apply_lobby_choice(shell::DesktopState& desktop, const network_host::LobbyA
 }
 
 void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> teams) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   multiplayer::show_refusal(
       state, multiplayer_tick::pack_own_teams(state, own_team_pool(desktop), std::move(teams)));
 }
@@ -140,7 +140,7 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
 [[nodiscard]] std::vector<std::size_t> own_slots(shell::DesktopState& desktop) {
   std::vector<std::size_t> held;
   const std::optional<menu_online::LobbyPageView> view =
-      menu_online::build_lobby_page_view(desktop.multiplayer_state(), {});
+      menu_online::build_lobby_page_view(desktop.own_multiplayer_state(), {});
   if (!view) return held;
   for (std::size_t i = 0; i < view->slots.size(); ++i) {
     const menu_online::LobbySlotView& slot = view->slots[i];
@@ -168,7 +168,7 @@ void cancel_lobby_changes(multiplayer::MultiplayerState& state, menu_online::Onl
 
 void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
                          menu_online::OnlinePageState& page, const OnlineAction& action) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   std::visit(
       [&](const auto& chosen) {
         using Action = std::decay_t<decltype(chosen)>;
@@ -341,7 +341,7 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
     browser.hub_overlay_open = state.modal != menu::kNoModal;
     menu_online::online_browser_page(frame, link, *page_, browser, page_->browser_area, services, actions);
     (void)menu_online::online_dialogs(
-        frame, link, *page_, desktop.multiplayer_state(),
+        frame, link, *page_, desktop.own_multiplayer_state(),
         online_dialogs_view(desktop.multiplayer_state(), state.modal != menu::kNoModal),
         ui::screen_rect(frame.ui.context()), actions);
   } else if (page_->dialog == menu_online::OnlineDialog::HostGame) {
@@ -350,7 +350,7 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
         frame, *page_, host_or_room_view(desktop.multiplayer_state()), menu_online::HostOrRoomMode::HostGame);
   }
   if (face == menu_online::OnlineFace::Lobby) {
-    multiplayer::MultiplayerState& multiplayer = desktop.multiplayer_state();
+    multiplayer::MultiplayerState& multiplayer = desktop.own_multiplayer_state();
     multiplayer::follow_preview_asset_store(multiplayer, desktop.data().asset_store);
     const multiplayer_tick::SetupCheckService service = multiplayer_tick::setup_check_service(desktop);
     menu_online::LobbyViewInputs inputs;

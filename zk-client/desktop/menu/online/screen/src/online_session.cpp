@@ -16,7 +16,7 @@
 namespace zk::menu_online_screen {
 
 void cancel_online_attempt(shell::DesktopState& desktop) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   const bool in_lobby = state.game.online != network_host::OnlineState::Idle &&
                         (std::holds_alternative<network_host::HostLobby>(state.game.lobby) ||
                          std::holds_alternative<network_host::MemberLobby>(state.game.lobby));

@@ -199,11 +199,13 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   [[nodiscard]] const menu_results::NetworkRoundsFacts* network_rounds() const override {
     return rounds_ ? &*rounds_ : nullptr;
   }
-  [[nodiscard]] std::string& network_chat_text() override { return desktop_->multiplayer_state().chat_draft; }
+  [[nodiscard]] std::string& network_chat_text() override {
+    return desktop_->own_multiplayer_state().chat_draft;
+  }
   // The lobby's own operations carry the command out; a failure's sentence goes to the status line.
   void send_lobby_command(const menu_results::RoundsLobbyCommand& command) override {
     multiplayer::run_lobby_actions(
-        desktop_->multiplayer_state(), desktop_->multiplayer_desktop(),
+        desktop_->own_multiplayer_state(), desktop_->multiplayer_desktop(),
         network_host::LobbyActions{
             .send_chat = command.send_chat, .go = command.start, .ready = command.ready},
         multiplayer::LobbyPageUse{.between_rounds_page = true});
@@ -211,11 +213,11 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   [[nodiscard]] std::optional<std::string> apply_room_host_actions() override {
     multiplayer::HostedSetupDesktop* hosted = desktop_->hosted_setup();
     if (hosted == nullptr) return std::string(menu_online_screen::kNoLocalSetupText);
-    return multiplayer_tick::apply_room_settings(desktop_->multiplayer_state(),
+    return multiplayer_tick::apply_room_settings(desktop_->own_multiplayer_state(),
                                                  desktop_->multiplayer_desktop(), *hosted);
   }
   void set_network_status(std::string text) override {
-    multiplayer::show_status_line(desktop_->multiplayer_state(), std::move(text));
+    multiplayer::show_status_line(desktop_->own_multiplayer_state(), std::move(text));
   }
   void save_shared_replay() override { multiplayer_tick::save_network_replay(*desktop_); }
   void cancel_online_attempt() override { menu_online_screen::cancel_online_attempt(*desktop_); }
@@ -330,7 +332,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
   // passed; the check's status is its hint), the series' teams and its summary.
   void refresh_rounds() {
     rounds_.reset();
-    multiplayer::MultiplayerState& state = desktop_->multiplayer_state();
+    multiplayer::MultiplayerState& state = desktop_->own_multiplayer_state();
     if (desktop_->page() != shell::ShellPage::Multiplayer || !state.between_round_page) return;
     menu_online::LobbyViewInputs inputs;
     if (std::holds_alternative<network_host::HostLobby>(state.game.lobby)) {

@@ -58,6 +58,17 @@ void search_local_network_again(MultiplayerState& state);
 void keep_preview_texture(MultiplayerState& state, ui::TextureHandle texture,
                           const net::DigestRecord& digest);
 
+// The host's view of the lobby is gone: the member's copy of the host's Setup and its settings,
+// the chosen weapon row and the landscape preview (its picture, texture and the store it was made
+// with) go with it.
+void forget_host_setup_view(MultiplayerState& state);
+// Another Setup arrived from the host: its preview is built afresh, so the picture and the texture
+// of the last one go (the box stays empty until the new Setup's check passes).
+void drop_received_preview(MultiplayerState& state);
+
+// Outside a lobby the lobby pages keep no copy of its Setup.
+void forget_lobby_setup_share(MultiplayerState& state);
+
 // Selections of the pages.
 void choose_listed_game(MultiplayerState& state, std::size_t row);
 void choose_local_game(MultiplayerState& state, std::size_t row);

@@ -9,6 +9,7 @@
 
 #include "zk/formats/team_record.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
 
@@ -76,7 +77,7 @@ std::vector<std::string> setup_team_names(const network_lobby::NetworkSetup& set
 
 std::optional<LobbyPageState> apply_lobby_state(multiplayer::MultiplayerState& state) {
   if (multiplayer::network_game_state(state) != multiplayer::NetworkGameState::Lobby) {
-    state.lobby_setup_share.reset();
+    multiplayer::forget_lobby_setup_share(state);
     return std::nullopt;
   }
   LobbyPageState page;
@@ -113,7 +114,7 @@ std::optional<LobbyPageState> apply_lobby_state(multiplayer::MultiplayerState& s
     page.starting = member->started.has_value() || (member->view && member->view->started);
     return page;
   }
-  state.lobby_setup_share.reset();
+  multiplayer::forget_lobby_setup_share(state);
   return std::nullopt;
 }
 

@@ -45,7 +45,7 @@ std::shared_ptr<const network_replay::SharedReplaySetupSource> shared_replay_sou
 }
 
 void sync_shared_replay_desktop(shell::DesktopState& desktop) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   network_replay::SharedReplayDesktop& replay = state.shared_replay;
   replay.typed_path = state.replay_path_text;
   // The network Setup names files of the game-data folder only, so no library folder is offered.
@@ -59,7 +59,7 @@ void sync_shared_replay_desktop(shell::DesktopState& desktop) {
 }
 
 void verify_shared_replay(shell::DesktopState& desktop) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   network_replay::SharedReplayDesktop& replay = state.shared_replay;
   sync_shared_replay_desktop(desktop);
   std::shared_ptr<const network_replay::SharedReplaySetupSource> source =
@@ -73,7 +73,7 @@ void verify_shared_replay(shell::DesktopState& desktop) {
 }
 
 void save_network_replay(shell::DesktopState& desktop) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   network_replay::SharedReplayDesktop& replay = state.shared_replay;
   sync_shared_replay_desktop(desktop);
   const std::shared_ptr<const network_replay::SharedReplaySetupSource> source =
@@ -87,7 +87,7 @@ void save_network_replay(shell::DesktopState& desktop) {
 }
 
 void poll_shared_replay(shell::DesktopState& desktop) {
-  multiplayer::MultiplayerState& state = desktop.multiplayer_state();
+  multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   network_replay::SharedReplayDesktop& replay = state.shared_replay;
   const bool checking = replay.check != nullptr;
   network_replay::poll_shared_replay_load(replay);
