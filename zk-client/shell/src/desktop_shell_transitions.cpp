@@ -17,15 +17,21 @@ std::expected<void, AppError> DesktopState::open_home_destination_page(std::uint
   return open_home_destination(shell_, destination);
 }
 
-std::expected<void, AppError> DesktopState::open_local_setup_page() { return open_local_hotseat_setup(shell_); }
+std::expected<void, AppError> DesktopState::open_local_setup_page() {
+  return open_local_hotseat_setup(shell_);
+}
 
 std::expected<void, AppError> DesktopState::open_editor_page(EditorKind kind) {
   return open_resource_editor(shell_, kind);
 }
 
-std::expected<void, AppError> DesktopState::open_library_viewer_page() { return open_library_viewer(shell_); }
+std::expected<void, AppError> DesktopState::open_library_viewer_page() {
+  return open_library_viewer(shell_);
+}
 
-std::expected<void, AppError> DesktopState::back_one_page() { return shell_back(shell_); }
+std::expected<void, AppError> DesktopState::back_one_page() {
+  return shell_back(shell_);
+}
 
 std::expected<void, AppError> DesktopState::open_sound_banks_over_team_editor() {
   ShellState next = shell_;
@@ -82,10 +88,10 @@ std::expected<MatchSession, AppError> DesktopState::continue_series_round(
   return shell_continue_round(shell_, seed_override, start);
 }
 
-std::expected<void, AppError> DesktopState::finish_round(SessionId session, std::uint64_t ticks,
-                                                         std::uint64_t outcome, TeamId winner,
-                                                         const std::optional<app::RoundObservations>& observations,
-                                                         const std::optional<app::RoundReport>& report) {
+std::expected<void, AppError> DesktopState::finish_round(
+    SessionId session, std::uint64_t ticks, std::uint64_t outcome, TeamId winner,
+    const std::optional<app::RoundObservations>& observations,
+    const std::optional<app::RoundReport>& report) {
   return finish_round_to_results(shell_, session, ticks, outcome, winner, observations, report);
 }
 

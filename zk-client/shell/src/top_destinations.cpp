@@ -101,14 +101,10 @@ void library_section_tabs(DesktopState& desktop, ui::Ui& ui) {
 }
 
 void open_quick_setup(DesktopState& desktop, std::uint8_t preset) {
-  ShellState& shell = desktop.edit_shell();
   ShellPageFields& fields = desktop.edit_page_fields();
-  if (shell.page == ShellPage::Home) {
-    shell.page = ShellPage::Play;
-    shell.last_home_destination = kHomePlay;
-    shell.seed_error.reset();
-  }
-  if (auto opened = open_local_hotseat_setup(shell); !opened) {
+  // From Home the quick choices pass through Play, which Home always opens.
+  if (desktop.page() == ShellPage::Home) static_cast<void>(desktop.open_home_destination_page(kHomePlay));
+  if (auto opened = desktop.open_local_setup_page(); !opened) {
     fields.status_line = app::display_app_error(opened.error());
     return;
   }

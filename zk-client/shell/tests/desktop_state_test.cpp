@@ -170,8 +170,8 @@ auto shell_facts(const ShellState& shell) {
                          shell.last_home_destination, shell.next_setup_identity, shell.options_file,
                          shell.options_identity, shell.team_pool.has_value(), shell.pool_slots,
                          shell.weapons_file_present, shell.weapons_file, shell.app->screen().tag,
-                         shell.app->screen().editor_kind,
-                         shell.app->setup_draft().seed, shell.app->setup_draft().teams.size());
+                         shell.app->screen().editor_kind, shell.app->setup_draft().seed,
+                         shell.app->setup_draft().teams.size());
 }
 
 TEST(DesktopState, TheShellTransitionsChangeOnlyWhatTheyName) {

@@ -544,8 +544,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       state.status_line = std::string(kNoSetupRecord);
       return;
     }
-    auto applied =
-        desktop_.choose_setup_game_configuration(teams_, base::Bytes(record->block));
+    auto applied = desktop_.choose_setup_game_configuration(teams_, base::Bytes(record->block));
     if (!applied) {
       state.status_line = std::move(applied).error();
       return;

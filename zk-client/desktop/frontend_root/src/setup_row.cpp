@@ -625,8 +625,7 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
     desktop.show_status_line(pool.error().message());
     return;
   }
-  if (auto applied = desktop.choose_setup_teams(SetupPoolTeams{}, *pool, followed->slots);
-      !applied) {
+  if (auto applied = desktop.choose_setup_teams(SetupPoolTeams{}, *pool, followed->slots); !applied) {
     desktop.show_status_line(std::move(applied).error());
     return;
   }

@@ -447,8 +447,7 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
   }
   void open_editor_page(EditorKind kind) override {
     if (kind == EditorKind::Terrain && banks_.terrain != nullptr) {
-      if (desktop_.open_editor_page(app::EditorKind::Terrain))
-        state_.workshop_return = true;
+      if (desktop_.open_editor_page(app::EditorKind::Terrain)) state_.workshop_return = true;
       return;
     }
     // The terrain editor needs the terrain tool's record, which the installed front end always

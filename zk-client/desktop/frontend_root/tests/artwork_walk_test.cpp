@@ -242,8 +242,8 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
       {"the library card", library_card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Library),
        kNone},
       {"a home item", other, none, kNone, kNone},
-      {"another page", std::nullopt, [](DesktopState& d) { d.edit_shell().page = ShellPage::Settings; }, kNone,
-       kNone},
+      {"another page", std::nullopt, [](DesktopState& d) { d.edit_shell().page = ShellPage::Settings; },
+       kNone, kNone},
       {"the exit confirmation", std::nullopt,
        [](DesktopState& d) {
          d.edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;

@@ -84,8 +84,8 @@ class ResultsWalk : public ::testing::Test {
   // The desktop's own flow; a long series unless `victories` says otherwise, so that three rounds
   // never decide it.
   void walk_on(std::uint8_t victories = 9) {
-    ASSERT_TRUE(d_.desktop->choose_retained_pool_teams(d_.pool_service,
-                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    ASSERT_TRUE(
+        d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     d_.store_seed(0);
     flow_ = desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;

@@ -144,7 +144,7 @@ TEST_F(SchemeEditorResults, SuppliedFilesOnTheEditorPagesGoIntoItsDocuments) {
   EXPECT_EQ(desktop().scheme_documents().options->working, edited);
 
   // The weapon sub-page takes a weapon file as a new weapon document.
-  desktop().shell().sub_page = 2;
+  desktop().edit_shell().sub_page = 2;
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
   pump_weapons_file(weapons);
   ASSERT_NE(desktop().scheme_documents().weapons, nullptr) << status();

@@ -259,8 +259,7 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
   const shell::ShellState before = desktop.shell();
   const std::optional<std::uint32_t> new_seed =
       request.seed_override ? std::optional<std::uint32_t>(prepared->start.seed) : std::nullopt;
-  auto session =
-      shell::app_result_text(desktop.continue_series_round(new_seed, prepared->start));
+  auto session = shell::app_result_text(desktop.continue_series_round(new_seed, prepared->start));
   if (!session) return std::unexpected(std::move(session).error());
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
                                local_install_context(hotseat, std::move(prepared->replays)));

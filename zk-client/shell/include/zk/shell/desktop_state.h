@@ -264,12 +264,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
                                              TeamId winner,
                                              const std::optional<app::RoundObservations>& observations,
                                              const std::optional<app::RoundReport>& report);
-  // The shell state for the writers that have no named transition on the desktop yet: the quick
-  // setup's way from Home to Setup; the records that carry the shell to the modern setup's own
-  // transitions (a scheme's selection, an editor's opening, the last battle setup's restoration, the
-  // setup's escape); the strike setup page's seed, notes and preview fields; the default match's
-  // starter teams and schemes; the demonstration's launch; and the arrangements of tests and
-  // benchmarks. Every other change goes through the transitions above.
+  // The shell state for the writers that have no named transition on the desktop yet: the
+  // records that carry the shell to the modern setup's own transitions (a scheme's selection, an
+  // editor's opening, the last battle setup's restoration, the setup's escape); the strike setup
+  // page's seed, notes and preview fields; the default match's starter teams and schemes; the
+  // demonstration's launch; and the arrangements of tests and benchmarks. Every other change goes
+  // through the transitions above.
   [[nodiscard]] ShellState& edit_shell() { return shell_; }
   // A whole shell state becomes the desktop's in one step. Prepared: a copy that the shell's own
   // transitions built and checked (a rebuilt network setup, a mission's setup, the default local
