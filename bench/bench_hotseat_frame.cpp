@@ -67,7 +67,7 @@ struct HostedMatch {
       failure = running.error().message();
       return;
     }
-    shell::ShellState& shell = desktop->shell();
+    shell::ShellState& shell = desktop->edit_shell();
     static_cast<void>(shell::open_home_destination(shell, shell::kHomePlay));
     static_cast<void>(shell::open_local_hotseat_setup(shell));
     app::SetupDraft draft = shell.app->setup_draft();

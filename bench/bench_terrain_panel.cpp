@@ -50,8 +50,8 @@ std::shared_ptr<const assets::AssetStore> terrain_files() {
 class TerrainPanelApp final : public ui::DesktopApp {
  public:
   TerrainPanelApp() {
-    desktop_->shell().page = shell::ShellPage::SetupEditor;
-    desktop_->shell().sub_page = 3;
+    desktop_->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop_->edit_shell().sub_page = 3;
     desktop_->use_indexed_game_data(terrain_files());
     terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
     editor.named_library.load_requested = true;

@@ -23,8 +23,8 @@ namespace zk::bench_terrain {
 class ClassicTerrainPageApp : public ui::DesktopApp {
  public:
   ClassicTerrainPageApp() {
-    desktop_->shell().page = shell::ShellPage::SetupEditor;
-    desktop_->shell().sub_page = 3;
+    desktop_->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop_->edit_shell().sub_page = 3;
     editor().named_library.load_requested = true;
     editor().named_library.loaded = true;
   }

@@ -149,7 +149,7 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
   }
   void open_setup() {
     open(shell::kHomePlay);
-    ASSERT_TRUE(shell::open_local_hotseat_setup(desktop_->shell()));
+    ASSERT_TRUE(desktop_->open_local_setup_page());
     frames(3);
     // The setup reads the saved scheme library on entry; its controls wait for that read.
     settle([this] { return !desktop_->data_job_running(); }, 30);
@@ -161,7 +161,7 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::check_picture(name, kWidth, kHeight, pixels);
   }
   void open(std::uint8_t destination) {
-    ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), destination));
+    ASSERT_TRUE(desktop_->open_home_destination_page(destination));
     frames(3);
   }
 
@@ -231,7 +231,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   ASSERT_TRUE(both_until([&] { return !host->data_job_running(); }, std::chrono::seconds(60)));
   ASSERT_NE(host->asset_store(), nullptr) << host->data_status();
   host->store_player("Ann", 7);
-  ASSERT_TRUE(shell::open_home_destination(host->shell(), shell::kHomeMultiplayer));
+  ASSERT_TRUE(host->open_home_destination_page(shell::kHomeMultiplayer));
   (void)host_harness.frame();
   multiplayer::MultiplayerState& hosting = host->own_multiplayer_state();
   multiplayer::keep_on_loopback(hosting);
@@ -411,7 +411,7 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
 
   // The member joins by the host's address and checks the host's Setup against its own data.
   member->store_player("Bob", 12);
-  ASSERT_TRUE(shell::open_home_destination(member->shell(), shell::kHomeMultiplayer));
+  ASSERT_TRUE(member->open_home_destination_page(shell::kHomeMultiplayer));
   (void)member_harness.frame();
   multiplayer::MultiplayerState& joining = member->own_multiplayer_state();
   multiplayer::keep_on_loopback(joining);

@@ -65,8 +65,8 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   // selected terrain, standing in for the shell's launch and the terrain editor.
   frontend_root::DemonstrationSetup setup = [](shell::DesktopState& desktop, hotseat::LocalMatchFlow& f,
                                                std::uint32_t) -> std::expected<void, std::string> {
-    auto opened = shell::open_home_destination(desktop.shell(), shell::kHomePlay);
-    if (opened) opened = shell::open_local_hotseat_setup(desktop.shell());
+    auto opened = desktop.open_home_destination_page(shell::kHomePlay);
+    if (opened) opened = desktop.open_local_setup_page();
     if (!opened) return std::unexpected(std::string("the local setup did not open"));
     f.state().settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
     return {};
@@ -87,8 +87,8 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   // The pictures show the demonstration on the status page, whose strip tells its state.
   d.desktop->choose_full_window_matches(false);
   harness->set_app(d.desktop.get());
-  ASSERT_TRUE(shell::shell_back(d.desktop->shell()));
-  ASSERT_TRUE(shell::shell_back(d.desktop->shell()));
+  ASSERT_TRUE(d.desktop->back_one_page());
+  ASSERT_TRUE(d.desktop->back_one_page());
 
   pelmora_pictures::apply_frame_textures(*renderer_, harness->frame());
   harness->advance_time(120.0);

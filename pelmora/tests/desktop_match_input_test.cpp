@@ -91,7 +91,7 @@ TEST_F(DesktopMatchInputTest, AKeyOnTheMatchPageWalksTheTurnTumbet) {
   auto view = std::make_unique<RunningMatchView>(*match_);
   RunningMatchView* runtime = view.get();
   desktop->begin_match(std::move(view), 1);
-  desktop->shell().page = shell::ShellPage::Match;
+  desktop->edit_shell().page = shell::ShellPage::Match;
   // The match fills the window, as the root frame shows a running match.
   desktop->set_match_presentation(true, false, false);
   ui_testkit::UiHarness window(

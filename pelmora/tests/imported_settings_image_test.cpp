@@ -59,7 +59,7 @@ class ImportedSettingsImageTest : public pelmora_pictures::PictureTest {
         [this] { pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame()); }))
         << desktop_->data_status();
     ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
-    ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeSettings));
+    ASSERT_TRUE(desktop_->open_home_destination_page(shell::kHomeSettings));
     for (int i = 0; i < 200 && !installed(); ++i) {
       while (!jobs_.empty()) {
         std::function<void()> job = std::move(jobs_.front());

@@ -111,7 +111,7 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
     desktop_->set_frontend_root(std::move(root));
     desktop_->set_modern_menu(false);
     harness_->set_app(desktop_.get());
-    ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeLibrary));
+    ASSERT_TRUE(desktop_->open_home_destination_page(shell::kHomeLibrary));
   }
   void TearDown() override {
     if (harness_) harness_->set_app(nullptr);
@@ -120,7 +120,7 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
 
   // The library's editor of the kind with a document open and two saved schemes of each kind.
   void open_editor(app::EditorKind kind) {
-    ASSERT_TRUE(shell::open_resource_editor(desktop_->shell(), kind));
+    ASSERT_TRUE(desktop_->open_editor_page(kind));
     scheme_editor::SchemeEditorDocuments& documents = desktop_->scheme_documents();
     auto options = scheme_editor::open_option_scheme_document(base::Bytes(testkit::write_default_option_scheme()));
     ASSERT_TRUE(options);

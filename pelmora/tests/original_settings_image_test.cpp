@@ -83,7 +83,7 @@ class OriginalSettingsImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    desktop_->shell().page = shell::ShellPage::Settings;
+    desktop_->edit_shell().page = shell::ShellPage::Settings;
     harness_ = picture_harness([this](ui::Ui& root) {
       (void)settings_cd::original_settings_page(*desktop_, state_, artwork_, root);
     });

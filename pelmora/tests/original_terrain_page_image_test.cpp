@@ -62,8 +62,8 @@ class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    desktop_->shell().page = shell::ShellPage::SetupEditor;
-    desktop_->shell().sub_page = 3;
+    desktop_->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop_->edit_shell().sub_page = 3;
     desktop_->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held_.push_back(std::move(body));

@@ -196,8 +196,8 @@ TEST_F(ResultsFrameImageTest, RoundDetailsOverTheReport) {
                                                            {app::TeamId{2}, 100, 10, 5, 0, 0, 1}};
   app::AppState state = desktop->shell().app->state();
   state.series = series;
-  desktop->shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
-  desktop->shell().page = shell::ShellPage::Results;
+  desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+  desktop->edit_shell().page = shell::ShellPage::Results;
   hotseat::HotseatState hotseat;
   PictureServices services;
   auto hud = std::make_shared<runtime::TurnHud>();

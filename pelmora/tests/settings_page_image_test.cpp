@@ -34,7 +34,7 @@ class SettingsPageImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    desktop_->shell().page = shell::ShellPage::Settings;
+    desktop_->edit_shell().page = shell::ShellPage::Settings;
     // The page is shown by the original-style pages, so the modern menus are off.
     desktop_->set_modern_menu(false);
     harness_ = picture_harness([this](ui::Ui& root) { shell::settings_page(*desktop_, root); });

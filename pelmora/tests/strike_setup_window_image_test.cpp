@@ -53,7 +53,7 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     desktop_->set_typed_data_folder(game_.root());
     desktop_->inspect_typed_data_folder();
     until_jobs_done();
-    shell::ShellState& shell = desktop_->shell();
+    shell::ShellState& shell = desktop_->edit_shell();
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     // The empty setup receives the two starter teams: no user folder holds a library.

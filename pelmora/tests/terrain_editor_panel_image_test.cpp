@@ -51,8 +51,8 @@ class TerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    desktop_->shell().page = shell::ShellPage::SetupEditor;
-    desktop_->shell().sub_page = 3;
+    desktop_->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop_->edit_shell().sub_page = 3;
     desktop_->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held_.push_back(std::move(body));
@@ -172,8 +172,8 @@ class OpenedTerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
 
 TEST_F(OpenedTerrainEditorPanelImageTest, FromTheLibrary) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
-  ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeLibrary));
-  ASSERT_TRUE(shell::open_resource_editor(desktop_->shell(), shell::EditorKind::Terrain).has_value());
+  ASSERT_TRUE(desktop_->open_home_destination_page(shell::kHomeLibrary));
+  ASSERT_TRUE(desktop_->open_editor_page(shell::EditorKind::Terrain).has_value());
   for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
   desktop_->terrain_editor().editor_status = "Choose a landscape, preview it or edit its drawing.";
   pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
@@ -229,8 +229,8 @@ class SmallWindowTerrainEditorPanelImageTest : public OpenedTerrainEditorPanelIm
 // and "Update terrain preview" shows the drawn landscape's appearance below it.
 TEST_F(SmallWindowTerrainEditorPanelImageTest, ANewDrawingIsPaintedOnItsCanvasAndPreviewed) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
-  ASSERT_TRUE(shell::open_home_destination(desktop_->shell(), shell::kHomeLibrary));
-  ASSERT_TRUE(shell::open_resource_editor(desktop_->shell(), shell::EditorKind::Terrain).has_value());
+  ASSERT_TRUE(desktop_->open_home_destination_page(shell::kHomeLibrary));
+  ASSERT_TRUE(desktop_->open_editor_page(shell::EditorKind::Terrain).has_value());
   for (int i = 0; i < 3; ++i) frame();
   act("New empty drawing");
   terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();

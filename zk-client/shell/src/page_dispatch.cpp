@@ -207,7 +207,7 @@ void draw_play(DesktopState& desktop, ui::Ui& ui) {
   }
   keep_focus_visible(local);
   // A refused transition leaves the page as it is, without a message.
-  if (local.clicked) static_cast<void>(open_local_hotseat_setup(desktop.shell()));
+  if (local.clicked) static_cast<void>(desktop.open_local_setup_page());
   ui::text_label(ui, "Choose human or computer teams, rules and terrain.");
   if (button(ui, "Quick 1 Player", kPlayButtonSize).clicked) open_quick_setup(desktop, kQuickSetupOnePlayer);
   ui::text_label(
@@ -301,7 +301,7 @@ void draw_library(DesktopState& desktop, ui::Ui& ui) {
   }
   keep_focus_visible(viewer);
   // Off the Library the transition refuses and the page stays.
-  if (viewer.clicked) static_cast<void>(open_library_viewer(desktop.shell()));
+  if (viewer.clicked) static_cast<void>(desktop.open_library_viewer_page());
 }
 
 void draw_editor(DesktopState& desktop, ui::Ui& ui) {

@@ -66,7 +66,7 @@ void top_destination_card(DesktopState& desktop, ui::Ui& ui, std::uint8_t index,
 
   if (button.clicked) {
     // A refused destination changes nothing and says nothing.
-    static_cast<void>(open_home_destination(desktop.shell(), index));
+    static_cast<void>(desktop.open_home_destination_page(index));
     fields.focus.play_setup = index == kHomePlay;
   }
 
@@ -78,7 +78,7 @@ void top_destination_card(DesktopState& desktop, ui::Ui& ui, std::uint8_t index,
 }
 
 void apply_scheme_to_setup(DesktopState& desktop, EditorKind kind) {
-  if (!open_resource_editor(desktop.shell(), kind)) return;
+  if (!desktop.open_editor_page(kind)) return;
   if (kind == EditorKind::Options || kind == EditorKind::Weapons)
     scheme_editor_storage::reset_scheme_dialog_state(desktop.scheme_editor());
   desktop.page_services().prepare_editor(desktop, kind);
@@ -101,14 +101,10 @@ void library_section_tabs(DesktopState& desktop, ui::Ui& ui) {
 }
 
 void open_quick_setup(DesktopState& desktop, std::uint8_t preset) {
-  ShellState& shell = desktop.shell();
   ShellPageFields& fields = desktop.edit_page_fields();
-  if (shell.page == ShellPage::Home) {
-    shell.page = ShellPage::Play;
-    shell.last_home_destination = kHomePlay;
-    shell.seed_error.reset();
-  }
-  if (auto opened = open_local_hotseat_setup(shell); !opened) {
+  // From Home the quick choices pass through Play, which Home always opens.
+  if (desktop.page() == ShellPage::Home) static_cast<void>(desktop.open_home_destination_page(kHomePlay));
+  if (auto opened = desktop.open_local_setup_page(); !opened) {
     fields.status_line = app::display_app_error(opened.error());
     return;
   }

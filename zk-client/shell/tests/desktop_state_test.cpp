@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -102,13 +103,13 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndThe
   const auto desktop = new_test_desktop(std::nullopt);
   const base::Digest first = desktop->setup_fingerprint();
   EXPECT_EQ(desktop->setup_fingerprint(), first);
-  desktop->shell().page = ShellPage::Setup;
+  desktop->edit_shell().page = ShellPage::Setup;
   const base::Digest on_setup = desktop->setup_fingerprint();
   EXPECT_NE(on_setup, first);
-  desktop->shell().seed_text = "7";
+  desktop->edit_shell().seed_text = "7";
   const base::Digest seeded = desktop->setup_fingerprint();
   EXPECT_NE(seeded, on_setup);
-  desktop->shell().weapons_file = std::vector<std::uint8_t>(5344, 1);
+  desktop->edit_shell().weapons_file = std::vector<std::uint8_t>(5344, 1);
   const base::Digest with_weapons = desktop->setup_fingerprint();
   EXPECT_NE(with_weapons, seeded);
   desktop->set_typed_data_folder("/games/other");
@@ -234,6 +235,74 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   desktop->restore_user_terrain(data_source::UserTerrainSlot{});
   EXPECT_FALSE(data.user_terrain.name.has_value());
   EXPECT_TRUE(desktop->data_job_slot().empty());
+}
+
+// Pages read the shell state through a const view, whose application model is const too; every
+// change is a named transition.
+static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<DesktopState&>().shell())>>);
+static_assert(std::is_const_v<std::remove_reference_t<decltype(*std::declval<const ShellState&>().app)>>);
+
+// The fields of a shell state a test can compare whole.
+auto shell_facts(const ShellState& shell) {
+  return std::make_tuple(shell.page, shell.sub_page, shell.seed_text, shell.setup_notes, shell.seed_error,
+                         shell.last_home_destination, shell.next_setup_identity, shell.options_file,
+                         shell.options_identity, shell.team_pool.has_value(), shell.pool_slots,
+                         shell.weapons_file_present, shell.weapons_file, shell.app->screen().tag,
+                         shell.app->screen().editor_kind, shell.app->setup_draft().seed,
+                         shell.app->setup_draft().teams.size());
+}
+
+TEST(DesktopState, TheShellTransitionsChangeOnlyWhatTheyName) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  const ShellState& shell = desktop->shell();
+  const std::string status = desktop->page_fields().status_line;
+
+  // A Home destination moves the page and remembers the destination.
+  ShellState wanted = shell;
+  ASSERT_TRUE(desktop->open_home_destination_page(kHomePlay));
+  EXPECT_EQ(shell.page, ShellPage::Play);
+  wanted.page = ShellPage::Play;
+  wanted.last_home_destination = kHomePlay;
+  EXPECT_EQ(shell_facts(shell), shell_facts(wanted));
+
+  // Off Setup the setup's choices refuse and keep the state whole.
+  const ShellState on_play = shell;
+  EXPECT_EQ(desktop->type_setup_seed("7").error(), kSeedOffSetup);
+  EXPECT_EQ(desktop->choose_setup_options(base::Bytes{}).error(), kImportOffSetup);
+  EXPECT_FALSE(desktop->open_sound_banks_over_team_editor().has_value());
+  EXPECT_EQ(shell_facts(shell), shell_facts(on_play));
+
+  ASSERT_TRUE(desktop->open_local_setup_page());
+  EXPECT_EQ(shell.page, ShellPage::Setup);
+  // The seed changes the field and the draft's seed, nothing else.
+  wanted = shell;
+  ASSERT_TRUE(desktop->type_setup_seed("42"));
+  EXPECT_EQ(shell.app->setup_draft().seed, std::optional<std::uint32_t>(42));
+  wanted.seed_text = "42";
+  EXPECT_EQ(std::get<2>(shell_facts(shell)), "42");
+  auto facts = shell_facts(wanted);
+  std::get<15>(facts) = 42;
+  EXPECT_EQ(shell_facts(shell), facts);
+
+  // A refused options file keeps the previous setup, its identities included.
+  const ShellState seeded = shell;
+  EXPECT_FALSE(desktop->choose_setup_options(base::Bytes{}).has_value());
+  EXPECT_EQ(shell_facts(shell), shell_facts(seeded));
+
+  // The sound bank editor opens over the team editor in one step, and not from Setup itself.
+  EXPECT_FALSE(desktop->open_sound_banks_over_team_editor().has_value());
+  EXPECT_EQ(shell_facts(shell), shell_facts(seeded));
+  ASSERT_TRUE(desktop->open_editor_page(EditorKind::Teams));
+  EXPECT_EQ(shell.sub_page, static_cast<std::uint8_t>(EditorKind::Teams));
+  ASSERT_TRUE(desktop->open_sound_banks_over_team_editor());
+  EXPECT_EQ(shell.page, ShellPage::SetupEditor);
+  EXPECT_EQ(shell.sub_page, static_cast<std::uint8_t>(EditorKind::SoundBanks));
+  EXPECT_EQ(shell.seed_text, "42");
+  ASSERT_TRUE(desktop->back_one_page());
+  EXPECT_EQ(shell.page, ShellPage::Setup);
+  EXPECT_EQ(shell.seed_text, "42");
+  // None of them touches the page fields.
+  EXPECT_EQ(desktop->page_fields().status_line, status);
 }
 
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {

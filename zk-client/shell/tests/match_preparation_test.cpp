@@ -95,8 +95,8 @@ TEST(MatchPreparationModal, TheButtonCancels) {
 
 TEST(MatchPreparationModal, BackDuringAPreparationCancelsItAndKeepsThePage) {
   ModalRig rig;
-  rig.desktop->shell().page = ShellPage::Play;
-  ASSERT_TRUE(open_local_hotseat_setup(rig.desktop->shell()).has_value());
+  rig.desktop->edit_shell().page = ShellPage::Play;
+  ASSERT_TRUE(rig.desktop->open_local_setup_page().has_value());
   rig.desktop->request_leave_page();
   EXPECT_TRUE(rig.preparation.cancel->load());
   EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);

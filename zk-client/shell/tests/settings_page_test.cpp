@@ -82,7 +82,7 @@ struct SettingsRig {
       pad->now = &pad_now;
       return pad;
     });
-    EXPECT_TRUE(open_home_destination(desktop->shell(), kHomeSettings));
+    EXPECT_TRUE(desktop->open_home_destination_page(kHomeSettings));
     harness.set_app(desktop.get());
     harness.frame();
   }

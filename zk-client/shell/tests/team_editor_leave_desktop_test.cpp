@@ -24,9 +24,9 @@ struct TeamEditorDesktop {
   team_editor_storage::TeamEditorState& team = desktop->team_editor();
 
   TeamEditorDesktop() {
-    EXPECT_TRUE(open_home_destination(desktop->shell(), kHomePlay));
-    EXPECT_TRUE(open_local_hotseat_setup(desktop->shell()));
-    EXPECT_TRUE(open_resource_editor(desktop->shell(), app::EditorKind::Teams));
+    EXPECT_TRUE(desktop->open_home_destination_page(kHomePlay));
+    EXPECT_TRUE(desktop->open_local_setup_page());
+    EXPECT_TRUE(desktop->open_editor_page(app::EditorKind::Teams));
     EXPECT_EQ(desktop->page(), ShellPage::SetupEditor);
   }
 };

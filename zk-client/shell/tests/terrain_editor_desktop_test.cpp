@@ -41,7 +41,7 @@ struct TerrainDesktopRig {
       held.push_back(std::move(body));
       return {};
     };
-    desktop->shell().page = ShellPage::Setup;
+    desktop->edit_shell().page = ShellPage::Setup;
     terrain::SavedTerrain retained;
     retained.request = terrain_editor::initial_request_draft();
     retained.request.shape_seed = 3030;

@@ -762,12 +762,11 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   static_cast<void>(frontend_ui::home_information_window(root.context(), fields.home.exit.frontend_overlay,
                                                          fields.home.exit.home_focus_request, false));
   if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
-  shell::ShellState& shell = desktop.shell();
   if (request.destination) {
-    const auto opened = shell::open_home_destination(shell, static_cast<std::uint8_t>(*request.destination));
+    const auto opened = desktop.open_home_destination_page(static_cast<std::uint8_t>(*request.destination));
     note_refusal(desktop, opened);
     // Play goes on to the local setup in the same frame when its original page can be drawn.
-    if (opened && request.open_local_setup) note_refusal(desktop, shell::open_local_hotseat_setup(shell));
+    if (opened && request.open_local_setup) note_refusal(desktop, desktop.open_local_setup_page());
   }
   // The quick choices report their own refusals on the status line.
   if (request.quick_preset) {

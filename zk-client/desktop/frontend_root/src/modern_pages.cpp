@@ -59,7 +59,7 @@ class DesktopPlayLink final : public play_link::PlayLinkDesktop {
   [[nodiscard]] std::expected<void, std::string> apply_team_pool_to_setup(
       const formats::TeamPool& pool,
       const std::array<std::int32_t, play_link::kPlayTeamSlots>& positions) override {
-    return shell::apply_team_pool_to_setup(desktop_.shell(), pools_, pool, positions);
+    return desktop_.choose_setup_teams(pools_, pool, positions);
   }
   void store_setup_teams(const play_link::PlaySetupTeams& teams) override {
     flow_.state().settings.tumbet_counts = teams.tumbet_counts;
@@ -278,7 +278,7 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
   [[nodiscard]] bool mission_flow_active() const override { return desktop_.page_fields().missions_open; }
   [[nodiscard]] bool shell_at_home() const override { return desktop_.page() == shell::ShellPage::Home; }
   void open_play_from_home() override {
-    if (auto opened = shell::open_home_destination(desktop_.shell(), shell::kHomePlay); !opened)
+    if (auto opened = desktop_.open_home_destination_page(shell::kHomePlay); !opened)
       desktop_.show_status_line(shell::app_error_text(opened.error()));
   }
   void start_profile_loads() override { desk_.start_profile_loads(desktop_); }

@@ -104,10 +104,10 @@ class DesktopPlayServices final : public menu_play::PlayServices {
         menu_(menu) {}
 
   std::expected<void, std::string> apply_team_slots(const menu_play::TeamSlots& slots) override {
-    return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
+    return desktop_.choose_retained_pool_teams(teams_, slots);
   }
   std::expected<void, std::string> apply_option_scheme(std::vector<std::uint8_t> bytes) override {
-    return shell::apply_options_file_to_setup(desktop_.shell(), base::Bytes(bytes));
+    return desktop_.choose_setup_options(base::Bytes(bytes));
   }
   void scheme_row(menu::MenuFrame& frame, const ui::Rect& rect, std::uint8_t kind) override {
     setup_modern::modern_scheme_picker(frame, rect, kind, fields_.scheme_lists, *picker_);
@@ -135,7 +135,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   // The shell's terrain editor stacked on the setup. Where the menu shows its own terrain tool for
   // it, the tool opens on the terrain chooser.
   bool open_terrain_workshop() override {
-    if (!shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain)) return false;
+    if (!desktop_.open_editor_page(app::EditorKind::Terrain)) return false;
     if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
       workshop_terrain_page::open_terrain_page(modern_teams_->banks->terrain->page, menu_.clock);
     return true;
@@ -222,7 +222,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   // The team editor asked for before the library was read opens once the load has ended.
   if (finish_pending_setup_team_edit(desktop) && desktop.page() != shell::ShellPage::Setup) return true;
   hotseat::LocalMatchSettings& settings = flow.state().settings;
-  shell::ShellState& shell = desktop.shell();
+  const shell::ShellState& shell = desktop.shell();
   play_landscape::PlayTerrainJob& terrain = *terrain_;
   settle_play_terrain(terrain, desktop.data_job_running());
   upload_play_terrain_preview(terrain, frame.ui.context());

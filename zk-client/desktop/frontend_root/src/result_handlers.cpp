@@ -546,8 +546,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       state.status_line = std::string(kNoSetupRecord);
       return;
     }
-    auto applied =
-        shell::apply_game_configuration_to_setup(desktop_.shell(), teams_, base::Bytes(record->block));
+    auto applied = desktop_.choose_setup_game_configuration(teams_, base::Bytes(record->block));
     if (!applied) {
       state.status_line = std::move(applied).error();
       return;
@@ -577,7 +576,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     auto pool = formats::retain_team_pool(base::Bytes(read.bytes));
     if (!pool) return std::unexpected(pool.error().message());
     // A new pool selects no team: the user chooses them from its table.
-    return shell::apply_team_pool_to_setup(desktop_.shell(), teams_, *pool, {-1, -1, -1, -1, -1, -1});
+    return desktop_.choose_setup_teams(teams_, *pool, {-1, -1, -1, -1, -1, -1});
   }
 
   // The supplied weapon file that a default match waits for is the preset's; one that the
@@ -605,12 +604,12 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       data_source::DataSourceState& /*state*/, const data_source::WeaponsFileRead& read) override {
     const auto scheme = std::static_pointer_cast<const formats::WeaponScheme>(read.scheme);
     if (scheme == nullptr) return std::unexpected(std::string(kNoWeaponScheme));
-    return shell::apply_weapons_file_to_setup(desktop_.shell(), base::Bytes(scheme->image()));
+    return desktop_.choose_setup_weapons(base::Bytes(scheme->image()));
   }
 
   std::expected<void, std::string> apply_options_file_to_setup(
       data_source::DataSourceState& /*state*/, const data_source::OptionsFileRead& read) override {
-    return shell::apply_options_file_to_setup(desktop_.shell(), base::Bytes(read.bytes));
+    return desktop_.choose_setup_options(base::Bytes(read.bytes));
   }
 
   void scheme_to_setup_slot(data_source::DataSourceState& /*state*/, std::uint8_t kind,

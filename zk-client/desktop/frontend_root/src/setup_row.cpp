@@ -123,7 +123,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   // Teams.
   [[nodiscard]] std::expected<void, std::string> apply_team_slots(
       const setup_roster::TeamSlots& slots) override {
-    return shell::apply_imported_team_pool(desktop_.shell(), teams_, slots);
+    return desktop_.choose_retained_pool_teams(teams_, slots);
   }
   [[nodiscard]] std::optional<std::string> edit_setup_team(setup_roster::EditorMode mode,
                                                            std::uint64_t pool_index) override {
@@ -216,7 +216,7 @@ void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, 
   NoEditorPreparation editors;
   setup_modern::open_setup_editor(
       setup_modern::EditorOpeningDesktop{
-          .shell = &desktop.shell(),
+          .shell = &desktop.edit_shell(),
           .schemes = {.documents = &desktop.scheme_documents(),
                       .file_name = nullptr,
                       .discard_prompt_open = nullptr,
@@ -428,7 +428,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   [[nodiscard]] setup_modern::RestorationDesktop restoration_desktop(
       const setup_modern::SetupTeamLibrary& library, SetupPoolTeams& teams) {
     return setup_modern::RestorationDesktop{
-        .shell = &desktop_.shell(),
+        .shell = &desktop_.edit_shell(),
         .schemes = &desktop_.setup_schemes(),
         .state = &f_.restoration,
         .saved = &f_.saved_setup,
@@ -579,7 +579,7 @@ bool leave_setup_page(shell::DesktopState& desktop, SetupRow::Fields& f, bool or
   };
   const setup_modern::SetupEscapeDesktop escape{
       .fields = &fields,
-      .shell = &desktop.shell(),
+      .shell = &desktop.edit_shell(),
       .unsaved_terrain_edits = false,
       .original_setup_page = original_setup_page,
       .discard_terrain_edits = {},
@@ -604,7 +604,7 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   if (desktop.page() != shell::ShellPage::Setup) return;
   request_desktop_team_library(desktop);
   const team_editor_storage::TeamEditorState& teams = desktop.team_editor();
-  shell::ShellState& shell = desktop.shell();
+  const shell::ShellState& shell = desktop.shell();
   const bool game_teams_asked = shell.team_pool || desktop.asset_store() == nullptr ||
                                 f.team_file_revision == desktop.inspection_generation();
   if (desktop.data_job_running() || team_editor_storage::storage_pending(teams) || !game_teams_asked ||
@@ -626,8 +626,7 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
     desktop.show_status_line(pool.error().message());
     return;
   }
-  if (auto applied = shell::apply_team_pool_to_setup(shell, SetupPoolTeams{}, *pool, followed->slots);
-      !applied) {
+  if (auto applied = desktop.choose_setup_teams(SetupPoolTeams{}, *pool, followed->slots); !applied) {
     desktop.show_status_line(std::move(applied).error());
     return;
   }
@@ -672,7 +671,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   // The ready-made match of a quick start is prepared once the restoration has run, so that it only
   // fills in what the last battle setup did not give.
   if (default_match_wanted_) desktop.page_services().poll_default_match(desktop);
-  shell::ShellState& shell = desktop.shell();
+  const shell::ShellState& shell = desktop.shell();
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   // The slots are the shell's, which a refused change keeps as they were.
   f.teams.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;
@@ -694,7 +693,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
       .select_saved = [&desktop, &f](
                           setup_selectors::SchemeKind kind,
                           const scheme_library::SchemeRecord& record) -> std::optional<std::string> {
-        const setup_modern::SchemeSelectionDesktop selection{&desktop.shell(), &desktop.setup_schemes(),
+        const setup_modern::SchemeSelectionDesktop selection{&desktop.edit_shell(), &desktop.setup_schemes(),
                                                              &f.restoration.origins};
         auto selected =
             setup_modern::select_setup_scheme(selection, kind, record.name, base::Bytes(record.payload));

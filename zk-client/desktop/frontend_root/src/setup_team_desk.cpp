@@ -73,7 +73,7 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
       .setup_pool = setup_pool(desktop),
       .setup_slots = desktop.shell().pool_slots,
       .open_team_editor = [&desktop]() -> std::expected<void, std::string> {
-        if (auto opened = shell::open_resource_editor(desktop.shell(), app::EditorKind::Teams); !opened)
+        if (auto opened = desktop.open_editor_page(app::EditorKind::Teams); !opened)
           return std::unexpected(app::display_app_error(opened.error()));
         return {};
       },
@@ -81,7 +81,7 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
           [&desktop](const formats::TeamPool& pool,
                      const team_editor::SelectionSlots& slots) -> std::expected<void, std::string> {
         const SetupPoolTeams teams;
-        auto applied = shell::apply_team_editor_selection(desktop.shell(), teams, pool.bytes(), slots);
+        auto applied = desktop.commit_team_editor_selection(teams, pool.bytes(), slots);
         // Back on the Setup its way into the team editor takes the focus.
         if (applied)
           desktop.edit_page_fields().focus.editor_section = static_cast<std::uint8_t>(app::EditorKind::Teams);
@@ -157,7 +157,7 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
           [&desktop](const formats::TeamPool& pool,
                      const team_ai_games::SelectionSlots& slots) -> std::expected<void, std::string> {
         const SetupPoolTeams pool_teams;
-        return shell::apply_team_pool_to_setup(desktop.shell(), pool_teams, pool, slots);
+        return desktop.choose_setup_teams(pool_teams, pool, slots);
       },
       .library_team_indexes = library_team_indexes,
       .tumbet_counts = settings.tumbet_counts,
@@ -331,19 +331,9 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
 
 std::expected<void, std::string> open_sound_banks_from_team_editor(shell::DesktopState& desktop,
                                                                    menu_workshop_screen::ModernBanks& banks) {
-  shell::ShellState& shell = desktop.shell();
-  shell::ShellState before = shell;
-  auto refuse = [&](const app::AppError& error) -> std::expected<void, std::string> {
-    shell = std::move(before);
-    return std::unexpected(app::display_app_error(error));
-  };
-  if (auto back = shell::shell_back(shell); !back) return refuse(back.error());
-  if (shell.page != shell::ShellPage::Setup && shell.page != shell::ShellPage::Library)
-    return refuse(app::invalid_transition(shell.app->screen(), "shell resource editor"));
-  if (auto opened = shell::open_resource_editor(shell, app::EditorKind::SoundBanks); !opened)
-    return refuse(opened.error());
-  shell.sub_page = static_cast<std::uint8_t>(app::EditorKind::SoundBanks);
-  shell.seed_error.reset();
+  shell::ShellState before = desktop.shell();
+  if (auto opened = desktop.open_sound_banks_over_team_editor(); !opened)
+    return std::unexpected(app::display_app_error(opened.error()));
   shell::BankLeaveFields& leave = desktop.leave_fields().bank;
   leave.saved_shell = std::move(before);
   leave.shell_restored = false;

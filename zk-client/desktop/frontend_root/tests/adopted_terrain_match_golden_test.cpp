@@ -145,7 +145,7 @@ TEST(AdoptedLandscapeMatch, GoldenMatchRunsOnTheClassicTerrainTheSetupAdopted) {
     w.click(*found);
     w.until_jobs_done();
   }
-  w.desktop->shell().seed_text = std::string(kSeed);
+  w.desktop->edit_shell().seed_text = std::string(kSeed);
 
   // The preview opens the chooser over the battle setup; its Classic tab loads the five terrains,
   // and the fourth is prepared and adopted by the Setup.

@@ -156,7 +156,7 @@ struct ArtworkRig {
     ASSERT_TRUE(installed()) << data().menu_art_status;
   }
   void open_settings() {
-    ASSERT_TRUE(shell::open_home_destination(desktop->shell(), shell::kHomeSettings));
+    ASSERT_TRUE(desktop->open_home_destination_page(shell::kHomeSettings));
     harness.frames(2);
   }
   [[nodiscard]] std::string user_file(std::string_view name) const {
@@ -242,8 +242,8 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
       {"the library card", library_card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Library),
        kNone},
       {"a home item", other, none, kNone, kNone},
-      {"another page", std::nullopt, [](DesktopState& d) { d.shell().page = ShellPage::Settings; }, kNone,
-       kNone},
+      {"another page", std::nullopt, [](DesktopState& d) { d.edit_shell().page = ShellPage::Settings; },
+       kNone, kNone},
       {"the exit confirmation", std::nullopt,
        [](DesktopState& d) {
          d.edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
@@ -283,7 +283,7 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
   ASSERT_NE(indexed, nullptr);
   data_source::apply_inspected_data_folder(rig.desktop->edit_data_source(), std::move(*indexed),
                                            rig.desktop->result_handlers());
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomePlay));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomePlay));
   rig.harness.frame();
 
   first_import();

@@ -270,7 +270,7 @@ TEST(ClassicPagesWalk, EveryOriginalStylePageWithTheImportedArtworkIsVisitedAndL
   w.act(Role::ListBoxOption, "Default");
   w.settled("Setup with its option scheme");
   const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(testkit::playable_weapon_rows());
-  ASSERT_TRUE(shell::apply_weapons_file_to_setup(w.desktop->shell(), base::Bytes(weapons)));
+  ASSERT_TRUE(w.desktop->choose_setup_weapons(base::Bytes(weapons)));
   w.until([&] { return w.desktop->data().slot.empty() && w.node(Role::Button, "Start match") != nullptr; },
           "the start button");
   w.click(Role::Button, "Start match");

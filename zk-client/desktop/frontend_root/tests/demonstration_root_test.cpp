@@ -61,8 +61,8 @@ class DemonstrationRootTest : public ::testing::Test {
                                       std::uint32_t seed) -> std::expected<void, std::string> {
       launch_seeds_.push_back(seed);
       if (program_setup_) return program_demonstration_setup()(desktop, flow, seed);
-      auto opened = shell::open_home_destination(desktop.shell(), shell::kHomePlay);
-      if (opened) opened = shell::open_local_hotseat_setup(desktop.shell());
+      auto opened = desktop.open_home_destination_page(shell::kHomePlay);
+      if (opened) opened = desktop.open_local_setup_page();
       if (!opened) return std::unexpected(shell::app_error_text(opened.error()));
       flow.state().settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
       return {};
@@ -83,7 +83,7 @@ class DemonstrationRootTest : public ::testing::Test {
     harness_->set_app(d_.desktop.get());
 
     // The user's own values, then back to Home.
-    shell::ShellState& shell = d_.desktop->shell();
+    shell::ShellState& shell = d_.desktop->edit_shell();
     ASSERT_TRUE(shell::set_setup_seed(shell, "777"));
     shell::set_setup_notes(shell, "My notes");
     ASSERT_TRUE(shell::shell_back(shell));

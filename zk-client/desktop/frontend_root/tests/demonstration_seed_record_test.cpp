@@ -61,7 +61,7 @@ class DemonstrationSeedRecordTest : public ::testing::Test {
     services_ = desktop_demonstration(*d_.desktop, flow_,
                                       [](shell::DesktopState&, hotseat::LocalMatchFlow&,
                                          std::uint32_t) -> std::expected<void, std::string> { return {}; });
-    shell::ShellState& shell = d_.desktop->shell();
+    shell::ShellState& shell = d_.desktop->edit_shell();
     while (d_.desktop->page() != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
   }
 

@@ -120,7 +120,7 @@ struct Rig {
 
 TEST(RootFrame, TwoPassesOfOneFramePumpTheAudioOnce) {
   Rig rig;
-  rig.desktop->shell().page = ShellPage::Match;
+  rig.desktop->edit_shell().page = ShellPage::Match;
   rig.harness.frames(3);
   EXPECT_EQ(rig.calls.match_frames, 6) << "each frame was laid out twice";
   EXPECT_EQ(rig.calls.audio_pumps, 3);
@@ -163,7 +163,7 @@ TEST(RootFrame, EscapeOnHomeNeverLeavesIt) {
 TEST(RootFrame, EscapeElsewhereLeavesThePageThroughTheGuardedLeave) {
   Rig rig;
   rig.harness.frame();
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeLibrary));
   rig.harness.frame();
   EXPECT_TRUE(rig.shows(Role::Button, "Back"));
   rig.escape();
@@ -187,7 +187,7 @@ TEST(RootFrame, EscapeGoesToTheSchemeEditorsDialogsBeforeItLeavesThePage) {
     const int index = static_cast<int>(c.dialog);
     Rig rig;
     rig.harness.frame();
-    shell::ShellState& shell = rig.desktop->shell();
+    shell::ShellState& shell = rig.desktop->edit_shell();
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Options));
@@ -206,7 +206,7 @@ TEST(RootFrame, EscapeGoesToTheSchemeEditorsDialogsBeforeItLeavesThePage) {
 TEST(RootFrame, EscapeOnTheMultiplayerPageWithoutAPendingConnectionLeavesTheSession) {
   Rig rig;
   rig.harness.frame();
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeMultiplayer));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeMultiplayer));
   rig.harness.frame();
   rig.escape();
   EXPECT_EQ(rig.desktop->page(), ShellPage::Multiplayer) << "Escape is the session's, not a leave";
@@ -233,7 +233,7 @@ TEST(RootFrame, WithTheExitConfirmationOpenTheMenuIsSkippedAndEscapeIsNotTheFram
   EXPECT_TRUE(rig.shows(Role::Button, "Quick 2 Player")) << "the home page is drawn under the confirmation";
   rig.desktop->edit_page_fields().home.exit.frontend_overlay = frontend_ui::kNoFrontendOverlay;
 
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeSettings));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeSettings));
   rig.desktop->edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
   rig.harness.frame();
   // The page is drawn underneath, disabled, with the confirmation over it.
@@ -249,7 +249,7 @@ TEST(RootFrame, WithTheExitConfirmationOpenTheMenuIsSkippedAndEscapeIsNotTheFram
 TEST(RootFrame, ThePageFramesExitOpensTheConfirmationAndYesClosesTheWindow) {
   Rig rig;
   rig.harness.frame();
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeLibrary));
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Exit"));
   rig.harness.frame();
@@ -325,7 +325,7 @@ TEST(RootFrame, TheHomePagesExitAsksAndYesClosesTheWindow) {
 TEST(RootFrame, CancelOnTheEditorPageLeavesThroughTheDesktop) {
   Rig rig;
   rig.harness.frame();
-  shell::ShellState& shell = rig.desktop->shell();
+  shell::ShellState& shell = rig.desktop->edit_shell();
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Teams));
@@ -358,7 +358,7 @@ TEST(RootFrame, EscapeWithADropDownOpenOverTheMenuBackdropClosesOnlyTheDropDown)
     desktop->set_frontend_root(std::move(root));
     desktop->set_modern_menu(false);
     harness.set_app(desktop.get());
-    ASSERT_TRUE(shell::open_home_destination(desktop->shell(), shell::kHomeSettings));
+    ASSERT_TRUE(desktop->open_home_destination_page(shell::kHomeSettings));
     harness.frame();
     const std::optional<ui::WidgetId> opener = harness.find_node_id(Role::ComboBox, "detail");
     ASSERT_TRUE(opener.has_value());
@@ -382,7 +382,7 @@ TEST(RootFrame, EscapeWithADropDownOpenOverTheMenuBackdropClosesOnlyTheDropDown)
 
 TEST(RootFrame, TheMatchPagesAreTheMatchHostsAlone) {
   Rig rig;
-  rig.desktop->shell().page = ShellPage::Match;
+  rig.desktop->edit_shell().page = ShellPage::Match;
   rig.harness.frame();
   EXPECT_GE(rig.calls.match_frames, 1);
   EXPECT_FALSE(rig.shows(Role::Label, "Pelmora"));
@@ -391,7 +391,7 @@ TEST(RootFrame, TheMatchPagesAreTheMatchHostsAlone) {
 
 TEST(RootFrame, ALostGraphicsDeviceLeavesItsNoticeAtTheTopOfThePageFrame) {
   Rig rig;
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeLibrary));
   rig.desktop->device_lost_handler(rig.harness.context());
   rig.harness.frame();
   EXPECT_EQ(rig.root->graphics_notice(), kGraphicsNotice);

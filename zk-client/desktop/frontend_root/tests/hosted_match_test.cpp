@@ -33,7 +33,7 @@ class RootHostedMatchTest : public match_hosting::test::HostedMatchTest {
 };
 
 TEST_F(RootHostedMatchTest, TheMatchPageWithoutARuntimeDrawsNothing) {
-  desktop_->shell().page = shell::ShellPage::Match;
+  desktop_->edit_shell().page = shell::ShellPage::Match;
   EXPECT_TRUE(frame().shapes.empty());
 }
 

@@ -85,7 +85,7 @@ class LocalMatchReplay : public ::testing::Test {
       row[1] = 0;  // the delay in turns
     }
     const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(rows);
-    ASSERT_TRUE(shell::apply_weapons_file_to_setup(d_.desktop->shell(), base::Bytes(weapons)));
+    ASSERT_TRUE(d_.desktop->choose_setup_weapons(base::Bytes(weapons)));
     // The match is played from the status page's panels, with the replay panel over its results.
     d_.desktop->choose_full_window_matches(false);
     flow_ = desktop_local_match_flow(d_.user_folder(), &clock_);
@@ -161,7 +161,7 @@ class LocalMatchReplay : public ::testing::Test {
       ASSERT_NE(d_.desktop->page(), before);
     }
     ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
-    d_.desktop->shell().seed_text = typed;
+    d_.desktop->edit_shell().seed_text = typed;
     turn_started_ = false;
     next_ = 0;
     ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value())

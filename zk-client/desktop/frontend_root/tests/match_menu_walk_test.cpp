@@ -46,8 +46,8 @@ class MatchMenuWalk : public ::testing::Test {
   MatchMenuWalk() : d_(4) {}
   void SetUp() override {
     // The battle starts empty; the Play screen's keys add its teams from the pool.
-    ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
-                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    ASSERT_TRUE(
+        d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     flow_ = desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().settings.tumbet_counts = {3, 3, 0, 0, 0, 0};

@@ -885,7 +885,7 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   own[0].name = "Night Owls";
   auto pool = formats::retain_team_pool(base::Bytes(testkit::write_team_pool(own)));
   ASSERT_TRUE(pool.has_value());
-  guest.desktop->shell().team_pool = std::move(*pool);
+  guest.desktop->edit_shell().team_pool = std::move(*pool);
   ASSERT_TRUE(guest.button("Your Teams")) << button_names(guest);
   (void)guest.harness.frame();
   ASSERT_TRUE(guest.click(guest.harness.find_node_id(Role::ListBoxOption, "Night Owls")))

@@ -76,7 +76,7 @@ TEST(RootNetworkTick, TheRootFrameInstallsTheNetworkMatchItsTickStarts) {
                                 ui::Vec2{1280.0F, 720.0F});
   host.custom_frame = [&] { harness.frame(); };
   ASSERT_NO_FATAL_FAILURE(net.meet());
-  host.desktop->shell().page = shell::ShellPage::Multiplayer;
+  host.desktop->edit_shell().page = shell::ShellPage::Multiplayer;
   ASSERT_NO_FATAL_FAILURE(net.go());
   ASSERT_TRUE(net.frames_until([&] {
     return dynamic_cast<network_match::NetworkMatchRuntime*>(host.desktop->match_runtime()) != nullptr &&
@@ -141,7 +141,7 @@ TEST(RootNetworkTick, APlayerWhoNeverOpenedTheSetupHostsTheDefaultLocalSetup) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_NE(desktop->data().asset_store, nullptr) << desktop->data().status_line;
-  shell::ShellState& shell = desktop->shell();
+  shell::ShellState& shell = desktop->edit_shell();
   while (shell.page != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomeMultiplayer));
   ASSERT_TRUE(shell.app->setup_draft().teams.empty());

@@ -168,7 +168,7 @@ TEST_F(OnlineLobbyActions, OpenPlaySetupTakesTheHostToTheLocalSetupWithTheGameOp
   ASSERT_NO_FATAL_FAILURE(join(two_team_request()));
   shell::DesktopState& desktop = *host().desktop;
   ASSERT_EQ(desktop.page(), shell::ShellPage::Home);
-  ASSERT_TRUE(shell::open_home_destination(desktop.shell(), shell::kHomeMultiplayer).has_value());
+  ASSERT_TRUE(desktop.open_home_destination_page(shell::kHomeMultiplayer).has_value());
   ASSERT_EQ(desktop.page(), shell::ShellPage::Multiplayer);
   apply(host(), {menu_online::OpenPlaySetup{}});
   EXPECT_NE(std::ranges::find(cues, menu::kCueActivated), cues.end());

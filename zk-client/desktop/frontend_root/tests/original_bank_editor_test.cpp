@@ -93,8 +93,8 @@ struct OriginalBankRig {
 
 TEST(OriginalBankEditor, TheLibrarysSoundBankPageIsTheBankEditorWindowAndEscapeClosesOneDialogAtATime) {
   OriginalBankRig rig;
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
-  ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::SoundBanks));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeLibrary));
+  ASSERT_TRUE(rig.desktop->open_editor_page(app::EditorKind::SoundBanks));
   rig.harness.frames(3);
   ASSERT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_NE(rig.harness.find_node(Role::Label, "Sound banks"), nullptr);

@@ -89,8 +89,8 @@ struct OriginalSchemeRig {
 
 TEST(OriginalSchemeEditor, TheLibrarysOptionEditorEditsUndoesRedoesAndAppliesADefaultDocument) {
   OriginalSchemeRig rig(true);
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
-  ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::Options));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeLibrary));
+  ASSERT_TRUE(rig.desktop->open_editor_page(app::EditorKind::Options));
   rig.harness.frames(3);
   ASSERT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
   ASSERT_NE(rig.named("Option editor"), nullptr) << "the original-style frame draws the page";
@@ -127,13 +127,13 @@ TEST(OriginalSchemeEditor, TheLibrarysOptionEditorEditsUndoesRedoesAndAppliesADe
 // the option editor opened afterwards shows its own invitation, then its own sentences.
 TEST(OriginalSchemeEditor, TheOptionEditorShowsOnlyItsOwnStatusNotAnotherPagesMessage) {
   OriginalSchemeRig rig(true);
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeLibrary));
   rig.harness.frames(2);
   ASSERT_EQ(rig.desktop->page(), ShellPage::Library);
   const std::string terrain = "Terrain applied to the match setup.";
   rig.desktop->edit_data_source().status_line = terrain;
   rig.harness.frames(2);
-  ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::Options));
+  ASSERT_TRUE(rig.desktop->open_editor_page(app::EditorKind::Options));
   rig.harness.frames(3);
   ASSERT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);
   EXPECT_FALSE(rig.shows(terrain)) << "another page's message";
@@ -145,7 +145,7 @@ TEST(OriginalSchemeEditor, TheOptionEditorShowsOnlyItsOwnStatusNotAnotherPagesMe
 
 TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThroughTheQuestion) {
   OriginalSchemeRig rig(true);
-  shell::ShellState& shell = rig.desktop->shell();
+  shell::ShellState& shell = rig.desktop->edit_shell();
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
@@ -203,7 +203,7 @@ TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEd
   for (const bool edited : {false, true}) {
     SCOPED_TRACE(edited ? "with an edit" : "without edits");
     OriginalSchemeRig rig(true);
-    shell::ShellState& shell = rig.desktop->shell();
+    shell::ShellState& shell = rig.desktop->edit_shell();
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(testkit::write_default_option_scheme())));
@@ -249,7 +249,7 @@ TEST(OriginalSchemeEditor, TheSaveAsWindowRefusesBadNamesUnderTheFieldAndCutsNot
   testkit::GameFolder user;
   OriginalSchemeRig rig(true, user.root());
   shell::testing::DesktopWalk steps(rig.harness, *rig.desktop);
-  shell::ShellState& shell = rig.desktop->shell();
+  shell::ShellState& shell = rig.desktop->edit_shell();
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
@@ -309,7 +309,7 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   testkit::GameFolder user;
   OriginalSchemeRig rig(true, user.root());
   shell::testing::DesktopWalk steps(rig.harness, *rig.desktop);
-  shell::ShellState& shell = rig.desktop->shell();
+  shell::ShellState& shell = rig.desktop->edit_shell();
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
@@ -411,8 +411,8 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
 
 TEST(OriginalSchemeEditor, WithoutTheBackdropTheShellsSchemePageStandsIn) {
   OriginalSchemeRig rig(false);
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeLibrary));
-  ASSERT_TRUE(shell::open_resource_editor(rig.desktop->shell(), app::EditorKind::Options));
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeLibrary));
+  ASSERT_TRUE(rig.desktop->open_editor_page(app::EditorKind::Options));
   rig.harness.frames(3);
   EXPECT_EQ(rig.named("Option editor"), nullptr);
   EXPECT_NE(rig.named("Load option scheme"), nullptr);

@@ -51,8 +51,8 @@ class PlayPageWalk : public ::testing::Test {
  protected:
   PlayPageWalk() : d_(4) {}
   void SetUp() override {
-    ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
-                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    ASSERT_TRUE(
+        d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     // The last battle setup is saved into the scratch user folder.
     std::filesystem::create_directories(d_.user_folder());
     d_.desktop->last_battle_setup().storage =

@@ -84,8 +84,8 @@ class ResultsWalk : public ::testing::Test {
   // The desktop's own flow; a long series unless `victories` says otherwise, so that three rounds
   // never decide it.
   void walk_on(std::uint8_t victories = 9) {
-    ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
-                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    ASSERT_TRUE(
+        d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     d_.store_seed(0);
     flow_ = desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
@@ -155,7 +155,7 @@ class ResultsWalk : public ::testing::Test {
   void replace_series(const app::RoundSeries& series) {
     app::AppState state = d_.desktop->shell().app->state();
     state.series = series;
-    d_.desktop->shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+    d_.desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
   }
   [[nodiscard]] std::uint64_t team_id(std::size_t index) const {
     return d_.desktop->shell().app->setup_draft().teams[index].team_id.value;
@@ -353,7 +353,7 @@ class ResultsWalk : public ::testing::Test {
       row[1] = 0;  // the delay in turns
     }
     const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(rows);
-    ASSERT_TRUE(shell::apply_weapons_file_to_setup(d_.desktop->shell(), base::Bytes(weapons)));
+    ASSERT_TRUE(d_.desktop->choose_setup_weapons(base::Bytes(weapons)));
   }
 
   // Plays the running match by the committed round script until its round is recorded: the tumbet
@@ -498,7 +498,7 @@ class ResultsWalk : public ::testing::Test {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = d_.user_folder();
     d_.desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-    shell::ShellState& shell = d_.desktop->shell();
+    shell::ShellState& shell = d_.desktop->edit_shell();
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
@@ -846,14 +846,14 @@ TEST_F(ResultsWalk, RefusedContinuationsShowTheirSentenceAndLeaveTheSeries) {
   replace_series(before);
 
   // Both slots name the first pool record: the selection refuses the second with its sentence.
-  d_.desktop->shell().pool_slots = shell::PoolSlots{0, 0, -1, -1, -1, -1};
+  d_.desktop->edit_shell().pool_slots = shell::PoolSlots{0, 0, -1, -1, -1, -1};
   click_key(menu_results::kNextKey);
   EXPECT_EQ(d_.desktop->page(), ShellPage::Results);
   EXPECT_NE(d_.desktop->page_fields().status_line.find(
                 "Selected team names must be distinct (original byte comparison)"),
             std::string::npos)
       << d_.desktop->page_fields().status_line;
-  d_.desktop->shell().pool_slots = slots;
+  d_.desktop->edit_shell().pool_slots = slots;
   unchanged("a selection of one team twice");
 
   // A malformed seed: the rematch is not started.

@@ -112,7 +112,7 @@ class SchemeEditorResults : public ::testing::Test {
         .scheme = std::make_shared<const formats::WeaponScheme>(std::move(*scheme))});
   }
   void open_setup_option_editor() {
-    ASSERT_TRUE(shell::open_resource_editor(desktop().shell(), app::EditorKind::Options));
+    ASSERT_TRUE(desktop().open_editor_page(app::EditorKind::Options));
     ASSERT_EQ(desktop().page(), shell::ShellPage::SetupEditor);
   }
 
@@ -144,7 +144,7 @@ TEST_F(SchemeEditorResults, SuppliedFilesOnTheEditorPagesGoIntoItsDocuments) {
   EXPECT_EQ(desktop().scheme_documents().options->working, edited);
 
   // The weapon sub-page takes a weapon file as a new weapon document.
-  desktop().shell().sub_page = 2;
+  desktop().edit_shell().sub_page = 2;
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
   pump_weapons_file(weapons);
   ASSERT_NE(desktop().scheme_documents().weapons, nullptr) << status();
@@ -173,7 +173,7 @@ TEST_F(SchemeEditorResults, FinishingFromTheSetupEditorAppliesTheEditedSchemesTo
   ASSERT_TRUE(desktop().shell().options_file.has_value());
   EXPECT_EQ(*desktop().shell().options_file, edited);
 
-  ASSERT_TRUE(shell::open_resource_editor(desktop().shell(), app::EditorKind::Weapons));
+  ASSERT_TRUE(desktop().open_editor_page(app::EditorKind::Weapons));
   ASSERT_EQ(desktop().page(), shell::ShellPage::SetupEditor);
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
   pump_weapons_file(weapons);
@@ -221,7 +221,7 @@ TEST_F(SchemeEditorResults, ASaveAnsweredOnTheSetupPageKeepsMemoryAndFileEqual) 
   editor().scheme_library_loaded = true;
   save_options_as("Fast");
   // The editor is closed by the shell's own step back, as a page other than the editor's would.
-  ASSERT_TRUE(shell::shell_back(desktop().shell()).has_value());
+  ASSERT_TRUE(desktop().back_one_page().has_value());
   ASSERT_EQ(desktop().page(), shell::ShellPage::Setup);
   pump(answer());
   EXPECT_EQ(status(), storage::kSchemesSaved);

@@ -223,9 +223,9 @@ class SeriesCreditWalk : public ::testing::Test {
   // The schemes the user would pick on the rules column, straight into the setup.
   void use_schemes() {
     const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
-    ASSERT_TRUE(shell::apply_options_file_to_setup(desktop_->shell(), base::Bytes(options)));
+    ASSERT_TRUE(desktop_->choose_setup_options(base::Bytes(options)));
     const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
-    ASSERT_TRUE(shell::apply_weapons_file_to_setup(desktop_->shell(), base::Bytes(weapons)));
+    ASSERT_TRUE(desktop_->choose_setup_weapons(base::Bytes(weapons)));
   }
   // The value of a statistics cell of the original-style setup's team table, "<none>" without it.
   [[nodiscard]] std::string classic_cell(std::string_view team, std::string_view column) const {

@@ -50,8 +50,8 @@ class SetupRowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The pool stays retained with no team chosen, as after its import.
-    ASSERT_TRUE(shell::apply_imported_team_pool(d_.desktop->shell(), d_.pool_service,
-                                                shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
+    ASSERT_TRUE(
+        d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     // The original-style setup page is the Setup page's while the modern menu is off; with it on,
     // the menu's Play screen stands there.
     d_.desktop->set_modern_menu(false);

@@ -62,7 +62,7 @@ struct StrikeSetupWalk {
     desktop->set_typed_data_folder(game.root());
     desktop->inspect_typed_data_folder();
     until_jobs_done();
-    shell::ShellState& shell = desktop->shell();
+    shell::ShellState& shell = desktop->edit_shell();
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
     until_jobs_done();

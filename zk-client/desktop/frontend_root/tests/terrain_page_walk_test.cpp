@@ -618,9 +618,9 @@ TEST(TerrainPageWalk, TheThreeTabsChooseDrawImportAndPreviewALandscapeOnWhichAMa
   // The game data holds no scheme files: the Setup takes the default options and the playable
   // weapons, as loaded files would give them.
   const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
-  ASSERT_TRUE(shell::apply_options_file_to_setup(w.desktop->shell(), base::Bytes(options)));
+  ASSERT_TRUE(w.desktop->choose_setup_options(base::Bytes(options)));
   const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(testkit::playable_weapon_rows());
-  ASSERT_TRUE(shell::apply_weapons_file_to_setup(w.desktop->shell(), base::Bytes(weapons)));
+  ASSERT_TRUE(w.desktop->choose_setup_weapons(base::Bytes(weapons)));
   w.click(Role::Button, "Start match");
   w.until([&] { return w.desktop->match_runtime() != nullptr; });
   ASSERT_EQ(w.desktop->page(), shell::ShellPage::Match) << w.desktop->page_fields().status_line;
@@ -796,7 +796,7 @@ TEST(TerrainPageWalk, WithTheImportedArtworkAMatchIsQuitAGeneratedLandscapeIsUse
   w.steps->frames(2);
   EXPECT_TRUE(loading_texts(w.harness).empty()) << loading_texts(w.harness).front();
   const std::vector<std::uint8_t> weapons = testkit::write_weapon_scheme(testkit::playable_weapon_rows());
-  ASSERT_TRUE(shell::apply_weapons_file_to_setup(w.desktop->shell(), base::Bytes(weapons)));
+  ASSERT_TRUE(w.desktop->choose_setup_weapons(base::Bytes(weapons)));
 
   // A match on the Setup, quit by the original in-match window.
   w.until([&] { return w.desktop->data().slot.empty() && w.node(Role::Button, "Start match") != nullptr; });

@@ -2053,7 +2053,7 @@ TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
   ASSERT_TRUE(index.has_value());
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(std::move(*index));
-  desktop->shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
+  desktop->edit_shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   terrain_editor::TerrainEditorState& block = desktop->terrain_editor();
   terrain::SavedTerrain made;
   made.request.theme = std::string(testkit::kFixtureThemeFolder);
@@ -2108,7 +2108,7 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   ASSERT_EQ(desktop->asset_store(), nullptr);
   // The tool draws while the shell shows its terrain editor page.
-  desktop->shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
+  desktop->edit_shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   ModernTerrain terrain;
   terrain.editor = &desktop->terrain_editor();
   terrain::SavedTerrain made;
@@ -2474,7 +2474,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::SetupAdoption) << editor.editor_status;
-  w.desktop->shell().seed_text += "7";
+  w.desktop->edit_shell().seed_text += "7";
   w.until([&] { return w.desktop->data().slot.empty() && editor.terrain_job.none(); });
   EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor);
   EXPECT_EQ(

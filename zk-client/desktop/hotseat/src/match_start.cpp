@@ -162,7 +162,7 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   if (desktop.page() != shell::ShellPage::Setup || desktop.data_job_running())
     return std::unexpected(std::string(kStartOffSetupText));
   const std::string seed_text = desktop.shell().seed_text;
-  if (auto applied = shell::set_setup_seed(desktop.shell(), seed_text); !applied) return applied;
+  if (auto applied = desktop.type_setup_seed(seed_text); !applied) return applied;
   const std::optional<std::uint32_t> typed = desktop.shell().app->setup_draft().seed;
   auto started = start_match_preparation(desktop, hotseat, services, desktop.shell(), std::nullopt,
                                          RoundRequest{}, typed);
@@ -172,7 +172,7 @@ std::expected<void, std::string> begin_hotseat_match(shell::DesktopState& deskto
   auto prepared = prepare_match_now(desktop, hotseat, services, desktop.shell(), std::nullopt, typed);
   if (!prepared) return std::unexpected(std::move(prepared).error());
   const shell::ShellState before = desktop.shell();
-  auto session = shell::start_setup_match(desktop.shell(), prepared->start);
+  auto session = desktop.start_setup_round(prepared->start);
   if (!session) return std::unexpected(std::move(session).error());
   start_series_credit(desktop, hotseat, services);
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
@@ -259,8 +259,7 @@ std::expected<void, std::string> start_next_local_round(shell::DesktopState& des
   const shell::ShellState before = desktop.shell();
   const std::optional<std::uint32_t> new_seed =
       request.seed_override ? std::optional<std::uint32_t>(prepared->start.seed) : std::nullopt;
-  auto session =
-      shell::app_result_text(shell::shell_continue_round(desktop.shell(), new_seed, prepared->start));
+  auto session = shell::app_result_text(desktop.continue_series_round(new_seed, prepared->start));
   if (!session) return std::unexpected(std::move(session).error());
   return install_started_match(desktop, services, *session, std::move(prepared->runtime), before,
                                local_install_context(hotseat, std::move(prepared->replays)));

@@ -55,12 +55,12 @@ std::string collect(shell::DesktopState& desktop, HotseatState& hotseat, Hotseat
   const shell::ShellState before = desktop.shell();
   std::expected<app::MatchSession, std::string> session = std::unexpected(std::string());
   if (record.request.kind == kNewMatch) {
-    session = shell::start_setup_match(desktop.shell(), prepared->start);
+    session = desktop.start_setup_round(prepared->start);
     if (session) start_series_credit(desktop, hotseat, services);
   } else {
     const std::optional<std::uint32_t> seed =
         record.request.seed_override ? std::optional<std::uint32_t>(prepared->start.seed) : std::nullopt;
-    session = shell::app_result_text(shell::shell_continue_round(desktop.shell(), seed, prepared->start));
+    session = shell::app_result_text(desktop.continue_series_round(seed, prepared->start));
   }
   if (!session) return std::move(session).error();
   if (auto installed = install_started_match(desktop, services, *session, std::move(prepared->runtime),

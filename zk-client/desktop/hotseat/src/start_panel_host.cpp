@@ -30,7 +30,7 @@ class DesktopStartServices final : public hotseat_panels::StartPanelServices {
   [[nodiscard]] std::expected<void, std::string> apply_quick_start_rules(std::uint16_t health) override {
     auto scheme = configuration::quick_start_option_scheme(health);
     if (!scheme) return std::unexpected(std::move(scheme.error()));
-    return shell::apply_options_file_to_setup(desktop_.shell(), scheme->bytes());
+    return desktop_.choose_setup_options(scheme->bytes());
   }
   // The user's bank library of the front end; without one it counts as settled.
   void finish_bank_editing() override {

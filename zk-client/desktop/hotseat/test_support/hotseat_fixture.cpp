@@ -110,7 +110,7 @@ std::vector<std::uint8_t> team_pool_bytes(std::size_t teams) {
 
 HotseatDesktop::HotseatDesktop(std::size_t teams, std::uint8_t members)
     : desktop(shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none())) {
-  shell::ShellState& shell = desktop->shell();
+  shell::ShellState& shell = desktop->edit_shell();
   EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
   const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
@@ -132,7 +132,7 @@ void HotseatDesktop::select_teams(std::size_t teams) {
   ASSERT_TRUE(pool.has_value());
   shell::PoolSlots slots{-1, -1, -1, -1, -1, -1};
   for (std::size_t t = 0; t < teams && t < slots.size(); ++t) slots[t] = static_cast<std::int32_t>(t);
-  auto applied = shell::apply_team_pool_to_setup(desktop->shell(), pool_service, *pool, slots);
+  auto applied = desktop->choose_setup_teams(pool_service, *pool, slots);
   ASSERT_TRUE(applied.has_value()) << applied.error();
 }
 

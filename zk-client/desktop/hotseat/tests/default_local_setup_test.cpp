@@ -39,7 +39,7 @@ struct FreshHost {
       folder.open();
     }
     desktop->edit_data_source().asset_store = folder.store;
-    EXPECT_TRUE(shell::open_home_destination(desktop->shell(), shell::kHomeMultiplayer));
+    EXPECT_TRUE(desktop->open_home_destination_page(shell::kHomeMultiplayer));
     LocalMatchSettings& settings = flow.state().settings;
     settings.landscape_path = std::string(testkit::kMatchLandscape);
     settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);
@@ -83,7 +83,7 @@ TEST(DefaultLocalSetup, APlayerWhoNeverOpenedTheSetupHostsTheTwoStarterTeams) {
 
 TEST(DefaultLocalSetup, ASetupWithItsOwnTeamsGetsOnlyWhatItLacks) {
   FreshHost host;
-  shell::ShellState& shell = host.desktop->shell();
+  shell::ShellState& shell = host.desktop->edit_shell();
   ASSERT_TRUE(shell::shell_back(shell));
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));

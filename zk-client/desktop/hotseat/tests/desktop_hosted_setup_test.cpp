@@ -50,7 +50,7 @@ struct HostDesktop {
   DesktopHostedSetup hosted{*desktop, flow};
 
   HostDesktop() {
-    desktop->shell() = two_team_setup();
+    desktop->edit_shell() = two_team_setup();
     LocalMatchSettings& settings = flow.state().settings;
     settings.landscape_path = std::string(testkit::kMatchLandscape);
     settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);

@@ -62,7 +62,7 @@ struct FinishedMatch {
 struct QuickDesktop : test::HotseatDesktop {
   QuickDesktop() : test::HotseatDesktop(2, 1) {
     const std::vector<std::uint8_t> options = testkit::write_quick_ending_option_scheme(kStartingHealth);
-    EXPECT_TRUE(shell::apply_options_file_to_setup(desktop->shell(), base::Bytes(options)));
+    EXPECT_TRUE(desktop->choose_setup_options(base::Bytes(options)));
     store_seed(0);
   }
 };

@@ -78,7 +78,7 @@ TEST(HotseatServicesSupplies, TheSetupsTeamsWithTheStockOfTheirSlots) {
   EXPECT_FALSE(figures->teams[0].remaining.has_value());
 
   // Without a team pool there is nothing to show, and no sentence.
-  d.desktop->shell().team_pool.reset();
+  d.desktop->edit_shell().team_pool.reset();
   EXPECT_TRUE(std::holds_alternative<std::monostate>(services.stockpile_supply_preview(*d.desktop)));
 }
 

@@ -39,7 +39,7 @@ TEST(MatchStart, ANewDesktopPreparesOnTheUiThreadAndInstallsTheMatch) {
 
 TEST(MatchStart, ATypedSeedIsUsedAndNothingIsStored) {
   HotseatDesktop d;
-  d.desktop->shell().seed_text = " 42 ";
+  d.desktop->edit_shell().seed_text = " 42 ";
   const auto started = begin_hotseat_match(*d.desktop, d.hotseat, d.services);
   ASSERT_TRUE(started.has_value()) << started.error();
   EXPECT_EQ(d.services.installed_session->resolved_seed, 42u);
@@ -49,7 +49,7 @@ TEST(MatchStart, ATypedSeedIsUsedAndNothingIsStored) {
 TEST(MatchStart, ARefusedSeedTextIsTheSeedTransitionsSentence) {
   for (const std::string text : {"-1", "4294967296", "4a"}) {
     HotseatDesktop d;
-    d.desktop->shell().seed_text = text;
+    d.desktop->edit_shell().seed_text = text;
     const auto started = begin_hotseat_match(*d.desktop, d.hotseat, d.services);
     ASSERT_FALSE(started.has_value()) << text;
     EXPECT_EQ(started.error(), shell::kSeedRefusal) << text;
@@ -60,9 +60,9 @@ TEST(MatchStart, ARefusedSeedTextIsTheSeedTransitionsSentence) {
 
 TEST(MatchStart, OnlyTheIdleSetupPageStarts) {
   HotseatDesktop d;
-  ASSERT_TRUE(shell::shell_back(d.desktop->shell()));
+  ASSERT_TRUE(d.desktop->back_one_page());
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kStartOffSetupText);
-  ASSERT_TRUE(shell::open_local_hotseat_setup(d.desktop->shell()));
+  ASSERT_TRUE(d.desktop->open_local_setup_page());
 
   d.desktop->data_job_slot().state =
       data_source::SlotRunning{platform::MessageReceiver<data_source::DataJobMessage>(
@@ -217,7 +217,7 @@ TEST(SetupServices, TheRulesAreTheShellsRulesOfTheCopiedSetup) {
   EXPECT_EQ((*rules)->health, (*direct)->effects.health);
   EXPECT_EQ((*rules)->inventory, (*direct)->effects.inventory);
   // The copy does not follow later edits of the desktop's setup.
-  d.desktop->shell().options_file.reset();
+  d.desktop->edit_shell().options_file.reset();
   EXPECT_TRUE(services.resolve_setup_rules().value().has_value());
 }
 
@@ -290,9 +290,9 @@ namespace {
 
 TEST(MatchStart, AnIncompleteSetupEndsAsASentenceWithEverythingKept) {
   const std::vector<std::pair<const char*, std::function<void(test::HotseatDesktop&)>>> breaks{
-      {"no options file", [](test::HotseatDesktop& d) { d.desktop->shell().options_file.reset(); }},
-      {"no weapons file", [](test::HotseatDesktop& d) { d.desktop->shell().weapons_file_present = 0; }},
-      {"no team pool", [](test::HotseatDesktop& d) { d.desktop->shell().team_pool.reset(); }},
+      {"no options file", [](test::HotseatDesktop& d) { d.desktop->edit_shell().options_file.reset(); }},
+      {"no weapons file", [](test::HotseatDesktop& d) { d.desktop->edit_shell().weapons_file_present = 0; }},
+      {"no team pool", [](test::HotseatDesktop& d) { d.desktop->edit_shell().team_pool.reset(); }},
       {"no landscape", [](test::HotseatDesktop& d) { d.hotseat.settings.landscape_path.clear(); }},
       {"missing landscape",
        [](test::HotseatDesktop& d) { d.hotseat.settings.landscape_path = "Data/Land/None.lnd"; }},

@@ -53,7 +53,7 @@ TEST(PreparationPoll, TheWorkerPreparesTheMatchAndThePollInstallsIt) {
 
 TEST(PreparationPoll, ASetupChangedDuringTheWorkerDiscardsItsResult) {
   const std::vector<std::pair<const char*, std::function<void(HotseatDesktop&)>>> changes{
-      {"seed text", [](HotseatDesktop& d) { d.desktop->shell().seed_text = "7"; }},
+      {"seed text", [](HotseatDesktop& d) { d.desktop->edit_shell().seed_text = "7"; }},
       {"teams", [](HotseatDesktop& d) { d.select_teams(3); }},
       {"landscape", [](HotseatDesktop& d) { d.hotseat.settings.landscape_path = "Data/Land/Other.lnd"; }},
       {"tumbets", [](HotseatDesktop& d) { d.hotseat.settings.tumbet_counts[0] = 2; }},

@@ -156,10 +156,10 @@ struct SeriesDesktop : test::HotseatDesktop {
     seen.health = health;
     seen.statistics = statistics_rows;
     seen.rule = app::SeriesRule::FirstToTwo;
-    const auto finished = desktop->shell().app->finish_match(session.id, played.outcome->next_tick,
-                                                             app::kOutcomeWinner, winner, seen, report);
+    const auto finished = desktop->edit_shell().app->finish_match(session.id, played.outcome->next_tick,
+                                                                  app::kOutcomeWinner, winner, seen, report);
     ASSERT_TRUE(finished.has_value()) << shell::app_error_text(finished.error());
-    desktop->shell().page = shell::ShellPage::Results;
+    desktop->edit_shell().page = shell::ShellPage::Results;
     shell::RunningMatchRecord& running = *desktop->match_fields().running_match;
     running.round_outcome = *played.outcome;
     running.match_finished = true;

@@ -56,10 +56,10 @@ struct RoundEndDesktop : test::HotseatDesktop {
     seen.health = health;
     seen.rule = rule;
     seen.target = target;
-    const auto finished = desktop->shell().app->finish_match(
+    const auto finished = desktop->edit_shell().app->finish_match(
         session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, seen, std::nullopt);
     ASSERT_TRUE(finished.has_value());
-    desktop->shell().page = shell::ShellPage::Results;
+    desktop->edit_shell().page = shell::ShellPage::Results;
     services.installed_session.reset();
     shell::RunningMatchRecord record;
     record.match_session_id = session.id.value;
@@ -116,7 +116,7 @@ struct RoundEndDesktop : test::HotseatDesktop {
   void change_series(F&& change) {
     app::AppState state = desktop->shell().app->state();
     change(*state.series);
-    desktop->shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+    desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
   }
 
   app::MatchSession session;
@@ -168,7 +168,7 @@ TEST(SeriesRoundEnd, TheSelectedSetupTeamsAreThePoolRecordsOfTheSelectionSlotsOr
     EXPECT_EQ((*teams)[i].pool_index, (*expected)[i].pool_index) << i;
   }
   // A slot past the pool refuses the selection, and the flow then knows no controller slots.
-  d.desktop->shell().pool_slots[0] = 99;
+  d.desktop->edit_shell().pool_slots[0] = 99;
   EXPECT_FALSE(selected_setup_teams(*d.desktop, pool).has_value());
   EXPECT_FALSE(controller_slots(*d.desktop, d.services).has_value());
 }

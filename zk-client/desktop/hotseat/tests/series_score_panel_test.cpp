@@ -45,12 +45,12 @@ app::RoundSeries series_of(app::SeriesRule rule, std::uint8_t target, std::int32
 struct PanelDesktop : test::HotseatDesktop {
   PanelDesktop() {
     hud.team_rows = {{"Red", kFirst, 80}, {"Blue", kSecond, 0}};
-    desktop->shell().page = shell::ShellPage::Results;
+    desktop->edit_shell().page = shell::ShellPage::Results;
   }
   void set_series(std::optional<app::RoundSeries> series) {
     app::AppState state = desktop->shell().app->state();
     state.series = std::move(series);
-    desktop->shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+    desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
   }
   // A plain label's text is its node's value; a described one carries its own label.
   [[nodiscard]] const ui::AccessNode* node(std::string_view text) const {

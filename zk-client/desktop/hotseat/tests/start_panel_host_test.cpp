@@ -54,7 +54,7 @@ TEST(HotseatStartPanelHost, WithoutASoundRequestTheSliderStillEdits) {
 
 TEST(HotseatStartPanelHost, QuickMatchRulesBecomeTheSetupsOptionScheme) {
   HostRig rig;
-  shell::ShellState& shell = rig.desktop->shell();
+  shell::ShellState& shell = rig.desktop->edit_shell();
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
   rig.harness.frame();

@@ -61,7 +61,7 @@ struct StatusRig {
 
   // Without a session the desktop holds a match its application state does not know.
   explicit StatusRig(bool session = true) {
-    shell::ShellState& shell = desktop->shell();
+    shell::ShellState& shell = desktop->edit_shell();
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
     app::SetupDraft draft = shell.app->setup_draft();

@@ -193,8 +193,8 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
   // The round is recorded and the shell moves to Results in one transition. The drive stops because
   // the page is no longer Match; the match is not marked finished, so that its replays can still be
   // opened and played back over the results.
-  const std::expected<void, app::AppError> finished = shell::finish_round_to_results(
-      desktop.shell(), app::SessionId{record.match_session_id}, outcome.next_tick, kind,
+  const std::expected<void, app::AppError> finished = desktop.finish_round(
+      app::SessionId{record.match_session_id}, outcome.next_tick, kind,
       app::TeamId{outcome.winning_team.value_or(0)}, observations,
       report != nullptr && observations ? std::optional<app::RoundReport>(*report) : std::nullopt);
   if (!finished) {

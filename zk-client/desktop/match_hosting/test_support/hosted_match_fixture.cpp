@@ -107,7 +107,7 @@ std::expected<app::MatchSession, std::string> install_fixture_match(
   std::string failure;
   std::unique_ptr<AssembledMatch> assembled = assemble_fixture_match(folder, failure);
   if (assembled == nullptr) return std::unexpected(failure);
-  shell::ShellState& shell = desktop.shell();
+  shell::ShellState& shell = desktop.edit_shell();
   if (!shell::open_home_destination(shell, shell::kHomePlay) || !shell::open_local_hotseat_setup(shell))
     return std::unexpected(std::string("the local setup did not open"));
   app::SetupDraft draft = shell.app->setup_draft();

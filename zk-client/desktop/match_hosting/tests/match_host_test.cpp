@@ -52,7 +52,7 @@ std::vector<float> text_sizes(const ui::FrameOutput& output, std::string_view te
 constexpr ui::Color32 kCaptionFill = ui::Color32::rgba(0, 0, 0, 200);
 
 TEST_F(HostedMatchTest, TheMatchPageWithoutARuntimeDrawsNothing) {
-  desktop_->shell().page = shell::ShellPage::Match;
+  desktop_->edit_shell().page = shell::ShellPage::Match;
   const ui::FrameOutput& output = frame();
   EXPECT_TRUE(output.shapes.empty());
   EXPECT_EQ(pages_.status_pages.size(), 0U);

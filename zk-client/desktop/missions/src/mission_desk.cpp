@@ -124,7 +124,7 @@ std::optional<std::string> MissionDesk::open_missions(shell::DesktopState& deskt
   }
   std::optional<shell::ShellState> snapshot;
   if (record) snapshot = desktop.shell();
-  if (auto back = shell::shell_back(desktop.shell()); !back) return shell::app_error_text(back.error());
+  if (auto back = desktop.back_one_page(); !back) return shell::app_error_text(back.error());
   desktop.mission_return().saved_at_missions_open = std::move(snapshot);
   if (!library_loaded_) {
     pending_team_ = record;

@@ -69,7 +69,7 @@ struct DeskDesktop {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_folder();
     desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-    shell::ShellState& shell = desktop->shell();
+    shell::ShellState& shell = desktop->edit_shell();
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
   }
@@ -132,7 +132,7 @@ TEST(MissionOpening, AdoptsTheTeamOnceTheLoadsAreApplied) {
   EXPECT_EQ(d.desktop->data().mission_status, "");
 
   // Opened again from the setup with the same team: found in the library, not added twice.
-  ASSERT_TRUE(shell::open_local_hotseat_setup(d.desktop->shell()));
+  ASSERT_TRUE(d.desktop->open_local_setup_page());
   d.desktop->mission_return().missions_open = false;
   EXPECT_EQ(d.desk.open_missions_for_team(*d.desktop, human_record(1)), std::nullopt);
   EXPECT_EQ(d.desk.team_library().current.teams.size(), 2u);

@@ -88,12 +88,12 @@ std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop
   // A quick game against the computer chose its own teams.
   if (fields.quick_setup_preset == shell::kQuickSetupNone &&
       desktop.shell().app->setup_draft().teams.empty()) {
-    if (auto applied = apply_starter_teams(desktop.shell(), *d.teams); !applied) return applied;
+    if (auto applied = apply_starter_teams(desktop.edit_shell(), *d.teams); !applied) return applied;
     give_starter_teams_tumbets(*d.tumbet_counts);
   }
   const bool has_options = desktop.shell().options_file.has_value();
   if (forced || !has_options) {
-    if (auto applied = apply_default_options(desktop.shell(), preset); !applied) return applied;
+    if (auto applied = apply_default_options(desktop.edit_shell(), preset); !applied) return applied;
     fields.options_description = std::string(options_description(preset));
   }
   if (forced) {
@@ -140,7 +140,7 @@ bool install_default_weapons(const DefaultMatchDesktop& d, std::span<const std::
     return true;
   }
   const MatchPreset preset = desktop_match_preset(desktop);
-  if (auto applied = apply_default_weapons(desktop.shell(), preset, loaded); !applied) {
+  if (auto applied = apply_default_weapons(desktop.edit_shell(), preset, loaded); !applied) {
     fields.quick_start_message = std::move(applied).error();
     return true;
   }

@@ -65,8 +65,8 @@ struct Rig {
   testkit::GameFolder data;
 
   Rig() {
-    EXPECT_TRUE(shell::open_home_destination(desktop->shell(), shell::kHomePlay));
-    EXPECT_TRUE(shell::open_local_hotseat_setup(desktop->shell()));
+    EXPECT_TRUE(desktop->open_home_destination_page(shell::kHomePlay));
+    EXPECT_TRUE(desktop->open_local_setup_page());
   }
   ~Rig() {
     // A started load is left to end on its own.
@@ -213,7 +213,7 @@ TEST(DefaultMatch, AResultOffTheSetupPageIsPreparedAgainOnTheNextSetupFrame) {
   Rig rig;
   rig.fields().preparing_default_weapons = true;
   rig.fields().default_match_prepared = true;
-  ASSERT_TRUE(shell::shell_back(rig.desktop->shell()));
+  ASSERT_TRUE(rig.desktop->back_one_page());
   ASSERT_TRUE(install_default_weapons(rig.view(), scheme_with_stocks()));
   EXPECT_FALSE(rig.fields().default_match_prepared);
   EXPECT_FALSE(rig.fields().preparing_default_weapons);
@@ -236,8 +236,8 @@ TEST(DefaultMatch, ASetupWithTeamsOrAQuickGameKeepsItsTeamsAndItsSchemes) {
   rig.open_game_data();
   rig.fields().quick_setup_preset = shell::kQuickSetupComputers;
   const auto options = formats::default_option_scheme();
-  ASSERT_TRUE(shell::apply_options_file_to_setup(rig.desktop->shell(), options.bytes()));
-  ASSERT_TRUE(shell::apply_weapons_file_to_setup(rig.desktop->shell(), scheme_with_stocks()));
+  ASSERT_TRUE(rig.desktop->choose_setup_options(options.bytes()));
+  ASSERT_TRUE(rig.desktop->choose_setup_weapons(scheme_with_stocks()));
   const std::uint64_t identity = rig.desktop->shell().options_identity;
   ASSERT_TRUE(prepare_default_match(rig.view(), false).has_value());
   EXPECT_FALSE(rig.desktop->shell().team_pool.has_value()) << "a quick game chooses its own teams";

@@ -171,10 +171,9 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
       const setup_ui::TeamSlotEntries& picks) override {
     if (host_.teams == nullptr) return std::unexpected(std::string(shell::kNoTeamPool));
-    shell::ShellState& shell = desktop_.shell();
-    if (auto applied = shell::apply_imported_team_pool(shell, *host_.teams, picks.entries); !applied)
+    if (auto applied = desktop_.choose_retained_pool_teams(*host_.teams, picks.entries); !applied)
       return std::unexpected(std::move(applied).error());
-    return shell.app->setup_draft().teams.size();
+    return desktop_.shell().app->setup_draft().teams.size();
   }
   [[nodiscard]] std::optional<std::uint16_t> starting_health() const override {
     const auto rules = resolved_rules();
@@ -267,7 +266,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 };
 
 void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
-  shell::ShellState& shell = desktop_.shell();
+  const shell::ShellState& shell = desktop_.shell();
   const data_source::DataSourceState& data = desktop_.data();
   if (records_.legacy_source != data.legacy_inspection) {
     records_.legacy_source = data.legacy_inspection;
@@ -331,7 +330,7 @@ void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords&
   if (!desktop.setup_memory().game_record_status.empty())
     fields.game_setup_note = desktop.setup_memory().game_record_status;
   DesktopStrikeServices services(desktop, records, host);
-  strike_setup_page(desktop.shell(), fields, services, ui);
+  strike_setup_page(desktop.edit_shell(), fields, services, ui);
   desktop.setup_memory().files.setup_record_file = std::move(record_file);
 }
 

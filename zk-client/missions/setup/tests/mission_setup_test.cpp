@@ -66,7 +66,7 @@ struct ShellDesktop {
   std::unique_ptr<shell::DesktopState> desktop =
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   SlotCountingPools pools;
-  shell::ShellState& shell() { return desktop->shell(); }
+  shell::ShellState& shell() { return desktop->edit_shell(); }
 };
 
 TEST(MissionSetup, BuildsTheTwoTeamSetupFromEveryStartingPage) {
@@ -74,8 +74,8 @@ TEST(MissionSetup, BuildsTheTwoTeamSetupFromEveryStartingPage) {
   for (const shell::ShellPage page :
        {shell::ShellPage::Home, shell::ShellPage::Play, shell::ShellPage::Setup}) {
     if (page != shell::ShellPage::Home) {
-      ASSERT_TRUE(page == shell::ShellPage::Play ? shell::open_home_destination(d.shell(), shell::kHomePlay)
-                                                 : shell::open_local_hotseat_setup(d.shell()));
+      ASSERT_TRUE(page == shell::ShellPage::Play ? d.desktop->open_home_destination_page(shell::kHomePlay)
+                                                 : d.desktop->open_local_setup_page());
     }
     ASSERT_EQ(d.shell().page, page);
     const auto setup = build_mission_setup(sources(1), d.shell(), setup_team("Humans", 0), d.pools);
@@ -97,7 +97,7 @@ TEST(MissionSetup, BuildsTheTwoTeamSetupFromEveryStartingPage) {
 
 TEST(MissionSetup, RefusalsInTheirOrder) {
   ShellDesktop d;
-  ASSERT_TRUE(shell::open_home_destination(d.shell(), shell::kHomePlay));
+  ASSERT_TRUE(d.desktop->open_home_destination_page(shell::kHomePlay));
   EXPECT_EQ(build_mission_setup(sources(1), d.shell(), setup_team("Robots", 1), d.pools).error(),
             kHumanTeamText);
   PreparedMissionSources partial = sources(1);

@@ -163,9 +163,9 @@ void ComputerSeriesDesktop::add_modern(std::string_view name) {
 
 void ComputerSeriesDesktop::use_schemes() {
   const std::vector<std::uint8_t> options = testkit::write_quick_ending_option_scheme(kWalkStartingHealth);
-  ASSERT_TRUE(shell::apply_options_file_to_setup(desktop_->shell(), base::Bytes(options)));
+  ASSERT_TRUE(desktop_->choose_setup_options(base::Bytes(options)));
   const std::vector<std::uint8_t> weapons = every_weapon_stocked();
-  ASSERT_TRUE(shell::apply_weapons_file_to_setup(desktop_->shell(), base::Bytes(weapons)));
+  ASSERT_TRUE(desktop_->choose_setup_weapons(base::Bytes(weapons)));
 }
 
 void ComputerSeriesDesktop::until_match() {

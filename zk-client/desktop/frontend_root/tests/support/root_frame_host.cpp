@@ -34,7 +34,7 @@ RootFrameHost::RootFrameHost(TestPage page, ui::Vec2 screen)
   parts.match_host = std::make_unique<MatchHost>();
   install_frontend_root(*desktop_, std::move(parts));
   desktop_->set_modern_menu(false);
-  static_cast<void>(shell::open_home_destination(desktop_->shell(), shell::kHomeSettings));
+  static_cast<void>(desktop_->open_home_destination_page(shell::kHomeSettings));
   harness_->set_app(desktop_.get());
 }
 

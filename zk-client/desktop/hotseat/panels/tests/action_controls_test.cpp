@@ -178,7 +178,7 @@ TEST(ActionControls, NothingIsSubmittedOffTheMatchPageOrAfterTheEnd) {
   rig.match.desktop->match_fields().running_match->match_finished = true;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Skip turn"));
   rig.match.desktop->match_fields().running_match->match_finished = false;
-  rig.match.desktop->shell().page = shell::ShellPage::Results;
+  rig.match.desktop->edit_shell().page = shell::ShellPage::Results;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Skip turn"));
   EXPECT_TRUE(rig.match.runtime->actions.empty());
 }

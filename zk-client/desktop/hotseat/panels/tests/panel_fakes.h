@@ -84,7 +84,7 @@ struct MatchDesktop {
     auto owned = std::make_unique<RecordingRuntime>();
     runtime = owned.get();
     // The shell's own transitions take the desktop from Home to a started session on the Match page.
-    shell::ShellState& shell = desktop->shell();
+    shell::ShellState& shell = desktop->edit_shell();
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
     app::SetupDraft draft = shell.app->setup_draft();

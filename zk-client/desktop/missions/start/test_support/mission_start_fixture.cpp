@@ -81,7 +81,7 @@ MissionDesktop::MissionDesktop()
   shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
   discovery.user_folder = user_folder();
   desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-  shell::ShellState& shell = desktop->shell();
+  shell::ShellState& shell = desktop->edit_shell();
   EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
   const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();

@@ -138,11 +138,11 @@ TEST(MissionStartChecks, RefusalsComeInTheirOrderAndChangeNothing) {
   d.desktop->edit_data_source().asset_store = store;
   // From a page the mission cannot start on.
   const shell::ShellState before = d.desktop->shell();
-  d.desktop->shell().page = shell::ShellPage::Settings;
+  d.desktop->edit_shell().page = shell::ShellPage::Settings;
   const auto started = start_prepared_mission(d.start());
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error(), ms::kWrongPageText);
-  d.desktop->shell() = before;
+  d.desktop->edit_shell() = before;
   EXPECT_TRUE(start_prepared_mission(d.start()).has_value());
 }
 

@@ -41,7 +41,7 @@ class DesktopNetworkMatchTest : public ::testing::Test, public NetworkDesktops {
 // the host's Setup, played from its seed.
 TEST_F(DesktopNetworkMatchTest, TheStartInstallsTheNetworkRuntimeAsTheDesktopsRunningMatch) {
   ASSERT_NO_FATAL_FAILURE(meet());
-  for (auto& machine : machines) machine->desktop->shell().page = shell::ShellPage::Multiplayer;
+  for (auto& machine : machines) machine->desktop->edit_shell().page = shell::ShellPage::Multiplayer;
   ASSERT_NO_FATAL_FAILURE(go());
   ASSERT_TRUE(frames_until([&] { return all_running(); })) << member().state().status_text;
   for (auto& machine : machines) {
@@ -62,7 +62,7 @@ TEST_F(DesktopNetworkMatchTest, TheStartInstallsTheNetworkRuntimeAsTheDesktopsRu
 // match and puts back the page the player was on.
 TEST_F(DesktopNetworkMatchTest, AnEndReasonLeavesTheGameAndEndsTheRunningMatch) {
   ASSERT_NO_FATAL_FAILURE(meet());
-  for (auto& machine : machines) machine->desktop->shell().page = shell::ShellPage::Multiplayer;
+  for (auto& machine : machines) machine->desktop->edit_shell().page = shell::ShellPage::Multiplayer;
   ASSERT_NO_FATAL_FAILURE(go());
   ASSERT_TRUE(frames_until([&] { return all_running(); }));
   ASSERT_TRUE(network_match::keep_end_reason(*member().match->cells(), 2));

@@ -210,7 +210,7 @@ TEST_F(SeriesMilestone, APasswordSeriesWithAWatcherOverFaultyLinksIsPlayedAlikeE
   const std::vector<std::uint8_t> records = testkit::write_team_pool(own);
   auto pool = formats::retain_team_pool(base::Bytes(records));
   ASSERT_TRUE(pool.has_value());
-  green.desktop->shell().team_pool = *pool;
+  green.desktop->edit_shell().team_pool = *pool;
   ASSERT_EQ(pack_own_teams(green.state(), &*green.desktop->shell().team_pool, {0}), std::nullopt);
   ASSERT_NO_FATAL_FAILURE(pick_teams());
   ASSERT_TRUE(frames_until([&] { return green.state().in_game_own_teams == std::vector<std::size_t>{0}; }));

@@ -48,8 +48,8 @@ struct CodeRig {
 
   explicit CodeRig(std::uint8_t kind = 2, std::string draft = {})
       : harness([this](ui::Ui& ui) { show_landscape_code_dialog(*desktop, ui.context(), resources); }) {
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

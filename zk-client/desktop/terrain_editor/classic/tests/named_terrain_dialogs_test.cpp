@@ -58,8 +58,8 @@ struct DialogRig {
   ui_testkit::UiHarness harness;
 
   DialogRig() : harness([this](ui::Ui& ui) { named_terrain_dialogs(*desktop, ui.context(), resources); }) {
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     editor().document.current = drawn_terrain();
   }
   void open_save(std::string draft) { library().typed_name = std::move(draft); }

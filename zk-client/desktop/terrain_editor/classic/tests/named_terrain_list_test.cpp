@@ -43,8 +43,8 @@ struct ListRig {
   ListRig()
       : harness([this](ui::Ui& ui) { draw_named_terrain_section(*desktop, ui, resources); },
                 {640.0F, 600.0F}) {
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

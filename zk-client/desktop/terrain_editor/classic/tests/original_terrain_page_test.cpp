@@ -50,8 +50,8 @@ struct Rig {
     image.pixels.assign(640U * 480U, ui::Color32::rgba(30, 60, 90, 255));
     resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     bitmaps.insert_or_assign(227, ui::load_ui_texture(harness.context(), "bitmap 227", std::move(image), {}));
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -117,11 +117,11 @@ TEST(OriginalTerrainPage, ThePageIsDrawnOnlyOnTheTerrainSubPageWithItsBackdrop) 
   rig.harness.frame();
   EXPECT_EQ(rig.drew, true);
   EXPECT_NE(rig.node(Role::Button, "Terrain files and tools"), nullptr);
-  rig.desktop->shell().sub_page = 1;
+  rig.desktop->edit_shell().sub_page = 1;
   rig.harness.frame();
   EXPECT_EQ(rig.drew, false);
   EXPECT_EQ(rig.node(Role::Button, "Terrain files and tools"), nullptr);
-  rig.desktop->shell().sub_page = 3;
+  rig.desktop->edit_shell().sub_page = 3;
   rig.bitmaps.clear();
   rig.harness.frame();
   EXPECT_EQ(rig.drew, false);
@@ -179,7 +179,7 @@ TEST(OriginalTerrainPage, TheCommitButtonNamesItsPageAndWaitsForATerrainAndAnIdl
   for (const Case& c : {Case{shell::ShellPage::SetupEditor, "Use landscape"},
                         Case{shell::ShellPage::LibraryEditor, "Keep landscape"}}) {
     Rig rig;
-    rig.desktop->shell().page = c.page;
+    rig.desktop->edit_shell().page = c.page;
     rig.harness.frame();
     const ui::AccessNode* commit = rig.node(Role::Button, c.label);
     ASSERT_NE(commit, nullptr) << c.label;

@@ -75,8 +75,8 @@ struct SectionsRig {
     image.source_size = {640.0F, 480.0F};
     image.pixels.assign(640U * 480U, ui::Color32::rgba(30, 60, 90, 255));
     bitmaps.insert_or_assign(227, ui::load_ui_texture(harness.context(), "bitmap 227", std::move(image), {}));
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {

@@ -72,8 +72,8 @@ struct PanelRig {
 
   explicit PanelRig(shell::ShellPage page = shell::ShellPage::SetupEditor, float region_width = 1000.0F)
       : width(region_width) {
-    desktop->shell().page = page;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = page;
+    desktop->edit_shell().sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -275,8 +275,8 @@ TEST(TerrainEditorPanel, TheAppearanceFitsThePagesWidth) {
 TEST(TerrainEditorPanel, BelowTheWindowsFoldTheCanvasKeepsThePagesWidth) {
   std::unique_ptr<shell::DesktopState> desktop =
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  desktop->shell().page = shell::ShellPage::SetupEditor;
-  desktop->shell().sub_page = 3;
+  desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+  desktop->edit_shell().sub_page = 3;
   terrain_editor::TerrainEditorState& editor = desktop->terrain_editor();
   editor.named_library.load_requested = true;
   editor.named_library.loaded = true;

@@ -47,8 +47,8 @@ struct ControlsRig {
                                 ui::Vec2{900.0F, 1400.0F}};
 
   ControlsRig() {
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     desktop->edit_data_source().asset_store = catalogue(
         {"Data/LEVEL/CHEESE/Level.dir", "Data/LEVEL/SNOW/Level.dir", "Data/Water/Purple/Water.dir"});
     (void)harness.frame();

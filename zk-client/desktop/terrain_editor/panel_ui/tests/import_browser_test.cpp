@@ -54,8 +54,8 @@ struct BrowserRig {
                                 ui::Vec2{900.0F, 1400.0F}};
 
   explicit BrowserRig(std::shared_ptr<const assets::AssetStore> store) {
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     desktop->edit_data_source().asset_store = std::move(store);
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {

@@ -61,8 +61,8 @@ struct EscapeRig {
   }};
 
   EscapeRig() {
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
   }
   terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
   bool escape() {
@@ -152,8 +152,8 @@ TEST(TerrainEscape, OtherPagesAreLeftAlone) {
                                          {shell::ShellPage::SetupEditor, 1},
                                          {shell::ShellPage::LibraryEditor, 2}}) {
     EscapeRig rig;
-    rig.desktop->shell().page = c.page;
-    rig.desktop->shell().sub_page = c.sub_page;
+    rig.desktop->edit_shell().page = c.page;
+    rig.desktop->edit_shell().sub_page = c.sub_page;
     rig.editor().code_dialog.emplace();
     rig.editor().files_panel_open = true;
     EXPECT_FALSE(rig.escape());
@@ -161,7 +161,7 @@ TEST(TerrainEscape, OtherPagesAreLeftAlone) {
     EXPECT_TRUE(rig.editor().files_panel_open);
   }
   EscapeRig library;
-  library.desktop->shell().page = shell::ShellPage::LibraryEditor;
+  library.desktop->edit_shell().page = shell::ShellPage::LibraryEditor;
   library.editor().code_dialog.emplace();
   EXPECT_TRUE(library.escape());
   EXPECT_FALSE(library.editor().code_dialog.has_value());

@@ -227,8 +227,50 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] bool take_device_reset() { return device_reset_.exchange(false); }
 
   [[nodiscard]] ShellPage page() const { return shell_.page; }
-  [[nodiscard]] ShellState& shell() { return shell_; }
+  // The shell's page state and local setup, as pages read them. Pages change it through the named
+  // transitions below, each the shell transition of the same meaning over this desktop's state: a
+  // refusal keeps the state as it was.
   [[nodiscard]] const ShellState& shell() const { return shell_; }
+  // Moving between pages: a Home destination, Play's local setup, an editor (from Setup or the
+  // Library), the Library's resource viewer, and one page back.
+  std::expected<void, AppError> open_home_destination_page(std::uint8_t destination);
+  std::expected<void, AppError> open_local_setup_page();
+  std::expected<void, AppError> open_editor_page(EditorKind kind);
+  std::expected<void, AppError> open_library_viewer_page();
+  std::expected<void, AppError> back_one_page();
+  // From the team editor to the sound bank editor over the page the team editor was opened from
+  // (Setup or the Library), whole or not at all.
+  std::expected<void, AppError> open_sound_banks_over_team_editor();
+  // Choosing what the local setup plays with: the teams a pool's slots select (from a new pool, from
+  // the retained one, or from the team editor, which then closes), an options or weapons file, a
+  // GAME configuration and the typed seed.
+  std::expected<void, std::string> choose_setup_teams(const TeamPoolService& teams, const formats::TeamPool& pool,
+                                                      const PoolSlots& slots);
+  std::expected<void, std::string> choose_retained_pool_teams(const TeamPoolService& teams,
+                                                              const PoolSlots& slots);
+  std::expected<void, std::string> commit_team_editor_selection(const TeamPoolService& teams, base::Bytes pool,
+                                                                const PoolSlots& slots);
+  std::expected<void, std::string> choose_setup_options(base::Bytes bytes);
+  std::expected<void, std::string> choose_setup_weapons(base::Bytes bytes);
+  std::expected<void, std::string> choose_setup_game_configuration(const TeamPoolService& teams,
+                                                                   base::Bytes bytes);
+  std::expected<void, std::string> type_setup_seed(std::string_view text);
+  // A round of the match: its start from Setup, the series' next round from Results, and its end,
+  // which records it and shows Results.
+  std::expected<MatchSession, std::string> start_setup_round(const MatchStartRequest& start);
+  std::expected<MatchSession, AppError> continue_series_round(std::optional<std::uint32_t> seed_override,
+                                                              const MatchStartRequest& start);
+  std::expected<void, AppError> finish_round(SessionId session, std::uint64_t ticks, std::uint64_t outcome,
+                                             TeamId winner,
+                                             const std::optional<app::RoundObservations>& observations,
+                                             const std::optional<app::RoundReport>& report);
+  // The shell state for the writers that have no named transition on the desktop yet: the
+  // records that carry the shell to the modern setup's own transitions (a scheme's selection, an
+  // editor's opening, the last battle setup's restoration, the setup's escape); the strike setup
+  // page's seed, notes and preview fields; the default match's starter teams and schemes; the
+  // demonstration's launch; and the arrangements of tests and benchmarks. Every other change goes
+  // through the transitions above.
+  [[nodiscard]] ShellState& edit_shell() { return shell_; }
   // A whole shell state becomes the desktop's in one step. Prepared: a copy that the shell's own
   // transitions built and checked (a rebuilt network setup, a mission's setup, the default local
   // setup). Returned to: a copy kept before a match that ended or could not start, or before the

@@ -85,8 +85,11 @@ class AppModelHandle {
   AppModelHandle& operator=(AppModelHandle&&) noexcept = default;
   ~AppModelHandle() = default;
 
-  [[nodiscard]] AppModel* operator->() const { return model_.get(); }
-  [[nodiscard]] AppModel& operator*() const { return *model_; }
+  // A const shell state gives a const model: its transitions need the state itself.
+  [[nodiscard]] AppModel* operator->() { return model_.get(); }
+  [[nodiscard]] const AppModel* operator->() const { return model_.get(); }
+  [[nodiscard]] AppModel& operator*() { return *model_; }
+  [[nodiscard]] const AppModel& operator*() const { return *model_; }
 
  private:
   std::unique_ptr<AppModel> model_;

@@ -106,7 +106,7 @@ struct PageRig {
     desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
     desktop->set_frontend_root(std::make_unique<SettingsOnly>(state, artwork, answer));
     desktop->set_modern_menu(false);
-    desktop->shell().page = shell::ShellPage::Settings;
+    desktop->edit_shell().page = shell::ShellPage::Settings;
     if (backdrop) add_bitmap(227, {636, 454});
     harness.set_app(desktop.get());
     harness.frame();
@@ -130,10 +130,10 @@ TEST(OriginalSettingsPage, WithoutBitmap227NothingIsDrawnAndTheRootFrameGetsFals
   EXPECT_TRUE(rig.harness.output().shapes.empty());
   EXPECT_EQ(rig.tab("Video options"), nullptr);
   rig.add_bitmap(227, {636, 454});
-  rig.desktop->shell().page = shell::ShellPage::Home;
+  rig.desktop->edit_shell().page = shell::ShellPage::Home;
   rig.harness.frame();
   EXPECT_EQ(rig.answer, false);
-  rig.desktop->shell().page = shell::ShellPage::Settings;
+  rig.desktop->edit_shell().page = shell::ShellPage::Settings;
   rig.harness.frame();
   EXPECT_EQ(rig.answer, true);
   EXPECT_NE(rig.tab("Video options"), nullptr);
@@ -354,8 +354,8 @@ TEST(OriginalSettingsPage, AnAdditionalPageLeavesNoTabSelected) {
 TEST(OriginalSettingsPage, EndToEndFromTheSettingsEntryThroughEveryRecord) {
   testkit::GameFolder user;
   PageRig rig({1280.0F, 800.0F}, true, user.root());
-  rig.desktop->shell().page = shell::ShellPage::Home;
-  ASSERT_TRUE(shell::open_home_destination(rig.desktop->shell(), shell::kHomeSettings));
+  rig.desktop->edit_shell().page = shell::ShellPage::Home;
+  ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeSettings));
   rig.harness.frame();
   ASSERT_EQ(rig.answer, true);
 

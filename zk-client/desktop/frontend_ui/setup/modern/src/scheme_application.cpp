@@ -63,7 +63,7 @@ std::optional<std::string> select_saved_setup_scheme(shell::DesktopState& deskto
     return record.kind() == kind && record.name == name;
   });
   if (found == library.end()) return std::string(setup_selectors::kSavedSchemeGone);
-  const SchemeSelectionDesktop selection{&desktop.shell(), &desktop.setup_schemes(), &origins};
+  const SchemeSelectionDesktop selection{&desktop.edit_shell(), &desktop.setup_schemes(), &origins};
   if (auto selected = select_setup_scheme(selection, kind, found->name, base::Bytes(found->payload));
       !selected)
     return std::move(selected).error();

@@ -440,19 +440,18 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
   std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(desktop_.page()); }
   std::uint8_t shell_sub_page() const override { return desktop_.shell().sub_page; }
   void enter_library_from_workshop() override {
-    static_cast<void>(shell::open_home_destination(desktop_.shell(), shell::kHomeLibrary));
+    static_cast<void>(desktop_.open_home_destination_page(shell::kHomeLibrary));
   }
   void open_editor_page(EditorKind kind) override {
     if (kind == EditorKind::Terrain && banks_.terrain != nullptr) {
-      if (shell::open_resource_editor(desktop_.shell(), app::EditorKind::Terrain))
-        state_.workshop_return = true;
+      if (desktop_.open_editor_page(app::EditorKind::Terrain)) state_.workshop_return = true;
       return;
     }
     // The terrain editor needs the terrain tool's record, which the installed front end always
     // gives; a kind without an editor page (none of the workshop's cards) opens nothing.
     if (kind != EditorKind::SoundBanks && kind != EditorKind::Options && kind != EditorKind::Weapons) return;
     // The workshop's kinds carry the shell's editor kind numbers.
-    if (shell::open_resource_editor(desktop_.shell(), static_cast<app::EditorKind>(kind))) {
+    if (desktop_.open_editor_page(static_cast<app::EditorKind>(kind))) {
       state_.workshop_return = true;
       if (kind != EditorKind::SoundBanks)
         scheme_editor_storage::reset_scheme_dialog_state(desktop_.scheme_editor());

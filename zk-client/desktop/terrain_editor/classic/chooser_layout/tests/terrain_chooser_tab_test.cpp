@@ -75,8 +75,8 @@ struct ChooserRig {
             {700.0F, 480.0F}) {
     resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     resources.clock = [this]() -> std::expected<std::uint32_t, std::string> { return 77 + clock_reads++; };
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

@@ -54,8 +54,8 @@ struct FilesRig {
       : harness([this](ui::Ui& ui) { returned = terrain_files_page(*desktop, ui, services); },
                 {700.0F, 900.0F}) {
     services.named_terrain_list = [this](ui::Ui&) { ++named_lists; };
-    desktop->shell().page = shell::ShellPage::SetupEditor;
-    desktop->shell().sub_page = 3;
+    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+    desktop->edit_shell().sub_page = 3;
   }
   terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
   [[nodiscard]] bool has_text(std::string_view text) const {
@@ -163,8 +163,8 @@ TEST(TerrainFilesPage, TheGenerationControlsOpenInTheirSectionAndTheCancelFollow
   discovery.user_folder = user.root();
   FilesRig rig;
   rig.desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-  rig.desktop->shell().page = shell::ShellPage::SetupEditor;
-  rig.desktop->shell().sub_page = 3;
+  rig.desktop->edit_shell().page = shell::ShellPage::SetupEditor;
+  rig.desktop->edit_shell().sub_page = 3;
   int generation_frames = 0;
   bool cancellable = false;
   int cancels = 0;
