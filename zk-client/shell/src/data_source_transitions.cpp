@@ -48,13 +48,17 @@ void DesktopState::settle_pending_artwork(const ui::UiContext& context,
   data_source::settle_pending_artwork(data_, context, hooks);
 }
 
-void DesktopState::clear_frontend_artwork() { data_source::clear_frontend_artwork(data_); }
+void DesktopState::clear_frontend_artwork() {
+  data_source::clear_frontend_artwork(data_);
+}
 
 void DesktopState::locate_game_rows(ui::Ui& ui) {
   data_source::locate_game_row(data_, ui);
   data_source::data_folder_path_row(data_, ui);
 }
 
-void DesktopState::cancel_data_operation_row(ui::Ui& ui) { data_source::cancel_data_operation_row(data_, ui); }
+void DesktopState::cancel_data_operation_row(ui::Ui& ui) {
+  data_source::cancel_data_operation_row(data_, ui);
+}
 
 }  // namespace zk::shell

@@ -89,7 +89,7 @@ class HubDesktop;
 namespace zk::team_editor_storage {
 struct TeamEditorState;
 struct TeamListFields;
-}
+}  // namespace zk::team_editor_storage
 namespace zk::terrain_editor {
 struct TerrainEditorState;
 enum class ScenePreviewScaleMode : std::uint8_t;
@@ -244,12 +244,12 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Choosing what the local setup plays with: the teams a pool's slots select (from a new pool, from
   // the retained one, or from the team editor, which then closes), an options or weapons file, a
   // GAME configuration and the typed seed.
-  std::expected<void, std::string> choose_setup_teams(const TeamPoolService& teams, const formats::TeamPool& pool,
-                                                      const PoolSlots& slots);
+  std::expected<void, std::string> choose_setup_teams(const TeamPoolService& teams,
+                                                      const formats::TeamPool& pool, const PoolSlots& slots);
   std::expected<void, std::string> choose_retained_pool_teams(const TeamPoolService& teams,
                                                               const PoolSlots& slots);
-  std::expected<void, std::string> commit_team_editor_selection(const TeamPoolService& teams, base::Bytes pool,
-                                                                const PoolSlots& slots);
+  std::expected<void, std::string> commit_team_editor_selection(const TeamPoolService& teams,
+                                                                base::Bytes pool, const PoolSlots& slots);
   std::expected<void, std::string> choose_setup_options(base::Bytes bytes);
   std::expected<void, std::string> choose_setup_weapons(base::Bytes bytes);
   std::expected<void, std::string> choose_setup_game_configuration(const TeamPoolService& teams,
@@ -444,8 +444,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // its status, and whether its job is still followed (its marker goes when it is not).
   void keep_artwork_import(bool attempted, std::string status, bool job_followed);
   // The frame's step: a texture upload goes on, a waiting set is installed or dropped.
-  void settle_pending_artwork(const ui::UiContext& context,
-                              data_source::ArtworkInstallHooks& hooks = data_source::no_artwork_install_hooks());
+  void settle_pending_artwork(const ui::UiContext& context, data_source::ArtworkInstallHooks& hooks =
+                                                                data_source::no_artwork_install_hooks());
   // A change of folder drops the installed artwork, and the About document's load ends with it.
   void clear_frontend_artwork();
   void end_about_job() { data_.about_job = false; }
