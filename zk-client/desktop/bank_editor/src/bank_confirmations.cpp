@@ -133,7 +133,11 @@ BankReplaceAnswer answer_replace_named_bank(BankEditingState& state,
   if (!state.overwrite) return BankReplaceAnswer::None;
   const bank_editor_storage::BankOverwrite pair = *std::exchange(state.overwrite, std::nullopt);
   state.overwrite_prompt_closed = true;
-  if (!replace) return BankReplaceAnswer::Kept;
+  if (!replace) {
+    // The snapshot of a Save as lives only while its question is open.
+    state.save_as_snapshot.reset();
+    return BankReplaceAnswer::Kept;
+  }
   if (auto copied = bank_editor_storage::confirm_bank_overwrite(state, pair.source, pair.target, sources);
       !copied) {
     state.status = std::move(copied.error());

@@ -264,7 +264,11 @@ void save_bank(BankPageDesktop& desktop, BankEditingState& editor, BankPageState
   if (bank != nullptr && base::ascii_equal_ignoring_case(bank->name, name)) {
     start_save(desktop, editor);
   } else {
-    auto saved = save_bank_as(editor, name, desktop.speech_cue_catalogue());
+    bank_editor_storage::SaveAsSources sources;
+    sources.data_job_busy = !desktop.data_job_idle();
+    sources.catalogue = desktop.speech_cue_catalogue();
+    sources.game = desktop.job_sources();
+    auto saved = save_bank_as(editor, name, std::move(sources));
     if (!saved) {
       page.close_after_save = false;
       refuse(frame, kCantSaveTitle, std::move(saved.error()));

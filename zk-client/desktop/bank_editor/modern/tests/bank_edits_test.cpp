@@ -188,6 +188,72 @@ BankEditingState two_user_banks() {
   return state;
 }
 
+// The page's Save as is the bank editor's: the same refusals in the page's own words, and the same
+// stash of the state while the replace question is open.
+TEST(BankEdits, SaveAsRefusesInThePagesWordsAndLeavesTheStateAsItWas) {
+  struct Case {
+    std::string what;
+    std::string name;
+    bool busy;
+    bool no_bank;
+    std::string refusal;
+  };
+  const bank_library::SpeechCueCatalogue catalogue = test_catalogue(kCues);
+  for (const Case& c : {Case{"a data job runs", "Fresh", true, false, std::string(bank_editor_storage::kWaitForBankOperation)},
+                        Case{"its own name", "mY VOICES", false, false, std::string(bank_library::kBankNameTaken)},
+                        Case{"no catalogue", "Fresh", false, true, std::string(kLoadCatalogueFirst)}}) {
+    BankEditingState state = game_bank_state();
+    ASSERT_TRUE(save_bank_as(state, "My voices", kCues).has_value());
+    if (c.no_bank) state.selected_user_bank.reset();
+    state.drafts.display_name = "Hi";
+    state.drafts_dirty = true;
+    const bank_library::BankLibrary before = state.library.working_library;
+    bank_editor_storage::SaveAsSources sources;
+    sources.data_job_busy = c.busy;
+    sources.catalogue = c.no_bank ? nullptr : &catalogue;
+    const auto refused = save_bank_as(state, c.name, sources);
+    ASSERT_FALSE(refused.has_value()) << c.what;
+    EXPECT_EQ(refused.error(), c.refusal) << c.what;
+    EXPECT_TRUE((state.library.working_library == before)) << c.what;
+    EXPECT_TRUE(state.drafts_dirty) << c.what;
+    EXPECT_FALSE(state.overwrite) << c.what;
+  }
+}
+
+TEST(BankEdits, TheReplaceQuestionOfSaveAsRefusesOnceTheGameDataChanged) {
+  BankEditingState state = two_user_banks();
+  bank_editor_storage::SaveAsSources sources;
+  sources.game.data_generation = 4;
+  ASSERT_TRUE(save_bank_as(state, "other", sources).has_value());
+  ASSERT_TRUE(state.overwrite);
+  ASSERT_TRUE(state.save_as_snapshot);
+  const bank_library::BankLibrary before = state.library.working_library;
+  bank_editor_storage::BankJobSources changed;
+  changed.data_generation = 5;
+  EXPECT_EQ(bank_editor_storage::confirm_bank_overwrite(state, 2, 1, changed).error(),
+            bank_editor_storage::kBankChangedSinceSaveAs);
+  EXPECT_TRUE((state.library.working_library == before));
+  EXPECT_FALSE(state.save_as_snapshot);
+}
+
+// Another bank's name is found ignoring the case of ASCII letters only, as for the bank editor's
+// Save as; a name differing in another letter's case goes to the copy, whose library rule refuses it.
+TEST(BankEdits, OnlyAnAsciiCaseDifferenceAsksToReplaceAnotherBank) {
+  BankEditingState state = game_bank_state();
+  ASSERT_TRUE(save_bank_as(state, "\xC3\x84pfel", kCues).has_value());
+  state.selected_user_bank.reset();
+  ASSERT_TRUE(save_bank_as(state, "Mine", kCues).has_value());
+  const bank_library::BankLibrary before = state.library.working_library;
+  const auto refused = save_bank_as(state, "\xC3\xA4pfel", nullptr);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error(), bank_library::kBankNameTaken);
+  EXPECT_FALSE(state.overwrite);
+  EXPECT_TRUE((state.library.working_library == before));
+  ASSERT_TRUE(save_bank_as(state, "\xC3\x84PFEL", nullptr).has_value());
+  ASSERT_TRUE(state.overwrite);
+  EXPECT_EQ(state.overwrite->target, 1U);
+}
+
 TEST(BankDrafts, SelectingASampleFillsTheDraftsAndEditBankLibraryAppliesThem) {
   BankEditingState state = two_user_banks();
   EXPECT_EQ(state.drafts, (BankMetadataDrafts{"Mine", "Hello", "A greeting"}));

@@ -7,25 +7,10 @@
 #include <vector>
 
 #include "zk/bank_editor_picker/speech_bank_choice.h"
-#include "zk/base/byte_text.h"
-#include "zk/base/windows_1252.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/data_source/data_job.h"
 
 namespace zk::bank_editor_picker {
-namespace {
-
-constexpr std::size_t kMaxTeamBankBytes = 32;
-
-bool safe_team_bank_name(const std::vector<std::uint8_t>& encoded) {
-  if (encoded.empty() || encoded.size() > kMaxTeamBankBytes) return false;
-  for (const std::uint8_t byte : encoded) {
-    if (byte == 0 || byte == '/' || byte == '\\') return false;
-  }
-  const std::string_view text = base::bytes_text(encoded);
-  return text != "." && text != "..";
-}
-
-}  // namespace
 
 bool use_selected_bank_for_team(bank_editor_storage::BankEditingState& state,
                                 const assets::AssetStore* game_data) {
@@ -56,9 +41,13 @@ std::expected<void, std::string> hand_chosen_bank_to_team(bank_editor_storage::B
   };
   if (auto speaks = verify_speech_bank_choice(state, *chosen, game_data); !speaks)
     return refuse(std::move(speaks.error()));
-  auto encoded = base::encode_windows_1252(*chosen);
-  if (!encoded) return refuse(std::string(kBankNameEncoding) + encoded.error().message());
-  if (!safe_team_bank_name(*encoded)) return refuse(std::string(kUnsafeBankName));
+  // The team keeps the name as its speech bank: the bank name rule's encoding, length and one-folder
+  // checks; where the bank's files are was settled by the check that it speaks, just above.
+  if (auto refused = bank_library::bank_name_refusal(*chosen)) {
+    if (refused->fault == bank_library::BankNameFault::Encoding)
+      return refuse(std::string(kBankNameEncoding) + refused->message);
+    if (refused->fault != bank_library::BankNameFault::Path) return refuse(std::string(kUnsafeBankName));
+  }
   state.team_bank_name = *chosen;
   state.returned_to_team = true;
   return {};

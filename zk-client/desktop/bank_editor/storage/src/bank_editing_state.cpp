@@ -78,32 +78,6 @@ bool bank_sample_changed(const SoundBank& bank, const BankPhrase& sample) {
   return file == nullptr || file->path != original->second;
 }
 
-std::expected<void, std::string> save_bank_as(BankEditingState& state, std::string_view name,
-                                              const bank_library::SpeechCueCatalogue* catalogue) {
-  if (auto valid = bank_library::validate_bank_name(name); !valid) return valid;
-  if (auto applied = apply_metadata_drafts(state); !applied) return applied;
-  const std::size_t sample = state.sample_index;
-  std::expected<std::uint64_t, std::string> made;
-  if (const SoundBank* source = selected_user_bank(state)) {
-    // Another user bank of that name is replaced only once the user agrees.
-    const std::string lower = assets::asset_key_lower_case(name);
-    for (const SoundBank& other : state.library.working_library.banks) {
-      if (other.identity != source->identity && assets::asset_key_lower_case(other.name) == lower) {
-        state.overwrite = BankOverwrite{source->identity, other.identity, other.name};
-        return {};
-      }
-    }
-    made = bank_library::copy_bank_as(state.library, source->identity, name);
-  } else {
-    if (catalogue == nullptr) return std::unexpected(std::string(kLoadCatalogueFirst));
-    made =
-        bank_library::create_bank_from_catalogue(state.library, name, *catalogue, state.selected_game_bank);
-  }
-  if (!made) return std::unexpected(std::move(made.error()));
-  select_bank_sample(state, *made, sample);
-  return {};
-}
-
 std::expected<void, std::string> delete_user_bank(BankEditingState& state) {
   if (!selected_user_bank(state)) return std::unexpected(std::string(kChooseBankAndCue));
   return bank_library::delete_bank(state.library, *state.selected_user_bank);

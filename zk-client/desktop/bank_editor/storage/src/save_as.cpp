@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_operations.h"
 
 #include "zk/base/ascii.h"
@@ -11,12 +12,20 @@
 namespace zk::bank_editor_storage {
 namespace {
 
+std::unexpected<SaveAsRefused> refused(SaveAsRefusal reason, std::string message) {
+  return std::unexpected(SaveAsRefused{reason, std::move(message)});
+}
+
+std::unexpected<SaveAsRefused> refused(std::string message) {
+  return refused(SaveAsRefusal::Other, std::move(message));
+}
+
 }  // namespace
 
-std::expected<void, std::string> save_user_bank_as(BankEditingState& state, std::string_view name,
-                                                   const SaveAsSources& sources) {
-  if (sources.data_job_busy) return std::unexpected(std::string(kWaitForBankOperation));
-  if (auto valid = bank_library::validate_bank_name(name); !valid) return valid;
+std::expected<SaveAsDone, SaveAsRefused> save_bank_under_name(BankEditingState& state, std::string_view name,
+                                                              const SaveAsSources& sources) {
+  if (sources.data_job_busy) return refused(SaveAsRefusal::Busy, std::string(kWaitForBankOperation));
+  if (auto valid = bank_library::validate_bank_name(name); !valid) return refused(std::move(valid.error()));
   bank_library::BankEditHistory copy = state.library;
   const std::optional<std::uint64_t> selected =
       selected_user_bank(state) != nullptr ? state.selected_user_bank : std::nullopt;
@@ -25,13 +34,14 @@ std::expected<void, std::string> save_user_bank_as(BankEditingState& state, std:
             bank_library::edit_bank_library(copy, *selected, state.drafts.bank_name, state.sample_index,
                                             state.drafts.display_name, state.drafts.description);
         !edited)
-      return edited;
+      return refused(std::move(edited.error()));
   }
   std::expected<std::uint64_t, std::string> made;
   if (selected) {
     for (const bank_library::SoundBank& bank : copy.working_library.banks) {
       if (!base::ascii_equal_ignoring_case(bank.name, name)) continue;
-      if (bank.identity == *selected) return std::unexpected(std::string(kChooseDifferentName));
+      if (bank.identity == *selected)
+        return refused(SaveAsRefusal::OwnName, std::string(kChooseDifferentName));
       state.save_as_snapshot = SaveAsSnapshot{selected,
                                               state.library.working_library,
                                               std::move(copy),
@@ -42,19 +52,52 @@ std::expected<void, std::string> save_user_bank_as(BankEditingState& state, std:
                                               sources.game.data_generation};
       state.overwrite = BankOverwrite{*selected, bank.identity, bank.name};
       state.prompt_focus_pending = true;
-      return {};
+      return SaveAsDone::ReplaceAsked;
     }
     made = bank_library::copy_bank_as(copy, *selected, name);
   } else {
-    if (sources.catalogue == nullptr) return std::unexpected(std::string(kLoadCatalogueForSaveAs));
+    if (sources.catalogue == nullptr)
+      return refused(SaveAsRefusal::NoCatalogue, std::string(kLoadCatalogueForSaveAs));
     made =
         bank_library::create_bank_from_catalogue(copy, name, *sources.catalogue, sources.source_bank_folder);
   }
-  if (!made) return std::unexpected(std::move(made.error()));
+  if (!made) return refused(std::move(made.error()));
   state.library = std::move(copy);
-  select_bank_sample(state, *made, selected ? state.sample_index : 0);
-  state.status = std::string(kUserSchemeCreated);
+  select_bank_sample(state, *made, selected || sources.keep_cue_of_new_bank ? state.sample_index : 0);
+  return SaveAsDone::Created;
+}
+
+std::expected<void, std::string> save_user_bank_as(BankEditingState& state, std::string_view name,
+                                                   const SaveAsSources& sources) {
+  auto saved = save_bank_under_name(state, name, sources);
+  if (!saved) return std::unexpected(std::move(saved.error().message));
+  if (*saved == SaveAsDone::Created) state.status = std::string(kUserSchemeCreated);
   return {};
+}
+
+std::expected<void, std::string> save_bank_as(BankEditingState& state, std::string_view name,
+                                              SaveAsSources sources) {
+  sources.source_bank_folder = state.selected_game_bank;
+  sources.keep_cue_of_new_bank = true;
+  auto saved = save_bank_under_name(state, name, sources);
+  if (saved) return {};
+  switch (saved.error().reason) {
+    case SaveAsRefusal::OwnName:
+      return std::unexpected(std::string(bank_library::kBankNameTaken));
+    case SaveAsRefusal::NoCatalogue:
+      return std::unexpected(std::string(kLoadCatalogueFirst));
+    case SaveAsRefusal::Busy:
+    case SaveAsRefusal::Other:
+      break;
+  }
+  return std::unexpected(std::move(saved.error().message));
+}
+
+std::expected<void, std::string> save_bank_as(BankEditingState& state, std::string_view name,
+                                              const bank_library::SpeechCueCatalogue* catalogue) {
+  SaveAsSources sources;
+  sources.catalogue = catalogue;
+  return save_bank_as(state, name, std::move(sources));
 }
 
 std::expected<void, std::string> confirm_bank_overwrite(BankEditingState& state, std::uint64_t source,

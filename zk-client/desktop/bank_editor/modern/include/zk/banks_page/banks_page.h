@@ -20,6 +20,7 @@
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
+#include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/menu/menu_scroll.h"
 #include "zk/ui/geometry.h"

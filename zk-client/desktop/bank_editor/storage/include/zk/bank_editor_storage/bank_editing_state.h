@@ -278,14 +278,6 @@ using bank_library::kMaxDisplayNameBytes;
 // pending and says why); a game bank cannot take them, so they are dropped.
 [[nodiscard]] std::expected<void, std::string> apply_metadata_drafts(BankEditingState& state);
 
-// Saves the current bank under `name` (already trimmed), once the pending drafts are applied. A user
-// bank gets a copy under that name, unless another user bank already has it: then the overwrite waits
-// for the user's answer. A game bank becomes a new user bank of the catalogue's cues (none: the
-// catalogue is not loaded), each referring to the game bank's file. The new bank becomes the
-// selection.
-[[nodiscard]] std::expected<void, std::string> save_bank_as(
-    BankEditingState& state, std::string_view name, const bank_library::SpeechCueCatalogue* catalogue);
-
 // Removes the selected user bank from the working list.
 [[nodiscard]] std::expected<void, std::string> delete_user_bank(BankEditingState& state);
 

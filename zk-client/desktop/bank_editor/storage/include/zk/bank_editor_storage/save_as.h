@@ -27,24 +27,59 @@ inline constexpr std::string_view kUserSchemeCreated =
     "User scheme created. Save the library to retain it after restart.";
 
 // What Save as needs besides the state: whether a data job runs, the loaded catalogue (none while
-// it is not loaded) with the folder of the game bank a new bank takes its sounds from, and the game
-// data's identity.
+// it is not loaded) with the folder of the game bank a new bank takes its sounds from, the game
+// data's identity, and whether a bank made with no user bank selected keeps the selected cue (the
+// workshop's page, whose cue list is the catalogue's) or starts at the first phrase.
 struct SaveAsSources {
   bool data_job_busy = false;
   const bank_library::SpeechCueCatalogue* catalogue = nullptr;
   std::string source_bank_folder;
   BankJobSources game;
+  bool keep_cue_of_new_bank = false;
 };
 
-// Saves the edited bank under `name` (used as typed). The pending drafts are applied to a copy of the
-// edit history only, so a refusal leaves the state as it was. A name equal to the selected bank's own
-// (ASCII letters folded) is refused; another bank's name records the snapshot and opens the
-// overwrite confirmation (the overwrite waits for `confirm_bank_overwrite`); otherwise the copy or the
-// new bank is selected, keeping the phrase index of the selected bank, and the status line says
-// that the scheme was created.
+// How a Save as ended: a new bank (the copy or the bank of the catalogue) is selected, or the name
+// is another bank's and the overwrite waits for the user's answer.
+enum class SaveAsDone { Created, ReplaceAsked };
+
+// Why a Save as was refused. The first three are the flow's own refusals, which each page words
+// itself; `Other` carries the sentence of the name rule or of the library's operation unchanged.
+enum class SaveAsRefusal { Busy, OwnName, NoCatalogue, Other };
+
+struct SaveAsRefused {
+  SaveAsRefusal reason = SaveAsRefusal::Other;
+  std::string message;
+};
+
+// The one Save as flow both bank pages use. It refuses while a data job runs, then a name the bank
+// name rule refuses. The pending drafts are applied to a copy of the edit history only, so a refusal
+// leaves the state as it was. With a user bank selected, a name equal to that bank's own (ASCII
+// letters folded, after the drafts) is refused; another bank's name records the snapshot and opens
+// the overwrite confirmation (the overwrite waits for `confirm_bank_overwrite`); otherwise the bank
+// is copied under the name. With none selected a new bank is made of the catalogue's cues. The new
+// bank is selected, keeping the phrase index of the selected bank. Nothing here sets the status line.
+[[nodiscard]] std::expected<SaveAsDone, SaveAsRefused> save_bank_under_name(BankEditingState& state,
+                                                                            std::string_view name,
+                                                                            const SaveAsSources& sources);
+
+// The original-style pages' Save as: `save_bank_under_name` with `name` used as typed, its refusals
+// in the scheme wording ("Choose a different name for the copied scheme.") and, when the bank is
+// made, the status line saying that the scheme was created.
 [[nodiscard]] std::expected<void, std::string> save_user_bank_as(BankEditingState& state,
                                                                  std::string_view name,
                                                                  const SaveAsSources& sources);
+
+// The workshop page's Save as: `save_bank_under_name` with `name` already trimmed, the game bank
+// selected in the state as the folder a new bank takes its sounds from, keeping the selected cue for
+// a bank made of the catalogue, its refusals in the page's wording: its own name is
+// taken like any other bank's, and a missing catalogue is "Load the speech cue catalogue first.".
+// The status line is left to the page.
+[[nodiscard]] std::expected<void, std::string> save_bank_as(BankEditingState& state, std::string_view name,
+                                                            SaveAsSources sources);
+
+// The same with only the catalogue (no data job, no game data).
+[[nodiscard]] std::expected<void, std::string> save_bank_as(
+    BankEditingState& state, std::string_view name, const bank_library::SpeechCueCatalogue* catalogue);
 
 // The confirmed overwrite: the target bank becomes a copy of the source bank with the drafts of Save
 // as, keeping its identity. With a snapshot, anything it recorded that changed since refuses with
