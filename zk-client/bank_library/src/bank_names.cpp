@@ -1,6 +1,8 @@
 // The bank name, phrase file name and phrase text rules, each check in its fixed order.
 #include "zk/bank_library/bank_names.h"
 
+#include <utility>
+
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/bank_library/bank_library.h"
@@ -12,14 +14,24 @@
 
 namespace zk::bank_library {
 
-std::expected<void, std::string> validate_bank_name(std::string_view name) {
+std::optional<BankNameRefusal> bank_name_refusal(std::string_view name) {
   auto encoded = base::encode_windows_1252(name);
-  if (!encoded) return std::unexpected(encoded.error().message());
+  if (!encoded) return BankNameRefusal{BankNameFault::Encoding, encoded.error().message()};
   if (encoded->empty() || encoded->size() > kMaxBankNameBytes)
-    return std::unexpected(std::string(kBankNameBytes));
+    return BankNameRefusal{BankNameFault::Length, std::string(kBankNameBytes)};
   auto path = assets::normalize_asset_path(name);
-  if (!path) return std::unexpected(assets::display_asset_error(path.error()));
-  if (path->normalised.find('/') != std::string::npos) return std::unexpected(std::string(kOneBankName));
+  const bool one_folder = name.find_first_of(std::string_view("\0/\\", 3)) == std::string_view::npos &&
+                          name != "." && name != "..";
+  if (!one_folder) {
+    return BankNameRefusal{BankNameFault::NotOneFolder,
+                           path ? std::string(kOneBankName) : assets::display_asset_error(path.error())};
+  }
+  if (!path) return BankNameRefusal{BankNameFault::Path, assets::display_asset_error(path.error())};
+  return std::nullopt;
+}
+
+std::expected<void, std::string> validate_bank_name(std::string_view name) {
+  if (auto refused = bank_name_refusal(name)) return std::unexpected(std::move(refused->message));
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ TEST(BankName, EachNameGivesItsSentence) {
       {"backslash", "a\\b", std::string(kOneBankName)},
       {"device name", "con", asset_error_of("con")},
       {"traversal", "..", asset_error_of("..")},
+      {"one dot", ".", asset_error_of(".")},
+      {"NUL", std::string("a\0b", 3), asset_error_of(std::string("a\0b", 3))},
+      {"slash and traversal", "a/..", asset_error_of("a/..")},
       {"question mark", "a?", asset_error_of("a?")},
       {"Default is a bank name", "Default", ""},
       {"My voices", "My voices", ""},
@@ -59,6 +63,37 @@ TEST(BankName, EachNameGivesItsSentence) {
   expect_cases(cases, [](std::string_view name) { return validate_bank_name(name); });
   EXPECT_EQ(kBankNameBytes,
             "A bank name needs 1\u201332 Windows-1252 bytes in one safe directory component.");
+}
+
+// Callers that word the rule themselves go by the fault, which follows the order of the checks.
+TEST(BankName, EachRefusalNamesItsFault) {
+  struct FaultCase {
+    std::string text;
+    std::optional<BankNameFault> fault;
+  };
+  const std::vector<FaultCase> cases = {
+      {"My voices", std::nullopt},
+      {std::string(32, 'b'), std::nullopt},
+      {"ab\xce\xbb", BankNameFault::Encoding},
+      {"\xce\xbb/..", BankNameFault::Encoding},
+      {"", BankNameFault::Length},
+      {std::string(33, 'b'), BankNameFault::Length},
+      {std::string(33, '/'), BankNameFault::Length},
+      {"a/b", BankNameFault::NotOneFolder},
+      {"a\\b", BankNameFault::NotOneFolder},
+      {std::string("a\0b", 3), BankNameFault::NotOneFolder},
+      {".", BankNameFault::NotOneFolder},
+      {"..", BankNameFault::NotOneFolder},
+      {"con", BankNameFault::Path},
+      {"a?", BankNameFault::Path},
+  };
+  for (const FaultCase& c : cases) {
+    const std::optional<BankNameRefusal> refusal = bank_name_refusal(c.text);
+    ASSERT_EQ(refusal.has_value(), c.fault.has_value()) << c.text;
+    if (!refusal) continue;
+    EXPECT_EQ(refusal->fault, *c.fault) << c.text;
+    EXPECT_EQ(refusal->message, validate_bank_name(c.text).error()) << c.text;
+  }
 }
 
 TEST(PhraseFileName, OneSafeWavName) {

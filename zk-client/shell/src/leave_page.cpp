@@ -2,9 +2,7 @@
 // the common tail steps the shell back and leaves the focus request for the page arrived at.
 #include "zk/shell/leave_page.h"
 
-#include "zk/assets/asset_error.h"
-#include "zk/assets/asset_path.h"
-#include "zk/base/windows_1252.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/scheme_editor/weapon_editor.h"
 
 namespace zk::shell {
@@ -199,15 +197,18 @@ void common_tail(LeavePageDesktop& d) {
 }  // namespace
 
 std::optional<std::string> check_bank_name(std::string_view name) {
-  const auto encoded = base::encode_windows_1252(name);
-  if (!encoded) return std::string(kBankNameEncoding) + encoded.error().message();
-  const bool unsafe = encoded->empty() || encoded->size() > kMaxBankNameBytes ||
-                      name.find_first_of(std::string_view("\0/\\", 3)) != std::string_view::npos ||
-                      name == "." || name == "..";
-  if (unsafe) return std::string(kUnsafeBankName);
-  if (const auto path = assets::normalize_asset_path(name); !path)
-    return assets::display_asset_error(path.error());
-  return std::nullopt;
+  std::optional<bank_library::BankNameRefusal> refused = bank_library::bank_name_refusal(name);
+  if (!refused) return std::nullopt;
+  switch (refused->fault) {
+    case bank_library::BankNameFault::Encoding:
+      return std::string(kBankNameEncoding) + refused->message;
+    case bank_library::BankNameFault::Length:
+    case bank_library::BankNameFault::NotOneFolder:
+      return std::string(kUnsafeBankName);
+    case bank_library::BankNameFault::Path:
+      break;
+  }
+  return std::move(refused->message);
 }
 
 void request_leave_page(LeavePageDesktop d) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_leave_services.h"
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/testkit/scheme_writer.h"
 
@@ -250,6 +252,11 @@ TEST(LeavePage, UnsafeBankNamesKeepTheEditorOpenAndAreNeverApplied) {
       {std::string("a\0b", 3), std::string(kUnsafeBankName)},
       {std::string(33, 'b'), std::string(kUnsafeBankName)},
       {"\xE2\x82\xAC\xE4\xB8\x80", ""},  // a character Windows-1252 cannot hold
+      // A separator is refused as unsafe before the path rule sees the name.
+      {"a/..", std::string(kUnsafeBankName)},
+      // The path rule's own sentence for what is one folder but no safe one.
+      {"con", assets::display_asset_error(assets::normalize_asset_path("con").error())},
+      {"a?", assets::display_asset_error(assets::normalize_asset_path("a?").error())},
   };
   for (const Case& c : cases) {
     Desktop d = bank_editor_with_choice(c.name);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,7 +35,25 @@ inline constexpr std::string_view kDefaultBankNameReserved =
 inline constexpr std::string_view kBankNameTaken =
     "A saved or working bank already uses that name (case-insensitive).";
 
-// 1 to 32 Windows-1252 bytes forming one safe game-data path component.
+// What breaks the bank name rule, the first in check order: the name cannot be written in
+// Windows-1252; it is empty or longer than 32 bytes there; it holds a NUL, "/" or "\\", or is "." or
+// "..", so that it cannot name one folder; or it is not a safe game-data path component otherwise
+// (a reserved device name, a character Windows refuses, …).
+enum class BankNameFault { Encoding, Length, NotOneFolder, Path };
+
+struct BankNameRefusal {
+  BankNameFault fault = BankNameFault::Path;
+  // The rule's own sentence for the fault: the encoder's sentence for Encoding, `kBankNameBytes` for
+  // Length, the path rule's sentence (or `kOneBankName` for a separator) otherwise. Callers that
+  // give a fault their own wording use `fault` alone.
+  std::string message;
+};
+
+// The bank name rule: nothing when `name` is 1 to 32 Windows-1252 bytes forming one safe game-data
+// path component, else the first fault.
+[[nodiscard]] std::optional<BankNameRefusal> bank_name_refusal(std::string_view name);
+
+// The bank name rule with its own sentences.
 [[nodiscard]] std::expected<void, std::string> validate_bank_name(std::string_view name);
 
 // One safe game-data path component of at most 255 bytes ending in ".wav" (ASCII case ignored).
