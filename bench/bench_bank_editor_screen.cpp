@@ -10,7 +10,7 @@
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/audio/audio_host.h"
-#include "zk/bank_editor/bank_editor_screen.h"
+#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/bank_library/bank_edit_history.h"
@@ -63,8 +63,8 @@ struct BenchPage {
   }
 
   void draw(ui::Ui& root) {
-    bank_editor::BankEditorScreenDesk desk{.state = state, .store = *store, .slot = slot, .audio = host};
-    bank_editor::modern_bank_editor_screen(desk, root);
+    banks_page::BankEditorScreenDesk desk{.state = state, .store = *store, .slot = slot, .audio = host};
+    banks_page::modern_bank_editor_screen(desk, root);
   }
 };
 

@@ -22,7 +22,7 @@
 #include "zk/assets/asset_path.h"
 #include "zk/audio/audio_host.h"
 #include "zk/bank_editor/bank_confirmations.h"
-#include "zk/bank_editor/bank_editor_screen.h"
+#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/bank_library/bank_edit_history.h"
@@ -86,7 +86,7 @@ struct EditorPage {
     for (std::function<void()>& body : held) body();
   }
   void draw(ui::Ui& ui) {
-    bank_editor::BankEditorScreenDesk desk{.state = state, .store = *store, .slot = slot, .audio = host};
+    banks_page::BankEditorScreenDesk desk{.state = state, .store = *store, .slot = slot, .audio = host};
     desk.sources.user_folder = "/home/player/.local/share/pelmora";
     desk.audio_status = "Audio output ready.";
     modern_bank_editor_screen(desk, ui);
@@ -121,7 +121,7 @@ TEST_F(BankEditorImageTest, TheBusyPanelWhileTheSavedLibraryLoads) {
   const std::vector<std::uint8_t> pixels = settled_frame();
   ASSERT_EQ(page_.state.job, bank_editor_storage::BankJob::LibraryLoad);
   pelmora_pictures::check_picture("bank_editor_modern_busy.png", kWidth, kHeight, pixels);
-  EXPECT_NE(harness_->find_node(ui::Role::Button, bank_editor::kCancelBankOperation), nullptr);
+  EXPECT_NE(harness_->find_node(ui::Role::Button, banks_page::kCancelBankOperation), nullptr);
 }
 
 TEST_F(BankEditorImageTest, TheUnsavedChangesConfirmation) {

@@ -35,7 +35,7 @@
 #include "zk/audio/voices.h"
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/bank_editor/bank_confirmations.h"
-#include "zk/bank_editor/bank_editor_screen.h"
+#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
@@ -601,7 +601,7 @@ TEST(BankEditorWalk, TheModernScreenSaysWhyCreatingWaitsAndWhatTheAudioRetryDid)
   w.open_modern_bank_editor();
   if (::testing::Test::HasFatalFailure()) return;
   EXPECT_FALSE(w.enabled("Create user bank from catalogue"));
-  EXPECT_TRUE(w.shows_label(bank_editor::kCreateNeedsCatalogue)) << w.nodes();
+  EXPECT_TRUE(w.shows_label(banks_page::kCreateNeedsCatalogue)) << w.nodes();
   w.until([&] { return !w.audio->host().pending(); }, "the audio output's first opening");
   w.desktop->edit_data_source().audio_status.clear();
   w.activate(Role::Button, "Enable or retry bank audio");

@@ -15,7 +15,7 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
-#include "zk/bank_editor/bank_editor_screen.h"
+#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
@@ -592,7 +592,7 @@ std::shared_ptr<hotseat::StartBankLibrary> start_bank_library(std::shared_ptr<Mo
 void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, ui::Ui& ui) {
   const data_source::DataSourceState& data = desktop.data();
   const DesktopBanks pages(desktop, banks);
-  bank_editor::BankEditorScreenDesk desk{
+  banks_page::BankEditorScreenDesk desk{
       .state = banks.editor,
       .store = *banks.store,
       .slot = desktop.data_job_slot(),
@@ -613,7 +613,7 @@ void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, u
       .returning_to_team = desktop.leave_fields().bank.saved_shell.has_value(),
       .leave = [&desktop] { desktop.leave_current_page(); },
   };
-  bank_editor::modern_bank_editor_screen(desk, ui);
+  banks_page::modern_bank_editor_screen(desk, ui);
 }
 
 void read_bank_leave_fields(const ModernBanks& banks, shell::BankLeaveFields& fields) {

@@ -3,7 +3,7 @@
 // name in other ASCII case opening the replace confirmation, a phrase command, the first frame's load
 // of the saved library and the busy panel with its cancel. Worker threads are kept, not run, until the
 // test lets them go, so that the data job slot stays busy as long as a test needs.
-#include "zk/bank_editor/bank_editor_screen.h"
+#include "zk/banks_page/bank_editor_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui_testkit/harness.h"
 
-namespace zk::bank_editor {
+namespace zk::banks_page {
 namespace {
 
 using bank_library::BankLibrary;
@@ -151,9 +151,9 @@ TEST(BankEditorScreen, ACopyUnderAnotherBanksNameInOtherCaseOpensTheReplaceConfi
   EXPECT_EQ(page.state.overwrite->source, 1U);
   EXPECT_EQ(page.state.overwrite->target, 2U);
   EXPECT_EQ(page.state.library.working_library.banks.size(), 2U) << "nothing copied";
-  EXPECT_NE(page.button(kReplaceNamedBank), nullptr);
+  EXPECT_NE(page.button(bank_editor::kReplaceNamedBank), nullptr);
   // The edits are kept, and the bank's own name in other case is a plain copy.
-  ASSERT_TRUE(page.harness.click_node(Role::Button, kKeepExistingBank));
+  ASSERT_TRUE(page.harness.click_node(Role::Button, bank_editor::kKeepExistingBank));
   page.harness.frames(2);
   page.state.drafts.bank_name = "Copy";
   page.harness.frames(1);
@@ -196,8 +196,10 @@ TEST(BankEditorScreen, TheEffectsKeepTheirFixedOrder) {
       "Twang5.wav",         "Twang6.wav",         "TumbetPop.wav",      "TumbetSpring.wav",
       "Splash.wav",         "Splish.wav",         "TumbetDiePart1.wav", "TumbetDiePart2.wav",
       "TumbetDiePart3.wav", "TumbetDiePart4.wav", "TumbetDiePart5.wav"};
-  EXPECT_EQ(std::vector<std::string_view>(kSupportedEffects.begin(), kSupportedEffects.end()), expected);
+  EXPECT_EQ(std::vector<std::string_view>(bank_editor::kSupportedEffects.begin(),
+                                          bank_editor::kSupportedEffects.end()),
+            expected);
 }
 
 }  // namespace
-}  // namespace zk::bank_editor
+}  // namespace zk::banks_page

@@ -1,5 +1,5 @@
 // The modern bank editor screen.
-#include "zk/bank_editor/bank_editor_screen.h"
+#include "zk/banks_page/bank_editor_screen.h"
 
 #include <fmt/format.h>
 
@@ -30,7 +30,7 @@
 #include "zk/ui/widget_text.h"
 #include "zk/ui/widgets.h"
 
-namespace zk::bank_editor {
+namespace zk::banks_page {
 namespace {
 
 namespace storage = bank_editor_storage;
@@ -269,8 +269,8 @@ void phrase_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
   } else if (revert) {
     storage::select_bank_sample(state, state.selected_user_bank, state.sample_index);
   } else if (preview) {
-    BankSoundDesk sound{desk.slot, desk.audio, desk.sources};
-    preview_selected_phrase(state, sound);
+    bank_editor::BankSoundDesk sound{desk.slot, desk.audio, desk.sources};
+    bank_editor::preview_selected_phrase(state, sound);
   } else if (remove) {
     report(state, bank_library::remove_phrase_sound(state.library, identity, index));
   } else if (reset) {
@@ -282,9 +282,9 @@ void phrase_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
 
 void effect_and_wav_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
   BankEditingState& state = desk.state;
-  BankEffectChoiceState effects;
+  bank_editor::BankEffectChoiceState effects;
   if (storage::selected_user_bank(state) != nullptr) effects.selected_bank = 0;
-  (void)bank_effect_dropdown(ui, effects);
+  (void)bank_editor::bank_effect_dropdown(ui, effects);
   if (effects.pending_import && state.selected_user_bank) {
     const std::uint64_t identity = *state.selected_user_bank;
     const std::string& name = effects.pending_import->file_name;
@@ -298,16 +298,17 @@ void effect_and_wav_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
   }
   static_cast<void>(text_field(ui, "User sound folder (outside game data)", kUserSoundRootKey,
                                state.wav_folder, kPathChars));
-  BankSoundDesk sound{desk.slot, desk.audio, desk.sources};
+  bank_editor::BankSoundDesk sound{desk.slot, desk.audio, desk.sources};
   if (enabled_button(ui, true, "Inspect user sound folder").clicked)
     storage::start_wav_folder_inspection(state, desk.slot, desk.sources, desk.typed_data_folder);
   static_cast<void>(text_field(ui, "User WAV filename relative to that folder", kUserSoundFileKey,
                                state.wav_candidate, kPathChars));
   const bool listed = state.wav_inspection.has_value();
-  if (enabled_button(ui, listed, "Preview candidate user WAV").clicked) start_user_wav_preview(state, sound);
+  if (enabled_button(ui, listed, "Preview candidate user WAV").clicked)
+    bank_editor::start_user_wav_preview(state, sound);
   if (enabled_button(ui, listed && state.selected_user_bank.has_value(), "Replace phrase with user WAV")
           .clicked)
-    start_user_wav_import(state, sound);
+    bank_editor::start_user_wav_import(state, sound);
   note(ui, bank_wav::kUserWavBounds);
 }
 
@@ -338,9 +339,11 @@ void library_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
 void modern_bank_editor_screen(BankEditorScreenDesk& desk, ui::Ui& ui) {
   BankEditingState& state = desk.state;
   const ui::UiContext& context = ui.context();
-  replace_named_bank_prompt(state, desk.sources, context);
-  BankPromptServices prompts{desk.store, desk.slot, desk.sources};
-  if (unsaved_bank_changes_prompt(state, prompts, context) == BankPromptOutcome::Leave && desk.leave) {
+  bank_editor::replace_named_bank_prompt(state, desk.sources, context);
+  bank_editor::BankPromptServices prompts{desk.store, desk.slot, desk.sources};
+  if (bank_editor::unsaved_bank_changes_prompt(state, prompts, context) ==
+          bank_editor::BankPromptOutcome::Leave &&
+      desk.leave) {
     desk.leave();
     return;
   }
@@ -367,7 +370,7 @@ void modern_bank_editor_screen(BankEditorScreenDesk& desk, ui::Ui& ui) {
     ui::request_repaint(context);
   }
   if (enabled_button(ui, true, "Stop user bank preview").clicked)
-    stop_bank_preview(state, desk.slot, desk.audio);
+    bank_editor::stop_bank_preview(state, desk.slot, desk.audio);
   if (!desk.slot.empty()) {
     busy_panel(desk, ui);
     return;
@@ -379,4 +382,4 @@ void modern_bank_editor_screen(BankEditorScreenDesk& desk, ui::Ui& ui) {
   library_section(desk, ui);
 }
 
-}  // namespace zk::bank_editor
+}  // namespace zk::banks_page

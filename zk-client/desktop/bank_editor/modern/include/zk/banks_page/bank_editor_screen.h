@@ -27,7 +27,7 @@ namespace zk::bank_editor_storage {
 class BankLibraryStore;
 }
 
-namespace zk::bank_editor {
+namespace zk::banks_page {
 
 using bank_editor_storage::BankEditingState;
 
@@ -94,4 +94,4 @@ struct BankEditorScreenDesk {
 // Draws the screen for one frame and applies the actions activated in it.
 void modern_bank_editor_screen(BankEditorScreenDesk& desk, ui::Ui& ui);
 
-}  // namespace zk::bank_editor
+}  // namespace zk::banks_page
