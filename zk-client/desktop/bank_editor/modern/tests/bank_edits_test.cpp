@@ -199,9 +199,11 @@ TEST(BankEdits, SaveAsRefusesInThePagesWordsAndLeavesTheStateAsItWas) {
     std::string refusal;
   };
   const bank_library::SpeechCueCatalogue catalogue = test_catalogue(kCues);
-  for (const Case& c : {Case{"a data job runs", "Fresh", true, false, std::string(bank_editor_storage::kWaitForBankOperation)},
-                        Case{"its own name", "mY VOICES", false, false, std::string(bank_library::kBankNameTaken)},
-                        Case{"no catalogue", "Fresh", false, true, std::string(kLoadCatalogueFirst)}}) {
+  for (const Case& c :
+       {Case{"a data job runs", "Fresh", true, false,
+             std::string(bank_editor_storage::kWaitForBankOperation)},
+        Case{"its own name", "mY VOICES", false, false, std::string(bank_library::kBankNameTaken)},
+        Case{"no catalogue", "Fresh", false, true, std::string(kLoadCatalogueFirst)}}) {
     BankEditingState state = game_bank_state();
     ASSERT_TRUE(save_bank_as(state, "My voices", kCues).has_value());
     if (c.no_bank) state.selected_user_bank.reset();
