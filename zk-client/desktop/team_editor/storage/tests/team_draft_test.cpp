@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library.h"
 #include "zk/team_library/team_library_document.h"
@@ -69,6 +70,47 @@ TEST(TeamDraft, ADraftWithoutItsTeamHasNothingPending) {
   EXPECT_FALSE(team_draft_differs(library, std::nullopt, changed));
   EXPECT_FALSE(team_draft_differs(library, library.teams.front().id + 7, changed));
   EXPECT_FALSE(team_draft_differs(library, library.teams.front().id, std::nullopt));
+}
+
+// A team pages' state with one saved team selected and its draft open.
+TeamEditorState state_editing_one_team() {
+  TeamEditorState state;
+  state.library_state = team_library::open_team_library_document(library_with_teams(1));
+  state.selected_team = state.library_state.current.teams.front().id;
+  state.field_draft = library_team_fields(state.library_state.current, state.selected_team);
+  return state;
+}
+
+TEST(TeamDraft, ABankIsCheckedOnACopyAndAssignedIntoTheLibraryAndTheDraft) {
+  TeamEditorState state = state_editing_one_team();
+  const team_library::TeamLibraryDocument before = state.library_state;
+  ASSERT_TRUE(check_draft_speech_bank(state, "Pirate").has_value());
+  EXPECT_EQ(state.library_state, before);
+  EXPECT_NE(state.field_draft->speech_bank, "Pirate");
+
+  ASSERT_TRUE(assign_draft_speech_bank(state, "Pirate").has_value());
+  EXPECT_EQ(state.field_draft->speech_bank, "Pirate");
+  EXPECT_EQ(library_team_fields(state.library_state.current, state.selected_team)->speech_bank, "Pirate");
+  EXPECT_FALSE(team_draft_differs(state.library_state.current, state.selected_team, state.field_draft));
+}
+
+TEST(TeamDraft, ARefusedBankChangesNothing) {
+  TeamEditorState state = state_editing_one_team();
+  const std::string too_long(team_library::kSpeechBankLimit + 1, 'b');
+  const team_library::TeamLibraryDocument before = state.library_state;
+  const std::optional<TeamFields> draft = state.field_draft;
+  const auto checked = check_draft_speech_bank(state, too_long);
+  const auto assigned = assign_draft_speech_bank(state, too_long);
+  ASSERT_FALSE(checked.has_value());
+  ASSERT_FALSE(assigned.has_value());
+  EXPECT_EQ(assigned.error(), checked.error());
+  EXPECT_EQ(state.library_state, before);
+  EXPECT_EQ(state.field_draft, draft);
+
+  TeamEditorState closed = state_editing_one_team();
+  closed.field_draft.reset();
+  EXPECT_EQ(assign_draft_speech_bank(closed, "Pirate").error(), team_library::kChooseTeamFirst);
+  EXPECT_EQ(check_draft_speech_bank(closed, "Pirate").error(), team_library::kChooseTeamFirst);
 }
 
 }  // namespace
