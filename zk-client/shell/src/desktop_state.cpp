@@ -57,6 +57,7 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_editor_storage/team_workspace.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
@@ -204,23 +205,8 @@ class DesktopLeaveServices final : public LeavePageServices {
       team.highlight_options_button = false;
     }
   }
-  // The working library becomes the saved one again with empty histories; the match slots go and
-  // the remembered computer difficulty is the starting one.
-  void reset_team_workspace() override {
-    team_editor_storage::TeamEditorState& team = desktop_.team_editor();
-    team_library::revert_team_library(team.library_state);
-    team.match_slots = {};
-    team.last_computer_difficulty = team_starters::kStarterComputerDifficulty;
-  }
-  void close_team_editor() override {
-    team_editor_storage::TeamEditorState& team = desktop_.team_editor();
-    team.selected_team.reset();
-    team.field_draft.reset();
-    team.pending_delete.reset();
-    team.open_saved_confirm = false;
-    team.options_open = false;
-    team.focus_return.reset();
-  }
+  void reset_team_workspace() override { team_editor_storage::reset_team_workspace(desktop_.team_editor()); }
+  void close_team_editor() override { team_editor_storage::close_team_editor(desktop_.team_editor()); }
   // A terrain job whose data operation ended unanswered is ended before the page is left.
   void drop_idle_terrain_request(LeavePageFields& /*fields*/) override {
     terrain_editor_jobs::TerrainDesktop view = terrain_view();
