@@ -55,7 +55,9 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/terrain_desktop.h"
+#include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_editor_storage/team_workspace.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
@@ -139,14 +141,6 @@ class DesktopSpeechServices final : public bank_preview::SpeechPreviewServices {
   DesktopState& desktop_;
 };
 
-// The team editor's draft with `name` as its speech bank.
-team_library::TeamFields team_fields_with_bank(const team_editor_storage::TeamEditorState& team,
-                                               std::string_view name) {
-  team_library::TeamFields fields = *team.field_draft;
-  fields.speech_bank = std::string(name);
-  return fields;
-}
-
 class DesktopLeaveServices final : public LeavePageServices {
  public:
   explicit DesktopLeaveServices(DesktopState& desktop) : desktop_(desktop) {}
@@ -196,15 +190,11 @@ class DesktopLeaveServices final : public LeavePageServices {
     const team_editor_storage::TeamEditorState& team = desktop_.team_editor();
     if (!team.selected_team) return std::unexpected(std::string(kNoTeamForBank));
     if (!team.field_draft) return std::unexpected(std::string(kTeamEditorClosed));
-    team_library::TeamLibraryDocument trial = team.library_state;
-    return team_library::validate_team_fields(trial, *team.selected_team, team_fields_with_bank(team, name));
+    return team_editor_storage::check_draft_speech_bank(team, name);
   }
   void assign_team_bank(std::string_view name) override {
     team_editor_storage::TeamEditorState& team = desktop_.team_editor();
-    if (!team.selected_team || !team.field_draft) return;
-    team_library::TeamFields fields = team_fields_with_bank(team, name);
-    if (!team_library::validate_team_fields(team.library_state, *team.selected_team, fields)) return;
-    team.field_draft = std::move(fields);
+    if (!team_editor_storage::assign_draft_speech_bank(team, name)) return;
     // The speech bank window that led to the bank editor has done its work once a bank came back
     // from there: the team editor shows the team with its new bank, and the window's button keeps
     // the keyboard's place as when the window is closed.
@@ -215,23 +205,8 @@ class DesktopLeaveServices final : public LeavePageServices {
       team.highlight_options_button = false;
     }
   }
-  // The working library becomes the saved one again with empty histories; the match slots go and
-  // the remembered computer difficulty is the starting one.
-  void reset_team_workspace() override {
-    team_editor_storage::TeamEditorState& team = desktop_.team_editor();
-    team_library::revert_team_library(team.library_state);
-    team.match_slots = {};
-    team.last_computer_difficulty = team_starters::kStarterComputerDifficulty;
-  }
-  void close_team_editor() override {
-    team_editor_storage::TeamEditorState& team = desktop_.team_editor();
-    team.selected_team.reset();
-    team.field_draft.reset();
-    team.pending_delete.reset();
-    team.open_saved_confirm = false;
-    team.options_open = false;
-    team.focus_return.reset();
-  }
+  void reset_team_workspace() override { team_editor_storage::reset_team_workspace(desktop_.team_editor()); }
+  void close_team_editor() override { team_editor_storage::close_team_editor(desktop_.team_editor()); }
   // A terrain job whose data operation ended unanswered is ended before the page is left.
   void drop_idle_terrain_request(LeavePageFields& /*fields*/) override {
     terrain_editor_jobs::TerrainDesktop view = terrain_view();
@@ -710,7 +685,9 @@ void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup
   remember_battle_setup(battle_setup_, applied, protected_folders());
 }
 
-void ShellPageServices::end_running_match(DesktopState& desktop) { desktop.end_match(); }
+void ShellPageServices::end_running_match(DesktopState& desktop) {
+  desktop.end_match();
+}
 
 void DesktopState::set_page_services(std::unique_ptr<ShellPageServices> services) {
   page_services_ = services ? std::move(services) : std::make_unique<ShellPageServices>();

@@ -7,6 +7,7 @@
 
 #include "zk/base/ascii.h"
 #include "zk/base/sentence.h"
+#include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_starters/starter_teams.h"
 
@@ -36,16 +37,14 @@ TeamsEditorState::TeamsEditorState(team_editor_storage::TeamEditorState& shared)
 TeamsEditorState::~TeamsEditorState() = default;
 
 void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t team_id) {
-  state.working_team.reset();
-  const LibraryTeam* team =
-      select ? team_library::find_library_team(state.library.current, team_id) : nullptr;
-  if (team == nullptr) {
+  state.working_team =
+      select ? team_editor_storage::library_team_fields(state.library.current, team_id) : std::nullopt;
+  if (!state.working_team) {
     state.selection.reset();
     state.remembered_skill = kDefaultComputerSkill;
     return;
   }
   state.selection = team_id;
-  state.working_team = team_library::decode_team_fields(team->record);
   const std::int32_t control = state.working_team->controller;
   state.remembered_skill = control != 0 ? control : kDefaultComputerSkill;
 }
@@ -76,9 +75,7 @@ bool teams_have_unsaved_edits(const TeamsEditorState& state) {
   if (state.user_storage && team_library::has_unsaved_team_changes(state.library)) return true;
   if (!state.user_storage && state.selection && team_library::is_new_team(state.library, *state.selection))
     return true;
-  if (!state.selection || !state.working_team) return false;
-  const LibraryTeam* team = team_library::find_library_team(state.library.current, *state.selection);
-  return team != nullptr && team_library::decode_team_fields(team->record) != *state.working_team;
+  return team_editor_storage::team_draft_differs(state.library.current, state.selection, state.working_team);
 }
 
 void switch_team_controller(TeamsEditorState& state, TeamFields& copy) {

@@ -10,6 +10,7 @@
 
 #include "zk/formats/team_record.h"
 
+#include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
@@ -21,15 +22,12 @@ std::string added_teams_status(std::size_t added) {
 }
 
 void select_team_for_editing(TeamEditorState& state, std::optional<team_library::LibraryTeamId> id) {
-  const team_library::LibraryTeam* team =
-      id ? team_library::find_library_team(state.library_state.current, *id) : nullptr;
-  if (team == nullptr) {
+  state.field_draft = library_team_fields(state.library_state.current, id);
+  if (!state.field_draft) {
     state.selected_team.reset();
-    state.field_draft.reset();
     return;
   }
-  state.selected_team = team->id;
-  state.field_draft = team_library::decode_team_fields(team->record);
+  state.selected_team = id;
 }
 
 std::expected<std::vector<team_library::LibraryTeamId>, std::string> add_pool_teams_to_library(

@@ -11,6 +11,7 @@
 #include "zk/team_editor/match_selections.h"
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/pool_teams.h"
+#include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
 #include "zk/team_form/team_history.h"
@@ -142,21 +143,13 @@ void legacy_import(TeamEditorDesk& desk, ui::Ui& ui) {
 }  // namespace
 
 std::string team_library_summary(const team_library::TeamLibraryDocument& document) {
-  return fmt::format(
-      "{} of {} teams \u00b7 {}", document.current.teams.size(), kMaxLibraryTeams,
-      document.current == document.saved ? "no unsaved library changes" : "unsaved library changes");
+  return fmt::format("{} of {} teams \u00b7 {}", document.current.teams.size(), kMaxLibraryTeams,
+                     team_library::has_unsaved_team_changes(document) ? "unsaved library changes"
+                                                                      : "no unsaved library changes");
 }
 
 bool team_field_edits_pending(const storage::TeamEditorState& state) {
-  if (!state.selected_team || !state.field_draft) return false;
-  const team_library::LibraryTeam* team =
-      team_library::find_library_team(state.library_state.current, *state.selected_team);
-  if (team == nullptr) return false;
-  const team_library::TeamFields stored = team_library::decode_team_fields(team->record);
-  const team_library::TeamFields& draft = *state.field_draft;
-  return stored.controller != draft.controller || stored.name != draft.name ||
-         stored.speech_bank != draft.speech_bank ||
-         !member_names_equal(stored.member_names, draft.member_names);
+  return storage::team_draft_differs(state.library_state.current, state.selected_team, state.field_draft);
 }
 
 void draw_team_editor(TeamEditorDesk& desk, ui::Ui& ui) {

@@ -13,6 +13,7 @@
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/base/byte_text.h"
 #include "zk/base/windows_1252.h"
+#include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
 #include "zk/team_library/team_fields.h"
@@ -91,13 +92,10 @@ void assign_team_speech_bank(SpeechBankChooserDesk& desk, std::string name) {
     status = std::string(kTeamEditorClosed);
     return;
   }
-  team_library::TeamFields copy = *team.field_draft;
-  copy.speech_bank = std::move(name);
-  if (auto kept = team_library::validate_team_fields(team.library_state, *team.selected_team, copy); !kept) {
+  if (auto kept = team_editor_storage::assign_draft_speech_bank(team, name); !kept) {
     status = std::move(kept.error());
     return;
   }
-  team.field_draft = std::move(copy);
   team.team_status = std::string(kSpeechBankAssignedTeamStatus);
   status = std::string(kSpeechBankAssignedBankStatus);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/team_editor_storage/team_storage_texts.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library_document.h"
 
@@ -44,9 +45,9 @@ inline constexpr std::string_view kNotSaved = "Not saved";
 inline constexpr std::string_view kKeptForNow = "Kept for now";
 inline constexpr std::string_view kKeptForNowText =
     "User storage is unavailable, so this team lasts until you quit.";
-inline constexpr std::string_view kRetainedSuffix = " Existing teams retained.";
+inline constexpr std::string_view kRetainedSuffix = team_editor_storage::kExistingTeamsRetained;
 inline constexpr std::string_view kTeamLibrarySavedText = "Team library saved.";
-inline constexpr std::string_view kSavingTeamLibraryText = "Saving team library…";
+inline constexpr std::string_view kSavingTeamLibraryText = team_editor_storage::kSavingTeamLibraryStatus;
 inline constexpr std::string_view kUnsavedTitle = "Discard team changes?";
 inline constexpr std::string_view kUnsavedText =
     "This team has changes that are not saved. Leaving drops them.";

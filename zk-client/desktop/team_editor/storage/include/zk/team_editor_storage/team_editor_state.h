@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "zk/data_source/data_job_message.h"
+#include "zk/team_editor_storage/team_storage_texts.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library.h"
 #include "zk/team_library/team_library_document.h"
@@ -33,12 +34,10 @@ using team_starters::MatchSlots;
 inline constexpr std::string_view kTeamStorageUnavailable =
     "User storage is unavailable. Teams can be used for this run.";
 inline constexpr std::string_view kLoadingTeamLibrary = "Loading saved team library…";
-inline constexpr std::string_view kSavingTeamLibraryStatus = "Saving team library…";
 inline constexpr std::string_view kTeamLibrarySaved =
     "Team library saved. These teams will be available after restarting.";
 inline constexpr std::string_view kNoSavedTeamLibrary = "No saved team library yet. Existing teams retained.";
 inline constexpr std::string_view kTeamLibraryRestored = "Saved team library restored.";
-inline constexpr std::string_view kExistingTeamsRetained = " Existing teams retained.";
 inline constexpr std::string_view kFinishingTeamSave = "Finishing the requested team save…";
 
 // The team pages show on shell page 10 (the team editor opened from the Setup page) or 11 (opened

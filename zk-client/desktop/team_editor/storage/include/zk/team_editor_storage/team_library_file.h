@@ -23,7 +23,6 @@ struct DataJobSlot;
 namespace zk::team_editor_storage {
 
 using team_library::kTeamLibraryFileName;
-inline constexpr std::string_view kSavingTeamLibrary = "Saving team library…";
 // The record tag of the file's leading magic and the newest version this program writes.
 inline constexpr std::string_view kTeamLibraryRecordTag = "ZKTEAMS";
 

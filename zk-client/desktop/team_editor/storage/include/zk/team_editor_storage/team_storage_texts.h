@@ -1,0 +1,12 @@
+// The sentences of the team library's storage that both team editors show: the running save, and
+// the ending of a refusal or a lost job that left the library as it was.
+#pragma once
+
+#include <string_view>
+
+namespace zk::team_editor_storage {
+
+inline constexpr std::string_view kSavingTeamLibraryStatus = "Saving team library…";
+inline constexpr std::string_view kExistingTeamsRetained = " Existing teams retained.";
+
+}  // namespace zk::team_editor_storage
