@@ -188,6 +188,12 @@ using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Game
 
 class DesktopMultiplayer;
 class DemonstrationLaunchServices;
+class DesktopState;
+
+namespace testing {
+// Tests and benchmarks arrange a desktop's shell state through it (test support only).
+ShellState& arrange_shell(DesktopState& desktop);
+}  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
  public:
@@ -272,9 +278,6 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
                                              TeamId winner,
                                              const std::optional<app::RoundObservations>& observations,
                                              const std::optional<app::RoundReport>& report);
-  // The shell state for the arrangements of tests and benchmarks; the program's pages change it
-  // through the transitions above.
-  [[nodiscard]] ShellState& edit_shell() { return shell_; }
   // A whole shell state becomes the desktop's in one step. Prepared: a copy that the shell's own
   // transitions built and checked (a rebuilt network setup, a mission's setup, the default local
   // setup). Returned to: a copy kept before a match that ended or could not start, or before the
@@ -843,6 +846,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input);
   template <class Leave>
   void leave_with(Leave leave);
+
+  friend ShellState& testing::arrange_shell(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;
