@@ -11,6 +11,7 @@
 #include <vector>
 
 // The benchmark links what these lines name, so they include the shared fixture's libraries too.
+#include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/configuration/configuration_setup.h"
 #include "zk/formats/game_config.h"
@@ -67,7 +68,7 @@ struct HostedMatch {
       failure = running.error().message();
       return;
     }
-    shell::ShellState& shell = desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
     static_cast<void>(shell::open_home_destination(shell, shell::kHomePlay));
     static_cast<void>(shell::open_local_hotseat_setup(shell));
     app::SetupDraft draft = shell.app->setup_draft();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/settings_cd/original_settings.h"
 #include "zk/shell/audio_records.h"
@@ -54,7 +55,7 @@ class BenchArtwork final : public settings_cd::OriginalSettingsServices {
 
 void bench_page(benchmark::State& state, std::uint8_t page) {
   auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  desktop->edit_shell().page = shell::ShellPage::Settings;
+  shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Settings;
   frontend_cd::cd_order_action(desktop->audio_records().cd, 5);
   settings_cd::OriginalSettingsState settings;
   settings.page_choice = page;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
@@ -50,8 +51,8 @@ std::shared_ptr<const assets::AssetStore> terrain_files() {
 class TerrainPanelApp final : public ui::DesktopApp {
  public:
   TerrainPanelApp() {
-    desktop_->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop_->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop_).sub_page = 3;
     desktop_->use_indexed_game_data(terrain_files());
     terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
     editor.named_library.load_requested = true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "shell_arrangement.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/shell/desktop_state.h"
@@ -23,8 +24,8 @@ namespace zk::bench_terrain {
 class ClassicTerrainPageApp : public ui::DesktopApp {
  public:
   ClassicTerrainPageApp() {
-    desktop_->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop_->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop_).sub_page = 3;
     editor().named_library.load_requested = true;
     editor().named_library.loaded = true;
   }

@@ -15,6 +15,7 @@
 #include "preparation_fixture.h"
 #include "running_match_fixture.h"
 #include "running_match_picture.h"
+#include "shell_arrangement.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/engine/match_engine.h"
 #include "zk/runtime/match_runtime.h"
@@ -91,7 +92,7 @@ TEST_F(DesktopMatchInputTest, AKeyOnTheMatchPageWalksTheTurnTumbet) {
   auto view = std::make_unique<RunningMatchView>(*match_);
   RunningMatchView* runtime = view.get();
   desktop->begin_match(std::move(view), 1);
-  desktop->edit_shell().page = shell::ShellPage::Match;
+  shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Match;
   // The match fills the window, as the root frame shows a running match.
   desktop->set_match_presentation(true, false, false);
   ui_testkit::UiHarness window(

@@ -42,6 +42,7 @@
 #include "preparation_fixture.h"
 #include "program_folder.h"
 #include "running_match_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/action_replay/replay_preparation.h"
 #include "zk/action_replay_panel/action_replay_panel.h"
@@ -284,7 +285,7 @@ TEST_F(FirstMatch, FromTheTitleToAWinPlayedWithKeys) {
   const std::vector<std::uint8_t> pool_bytes = testkit::write_team_pool(pelmora_program::program_teams());
   auto pool = formats::retain_team_pool(base::Bytes(pool_bytes));
   ASSERT_TRUE(pool.has_value());
-  shell::ShellState& shell = desktop_->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop_);
   ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, CountingPool{}, *pool, {-1, -1, -1, -1, -1, -1}));
   const std::vector<std::uint8_t> options = testkit::write_quick_ending_option_scheme(kStartingHealth);
   ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(options)));

@@ -28,6 +28,7 @@
 #include "running_match_fixture.h"
 #include "running_match_picture.h"
 #include "runtime_test_support.h"
+#include "shell_arrangement.h"
 #include "zk/engine/match_engine.h"
 #include "zk/hotseat/status_page.h"
 #include "zk/match_hosting/match_host.h"
@@ -84,7 +85,7 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
   auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   // The status page is the view the user chose.
   desktop->choose_full_window_matches(false);
-  shell::ShellState& shell = desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
   app::SetupDraft draft = shell.app->setup_draft();
@@ -170,7 +171,7 @@ struct LocalHotseatMatch {
     for (std::size_t t = 0; t < engine.configuration.teams.size(); ++t)
       engine.configuration.teams[t].app_id = kFirstTeamId + t;
 
-    shell::ShellState& shell = desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
     app::SetupDraft draft = shell.app->setup_draft();

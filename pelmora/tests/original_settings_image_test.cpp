@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "picture_check.h"
+#include "shell_arrangement.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/settings_cd/original_settings.h"
 #include "zk/shell/audio_records.h"
@@ -83,7 +84,7 @@ class OriginalSettingsImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    desktop_->edit_shell().page = shell::ShellPage::Settings;
+    shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Settings;
     harness_ = picture_harness([this](ui::Ui& root) {
       (void)settings_cd::original_settings_page(*desktop_, state_, artwork_, root);
     });

@@ -21,6 +21,7 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -62,8 +63,8 @@ class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
   void SetUp() override {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
-    desktop_->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop_->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop_).sub_page = 3;
     desktop_->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held_.push_back(std::move(body));

@@ -21,6 +21,7 @@
 
 #include "gl_fixture.h"
 #include "picture_check.h"
+#include "shell_arrangement.h"
 #include "zk/app/app_state.h"
 #include "zk/app/round_series.h"
 #include "zk/hotseat/hotseat_state.h"
@@ -196,8 +197,8 @@ TEST_F(ResultsFrameImageTest, RoundDetailsOverTheReport) {
                                                            {app::TeamId{2}, 100, 10, 5, 0, 0, 1}};
   app::AppState state = desktop->shell().app->state();
   state.series = series;
-  desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
-  desktop->edit_shell().page = shell::ShellPage::Results;
+  shell::testing::arrange_shell(*desktop).app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+  shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Results;
   hotseat::HotseatState hotseat;
   PictureServices services;
   auto hud = std::make_shared<runtime::TurnHud>();

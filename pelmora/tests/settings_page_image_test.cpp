@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "picture_check.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/shell/desktop_state.h"
@@ -34,7 +35,7 @@ class SettingsPageImageTest : public pelmora_pictures::PictureTest {
     pelmora_pictures::PictureTest::SetUp();
     if (!surface_ready()) return;
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    desktop_->edit_shell().page = shell::ShellPage::Settings;
+    shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Settings;
     // The page is shown by the original-style pages, so the modern menus are off.
     desktop_->set_modern_menu(false);
     harness_ = picture_harness([this](ui::Ui& root) { shell::settings_page(*desktop_, root); });

@@ -20,6 +20,7 @@
 #include "picture_check.h"
 #include "zk/formats/team_record.h"
 #include "zk/setup_ui/setup_import_sections.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/strike_setup_page.h"
 #include "zk/ui/context.h"
@@ -140,11 +141,12 @@ class ColumnApp final : public ui::DesktopApp {
           std::uint8_t{1});
       opened_ = true;
     }
-    strike_setup::strike_setup_page(shell_, fields_, services_, root);
+    strike_setup::strike_setup_page(setup_shell_, fields_, services_, root);
   }
 
  private:
   shell::ShellState shell_;
+  shell::StateSetupShell setup_shell_{shell_};
   PictureServices services_;
   std::string record_file_ = "GAME.DAT";
   bool focus_preview_ = false;

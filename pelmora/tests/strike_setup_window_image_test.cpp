@@ -17,6 +17,7 @@
 
 #include "desktop_walk.h"
 #include "picture_check.h"
+#include "shell_arrangement.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/render/renderer.h"
 #include "zk/shell/desktop_state.h"
@@ -53,7 +54,7 @@ class StrikeSetupWindowImageTest : public pelmora_pictures::PictureTest {
     desktop_->set_typed_data_folder(game_.root());
     desktop_->inspect_typed_data_folder();
     until_jobs_done();
-    shell::ShellState& shell = desktop_->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*desktop_);
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     // The empty setup receives the two starter teams: no user folder holds a library.

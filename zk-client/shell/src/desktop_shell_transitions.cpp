@@ -9,6 +9,7 @@
 
 #include "zk/app/app_types.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/home_destinations.h"
 #include "zk/shell/shell_state.h"
 
 namespace zk::shell {
@@ -77,6 +78,19 @@ std::expected<void, std::string> DesktopState::choose_setup_game_configuration(c
 
 std::expected<void, std::string> DesktopState::type_setup_seed(std::string_view text) {
   return set_setup_seed(shell_, text);
+}
+
+void DesktopState::type_setup_notes(std::string_view text) {
+  set_setup_notes(shell_, text);
+}
+
+std::expected<void, AppError> DesktopState::open_setup_preview_page() {
+  return open_setup_preview(shell_);
+}
+
+std::expected<void, std::string> DesktopState::launch_demonstration_setup(
+    DemonstrationLaunchServices& services, std::uint32_t landscape_choice) {
+  return launch_demonstration(shell_, services, landscape_choice);
 }
 
 std::expected<MatchSession, std::string> DesktopState::start_setup_round(const MatchStartRequest& start) {

@@ -142,6 +142,14 @@ void set_setup_notes(ShellState& state, std::string_view text) {
   state.setup_notes = std::string(first_characters(text, kMaxSetupNotesChars));
 }
 
+std::expected<void, AppError> open_setup_preview(ShellState& state) {
+  if (state.page != ShellPage::Setup)
+    return std::unexpected(invalid_transition(state.app->screen(), "shell setup preview"));
+  state.page = ShellPage::SetupPreview;
+  state.seed_error.reset();
+  return {};
+}
+
 std::expected<void, std::string> set_setup_seed(ShellState& state, std::string_view text) {
   if (state.page != ShellPage::Setup) return std::unexpected(std::string(kSeedOffSetup));
   state.seed_text = std::string(first_characters(text, kMaxSeedTextChars));

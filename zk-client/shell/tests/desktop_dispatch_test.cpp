@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/match_normal/match_menu_record.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
@@ -55,7 +56,7 @@ struct CaptureRig {
     page = services.get();
     desktop->set_page_services(std::move(services));
     desktop->set_modern_menu(false);
-    desktop->edit_shell().page = ShellPage::Settings;
+    shell::testing::arrange_shell(*desktop).page = ShellPage::Settings;
     harness.set_app(desktop.get());
     harness.frame();
     ui::request_focus(harness.context(), page->button_id);
@@ -258,7 +259,7 @@ TEST(DesktopInput, AKeyHeldSinceADemonstrationEndedIsTakenUntilItsRelease) {
   RecordingSettingsPage* page = services.get();
   desktop->set_page_services(std::move(services));
   desktop->set_modern_menu(false);
-  desktop->edit_shell().page = ShellPage::Settings;
+  shell::testing::arrange_shell(*desktop).page = ShellPage::Settings;
   ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
   harness.set_app(desktop.get());
   desktop->swallow_key(Key::Space);
@@ -302,7 +303,7 @@ TEST(DesktopInput, AKeyThatEndsADemonstrationNeverReachesThePages) {
   DemonstrationRoot* root = owned.get();
   desktop->set_frontend_root(std::move(owned));
   desktop->set_modern_menu(false);
-  desktop->edit_shell().page = ShellPage::Settings;
+  shell::testing::arrange_shell(*desktop).page = ShellPage::Settings;
   ui_testkit::UiHarness harness(nullptr, ui::Vec2{1280.0F, 800.0F});
   harness.set_app(desktop.get());
   // Frames without input leave the idle clock running.
@@ -351,7 +352,7 @@ TEST(DesktopInput, TheMatchTakesTheFrameOnlyOnTheMatchPageAndWhileItsInputIsOpen
   harness.set_app(desktop.get());
   harness.frame();
   EXPECT_EQ(runtime->hooks, 0) << "off the Match page without an action replay";
-  desktop->edit_shell().page = ShellPage::Match;
+  shell::testing::arrange_shell(*desktop).page = ShellPage::Match;
   harness.frame();
   EXPECT_EQ(runtime->hooks, 1);
   EXPECT_EQ(runtime->activity, std::vector<bool>{true});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +17,11 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/ui/paint.h"
@@ -103,13 +106,13 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndThe
   const auto desktop = new_test_desktop(std::nullopt);
   const base::Digest first = desktop->setup_fingerprint();
   EXPECT_EQ(desktop->setup_fingerprint(), first);
-  desktop->edit_shell().page = ShellPage::Setup;
+  shell::testing::arrange_shell(*desktop).page = ShellPage::Setup;
   const base::Digest on_setup = desktop->setup_fingerprint();
   EXPECT_NE(on_setup, first);
-  desktop->edit_shell().seed_text = "7";
+  shell::testing::arrange_shell(*desktop).seed_text = "7";
   const base::Digest seeded = desktop->setup_fingerprint();
   EXPECT_NE(seeded, on_setup);
-  desktop->edit_shell().weapons_file = std::vector<std::uint8_t>(5344, 1);
+  shell::testing::arrange_shell(*desktop).weapons_file = std::vector<std::uint8_t>(5344, 1);
   const base::Digest with_weapons = desktop->setup_fingerprint();
   EXPECT_NE(with_weapons, seeded);
   desktop->set_typed_data_folder("/games/other");
@@ -270,6 +273,8 @@ TEST(DesktopState, TheShellTransitionsChangeOnlyWhatTheyName) {
   EXPECT_EQ(desktop->type_setup_seed("7").error(), kSeedOffSetup);
   EXPECT_EQ(desktop->choose_setup_options(base::Bytes{}).error(), kImportOffSetup);
   EXPECT_FALSE(desktop->open_sound_banks_over_team_editor().has_value());
+  desktop->type_setup_notes("Bring snacks");
+  EXPECT_FALSE(desktop->open_setup_preview_page().has_value());
   EXPECT_EQ(shell_facts(shell), shell_facts(on_play));
 
   ASSERT_TRUE(desktop->open_local_setup_page());
@@ -283,6 +288,22 @@ TEST(DesktopState, TheShellTransitionsChangeOnlyWhatTheyName) {
   auto facts = shell_facts(wanted);
   std::get<15>(facts) = 42;
   EXPECT_EQ(shell_facts(shell), facts);
+
+  // The notes change the notes only; the scene preview opens over Setup with the seed's refusal
+  // cleared, and one page back is Setup again.
+  wanted = shell;
+  desktop->type_setup_notes("Bring snacks");
+  wanted.setup_notes = "Bring snacks";
+  EXPECT_EQ(shell_facts(shell), shell_facts(wanted));
+  ASSERT_FALSE(desktop->type_setup_seed("x").has_value());
+  ASSERT_TRUE(shell.seed_error.has_value());
+  ASSERT_TRUE(desktop->open_setup_preview_page());
+  EXPECT_EQ(shell.page, ShellPage::SetupPreview);
+  EXPECT_FALSE(shell.seed_error.has_value());
+  EXPECT_FALSE(desktop->open_setup_preview_page().has_value()) << "the preview opens from Setup only";
+  ASSERT_TRUE(desktop->back_one_page());
+  EXPECT_EQ(shell.page, ShellPage::Setup);
+  ASSERT_TRUE(desktop->type_setup_seed("42"));
 
   // A refused options file keeps the previous setup, its identities included.
   const ShellState seeded = shell;
@@ -303,6 +324,82 @@ TEST(DesktopState, TheShellTransitionsChangeOnlyWhatTheyName) {
   EXPECT_EQ(shell.seed_text, "42");
   // None of them touches the page fields.
   EXPECT_EQ(desktop->page_fields().status_line, status);
+}
+
+// The setup's shell over the desktop and over a shell state held apart make the same changes and
+// the same refusals for the same requests.
+TEST(DesktopState, TheDesktopsSetupShellAndAStatesMakeTheSameChanges) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  ShellState apart = desktop->shell();
+  DesktopSetupShell on_desktop(*desktop);
+  StateSetupShell on_state(apart);
+  const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
+  struct Step {
+    const char* name;
+    std::function<bool(SetupShell&)> run;
+  };
+  const std::vector<Step> steps{
+      {"a seed", [](SetupShell& s) { return s.type_setup_seed("7").has_value(); }},
+      {"an options file",
+       [&](SetupShell& s) { return s.choose_setup_options(base::Bytes(options)).has_value(); }},
+      {"an empty weapons file",
+       [](SetupShell& s) { return s.choose_setup_weapons(base::Bytes{}).has_value(); }},
+      {"a refused seed", [](SetupShell& s) { return s.type_setup_seed("x").has_value(); }},
+      {"notes",
+       [](SetupShell& s) {
+         s.type_setup_notes("Bring snacks");
+         return true;
+       }},
+      {"the preview", [](SetupShell& s) { return s.open_setup_preview_page().has_value(); }},
+      {"an editor", [](SetupShell& s) { return s.open_editor_page(EditorKind::Options).has_value(); }},
+  };
+  const auto run_steps = [&] {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      EXPECT_EQ(step.run(on_desktop), step.run(on_state));
+      EXPECT_EQ(shell_facts(on_desktop.state()), shell_facts(on_state.state()));
+    }
+  };
+  // On Home every request refuses alike; on Setup they are made alike.
+  run_steps();
+  EXPECT_EQ(desktop->page(), ShellPage::Home);
+  ASSERT_TRUE(desktop->open_home_destination_page(kHomePlay));
+  ASSERT_TRUE(desktop->open_local_setup_page());
+  ASSERT_TRUE(open_home_destination(apart, kHomePlay));
+  ASSERT_TRUE(open_local_hotseat_setup(apart));
+  run_steps();
+  EXPECT_EQ(on_state.state().page, ShellPage::SetupPreview);
+  EXPECT_EQ(on_state.state().setup_notes, "Bring snacks");
+}
+
+// The quick start's and the focus requests' page fields change through their transitions only as
+// they say.
+TEST(DesktopState, TheQuickStartAndFocusTransitionsKeepTheirFieldsTogether) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  const ShellPageFields& fields = desktop->page_fields();
+  desktop->show_quick_start_message("Earlier");
+  EXPECT_FALSE(desktop->end_default_weapons_wait()) << "nothing was waiting";
+  desktop->await_default_weapons();
+  EXPECT_TRUE(fields.preparing_default_weapons);
+  EXPECT_TRUE(fields.default_match_prepared);
+  EXPECT_TRUE(fields.quick_start_message.empty());
+  EXPECT_TRUE(desktop->end_default_weapons_wait());
+  EXPECT_FALSE(fields.preparing_default_weapons);
+  EXPECT_TRUE(fields.default_match_prepared);
+  desktop->mark_default_match_prepared(false);
+  EXPECT_FALSE(fields.default_match_prepared);
+  desktop->default_match_ready("Ready");
+  EXPECT_EQ(fields.quick_start_message, "Ready");
+  EXPECT_TRUE(fields.setup_start_status.empty());
+
+  const auto teams = static_cast<std::uint8_t>(EditorKind::Teams);
+  EXPECT_FALSE(desktop->take_editor_focus_request(teams));
+  desktop->request_editor_focus(teams);
+  EXPECT_FALSE(desktop->take_editor_focus_request(static_cast<std::uint8_t>(EditorKind::Options)));
+  EXPECT_EQ(fields.focus.editor_section, teams) << "another section's request leaves it";
+  EXPECT_TRUE(desktop->take_editor_focus_request(teams));
+  EXPECT_EQ(fields.focus.editor_section, kNoFocusRequest);
+  EXPECT_FALSE(desktop->take_editor_focus_request(teams)) << "a request is taken once";
 }
 
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shell_arrangement.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/match_preparation.h"
@@ -95,7 +96,7 @@ TEST(MatchPreparationModal, TheButtonCancels) {
 
 TEST(MatchPreparationModal, BackDuringAPreparationCancelsItAndKeepsThePage) {
   ModalRig rig;
-  rig.desktop->edit_shell().page = ShellPage::Play;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Play;
   ASSERT_TRUE(rig.desktop->open_local_setup_page().has_value());
   rig.desktop->request_leave_page();
   EXPECT_TRUE(rig.preparation.cancel->load());

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/formats/team_record.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
@@ -111,8 +112,8 @@ TEST(PageDispatch, EachPageByteDrawsItsPage) {
   };
   for (const Case& c : cases) {
     PageRig rig;
-    rig.desktop->edit_shell().page = c.page;
-    rig.desktop->edit_shell().sub_page = c.sub_page;
+    shell::testing::arrange_shell(*rig.desktop).page = c.page;
+    shell::testing::arrange_shell(*rig.desktop).sub_page = c.sub_page;
     rig.harness.frame();
     EXPECT_EQ(rig.texts(), c.texts) << static_cast<int>(c.page) << "/" << static_cast<int>(c.sub_page);
   }
@@ -217,7 +218,7 @@ TEST(TopDestinations, AFocusedCardIsRegisteredOnceForItsIndex) {
 TEST(TopDestinations, TheLibrarySectionsOpenTheirEditors) {
   for (std::uint8_t section = 0; section < kLibrarySections.size(); ++section) {
     PageRig rig;
-    rig.desktop->edit_shell().page = ShellPage::Library;
+    shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Library;
     // A question of the scheme pages' last visit, which a scheme editor opens without.
     rig.desktop->scheme_editor().delete_choice = "Fast";
     rig.desktop->scheme_editor().tools_open = true;
@@ -235,7 +236,7 @@ TEST(TopDestinations, TheLibrarySectionsOpenTheirEditors) {
 TEST(TopDestinations, ARefusedQuickSetupLeavesPlayAndSaysWhy) {
   PageRig rig;
   // The application model is no longer on Home: the local setup is refused.
-  ASSERT_TRUE(rig.desktop->edit_shell().app->home_action(false).has_value());
+  ASSERT_TRUE(shell::testing::arrange_shell(*rig.desktop).app->home_action(false).has_value());
   open_quick_setup(*rig.desktop, kQuickSetupOnePlayer);
   EXPECT_EQ(rig.desktop->page(), ShellPage::Play);
   EXPECT_EQ(rig.desktop->shell().last_home_destination, kHomePlay);
@@ -248,7 +249,7 @@ TEST(TopDestinations, ARefusedQuickSetupLeavesPlayAndSaysWhy) {
 
 TEST(TopDestinations, AQuickChoiceOpensTheSetupWithItsPreset) {
   PageRig rig;
-  rig.desktop->edit_shell().page = ShellPage::Play;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Play;
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Computer vs computer"));
   EXPECT_EQ(rig.desktop->page(), ShellPage::Setup);
@@ -258,23 +259,25 @@ TEST(TopDestinations, AQuickChoiceOpensTheSetupWithItsPreset) {
 
 TEST(PageDispatch, TheSetupPageNamesThePoolTeamsAndStockpiling) {
   PageRig rig;
-  rig.desktop->edit_shell().page = ShellPage::Setup;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Setup;
   rig.pages->teams = std::vector<std::string>{"Reds", "Blues", "Greens"};
   // Without a retained pool there is no teams line and no selection is asked for.
   rig.harness.frame();
   EXPECT_FALSE(rig.pages->asked_slots.has_value());
-  rig.desktop->edit_shell().team_pool = *formats::retain_team_pool(testkit::write_numbered_team_pool(3));
-  rig.desktop->edit_shell().pool_slots = {0, 1, 2, kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot};
+  shell::testing::arrange_shell(*rig.desktop).team_pool =
+      *formats::retain_team_pool(testkit::write_numbered_team_pool(3));
+  shell::testing::arrange_shell(*rig.desktop).pool_slots = {
+      0, 1, 2, kEmptyPoolSlot, kEmptyPoolSlot, kEmptyPoolSlot};
   testkit::OptionWords words = testkit::default_option_words();
   words[22] = 1;
-  rig.desktop->edit_shell().options_file = testkit::write_option_scheme(words);
+  shell::testing::arrange_shell(*rig.desktop).options_file = testkit::write_option_scheme(words);
   rig.harness.frame();
   EXPECT_TRUE(rig.shows("Local hotseat setup"));
   EXPECT_TRUE(rig.shows("Teams: Reds vs Blues vs Greens"));
   EXPECT_EQ(rig.pages->asked_slots, rig.desktop->shell().pool_slots);
   // The ready line needs the weapons file as well.
   EXPECT_FALSE(rig.shows("Ready to customize or play. A blank seed starts a new random match."));
-  rig.desktop->edit_shell().weapons_file_present = 1;
+  shell::testing::arrange_shell(*rig.desktop).weapons_file_present = 1;
   rig.harness.frame();
   EXPECT_TRUE(rig.shows("Ready to customize or play. A blank seed starts a new random match."));
   EXPECT_TRUE(rig.shows("Stockpiling retains round supplies between rounds."));
@@ -286,11 +289,11 @@ TEST(PageDispatch, TheSetupPageNamesThePoolTeamsAndStockpiling) {
 
 TEST(PageDispatch, APlaySetupRequestWaitsForThePlayPage) {
   PageRig rig;
-  rig.desktop->edit_shell().page = ShellPage::Library;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Library;
   rig.desktop->edit_page_fields().focus.play_setup = true;
   rig.harness.frames(3);
   EXPECT_TRUE(rig.desktop->page_fields().focus.play_setup);
-  rig.desktop->edit_shell().page = ShellPage::Play;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Play;
   rig.harness.frame();
   EXPECT_FALSE(rig.desktop->page_fields().focus.play_setup);
   EXPECT_EQ(ui::focused_widget(rig.harness.context()),
@@ -299,7 +302,7 @@ TEST(PageDispatch, APlaySetupRequestWaitsForThePlayPage) {
 
 TEST(PageDispatch, WhileTheDefaultWeaponsArePreparedTheSetupSaysSo) {
   PageRig rig;
-  rig.desktop->edit_shell().page = ShellPage::Setup;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Setup;
   rig.desktop->edit_page_fields().quick_start_message = "Default weapons could not load.";
   rig.harness.frame();
   EXPECT_TRUE(rig.shows("Default weapons could not load."));

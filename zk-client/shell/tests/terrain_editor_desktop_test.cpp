@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/audio_records.h"
@@ -41,7 +42,7 @@ struct TerrainDesktopRig {
       held.push_back(std::move(body));
       return {};
     };
-    desktop->edit_shell().page = ShellPage::Setup;
+    shell::testing::arrange_shell(*desktop).page = ShellPage::Setup;
     terrain::SavedTerrain retained;
     retained.request = terrain_editor::initial_request_draft();
     retained.request.shape_seed = 3030;

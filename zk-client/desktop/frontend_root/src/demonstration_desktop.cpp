@@ -339,7 +339,7 @@ DemonstrationSetup program_demonstration_setup() {
   return [](shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
             std::uint32_t seed) -> std::expected<void, std::string> {
     ProgramLaunch launch(desktop, flow);
-    return shell::launch_demonstration(desktop.edit_shell(), launch, seed);
+    return desktop.launch_demonstration_setup(launch, seed);
   };
 }
 

@@ -245,11 +245,8 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.status_line = desktop.page_fields().status_line;
   setup.credit_notice = setup_credit_notice(desktop);
   setup.job_running = desktop.data_job_running();
-  std::uint8_t& editor_focus = desktop.edit_page_fields().focus.editor_section;
-  if (editor_focus == static_cast<std::uint8_t>(app::EditorKind::Teams)) {
+  if (desktop.take_editor_focus_request(static_cast<std::uint8_t>(app::EditorKind::Teams)))
     setup.focus_team_editor = true;
-    editor_focus = shell::kNoFocusRequest;
-  }
   setup.job_progress = desktop.data().status_line;
   setup.game_data_open = desktop.asset_store() != nullptr;
   setup.on_setup_page = desktop.page() == shell::ShellPage::Setup;

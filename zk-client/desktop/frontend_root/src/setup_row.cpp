@@ -51,6 +51,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/last_battle_setup.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/team_pool_service.h"
@@ -214,9 +215,10 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
 void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind) {
   if (desktop.page() != shell::ShellPage::Setup) return;
   NoEditorPreparation editors;
+  shell::DesktopSetupShell setup_shell(desktop);
   setup_modern::open_setup_editor(
       setup_modern::EditorOpeningDesktop{
-          .shell = &desktop.edit_shell(),
+          .shell = &setup_shell,
           .schemes = {.documents = &desktop.scheme_documents(),
                       .file_name = nullptr,
                       .discard_prompt_open = nullptr,
@@ -305,7 +307,8 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
         f_(fields),
         terrain_(terrain),
         workshop_(workshop),
-        scene_preview_(scene_preview) {}
+        scene_preview_(scene_preview),
+        setup_shell_(desktop) {}
 
   [[nodiscard]] bool match_preparation_running() const override {
     return flow_.state().preparation.has_value() || desktop_.match_preparation().has_value();
@@ -385,7 +388,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   }
   // The tumbet stands where the scene preview page would place it.
   void start_scene_preview_load() override {
-    const shell::ShellPageFields& fields = desktop_.edit_page_fields();
+    const shell::ShellPageFields& fields = desktop_.page_fields();
     const std::array<std::int16_t, 2> anchor =
         scene_preview_ != nullptr ? scene_preview_->anchor : scene_preview_page::ScenePreviewView{}.anchor;
     scene_preview_page::start_scene_preview_load(
@@ -428,7 +431,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   [[nodiscard]] setup_modern::RestorationDesktop restoration_desktop(
       const setup_modern::SetupTeamLibrary& library, SetupPoolTeams& teams) {
     return setup_modern::RestorationDesktop{
-        .shell = &desktop_.edit_shell(),
+        .shell = &setup_shell_,
         .schemes = &desktop_.setup_schemes(),
         .state = &f_.restoration,
         .saved = &f_.saved_setup,
@@ -560,6 +563,8 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   play_landscape::PlayTerrainJob* terrain_;
   menu_workshop_screen::WorkshopSchemeSelections* workshop_;
   const scene_preview_page::ScenePreviewView* scene_preview_;
+  // The shell's transitions that the restoration and the Workshop's selections ask for.
+  shell::DesktopSetupShell setup_shell_;
 };
 
 void remember_setup_before_missions(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
@@ -579,7 +584,7 @@ bool leave_setup_page(shell::DesktopState& desktop, SetupRow::Fields& f, bool or
   };
   const setup_modern::SetupEscapeDesktop escape{
       .fields = &fields,
-      .shell = &desktop.edit_shell(),
+      .shell = &desktop.shell(),
       .unsaved_terrain_edits = false,
       .original_setup_page = original_setup_page,
       .discard_terrain_edits = {},
@@ -693,7 +698,8 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
       .select_saved = [&desktop, &f](
                           setup_selectors::SchemeKind kind,
                           const scheme_library::SchemeRecord& record) -> std::optional<std::string> {
-        const setup_modern::SchemeSelectionDesktop selection{&desktop.edit_shell(), &desktop.setup_schemes(),
+        shell::DesktopSetupShell setup_shell(desktop);
+        const setup_modern::SchemeSelectionDesktop selection{&setup_shell, &desktop.setup_schemes(),
                                                              &f.restoration.origins};
         auto selected =
             setup_modern::select_setup_scheme(selection, kind, record.name, base::Bytes(record.payload));
@@ -796,12 +802,12 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   f.upkeep.status_line = desktop.page_fields().status_line;
   // A quick setup asks for a fresh landscape once its preset applied, on the setup page with the data
   // slot idle; the upkeep prepares it from the front-end clock.
-  shell::ShellPageFields& page_fields = desktop.edit_page_fields();
+  const shell::ShellPageFields& page_fields = desktop.page_fields();
   f.upkeep.quick_game_request = page_fields.quick_setup_preset;
   if (from_root_frame && page_fields.landscape_regeneration_requested &&
       desktop.page() == shell::ShellPage::Setup && page_fields.quick_setup_preset == shell::kQuickSetupNone &&
       !desktop.data_job_running()) {
-    page_fields.landscape_regeneration_requested = false;
+    desktop.clear_landscape_regeneration_request();
     f.upkeep.fresh_landscape_requested = true;
   }
   DesktopSetupUpkeep services(desktop, flow, f, terrain_job_.get(), workshop_selections_.get(),

@@ -83,8 +83,7 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
         const SetupPoolTeams teams;
         auto applied = desktop.commit_team_editor_selection(teams, pool.bytes(), slots);
         // Back on the Setup its way into the team editor takes the focus.
-        if (applied)
-          desktop.edit_page_fields().focus.editor_section = static_cast<std::uint8_t>(app::EditorKind::Teams);
+        if (applied) desktop.request_editor_focus(static_cast<std::uint8_t>(app::EditorKind::Teams));
         return applied;
       },
       .desktop_status = desktop.data_status_line(),

@@ -20,11 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "team_library_file.h"
 #include "classic_start_library.h"
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "preparation_fixture.h"
+#include "shell_arrangement.h"
+#include "team_library_file.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/sha256.h"
 #include "zk/chooser/chooser_import.h"
@@ -145,7 +146,7 @@ TEST(AdoptedLandscapeMatch, GoldenMatchRunsOnTheClassicTerrainTheSetupAdopted) {
     w.click(*found);
     w.until_jobs_done();
   }
-  w.desktop->edit_shell().seed_text = std::string(kSeed);
+  shell::testing::arrange_shell(*w.desktop).seed_text = std::string(kSeed);
 
   // The preview opens the chooser over the battle setup; its Classic tab loads the five terrains,
   // and the fourth is prepared and adopted by the Setup.

@@ -21,6 +21,7 @@
 #include "desktop_artwork.h"
 #include "desktop_walk.h"
 #include "fake_audio_output.h"
+#include "shell_arrangement.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio_settings/audio_settings.h"
@@ -242,8 +243,8 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
       {"the library card", library_card, none, static_cast<std::uint8_t>(frontend_ui::HomeAction::Library),
        kNone},
       {"a home item", other, none, kNone, kNone},
-      {"another page", std::nullopt, [](DesktopState& d) { d.edit_shell().page = ShellPage::Settings; },
-       kNone, kNone},
+      {"another page", std::nullopt,
+       [](DesktopState& d) { shell::testing::arrange_shell(d).page = ShellPage::Settings; }, kNone, kNone},
       {"the exit confirmation", std::nullopt,
        [](DesktopState& d) {
          d.edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;

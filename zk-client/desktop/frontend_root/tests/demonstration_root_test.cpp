@@ -14,6 +14,7 @@
 
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
+#include "shell_arrangement.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
@@ -83,7 +84,7 @@ class DemonstrationRootTest : public ::testing::Test {
     harness_->set_app(d_.desktop.get());
 
     // The user's own values, then back to Home.
-    shell::ShellState& shell = d_.desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*d_.desktop);
     ASSERT_TRUE(shell::set_setup_seed(shell, "777"));
     shell::set_setup_notes(shell, "My notes");
     ASSERT_TRUE(shell::shell_back(shell));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -61,7 +62,7 @@ class DemonstrationSeedRecordTest : public ::testing::Test {
     services_ = desktop_demonstration(*d_.desktop, flow_,
                                       [](shell::DesktopState&, hotseat::LocalMatchFlow&,
                                          std::uint32_t) -> std::expected<void, std::string> { return {}; });
-    shell::ShellState& shell = d_.desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*d_.desktop);
     while (d_.desktop->page() != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
   }
 

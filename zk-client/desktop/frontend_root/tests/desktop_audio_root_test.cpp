@@ -16,6 +16,7 @@
 #include "hotseat_fixture.h"
 #include "modern_pages.h"
 #include "result_handlers.h"
+#include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
@@ -227,8 +228,8 @@ TEST_F(RootDesktopAudio, StartNextRoundOnTheBetweenRoundsPageQueuesItsCueOnTheDe
 TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeechChannel) {
   d_.desktop->attach_audio_host(audio_->host(), audio_->frontend().random);
   ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
-  d_.desktop->edit_shell().page = shell::ShellPage::LibraryEditor;
-  d_.desktop->edit_shell().sub_page = data_source::kSubPageSoundBanks;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::LibraryEditor;
+  shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageSoundBanks;
   frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Load speech cue catalogue"));
   ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line == "Speech cue catalogue loaded."; }))
@@ -283,8 +284,8 @@ TEST_F(RootDesktopAudio, LeavingTheBankEditorStopsItsPreviewAndAsksBeforeDroppin
   ModernBanks& banks = *root_->modern_teams()->banks;
   bank_editor_storage::BankEditingState& editor = banks.editor;
   const auto open_editor = [&] {
-    d_.desktop->edit_shell().page = shell::ShellPage::LibraryEditor;
-    d_.desktop->edit_shell().sub_page = data_source::kSubPageSoundBanks;
+    shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::LibraryEditor;
+    shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageSoundBanks;
     frame();
     ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
   };
@@ -344,8 +345,8 @@ TEST_F(RootDesktopAudio, LeavingTheBankEditorStopsItsPreviewAndAsksBeforeDroppin
 TEST_F(RootDesktopAudio, TheUnsavedBankChangesConfirmationAnswersAPointerClick) {
   d_.desktop->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
   bank_editor_storage::BankEditingState& editor = root_->modern_teams()->banks->editor;
-  d_.desktop->edit_shell().page = shell::ShellPage::LibraryEditor;
-  d_.desktop->edit_shell().sub_page = data_source::kSubPageSoundBanks;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::LibraryEditor;
+  shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageSoundBanks;
   frame();
   ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
   // Frames as the program draws them: the next one at once while the last asked for it.
@@ -399,8 +400,8 @@ TEST_F(RootDesktopAudio, TheUnsavedBankChangesConfirmationAnswersAPointerClick) 
 TEST_F(RootDesktopAudio, TheBankEditorPageOwnsTheCatalogueLoadItsBrowserStarts) {
   d_.desktop->set_page_services(desktop_page_services(flow_, nullptr, root_->modern_teams()->banks));
   bank_editor_storage::BankEditingState& editor = root_->modern_teams()->banks->editor;
-  d_.desktop->edit_shell().page = shell::ShellPage::LibraryEditor;
-  d_.desktop->edit_shell().sub_page = data_source::kSubPageSoundBanks;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::LibraryEditor;
+  shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageSoundBanks;
   frame();
   ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
   EXPECT_FALSE(editor.catalogue_load_page);
@@ -483,7 +484,7 @@ TEST_F(RootDesktopAudio, TheSettingsPagePreviewsAFilePausesResumesAndStopsEveryV
   // The audio block stands below the game controls: the window is tall enough for the column.
   make_harness(ui::Vec2{1280.0F, 4000.0F});
   ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
-  d_.desktop->edit_shell().page = shell::ShellPage::Settings;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Settings;
   frame();
   EXPECT_TRUE(harness_->find_node(ui::Role::Label, "Output: Ready") != nullptr);
   shell::AudioPreviewFields& preview = d_.desktop->audio_records().preview;
@@ -597,7 +598,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
     ASSERT_EQ(sample_voices(), 1);
   };
 
-  d_.desktop->edit_shell().page = shell::ShellPage::Settings;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Settings;
   frame();
   repeat_a_sample();
   const auto other_effects = effect_cues();
@@ -609,7 +610,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
 
   // The same when the settings page itself is left: the root frame's upkeep stops the samples.
   repeat_a_sample();
-  d_.desktop->edit_shell().page = shell::ShellPage::Home;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Home;
   frame();
   EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
   EXPECT_EQ(sample_voices(), 0);
@@ -617,7 +618,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
 
   // And when another game-data folder is opened while a sample repeats; the samples of the previous
   // folder are then no longer ready.
-  d_.desktop->edit_shell().page = shell::ShellPage::Settings;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Settings;
   frame();
   repeat_a_sample();
   d_.folder.open();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_app_model.h"
+#include "shell_arrangement.h"
 #include "zk/app/app_types.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -120,7 +121,7 @@ struct Rig {
 
 TEST(RootFrame, TwoPassesOfOneFramePumpTheAudioOnce) {
   Rig rig;
-  rig.desktop->edit_shell().page = ShellPage::Match;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Match;
   rig.harness.frames(3);
   EXPECT_EQ(rig.calls.match_frames, 6) << "each frame was laid out twice";
   EXPECT_EQ(rig.calls.audio_pumps, 3);
@@ -187,7 +188,7 @@ TEST(RootFrame, EscapeGoesToTheSchemeEditorsDialogsBeforeItLeavesThePage) {
     const int index = static_cast<int>(c.dialog);
     Rig rig;
     rig.harness.frame();
-    shell::ShellState& shell = rig.desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*rig.desktop);
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Options));
@@ -325,7 +326,7 @@ TEST(RootFrame, TheHomePagesExitAsksAndYesClosesTheWindow) {
 TEST(RootFrame, CancelOnTheEditorPageLeavesThroughTheDesktop) {
   Rig rig;
   rig.harness.frame();
-  shell::ShellState& shell = rig.desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*rig.desktop);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Teams));
@@ -382,7 +383,7 @@ TEST(RootFrame, EscapeWithADropDownOpenOverTheMenuBackdropClosesOnlyTheDropDown)
 
 TEST(RootFrame, TheMatchPagesAreTheMatchHostsAlone) {
   Rig rig;
-  rig.desktop->edit_shell().page = ShellPage::Match;
+  shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Match;
   rig.harness.frame();
   EXPECT_GE(rig.calls.match_frames, 1);
   EXPECT_FALSE(rig.shows(Role::Label, "Pelmora"));

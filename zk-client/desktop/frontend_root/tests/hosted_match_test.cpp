@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "hosted_match_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/runtime/match_runtime.h"
@@ -33,7 +34,7 @@ class RootHostedMatchTest : public match_hosting::test::HostedMatchTest {
 };
 
 TEST_F(RootHostedMatchTest, TheMatchPageWithoutARuntimeDrawsNothing) {
-  desktop_->edit_shell().page = shell::ShellPage::Match;
+  shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Match;
   EXPECT_TRUE(frame().shapes.empty());
 }
 

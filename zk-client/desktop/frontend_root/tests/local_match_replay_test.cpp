@@ -21,6 +21,7 @@
 
 #include "hotseat_fixture.h"
 #include "runtime_test_support.h"
+#include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/action_replay_panel/action_replay_panel.h"
 #include "zk/base/sha256.h"
@@ -161,7 +162,7 @@ class LocalMatchReplay : public ::testing::Test {
       ASSERT_NE(d_.desktop->page(), before);
     }
     ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Setup);
-    d_.desktop->edit_shell().seed_text = typed;
+    shell::testing::arrange_shell(*d_.desktop).seed_text = typed;
     turn_started_ = false;
     next_ = 0;
     ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value())

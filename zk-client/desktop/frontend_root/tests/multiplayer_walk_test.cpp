@@ -50,6 +50,7 @@
 #include "loopback_lobby.h"
 #include "network_match_play.h"
 #include "preparation_fixture.h"
+#include "shell_arrangement.h"
 #include "team_library_file.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -885,7 +886,7 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   own[0].name = "Night Owls";
   auto pool = formats::retain_team_pool(base::Bytes(testkit::write_team_pool(own)));
   ASSERT_TRUE(pool.has_value());
-  guest.desktop->edit_shell().team_pool = std::move(*pool);
+  shell::testing::arrange_shell(*guest.desktop).team_pool = std::move(*pool);
   ASSERT_TRUE(guest.button("Your Teams")) << button_names(guest);
   (void)guest.harness.frame();
   ASSERT_TRUE(guest.click(guest.harness.find_node_id(Role::ListBoxOption, "Night Owls")))

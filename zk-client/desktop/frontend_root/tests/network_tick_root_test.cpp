@@ -13,6 +13,7 @@
 #include "hotseat_fixture.h"
 #include "loopback_lobby.h"
 #include "network_desktops.h"
+#include "shell_arrangement.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/desktop_hosted_setup.h"
 #include "zk/multiplayer/hosting.h"
@@ -76,7 +77,7 @@ TEST(RootNetworkTick, TheRootFrameInstallsTheNetworkMatchItsTickStarts) {
                                 ui::Vec2{1280.0F, 720.0F});
   host.custom_frame = [&] { harness.frame(); };
   ASSERT_NO_FATAL_FAILURE(net.meet());
-  host.desktop->edit_shell().page = shell::ShellPage::Multiplayer;
+  shell::testing::arrange_shell(*host.desktop).page = shell::ShellPage::Multiplayer;
   ASSERT_NO_FATAL_FAILURE(net.go());
   ASSERT_TRUE(net.frames_until([&] {
     return dynamic_cast<network_match::NetworkMatchRuntime*>(host.desktop->match_runtime()) != nullptr &&
@@ -141,7 +142,7 @@ TEST(RootNetworkTick, APlayerWhoNeverOpenedTheSetupHostsTheDefaultLocalSetup) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_NE(desktop->data().asset_store, nullptr) << desktop->data().status_line;
-  shell::ShellState& shell = desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
   while (shell.page != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomeMultiplayer));
   ASSERT_TRUE(shell.app->setup_draft().teams.empty());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "shell_arrangement.h"
 #include "zk/base/bytes.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/formats/game_config.h"
@@ -24,14 +25,14 @@
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/scheme_library/scheme_library.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/testkit/game_folder.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
-#include "zk/scheme_library/scheme_library.h"
-#include "zk/testkit/game_folder.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/texture.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -145,7 +146,7 @@ TEST(OriginalSchemeEditor, TheOptionEditorShowsOnlyItsOwnStatusNotAnotherPagesMe
 
 TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThroughTheQuestion) {
   OriginalSchemeRig rig(true);
-  shell::ShellState& shell = rig.desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*rig.desktop);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
@@ -203,7 +204,7 @@ TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEd
   for (const bool edited : {false, true}) {
     SCOPED_TRACE(edited ? "with an edit" : "without edits");
     OriginalSchemeRig rig(true);
-    shell::ShellState& shell = rig.desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*rig.desktop);
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     ASSERT_TRUE(shell::apply_options_file_to_setup(shell, base::Bytes(testkit::write_default_option_scheme())));
@@ -249,7 +250,7 @@ TEST(OriginalSchemeEditor, TheSaveAsWindowRefusesBadNamesUnderTheFieldAndCutsNot
   testkit::GameFolder user;
   OriginalSchemeRig rig(true, user.root());
   shell::testing::DesktopWalk steps(rig.harness, *rig.desktop);
-  shell::ShellState& shell = rig.desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*rig.desktop);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
@@ -309,7 +310,7 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   testkit::GameFolder user;
   OriginalSchemeRig rig(true, user.root());
   shell::testing::DesktopWalk steps(rig.harness, *rig.desktop);
-  shell::ShellState& shell = rig.desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*rig.desktop);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));

@@ -15,6 +15,7 @@
 
 #include "hotseat_fixture.h"
 #include "scene_preview_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/app/app_state.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
@@ -149,11 +150,11 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
   EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
   EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");
   // Off Setup it is dropped.
-  d_.desktop->edit_shell().page = shell::ShellPage::Play;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Play;
   pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)),
        data_source::kPagePlay);
   EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
-  d_.desktop->edit_shell().page = shell::ShellPage::Setup;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Setup;
 
   pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)));
   EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
@@ -169,8 +170,8 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   data_source::DataSourceState& data = d_.desktop->edit_data_source();
   if (data.asset_store == nullptr) data.asset_store = std::make_shared<assets::AssetStore>();
   data.data_folder = "/games/data";
-  d_.desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-  d_.desktop->edit_shell().sub_page = data_source::kSubPageTerrainEditor;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::SetupEditor;
+  shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageTerrainEditor;
   terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
   terrain::SavedTerrain terrain;
   terrain.request = terrain_editor::initial_request_draft();
@@ -224,7 +225,7 @@ TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTe
     data_source::pump_data_operation_results(data, {.page = {data_source::kPageSetup, 0}}, std::move(poll),
                                              *handlers_);
   };
-  d_.desktop->edit_shell().page = shell::ShellPage::Setup;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Setup;
   hotseat::LocalMatchSettings& settings = flow_->state().settings;
   settings.landscape_path = std::string(testkit::kMatchLandscape);
   terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
@@ -257,7 +258,7 @@ TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTe
 TEST_F(ResultHandlersTest, ARestoredProfileNeedsItsRecordsAndTheSetupPage) {
   pump(data_source::SetupProfileLoaded{});
   EXPECT_EQ(status(), "No saved setup profile was found.");
-  d_.desktop->edit_shell().page = shell::ShellPage::Play;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Play;
   data_source::SetupProfileLoaded loaded;
   loaded.profile = std::make_shared<const strike_setup::SetupProfileContent>();
   loaded.shell_state = std::make_shared<const shell::ShellState>();
@@ -283,7 +284,7 @@ TEST_F(ResultHandlersTest, AnImportedSetupRecordIsAppliedAndKeptForTheProfile) {
 
   // The desktop does not choose pool teams from a GAME record yet: the record is applied to a setup
   // without a retained pool.
-  d_.desktop->edit_shell().team_pool.reset();
+  shell::testing::arrange_shell(*d_.desktop).team_pool.reset();
   pump(imported(block));
   EXPECT_EQ(status(), "Setup record imported. Match validation is pending.");
   EXPECT_EQ(d_.desktop->shell().seed_text, "700");
@@ -340,8 +341,8 @@ TEST_F(ResultHandlersTest, ThePlayPagesMissionsOpenTheFlowsMissions) {
 TEST_F(ResultHandlersTest, TheModernMenusTeamEditorPagesAreTheModernTeamEditor) {
   auto banks = std::make_shared<ModernBanks>();
   std::unique_ptr<shell::ShellPageServices> pages = desktop_page_services(flow_, nullptr, banks);
-  d_.desktop->edit_shell().page = shell::ShellPage::LibraryEditor;
-  d_.desktop->edit_shell().sub_page = 0;
+  shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::LibraryEditor;
+  shell::testing::arrange_shell(*d_.desktop).sub_page = 0;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { pages->team_editor_page(*d_.desktop, ui); },
                                 ui::Vec2{1280.0F, 2400.0F});
   for (const bool modern : {false, true}) {

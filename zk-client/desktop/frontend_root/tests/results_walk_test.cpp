@@ -35,6 +35,7 @@
 
 #include "hotseat_fixture.h"
 #include "runtime_test_support.h"
+#include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/base/bytes.h"
@@ -155,7 +156,8 @@ class ResultsWalk : public ::testing::Test {
   void replace_series(const app::RoundSeries& series) {
     app::AppState state = d_.desktop->shell().app->state();
     state.series = series;
-    d_.desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+    shell::testing::arrange_shell(*d_.desktop).app =
+        shell::AppModelHandle(shell::new_app_model(std::move(state)));
   }
   [[nodiscard]] std::uint64_t team_id(std::size_t index) const {
     return d_.desktop->shell().app->setup_draft().teams[index].team_id.value;
@@ -498,7 +500,7 @@ class ResultsWalk : public ::testing::Test {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = d_.user_folder();
     d_.desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-    shell::ShellState& shell = d_.desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*d_.desktop);
     ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();
@@ -846,14 +848,14 @@ TEST_F(ResultsWalk, RefusedContinuationsShowTheirSentenceAndLeaveTheSeries) {
   replace_series(before);
 
   // Both slots name the first pool record: the selection refuses the second with its sentence.
-  d_.desktop->edit_shell().pool_slots = shell::PoolSlots{0, 0, -1, -1, -1, -1};
+  shell::testing::arrange_shell(*d_.desktop).pool_slots = shell::PoolSlots{0, 0, -1, -1, -1, -1};
   click_key(menu_results::kNextKey);
   EXPECT_EQ(d_.desktop->page(), ShellPage::Results);
   EXPECT_NE(d_.desktop->page_fields().status_line.find(
                 "Selected team names must be distinct (original byte comparison)"),
             std::string::npos)
       << d_.desktop->page_fields().status_line;
-  d_.desktop->edit_shell().pool_slots = slots;
+  shell::testing::arrange_shell(*d_.desktop).pool_slots = slots;
   unchanged("a selection of one team twice");
 
   // A malformed seed: the rematch is not started.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/formats/weapon_scheme.h"
@@ -144,7 +145,7 @@ TEST_F(SchemeEditorResults, SuppliedFilesOnTheEditorPagesGoIntoItsDocuments) {
   EXPECT_EQ(desktop().scheme_documents().options->working, edited);
 
   // The weapon sub-page takes a weapon file as a new weapon document.
-  desktop().edit_shell().sub_page = 2;
+  shell::testing::arrange_shell(desktop()).sub_page = 2;
   const std::vector<std::uint8_t> weapons = testkit::write_playable_weapon_scheme();
   pump_weapons_file(weapons);
   ASSERT_NE(desktop().scheme_documents().weapons, nullptr) << status();

@@ -23,6 +23,7 @@
 #include "hotseat_fixture.h"
 #include "modern_pages.h"
 #include "result_handlers.h"
+#include "shell_arrangement.h"
 #include "zk/bank_editor_picker/team_hand_off.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_frontend/bank_editor_page.h"
@@ -219,7 +220,7 @@ TEST_P(SetupTeamsWalk, ASetupTeamOpenedBeforeTheLibraryLoadsOpensOnceItHasLoaded
   // The classic setup page's roster opens a team's details from its context menu; the modern Play
   // page hands its team to its own Teams screen instead.
   if (GetParam()) GTEST_SKIP() << "the modern Play page opens teams in its own Teams screen";
-  shell::ShellState& shell = desktop_->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop_);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   // The setup already holds its two teams: nothing reads the user's library before the edit.
@@ -258,7 +259,7 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
   image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
   root_->import_frontend_bitmap(
       227, ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
-  shell::ShellState& shell = desktop_->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop_);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   const std::vector<std::uint8_t> records = team_starters::starter_team_records();
@@ -335,7 +336,7 @@ TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBan
   image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
   root_->import_frontend_bitmap(
       227, ui::load_ui_texture(harness_->context(), "walk bitmap 227", std::move(image), {}));
-  shell::ShellState& shell = desktop_->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop_);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   const std::vector<std::uint8_t> records = team_starters::starter_team_records();
@@ -431,7 +432,7 @@ TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBan
 // and the game data's own team file is not read.
 TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibrary) {
   if (GetParam()) GTEST_SKIP() << "the modern Play page's battle starts from the teams its user adds";
-  shell::ShellState& shell = desktop_->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop_);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   const std::vector<std::string> expected{"Player 1", "Player 2"};
@@ -457,7 +458,7 @@ TEST_P(SetupTeamsWalk, ALibraryWithoutTwoHumanTeamsLeavesTheSetupToTheGameDataTe
   teams.library_state.current = library;
   teams.library_load_requested = true;
   teams.library_loaded = true;
-  shell::ShellState& shell = desktop_->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop_);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(frames_until([&] {

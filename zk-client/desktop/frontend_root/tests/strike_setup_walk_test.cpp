@@ -14,6 +14,7 @@
 
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -62,7 +63,7 @@ struct StrikeSetupWalk {
     desktop->set_typed_data_folder(game.root());
     desktop->inspect_typed_data_folder();
     until_jobs_done();
-    shell::ShellState& shell = desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
     until_jobs_done();

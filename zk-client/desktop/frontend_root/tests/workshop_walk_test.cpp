@@ -38,6 +38,7 @@
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_scheme_library_store.h"
+#include "shell_arrangement.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
 #include "zk/bank_codec/bank_library_file.h"
@@ -2053,7 +2054,7 @@ TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
   ASSERT_TRUE(index.has_value());
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(std::move(*index));
-  desktop->edit_shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
+  shell::testing::arrange_shell(*desktop).sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   terrain_editor::TerrainEditorState& block = desktop->terrain_editor();
   terrain::SavedTerrain made;
   made.request.theme = std::string(testkit::kFixtureThemeFolder);
@@ -2108,7 +2109,7 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   ASSERT_EQ(desktop->asset_store(), nullptr);
   // The tool draws while the shell shows its terrain editor page.
-  desktop->edit_shell().sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
+  shell::testing::arrange_shell(*desktop).sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   ModernTerrain terrain;
   terrain.editor = &desktop->terrain_editor();
   terrain::SavedTerrain made;
@@ -2474,7 +2475,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::SetupAdoption) << editor.editor_status;
-  w.desktop->edit_shell().seed_text += "7";
+  shell::testing::arrange_shell(*w.desktop).seed_text += "7";
   w.until([&] { return w.desktop->data().slot.empty() && editor.terrain_job.none(); });
   EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor);
   EXPECT_EQ(

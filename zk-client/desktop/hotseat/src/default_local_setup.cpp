@@ -12,6 +12,7 @@
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/hosted_setup.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 
@@ -75,19 +76,20 @@ std::expected<void, std::string> create_default_local_setup(shell::DesktopState&
   std::array<std::uint8_t, quick_start::kSetupSlots> tumbets{};
   for (std::size_t slot = 0; slot < tumbets.size() && slot < kSetupTeamSlots; ++slot)
     tumbets[slot] = settings.tumbet_counts[slot];
+  shell::StateSetupShell setup(copy);
   if (copy.app->setup_draft().teams.empty()) {
-    if (auto applied = quick_start::apply_starter_teams(copy, teams); !applied) return applied;
+    if (auto applied = quick_start::apply_starter_teams(setup, teams); !applied) return applied;
     quick_start::give_starter_teams_tumbets(tumbets);
   }
   const bool new_options = !copy.options_file.has_value();
   if (new_options) {
-    if (auto applied = quick_start::apply_default_options(copy, preset); !applied) return applied;
+    if (auto applied = quick_start::apply_default_options(setup, preset); !applied) return applied;
   }
   const bool new_weapons = copy.weapons_file_present == 0;
   if (new_weapons) {
     auto loaded = assets::read_asset_file(*store, quick_start::kDefaultWeaponsFile);
     if (!loaded) return std::unexpected(quick_start::weapons_not_loaded(loaded.error().message()));
-    if (!quick_start::apply_default_weapons(copy, preset, loaded->bytes))
+    if (!quick_start::apply_default_weapons(setup, preset, loaded->bytes))
       return std::unexpected(std::string(shell::default_weapons_unavailable_text()));
   }
 
@@ -103,10 +105,9 @@ std::expected<void, std::string> create_default_local_setup(shell::DesktopState&
   desktop.install_prepared_shell(std::move(copy));
   for (std::size_t slot = 0; slot < tumbets.size() && slot < kSetupTeamSlots; ++slot)
     settings.tumbet_counts[slot] = tumbets[slot];
-  shell::ShellPageFields& fields = desktop.edit_page_fields();
-  if (new_options) fields.options_description = std::string(quick_start::options_description(preset));
+  if (new_options) desktop.describe_default_options(std::string(quick_start::options_description(preset)));
   if (new_weapons) quick_start::keep_default_weapons(desktop, preset);
-  fields.default_match_prepared = true;
+  desktop.mark_default_match_prepared(true);
   return {};
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "shell_arrangement.h"
 #include "zk/hotseat/match_seed_record.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/view_assembly/running_match.h"
@@ -110,7 +111,7 @@ std::vector<std::uint8_t> team_pool_bytes(std::size_t teams) {
 
 HotseatDesktop::HotseatDesktop(std::size_t teams, std::uint8_t members)
     : desktop(shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none())) {
-  shell::ShellState& shell = desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
   EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
   const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();

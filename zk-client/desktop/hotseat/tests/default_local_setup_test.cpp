@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network_start_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/hotseat/desktop_hosted_setup.h"
 #include "zk/hotseat/hosted_setup.h"
 #include "zk/scheme_editor/weapon_editor.h"
@@ -83,7 +84,7 @@ TEST(DefaultLocalSetup, APlayerWhoNeverOpenedTheSetupHostsTheTwoStarterTeams) {
 
 TEST(DefaultLocalSetup, ASetupWithItsOwnTeamsGetsOnlyWhatItLacks) {
   FreshHost host;
-  shell::ShellState& shell = host.desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*host.desktop);
   ASSERT_TRUE(shell::shell_back(shell));
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));

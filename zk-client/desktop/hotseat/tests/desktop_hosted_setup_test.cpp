@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network_start_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rebuild.h"
@@ -50,7 +51,7 @@ struct HostDesktop {
   DesktopHostedSetup hosted{*desktop, flow};
 
   HostDesktop() {
-    desktop->edit_shell() = two_team_setup();
+    shell::testing::arrange_shell(*desktop) = two_team_setup();
     LocalMatchSettings& settings = flow.state().settings;
     settings.landscape_path = std::string(testkit::kMatchLandscape);
     settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/hotseat/team_statistics.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -78,7 +79,7 @@ TEST(HotseatServicesSupplies, TheSetupsTeamsWithTheStockOfTheirSlots) {
   EXPECT_FALSE(figures->teams[0].remaining.has_value());
 
   // Without a team pool there is nothing to show, and no sentence.
-  d.desktop->edit_shell().team_pool.reset();
+  shell::testing::arrange_shell(*d.desktop).team_pool.reset();
   EXPECT_TRUE(std::holds_alternative<std::monostate>(services.stockpile_supply_preview(*d.desktop)));
 }
 

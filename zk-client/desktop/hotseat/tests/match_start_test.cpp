@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/hotseat/setup_services.h"
 
 namespace zk::hotseat {
@@ -39,7 +40,7 @@ TEST(MatchStart, ANewDesktopPreparesOnTheUiThreadAndInstallsTheMatch) {
 
 TEST(MatchStart, ATypedSeedIsUsedAndNothingIsStored) {
   HotseatDesktop d;
-  d.desktop->edit_shell().seed_text = " 42 ";
+  shell::testing::arrange_shell(*d.desktop).seed_text = " 42 ";
   const auto started = begin_hotseat_match(*d.desktop, d.hotseat, d.services);
   ASSERT_TRUE(started.has_value()) << started.error();
   EXPECT_EQ(d.services.installed_session->resolved_seed, 42u);
@@ -49,7 +50,7 @@ TEST(MatchStart, ATypedSeedIsUsedAndNothingIsStored) {
 TEST(MatchStart, ARefusedSeedTextIsTheSeedTransitionsSentence) {
   for (const std::string text : {"-1", "4294967296", "4a"}) {
     HotseatDesktop d;
-    d.desktop->edit_shell().seed_text = text;
+    shell::testing::arrange_shell(*d.desktop).seed_text = text;
     const auto started = begin_hotseat_match(*d.desktop, d.hotseat, d.services);
     ASSERT_FALSE(started.has_value()) << text;
     EXPECT_EQ(started.error(), shell::kSeedRefusal) << text;
@@ -217,7 +218,7 @@ TEST(SetupServices, TheRulesAreTheShellsRulesOfTheCopiedSetup) {
   EXPECT_EQ((*rules)->health, (*direct)->effects.health);
   EXPECT_EQ((*rules)->inventory, (*direct)->effects.inventory);
   // The copy does not follow later edits of the desktop's setup.
-  d.desktop->edit_shell().options_file.reset();
+  shell::testing::arrange_shell(*d.desktop).options_file.reset();
   EXPECT_TRUE(services.resolve_setup_rules().value().has_value());
 }
 
@@ -290,9 +291,12 @@ namespace {
 
 TEST(MatchStart, AnIncompleteSetupEndsAsASentenceWithEverythingKept) {
   const std::vector<std::pair<const char*, std::function<void(test::HotseatDesktop&)>>> breaks{
-      {"no options file", [](test::HotseatDesktop& d) { d.desktop->edit_shell().options_file.reset(); }},
-      {"no weapons file", [](test::HotseatDesktop& d) { d.desktop->edit_shell().weapons_file_present = 0; }},
-      {"no team pool", [](test::HotseatDesktop& d) { d.desktop->edit_shell().team_pool.reset(); }},
+      {"no options file",
+       [](test::HotseatDesktop& d) { shell::testing::arrange_shell(*d.desktop).options_file.reset(); }},
+      {"no weapons file",
+       [](test::HotseatDesktop& d) { shell::testing::arrange_shell(*d.desktop).weapons_file_present = 0; }},
+      {"no team pool",
+       [](test::HotseatDesktop& d) { shell::testing::arrange_shell(*d.desktop).team_pool.reset(); }},
       {"no landscape", [](test::HotseatDesktop& d) { d.hotseat.settings.landscape_path.clear(); }},
       {"missing landscape",
        [](test::HotseatDesktop& d) { d.hotseat.settings.landscape_path = "Data/Land/None.lnd"; }},

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/preparation_poll.h"
 #include "zk/round_series/rematch.h"
@@ -24,11 +25,11 @@ struct ResultsDesktop : HotseatDesktop {
     const auto started = begin_hotseat_match(*desktop, hotseat, services);
     EXPECT_TRUE(started.has_value()) << started.error();
     const app::MatchSession session = *services.installed_session;
-    const auto finished = desktop->edit_shell().app->finish_match(
+    const auto finished = shell::testing::arrange_shell(*desktop).app->finish_match(
         session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, std::nullopt, std::nullopt);
     EXPECT_TRUE(finished.has_value());
     desktop->end_match();
-    desktop->edit_shell().page = shell::ShellPage::Results;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Results;
     services.installed_session.reset();
   }
 };
@@ -67,11 +68,12 @@ TEST(NextRound, ABlankSeedTextKeepsTheSeriesSeed) {
     ASSERT_TRUE(app.series.has_value());
     EXPECT_EQ(app.series->seed_choice.kind, app::SeedChoice::Kind::KeepSeed);
     // Finish the round, so that the next one may follow.
-    const auto finished = d.desktop->edit_shell().app->finish_match(
-        session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, std::nullopt, std::nullopt);
+    const auto finished = shell::testing::arrange_shell(*d.desktop)
+                              .app->finish_match(session.id, 100, app::kOutcomeWinner,
+                                                 session.setup.teams[0].team_id, std::nullopt, std::nullopt);
     ASSERT_TRUE(finished.has_value());
     d.desktop->end_match();
-    d.desktop->edit_shell().page = shell::ShellPage::Results;
+    shell::testing::arrange_shell(*d.desktop).page = shell::ShellPage::Results;
     d.services.installed_session.reset();
   }
 }
@@ -135,7 +137,7 @@ TEST(NextRound, OnlyALocalSeriesOnTheResultsPageContinues) {
   d.services.mission = true;
   EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(), kMissionNextRoundText);
   d.services.mission = false;
-  d.desktop->edit_shell().page = shell::ShellPage::Setup;
+  shell::testing::arrange_shell(*d.desktop).page = shell::ShellPage::Setup;
   EXPECT_EQ(start_next_local_round(*d.desktop, d.hotseat, d.services, false).error(),
             kNextRoundOffResultsText);
   EXPECT_EQ(d.services.installs, 1);

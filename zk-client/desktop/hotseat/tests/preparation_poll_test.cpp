@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 
 namespace zk::hotseat {
 namespace {
@@ -53,7 +54,7 @@ TEST(PreparationPoll, TheWorkerPreparesTheMatchAndThePollInstallsIt) {
 
 TEST(PreparationPoll, ASetupChangedDuringTheWorkerDiscardsItsResult) {
   const std::vector<std::pair<const char*, std::function<void(HotseatDesktop&)>>> changes{
-      {"seed text", [](HotseatDesktop& d) { d.desktop->edit_shell().seed_text = "7"; }},
+      {"seed text", [](HotseatDesktop& d) { shell::testing::arrange_shell(*d.desktop).seed_text = "7"; }},
       {"teams", [](HotseatDesktop& d) { d.select_teams(3); }},
       {"landscape", [](HotseatDesktop& d) { d.hotseat.settings.landscape_path = "Data/Land/Other.lnd"; }},
       {"tumbets", [](HotseatDesktop& d) { d.hotseat.settings.tumbet_counts[0] = 2; }},

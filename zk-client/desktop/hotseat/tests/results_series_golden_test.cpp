@@ -19,6 +19,7 @@
 
 #include "hotseat_fixture.h"
 #include "series_statistics_double.h"
+#include "shell_arrangement.h"
 #include "zk/base/sha256.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/preparation_poll.h"
@@ -156,10 +157,10 @@ struct SeriesDesktop : test::HotseatDesktop {
     seen.health = health;
     seen.statistics = statistics_rows;
     seen.rule = app::SeriesRule::FirstToTwo;
-    const auto finished = desktop->edit_shell().app->finish_match(session.id, played.outcome->next_tick,
-                                                                  app::kOutcomeWinner, winner, seen, report);
+    const auto finished = shell::testing::arrange_shell(*desktop).app->finish_match(
+        session.id, played.outcome->next_tick, app::kOutcomeWinner, winner, seen, report);
     ASSERT_TRUE(finished.has_value()) << shell::app_error_text(finished.error());
-    desktop->edit_shell().page = shell::ShellPage::Results;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Results;
     shell::RunningMatchRecord& running = *desktop->match_fields().running_match;
     running.round_outcome = *played.outcome;
     running.match_finished = true;

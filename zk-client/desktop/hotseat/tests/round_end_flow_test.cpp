@@ -11,6 +11,7 @@
 #include <string>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/hotseat/match_start.h"
 #include "zk/hotseat/preparation_poll.h"
 #include "zk/hotseat/setup_services.h"
@@ -56,10 +57,10 @@ struct RoundEndDesktop : test::HotseatDesktop {
     seen.health = health;
     seen.rule = rule;
     seen.target = target;
-    const auto finished = desktop->edit_shell().app->finish_match(
+    const auto finished = shell::testing::arrange_shell(*desktop).app->finish_match(
         session.id, 100, app::kOutcomeWinner, session.setup.teams[0].team_id, seen, std::nullopt);
     ASSERT_TRUE(finished.has_value());
-    desktop->edit_shell().page = shell::ShellPage::Results;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Results;
     services.installed_session.reset();
     shell::RunningMatchRecord record;
     record.match_session_id = session.id.value;
@@ -116,7 +117,8 @@ struct RoundEndDesktop : test::HotseatDesktop {
   void change_series(F&& change) {
     app::AppState state = desktop->shell().app->state();
     change(*state.series);
-    desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+    shell::testing::arrange_shell(*desktop).app =
+        shell::AppModelHandle(shell::new_app_model(std::move(state)));
   }
 
   app::MatchSession session;
@@ -168,7 +170,7 @@ TEST(SeriesRoundEnd, TheSelectedSetupTeamsAreThePoolRecordsOfTheSelectionSlotsOr
     EXPECT_EQ((*teams)[i].pool_index, (*expected)[i].pool_index) << i;
   }
   // A slot past the pool refuses the selection, and the flow then knows no controller slots.
-  d.desktop->edit_shell().pool_slots[0] = 99;
+  shell::testing::arrange_shell(*d.desktop).pool_slots[0] = 99;
   EXPECT_FALSE(selected_setup_teams(*d.desktop, pool).has_value());
   EXPECT_FALSE(controller_slots(*d.desktop, d.services).has_value());
 }

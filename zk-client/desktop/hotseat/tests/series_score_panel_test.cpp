@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/app_model.h"
@@ -45,12 +46,13 @@ app::RoundSeries series_of(app::SeriesRule rule, std::uint8_t target, std::int32
 struct PanelDesktop : test::HotseatDesktop {
   PanelDesktop() {
     hud.team_rows = {{"Red", kFirst, 80}, {"Blue", kSecond, 0}};
-    desktop->edit_shell().page = shell::ShellPage::Results;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Results;
   }
   void set_series(std::optional<app::RoundSeries> series) {
     app::AppState state = desktop->shell().app->state();
     state.series = std::move(series);
-    desktop->edit_shell().app = shell::AppModelHandle(shell::new_app_model(std::move(state)));
+    shell::testing::arrange_shell(*desktop).app =
+        shell::AppModelHandle(shell::new_app_model(std::move(state)));
   }
   // A plain label's text is its node's value; a described one carries its own label.
   [[nodiscard]] const ui::AccessNode* node(std::string_view text) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_start.h"
@@ -54,7 +55,7 @@ TEST(HotseatStartPanelHost, WithoutASoundRequestTheSliderStillEdits) {
 
 TEST(HotseatStartPanelHost, QuickMatchRulesBecomeTheSetupsOptionScheme) {
   HostRig rig;
-  shell::ShellState& shell = rig.desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*rig.desktop);
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
   rig.harness.frame();

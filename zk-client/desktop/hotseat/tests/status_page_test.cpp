@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "shell_arrangement.h"
 #include "zk/hotseat/status_page.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
 #include "zk/match_hosting/match_host.h"
@@ -61,7 +62,7 @@ struct StatusRig {
 
   // Without a session the desktop holds a match its application state does not know.
   explicit StatusRig(bool session = true) {
-    shell::ShellState& shell = desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
     app::SetupDraft draft = shell.app->setup_draft();

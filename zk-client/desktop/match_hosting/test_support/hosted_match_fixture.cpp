@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "shell_arrangement.h"
 #include "zk/formats/game_config.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/preparation/preparation_worker.h"
@@ -107,7 +108,7 @@ std::expected<app::MatchSession, std::string> install_fixture_match(
   std::string failure;
   std::unique_ptr<AssembledMatch> assembled = assemble_fixture_match(folder, failure);
   if (assembled == nullptr) return std::unexpected(failure);
-  shell::ShellState& shell = desktop.edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(desktop);
   if (!shell::open_home_destination(shell, shell::kHomePlay) || !shell::open_local_hotseat_setup(shell))
     return std::unexpected(std::string("the local setup did not open"));
   app::SetupDraft draft = shell.app->setup_draft();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosted_match_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/ui/accessibility.h"
@@ -52,7 +53,7 @@ std::vector<float> text_sizes(const ui::FrameOutput& output, std::string_view te
 constexpr ui::Color32 kCaptionFill = ui::Color32::rgba(0, 0, 0, 200);
 
 TEST_F(HostedMatchTest, TheMatchPageWithoutARuntimeDrawsNothing) {
-  desktop_->edit_shell().page = shell::ShellPage::Match;
+  shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Match;
   const ui::FrameOutput& output = frame();
   EXPECT_TRUE(output.shapes.empty());
   EXPECT_EQ(pages_.status_pages.size(), 0U);

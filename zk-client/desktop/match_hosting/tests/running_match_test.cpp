@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "hosted_match_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/runtime/match_step.h"
@@ -176,10 +177,10 @@ TEST_F(RunningMatchTest, TheMatchAdvancesOnlyOnTheMatchPage) {
   // Without an audio output the match's sounds are let go unheard, so the match never waits on them.
   const std::uint64_t on_match = tick();
   EXPECT_GT(on_match, 20U);
-  desktop_->edit_shell().page = shell::ShellPage::Setup;
+  shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Setup;
   frames(30);
   EXPECT_EQ(tick(), on_match);
-  desktop_->edit_shell().page = shell::ShellPage::Match;
+  shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Match;
   frames(30);
   EXPECT_GT(tick(), on_match);
 }
@@ -190,11 +191,11 @@ TEST_F(RunningMatchTest, ADeviceResetHoldsTheMatchOnceItsPageShowsItAgain) {
   ASSERT_EQ(desktop_->match_runtime()->audio_pause_state(), 0);
   desktop_->device_lost_handler(harness_->context());
   // Off the Match page the match does not advance, so the reset waits for its next advance.
-  desktop_->edit_shell().page = shell::ShellPage::Setup;
+  shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Setup;
   frames(3);
   EXPECT_TRUE(desktop_->device_reset_pending());
   EXPECT_EQ(desktop_->match_runtime()->audio_pause_state(), 0);
-  desktop_->edit_shell().page = shell::ShellPage::Match;
+  shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Match;
   frame();
   EXPECT_FALSE(desktop_->device_reset_pending());
   // The stalled match holds its clock and its sounds.
@@ -274,7 +275,7 @@ TEST_F(RunningMatchTest, AWinIsRecordedOnceAndMovesTheShellToResults) {
   EXPECT_EQ(services_.statistics, 1);
   EXPECT_NE(desktop_->match_runtime(), nullptr);
   // Nor when its match shows on the Match page again.
-  desktop_->edit_shell().page = shell::ShellPage::Match;
+  shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::Match;
   frames(3);
   EXPECT_EQ(desktop_->shell().app->state().series->rounds.size(), 1U);
   EXPECT_EQ(services_.statistics, 1);
@@ -356,7 +357,7 @@ TEST_F(RunningMatchTest, AMissionsRoundIsSettledAsTheMissionsResult) {
 TEST_F(RunningMatchTest, ARefusedRecordStopsTheDriveWithTheSentence) {
   start_match();
   // The session left the match screen behind the shell's back: the finish-match transition refuses.
-  ASSERT_TRUE(desktop_->edit_shell().app->app_back().has_value());
+  ASSERT_TRUE(shell::testing::arrange_shell(*desktop_).app->app_back().has_value());
   engine().turn.phase = sim::TurnPhase::MatchOver;
   engine().turn.outcome_team = 1;
   frame();

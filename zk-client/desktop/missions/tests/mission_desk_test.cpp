@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "missions_test_support.h"
+#include "shell_arrangement.h"
 #include "zk/app/round_series.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/result_pump.h"
@@ -69,7 +70,7 @@ struct DeskDesktop {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_folder();
     desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-    shell::ShellState& shell = desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
   }

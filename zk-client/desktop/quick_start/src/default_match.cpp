@@ -14,6 +14,7 @@
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 #include "zk/shell/starter_teams.h"
 #include "zk/team_library/team_library_document.h"
@@ -41,13 +42,14 @@ MatchPreset desktop_match_preset(const shell::DesktopState& desktop) {
   return desktop.page_fields().match_preset == 1 ? MatchPreset::kPreview : MatchPreset::kOrdinary;
 }
 
-std::expected<void, std::string> apply_starter_teams(shell::ShellState& shell, const shell::TeamPoolService& teams) {
+std::expected<void, std::string> apply_starter_teams(shell::SetupShell& shell,
+                                                     const shell::TeamPoolService& teams) {
   team_library::TeamLibraryDocument library;
   auto records = shell::build_starter_teams(library);
   if (!records) return std::unexpected(std::move(records).error());
   auto pool = formats::retain_team_pool(base::Bytes(*records));
   if (!pool) return std::unexpected(pool.error().message());
-  return shell::apply_team_pool_to_setup(shell, teams, *pool, kDmStarterSlots);
+  return shell.choose_setup_teams(teams, *pool, kDmStarterSlots);
 }
 
 void give_starter_teams_tumbets(std::array<std::uint8_t, kSetupSlots>& tumbet_counts) {
@@ -56,19 +58,19 @@ void give_starter_teams_tumbets(std::array<std::uint8_t, kSetupSlots>& tumbet_co
   }
 }
 
-std::expected<void, std::string> apply_default_options(shell::ShellState& shell, MatchPreset preset) {
+std::expected<void, std::string> apply_default_options(shell::SetupShell& shell, MatchPreset preset) {
   auto options = default_match_option_scheme(preset);
   if (!options) return std::unexpected(std::move(options).error());
-  return shell::apply_options_file_to_setup(shell, options->bytes());
+  return shell.choose_setup_options(options->bytes());
 }
 
-std::expected<void, std::string> apply_default_weapons(shell::ShellState& shell, MatchPreset preset,
+std::expected<void, std::string> apply_default_weapons(shell::SetupShell& shell, MatchPreset preset,
                                                        std::span<const std::uint8_t> loaded) {
   auto scheme = default_match_weapon_scheme(preset, loaded);
   if (!scheme) return std::unexpected(std::move(scheme).error());
-  if (auto applied = shell::apply_weapons_file_to_setup(shell, base::Bytes(*scheme)); !applied) return applied;
+  if (auto applied = shell.choose_setup_weapons(base::Bytes(*scheme)); !applied) return applied;
   // The transition checked the scheme; one without its tag in the setup is a broken invariant.
-  ZK_CHECK(carries_weapon_tag(shell.weapons_file), "the setup's weapon scheme carries its tag");
+  ZK_CHECK(carries_weapon_tag(shell.state().weapons_file), "the setup's weapon scheme carries its tag");
   return {};
 }
 
@@ -78,30 +80,32 @@ void keep_default_weapons(shell::DesktopState& desktop, MatchPreset preset) {
   std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), document->working.begin());
   document->original = document->working;
   desktop.scheme_documents().weapons = std::move(document);
-  desktop.edit_page_fields().weapons_description = std::string(weapons_description(preset));
+  desktop.describe_default_weapons(std::string(weapons_description(preset)));
 }
 
 std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop& d, bool forced) {
   shell::DesktopState& desktop = *d.desktop;
-  shell::ShellPageFields& fields = desktop.edit_page_fields();
+  const shell::ShellPageFields& fields = desktop.page_fields();
   const MatchPreset preset = desktop_match_preset(desktop);
   // A quick game against the computer chose its own teams.
   if (fields.quick_setup_preset == shell::kQuickSetupNone &&
       desktop.shell().app->setup_draft().teams.empty()) {
-    if (auto applied = apply_starter_teams(desktop.edit_shell(), *d.teams); !applied) return applied;
+    shell::DesktopSetupShell setup(desktop);
+    if (auto applied = apply_starter_teams(setup, *d.teams); !applied) return applied;
     give_starter_teams_tumbets(*d.tumbet_counts);
   }
   const bool has_options = desktop.shell().options_file.has_value();
   if (forced || !has_options) {
-    if (auto applied = apply_default_options(desktop.edit_shell(), preset); !applied) return applied;
-    fields.options_description = std::string(options_description(preset));
+    shell::DesktopSetupShell setup(desktop);
+    if (auto applied = apply_default_options(setup, preset); !applied) return applied;
+    desktop.describe_default_options(std::string(options_description(preset)));
   }
   if (forced) {
     *d.tumbet_counts = kDmPresetTumbets;
     *d.setup_bytes[0] = static_cast<std::uint8_t>(preset);
     *d.setup_bytes[2] = kDmThirdSetupByte;
   } else if (desktop.shell().weapons_file_present != 0) {
-    fields.default_match_prepared = true;
+    desktop.mark_default_match_prepared(true);
     return {};
   }
   const data_source::DataSourceState& data = desktop.data();
@@ -110,43 +114,38 @@ std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop
           desktop.data_job_slot(), data.asset_store, std::string(kDefaultWeaponsFile)))
     return std::unexpected(std::move(*refused));
   data_source::attach_setup_fingerprint(desktop.data_job_slot(), desktop.setup_fingerprint());
-  fields.preparing_default_weapons = true;
-  fields.default_match_prepared = true;
-  fields.quick_start_message.clear();
+  desktop.await_default_weapons();
   return {};
 }
 
 void poll_default_match(const DefaultMatchDesktop& d) {
   shell::DesktopState& desktop = *d.desktop;
-  shell::ShellPageFields& fields = desktop.edit_page_fields();
   const bool idle = desktop.data().slot.empty();
-  if (fields.preparing_default_weapons && idle) {
-    fields.preparing_default_weapons = false;
-    fields.quick_start_message = weapons_not_loaded(desktop.data().status_line);
+  if (desktop.page_fields().preparing_default_weapons && idle) {
+    (void)desktop.end_default_weapons_wait();
+    desktop.show_quick_start_message(weapons_not_loaded(desktop.data().status_line));
   }
-  if (!fields.default_match_prepared && idle) {
+  if (!desktop.page_fields().default_match_prepared && idle) {
     auto prepared = prepare_default_match(d, false);
-    if (!prepared) fields.quick_start_message = std::move(prepared).error();
+    if (!prepared) desktop.show_quick_start_message(std::move(prepared).error());
   }
 }
 
 bool install_default_weapons(const DefaultMatchDesktop& d, std::span<const std::uint8_t> loaded) {
   shell::DesktopState& desktop = *d.desktop;
-  shell::ShellPageFields& fields = desktop.edit_page_fields();
-  if (!fields.preparing_default_weapons) return false;
-  fields.preparing_default_weapons = false;
+  if (!desktop.end_default_weapons_wait()) return false;
   if (desktop.page() != shell::ShellPage::Setup) {
-    fields.default_match_prepared = false;
+    desktop.mark_default_match_prepared(false);
     return true;
   }
   const MatchPreset preset = desktop_match_preset(desktop);
-  if (auto applied = apply_default_weapons(desktop.edit_shell(), preset, loaded); !applied) {
-    fields.quick_start_message = std::move(applied).error();
+  shell::DesktopSetupShell setup(desktop);
+  if (auto applied = apply_default_weapons(setup, preset, loaded); !applied) {
+    desktop.show_quick_start_message(std::move(applied).error());
     return true;
   }
   keep_default_weapons(desktop, preset);
-  fields.quick_start_message = std::string(ready_message(preset));
-  fields.setup_start_status.clear();
+  desktop.default_match_ready(std::string(ready_message(preset)));
   return true;
 }
 

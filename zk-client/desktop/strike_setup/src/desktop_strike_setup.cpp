@@ -17,6 +17,7 @@
 #include "zk/setup_ui/setup_import_sections.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_rules.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/strike_setup/strike_setup_page.h"
@@ -330,7 +331,8 @@ void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords&
   if (!desktop.setup_memory().game_record_status.empty())
     fields.game_setup_note = desktop.setup_memory().game_record_status;
   DesktopStrikeServices services(desktop, records, host);
-  strike_setup_page(desktop.edit_shell(), fields, services, ui);
+  shell::DesktopSetupShell setup_shell(desktop);
+  strike_setup_page(setup_shell, fields, services, ui);
   desktop.setup_memory().files.setup_record_file = std::move(record_file);
 }
 

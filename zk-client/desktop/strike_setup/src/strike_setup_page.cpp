@@ -7,6 +7,7 @@
 
 #include <utility>
 
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -76,7 +77,8 @@ struct PendingNotes {
   std::string text;
 };
 
-void notes_field(shell::ShellState& shell, StrikeSetupFields& fields, ui::Ui& ui) {
+void notes_field(shell::SetupShell& setup, StrikeSetupFields& fields, ui::Ui& ui) {
+  const shell::ShellState& shell = setup.state();
   const ui::Response label = ui::ui_label(ui, std::string(kNotesLabel));
   const ui::WidgetId pending_id = ui::widget_id_with_key(ui.id(), "setup-notes-pending");
   std::optional<PendingNotes> pending;
@@ -90,7 +92,7 @@ void notes_field(shell::ShellState& shell, StrikeSetupFields& fields, ui::Ui& ui
   // The field takes at most 512 characters, the shell keeps as many.
   const std::string& cut = text;
   if (shell.page == shell::ShellPage::Setup) {
-    shell::set_setup_notes(shell, cut);
+    setup.type_setup_notes(cut);
     const ui::WidgetMemoryGuard guard(ui.context());
     (void)guard.memory().take_value<PendingNotes>(pending_id);
     return;
@@ -205,8 +207,9 @@ void draw_setup_profile_row(StrikeSetupFields& fields, StrikeSetupServices& serv
   }
 }
 
-void strike_setup_page(shell::ShellState& shell, StrikeSetupFields& fields, StrikeSetupServices& services,
+void strike_setup_page(shell::SetupShell& setup, StrikeSetupFields& fields, StrikeSetupServices& services,
                        ui::Ui& ui) {
+  const shell::ShellState& shell = setup.state();
   const bool idle = !services.data_job_running();
 
   // 1. The missions; the shell has left the Setup page when they opened.
@@ -256,13 +259,13 @@ void strike_setup_page(shell::ShellState& shell, StrikeSetupFields& fields, Stri
     const ui::Response label = ui::ui_label(ui, std::string(kSeedLabel));
     std::string text = shell.seed_text;
     const ui::Response field = text_field(ui, kSeedKey, text, kSeedChars, true, label);
-    if (field.changed && !shell::set_setup_seed(shell, text)) ui::request_focus_and_scroll(field);
+    if (field.changed && !setup.type_setup_seed(text)) ui::request_focus_and_scroll(field);
     (void)ui::ui_label(ui, std::string(kSeedHint));
     if (shell.seed_error) (void)ui::ui_label(ui, *shell.seed_error);
   }
 
   // 11. The notes.
-  notes_field(shell, fields, ui);
+  notes_field(setup, fields, ui);
 
   // 12. The resource editors.
   (void)ui::ui_separator(ui);
@@ -278,9 +281,7 @@ void strike_setup_page(shell::ShellState& shell, StrikeSetupFields& fields, Stri
       ui::request_focus_and_scroll(preview);
       fields.focus_preview_button = false;
     }
-    if (preview.clicked && shell.page == shell::ShellPage::Setup) {
-      shell.page = shell::ShellPage::SetupPreview;
-      shell.seed_error.reset();
+    if (preview.clicked && setup.open_setup_preview_page()) {
       if (!services.scene_preview_loaded() && !services.data_job_running())
         services.start_scene_preview_load();
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scripted_game_words.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/input.h"
@@ -80,6 +81,7 @@ class RecordingStrikeServices final : public StrikeSetupServices {
 
 struct Column {
   shell::ShellState shell;
+  shell::StateSetupShell setup_shell{shell};
   std::string status;
   std::string record_file = "GAME.DAT";
   bool focus_preview = false;
@@ -87,7 +89,7 @@ struct Column {
   StrikeSetupFields fields{status, record_file, focus_preview, return_focus};
   RecordingStrikeServices services;
   bool drew_after_missions = false;
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { strike_setup_page(shell, fields, services, ui); },
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { strike_setup_page(setup_shell, fields, services, ui); },
                                 {800.0F, 1600.0F}};
 
   Column() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell_arrangement.h"
 #include "zk/app/app_state.h"
 #include "zk/formats/option_scheme.h"
 #include "zk/shell/app_model.h"
@@ -66,7 +67,7 @@ struct ShellDesktop {
   std::unique_ptr<shell::DesktopState> desktop =
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   SlotCountingPools pools;
-  shell::ShellState& shell() { return desktop->edit_shell(); }
+  shell::ShellState& shell() { return shell::testing::arrange_shell(*desktop); }
 };
 
 TEST(MissionSetup, BuildsTheTwoTeamSetupFromEveryStartingPage) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel_fakes.h"
+#include "shell_arrangement.h"
 #include "zk/hotseat_panels/action_controls.h"
 #include "zk/ui_testkit/harness.h"
 
@@ -178,7 +179,7 @@ TEST(ActionControls, NothingIsSubmittedOffTheMatchPageOrAfterTheEnd) {
   rig.match.desktop->match_fields().running_match->match_finished = true;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Skip turn"));
   rig.match.desktop->match_fields().running_match->match_finished = false;
-  rig.match.desktop->edit_shell().page = shell::ShellPage::Results;
+  shell::testing::arrange_shell(*rig.match.desktop).page = shell::ShellPage::Results;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Skip turn"));
   EXPECT_TRUE(rig.match.runtime->actions.empty());
 }

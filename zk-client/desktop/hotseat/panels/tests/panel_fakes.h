@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/base/text_error.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
 #include "zk/runtime/classic_shortcuts.h"
@@ -84,7 +85,7 @@ struct MatchDesktop {
     auto owned = std::make_unique<RecordingRuntime>();
     runtime = owned.get();
     // The shell's own transitions take the desktop from Home to a started session on the Match page.
-    shell::ShellState& shell = desktop->edit_shell();
+    shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
     EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay).has_value());
     EXPECT_TRUE(shell::open_local_hotseat_setup(shell).has_value());
     app::SetupDraft draft = shell.app->setup_draft();

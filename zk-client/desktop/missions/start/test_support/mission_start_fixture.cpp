@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/app_model.h"
@@ -81,7 +82,7 @@ MissionDesktop::MissionDesktop()
   shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
   discovery.user_folder = user_folder();
   desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-  shell::ShellState& shell = desktop->edit_shell();
+  shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
   EXPECT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   EXPECT_TRUE(shell::open_local_hotseat_setup(shell));
   const std::vector<std::uint8_t> options = testkit::write_default_option_scheme();

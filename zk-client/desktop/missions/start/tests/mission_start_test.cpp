@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "mission_start_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/mission_start/mission_start.h"
 #include "zk/shell/app_model.h"
@@ -138,11 +139,11 @@ TEST(MissionStartChecks, RefusalsComeInTheirOrderAndChangeNothing) {
   d.desktop->edit_data_source().asset_store = store;
   // From a page the mission cannot start on.
   const shell::ShellState before = d.desktop->shell();
-  d.desktop->edit_shell().page = shell::ShellPage::Settings;
+  shell::testing::arrange_shell(*d.desktop).page = shell::ShellPage::Settings;
   const auto started = start_prepared_mission(d.start());
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(started.error(), ms::kWrongPageText);
-  d.desktop->edit_shell() = before;
+  shell::testing::arrange_shell(*d.desktop) = before;
   EXPECT_TRUE(start_prepared_mission(d.start()).has_value());
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "network_desktops.h"
+#include "shell_arrangement.h"
 #include "zk/hotseat/status_page.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
 #include "zk/match_hosting/match_host.h"
@@ -41,7 +42,8 @@ class DesktopNetworkMatchTest : public ::testing::Test, public NetworkDesktops {
 // the host's Setup, played from its seed.
 TEST_F(DesktopNetworkMatchTest, TheStartInstallsTheNetworkRuntimeAsTheDesktopsRunningMatch) {
   ASSERT_NO_FATAL_FAILURE(meet());
-  for (auto& machine : machines) machine->desktop->edit_shell().page = shell::ShellPage::Multiplayer;
+  for (auto& machine : machines)
+    shell::testing::arrange_shell(*machine->desktop).page = shell::ShellPage::Multiplayer;
   ASSERT_NO_FATAL_FAILURE(go());
   ASSERT_TRUE(frames_until([&] { return all_running(); })) << member().state().status_text;
   for (auto& machine : machines) {
@@ -62,7 +64,8 @@ TEST_F(DesktopNetworkMatchTest, TheStartInstallsTheNetworkRuntimeAsTheDesktopsRu
 // match and puts back the page the player was on.
 TEST_F(DesktopNetworkMatchTest, AnEndReasonLeavesTheGameAndEndsTheRunningMatch) {
   ASSERT_NO_FATAL_FAILURE(meet());
-  for (auto& machine : machines) machine->desktop->edit_shell().page = shell::ShellPage::Multiplayer;
+  for (auto& machine : machines)
+    shell::testing::arrange_shell(*machine->desktop).page = shell::ShellPage::Multiplayer;
   ASSERT_NO_FATAL_FAILURE(go());
   ASSERT_TRUE(frames_until([&] { return all_running(); }));
   ASSERT_TRUE(network_match::keep_end_reason(*member().match->cells(), 2));

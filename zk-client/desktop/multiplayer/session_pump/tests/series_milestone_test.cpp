@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "network_desktops.h"
+#include "shell_arrangement.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer_tick/own_teams.h"
@@ -210,7 +211,7 @@ TEST_F(SeriesMilestone, APasswordSeriesWithAWatcherOverFaultyLinksIsPlayedAlikeE
   const std::vector<std::uint8_t> records = testkit::write_team_pool(own);
   auto pool = formats::retain_team_pool(base::Bytes(records));
   ASSERT_TRUE(pool.has_value());
-  green.desktop->edit_shell().team_pool = *pool;
+  shell::testing::arrange_shell(*green.desktop).team_pool = *pool;
   ASSERT_EQ(pack_own_teams(green.state(), &*green.desktop->shell().team_pool, {0}), std::nullopt);
   ASSERT_NO_FATAL_FAILURE(pick_teams());
   ASSERT_TRUE(frames_until([&] { return green.state().in_game_own_teams == std::vector<std::size_t>{0}; }));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "push_button_template.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -48,8 +49,8 @@ struct CodeRig {
 
   explicit CodeRig(std::uint8_t kind = 2, std::string draft = {})
       : harness([this](ui::Ui& ui) { show_landscape_code_dialog(*desktop, ui.context(), resources); }) {
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "push_button_template.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -58,8 +59,8 @@ struct DialogRig {
   ui_testkit::UiHarness harness;
 
   DialogRig() : harness([this](ui::Ui& ui) { named_terrain_dialogs(*desktop, ui.context(), resources); }) {
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     editor().document.current = drawn_terrain();
   }
   void open_save(std::string draft) { library().typed_name = std::move(draft); }

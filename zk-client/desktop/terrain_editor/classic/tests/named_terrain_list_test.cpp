@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -43,8 +44,8 @@ struct ListRig {
   ListRig()
       : harness([this](ui::Ui& ui) { draw_named_terrain_section(*desktop, ui, resources); },
                 {640.0F, 600.0F}) {
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

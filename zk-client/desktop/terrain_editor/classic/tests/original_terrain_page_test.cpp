@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -50,8 +51,8 @@ struct Rig {
     image.pixels.assign(640U * 480U, ui::Color32::rgba(30, 60, 90, 255));
     resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     bitmaps.insert_or_assign(227, ui::load_ui_texture(harness.context(), "bitmap 227", std::move(image), {}));
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -117,11 +118,11 @@ TEST(OriginalTerrainPage, ThePageIsDrawnOnlyOnTheTerrainSubPageWithItsBackdrop) 
   rig.harness.frame();
   EXPECT_EQ(rig.drew, true);
   EXPECT_NE(rig.node(Role::Button, "Terrain files and tools"), nullptr);
-  rig.desktop->edit_shell().sub_page = 1;
+  shell::testing::arrange_shell(*rig.desktop).sub_page = 1;
   rig.harness.frame();
   EXPECT_EQ(rig.drew, false);
   EXPECT_EQ(rig.node(Role::Button, "Terrain files and tools"), nullptr);
-  rig.desktop->edit_shell().sub_page = 3;
+  shell::testing::arrange_shell(*rig.desktop).sub_page = 3;
   rig.bitmaps.clear();
   rig.harness.frame();
   EXPECT_EQ(rig.drew, false);
@@ -179,7 +180,7 @@ TEST(OriginalTerrainPage, TheCommitButtonNamesItsPageAndWaitsForATerrainAndAnIdl
   for (const Case& c : {Case{shell::ShellPage::SetupEditor, "Use landscape"},
                         Case{shell::ShellPage::LibraryEditor, "Keep landscape"}}) {
     Rig rig;
-    rig.desktop->edit_shell().page = c.page;
+    shell::testing::arrange_shell(*rig.desktop).page = c.page;
     rig.harness.frame();
     const ui::AccessNode* commit = rig.node(Role::Button, c.label);
     ASSERT_NE(commit, nullptr) << c.label;

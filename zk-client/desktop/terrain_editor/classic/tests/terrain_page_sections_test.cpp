@@ -6,6 +6,7 @@
 
 #include "zk/terrain_frontend/terrain_page_sections.h"
 
+#include "shell_arrangement.h"
 #include "zk/terrain_frontend/drawing_tab.h"
 #include "zk/terrain_frontend/preview_tab.h"
 
@@ -75,8 +76,8 @@ struct SectionsRig {
     image.source_size = {640.0F, 480.0F};
     image.pixels.assign(640U * 480U, ui::Color32::rgba(30, 60, 90, 255));
     bitmaps.insert_or_assign(227, ui::load_ui_texture(harness.context(), "bitmap 227", std::move(image), {}));
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {

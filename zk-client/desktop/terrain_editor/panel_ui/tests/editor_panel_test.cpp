@@ -5,6 +5,7 @@
 // captions and the picture's size, New empty drawing with good and bad fields, and the named
 // terrains on their classic face.
 #include "zk/terrain_editor_panel/editor_panel.h"
+#include "shell_arrangement.h"
 #include "zk/terrain_editor_panel/generation_controls.h"
 #include "zk/terrain_editor_panel/import_browser.h"
 
@@ -72,8 +73,8 @@ struct PanelRig {
 
   explicit PanelRig(shell::ShellPage page = shell::ShellPage::SetupEditor, float region_width = 1000.0F)
       : width(region_width) {
-    desktop->edit_shell().page = page;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = page;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -275,8 +276,8 @@ TEST(TerrainEditorPanel, TheAppearanceFitsThePagesWidth) {
 TEST(TerrainEditorPanel, BelowTheWindowsFoldTheCanvasKeepsThePagesWidth) {
   std::unique_ptr<shell::DesktopState> desktop =
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-  desktop->edit_shell().sub_page = 3;
+  shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+  shell::testing::arrange_shell(*desktop).sub_page = 3;
   terrain_editor::TerrainEditorState& editor = desktop->terrain_editor();
   editor.named_library.load_requested = true;
   editor.named_library.loaded = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
@@ -47,8 +48,8 @@ struct ControlsRig {
                                 ui::Vec2{900.0F, 1400.0F}};
 
   ControlsRig() {
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     desktop->edit_data_source().asset_store = catalogue(
         {"Data/LEVEL/CHEESE/Level.dir", "Data/LEVEL/SNOW/Level.dir", "Data/Water/Purple/Water.dir"});
     (void)harness.frame();

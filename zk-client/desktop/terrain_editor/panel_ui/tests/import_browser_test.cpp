@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
@@ -54,8 +55,8 @@ struct BrowserRig {
                                 ui::Vec2{900.0F, 1400.0F}};
 
   explicit BrowserRig(std::shared_ptr<const assets::AssetStore> store) {
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     desktop->edit_data_source().asset_store = std::move(store);
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/shell/desktop_state.h"
@@ -61,8 +62,8 @@ struct EscapeRig {
   }};
 
   EscapeRig() {
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
   }
   terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
   bool escape() {
@@ -152,8 +153,8 @@ TEST(TerrainEscape, OtherPagesAreLeftAlone) {
                                          {shell::ShellPage::SetupEditor, 1},
                                          {shell::ShellPage::LibraryEditor, 2}}) {
     EscapeRig rig;
-    rig.desktop->edit_shell().page = c.page;
-    rig.desktop->edit_shell().sub_page = c.sub_page;
+    shell::testing::arrange_shell(*rig.desktop).page = c.page;
+    shell::testing::arrange_shell(*rig.desktop).sub_page = c.sub_page;
     rig.editor().code_dialog.emplace();
     rig.editor().files_panel_open = true;
     EXPECT_FALSE(rig.escape());
@@ -161,7 +162,7 @@ TEST(TerrainEscape, OtherPagesAreLeftAlone) {
     EXPECT_TRUE(rig.editor().files_panel_open);
   }
   EscapeRig library;
-  library.desktop->edit_shell().page = shell::ShellPage::LibraryEditor;
+  shell::testing::arrange_shell(*library.desktop).page = shell::ShellPage::LibraryEditor;
   library.editor().code_dialog.emplace();
   EXPECT_TRUE(library.escape());
   EXPECT_FALSE(library.editor().code_dialog.has_value());

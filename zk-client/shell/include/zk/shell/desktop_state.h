@@ -187,6 +187,13 @@ using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Game
 [[nodiscard]] menu::MenuStart first_menu_screen();
 
 class DesktopMultiplayer;
+class DemonstrationLaunchServices;
+class DesktopState;
+
+namespace testing {
+// Tests and benchmarks arrange a desktop's shell state through it (test support only).
+ShellState& arrange_shell(DesktopState& desktop);
+}  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
  public:
@@ -255,6 +262,13 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   std::expected<void, std::string> choose_setup_game_configuration(const TeamPoolService& teams,
                                                                    base::Bytes bytes);
   std::expected<void, std::string> type_setup_seed(std::string_view text);
+  // The setup's notes as typed (Setup only), and the scene preview opened over the setup.
+  void type_setup_notes(std::string_view text);
+  std::expected<void, AppError> open_setup_preview_page();
+  // The demonstration's setup built on a copy of the shell from Home and installed whole, or refused
+  // with the shell as it was.
+  [[nodiscard]] std::expected<void, std::string> launch_demonstration_setup(
+      DemonstrationLaunchServices& services, std::uint32_t landscape_choice);
   // A round of the match: its start from Setup, the series' next round from Results, and its end,
   // which records it and shows Results.
   std::expected<MatchSession, std::string> start_setup_round(const MatchStartRequest& start);
@@ -264,13 +278,6 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
                                              TeamId winner,
                                              const std::optional<app::RoundObservations>& observations,
                                              const std::optional<app::RoundReport>& report);
-  // The shell state for the writers that have no named transition on the desktop yet: the
-  // records that carry the shell to the modern setup's own transitions (a scheme's selection, an
-  // editor's opening, the last battle setup's restoration, the setup's escape); the strike setup
-  // page's seed, notes and preview fields; the default match's starter teams and schemes; the
-  // demonstration's launch; and the arrangements of tests and benchmarks. Every other change goes
-  // through the transitions above.
-  [[nodiscard]] ShellState& edit_shell() { return shell_; }
   // A whole shell state becomes the desktop's in one step. Prepared: a copy that the shell's own
   // transitions built and checked (a rebuilt network setup, a mission's setup, the default local
   // setup). Returned to: a copy kept before a match that ended or could not start, or before the
@@ -295,9 +302,41 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     page_fields_.scene_sprite_entry = std::move(entry);
   }
   void place_scene_tumbet(std::array<std::uint16_t, 2> pose) { page_fields_.scene_pose = pose; }
-  // The page fields that have no named transition yet: the focus requests, the home page's record
-  // and dialogs, the quick start's progress and the settings page's file and scene checks. Every other change
-  // goes through the transitions above.
+  // The focus request of an editor's way in on the page below it (an `EditorKind`): asked for, and
+  // taken once by the page that gives it the focus (true when `section` was asked for).
+  void request_editor_focus(std::uint8_t section) { page_fields_.focus.editor_section = section; }
+  [[nodiscard]] bool take_editor_focus_request(std::uint8_t section) {
+    if (page_fields_.focus.editor_section != section) return false;
+    page_fields_.focus.editor_section = kNoFocusRequest;
+    return true;
+  }
+  // The setup frame takes the request to regenerate the selected landscape.
+  void clear_landscape_regeneration_request() { page_fields_.landscape_regeneration_requested = false; }
+  // The quick start's default match: prepared (or being prepared) or not; the wait for its default
+  // weapons, started (which also clears the last message) and ended (true when one was waiting);
+  // its message; the descriptions of the schemes it put into the setup; and, once it is ready, its
+  // ready message with the setup's start status cleared.
+  void mark_default_match_prepared(bool prepared) { page_fields_.default_match_prepared = prepared; }
+  void await_default_weapons() {
+    page_fields_.preparing_default_weapons = true;
+    page_fields_.default_match_prepared = true;
+    page_fields_.quick_start_message.clear();
+  }
+  [[nodiscard]] bool end_default_weapons_wait() {
+    return std::exchange(page_fields_.preparing_default_weapons, false);
+  }
+  void show_quick_start_message(std::string message) {
+    page_fields_.quick_start_message = std::move(message);
+  }
+  void describe_default_options(std::string text) { page_fields_.options_description = std::move(text); }
+  void describe_default_weapons(std::string text) { page_fields_.weapons_description = std::move(text); }
+  void default_match_ready(std::string message) {
+    page_fields_.quick_start_message = std::move(message);
+    page_fields_.setup_start_status.clear();
+  }
+  // The page fields that have no named transition yet: the status line that the setup, team and
+  // start panels' records write in place, the home page's record and dialogs, and the settings
+  // page's file and scene checks. Every other change goes through the transitions above.
   [[nodiscard]] ShellPageFields& edit_page_fields() { return page_fields_; }
   [[nodiscard]] ShellPageServices& page_services() { return *page_services_; }
   // The pages of the page groups above the shell, which the shell's dispatch draws through them.
@@ -807,6 +846,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input);
   template <class Leave>
   void leave_with(Leave leave);
+
+  friend ShellState& testing::arrange_shell(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;

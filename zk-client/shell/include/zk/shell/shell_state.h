@@ -160,6 +160,9 @@ void set_setup_notes(ShellState& state, std::string_view text);
 // the seed they ask for in the draft.
 std::expected<void, std::string> set_setup_seed(ShellState& state, std::string_view text);
 
+// From Setup: the scene preview page over the setup, its seed refusal cleared. Elsewhere refuses.
+std::expected<void, AppError> open_setup_preview(ShellState& state);
+
 // One page back; Home refuses. The application model steps back first where the page pairs with
 // one of its screens, and the page stays when it refuses.
 std::expected<void, AppError> shell_back(ShellState& state);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/audio/audio_host.h"
 #include "zk/frontend_cd/cd_order.h"
 #include "zk/shell/audio_records.h"
@@ -106,7 +107,7 @@ struct PageRig {
     desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
     desktop->set_frontend_root(std::make_unique<SettingsOnly>(state, artwork, answer));
     desktop->set_modern_menu(false);
-    desktop->edit_shell().page = shell::ShellPage::Settings;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Settings;
     if (backdrop) add_bitmap(227, {636, 454});
     harness.set_app(desktop.get());
     harness.frame();
@@ -130,10 +131,10 @@ TEST(OriginalSettingsPage, WithoutBitmap227NothingIsDrawnAndTheRootFrameGetsFals
   EXPECT_TRUE(rig.harness.output().shapes.empty());
   EXPECT_EQ(rig.tab("Video options"), nullptr);
   rig.add_bitmap(227, {636, 454});
-  rig.desktop->edit_shell().page = shell::ShellPage::Home;
+  shell::testing::arrange_shell(*rig.desktop).page = shell::ShellPage::Home;
   rig.harness.frame();
   EXPECT_EQ(rig.answer, false);
-  rig.desktop->edit_shell().page = shell::ShellPage::Settings;
+  shell::testing::arrange_shell(*rig.desktop).page = shell::ShellPage::Settings;
   rig.harness.frame();
   EXPECT_EQ(rig.answer, true);
   EXPECT_NE(rig.tab("Video options"), nullptr);
@@ -354,7 +355,7 @@ TEST(OriginalSettingsPage, AnAdditionalPageLeavesNoTabSelected) {
 TEST(OriginalSettingsPage, EndToEndFromTheSettingsEntryThroughEveryRecord) {
   testkit::GameFolder user;
   PageRig rig({1280.0F, 800.0F}, true, user.root());
-  rig.desktop->edit_shell().page = shell::ShellPage::Home;
+  shell::testing::arrange_shell(*rig.desktop).page = shell::ShellPage::Home;
   ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeSettings));
   rig.harness.frame();
   ASSERT_EQ(rig.answer, true);

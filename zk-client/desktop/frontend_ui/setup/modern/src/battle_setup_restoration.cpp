@@ -8,6 +8,7 @@
 
 #include "zk/formats/team_record.h"
 #include "zk/setup_roster/roster_actions.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 
 namespace zk::setup_modern {
@@ -27,8 +28,8 @@ void restore_teams(const RestorationDesktop& desktop, const battle_setup::Battle
   // The library's teams first, so that the chosen positions stand; the teams the setup already
   // offers from outside the library (the game folder's team file) stay offered after them.
   std::vector<std::uint8_t> records = library.records;
-  if (desktop.shell->team_pool) {
-    const base::Bytes offered = desktop.shell->team_pool->bytes();
+  if (desktop.shell->state().team_pool) {
+    const base::Bytes offered = desktop.shell->state().team_pool->bytes();
     const base::Bytes known(library.records);
     for (std::size_t at = 0; at + formats::kTeamRecordBytes <= offered.size();
          at += formats::kTeamRecordBytes) {
@@ -49,8 +50,7 @@ void restore_teams(const RestorationDesktop& desktop, const battle_setup::Battle
   shell::PoolSlots slots{shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot,
                          shell::kEmptyPoolSlot, shell::kEmptyPoolSlot, shell::kEmptyPoolSlot};
   for (std::size_t i = 0; i < chosen.size(); ++i) slots[i] = static_cast<std::int32_t>(chosen[i]);
-  if (auto applied = shell::apply_team_pool_to_setup(*desktop.shell, *desktop.teams, *pool, slots);
-      !applied) {
+  if (auto applied = desktop.shell->choose_setup_teams(*desktop.teams, *pool, slots); !applied) {
     problems.push_back(applied.error());
     return;
   }
@@ -125,7 +125,7 @@ bool restore_saved_battle_setup(const RestorationDesktop& desktop) {
       problems.push_back(selected.error());
   }
   restore_teams(desktop, *saved, problems);
-  const std::size_t teams = desktop.shell->app->setup_draft().teams.size();
+  const std::size_t teams = desktop.shell->state().app->setup_draft().teams.size();
   state.tumbets_per_team = restored_tumbet_counts(saved->tumbets_per_team, teams);
   state.wins_needed = restored_wins(saved->wins, state.wins_needed);
   if (saved->terrain)

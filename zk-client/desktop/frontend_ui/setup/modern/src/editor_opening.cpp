@@ -8,6 +8,7 @@
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 
 namespace zk::setup_modern {
@@ -28,7 +29,7 @@ void prepare_scheme_editor(const EditorOpeningDesktop& desktop, app::EditorKind 
   if (schemes.dialogs != nullptr) scheme_editor_storage::reset_scheme_dialog_state(*schemes.dialogs);
   if (schemes.file_name != nullptr && schemes.file_name->empty()) *schemes.file_name = kDefaultSchemeFileName;
   if (!from_setup || schemes.documents == nullptr) return;
-  const shell::ShellState& shell = *desktop.shell;
+  const shell::ShellState& shell = desktop.shell->state();
   if (kind == app::EditorKind::Options) {
     schemes.documents->options.reset();
     if (shell.options_file) {
@@ -50,9 +51,9 @@ void prepare_scheme_editor(const EditorOpeningDesktop& desktop, app::EditorKind 
 }  // namespace
 
 void open_setup_editor(const EditorOpeningDesktop& desktop, app::EditorKind kind) {
-  shell::ShellState& shell = *desktop.shell;
+  const shell::ShellState& shell = desktop.shell->state();
   if (shell.page != shell::ShellPage::Setup && shell.page != shell::ShellPage::Library) return;
-  if (!shell::open_resource_editor(shell, kind)) return;
+  if (!desktop.shell->open_editor_page(kind)) return;
   const bool from_setup = shell.page == shell::ShellPage::SetupEditor;
   switch (kind) {
     case app::EditorKind::Teams: {

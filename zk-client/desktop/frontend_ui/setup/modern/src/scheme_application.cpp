@@ -7,6 +7,7 @@
 #include "zk/formats/option_scheme.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 
 namespace zk::setup_modern {
@@ -34,15 +35,15 @@ std::expected<void, std::string> select_setup_scheme(const SchemeSelectionDeskto
                                                      setup_selectors::SchemeKind kind,
                                                      std::optional<std::string> file_name,
                                                      base::Bytes bytes) {
-  shell::ShellState& shell = *desktop.shell;
+  shell::SetupShell& shell = *desktop.shell;
   const bool weapons = kind == setup_selectors::SchemeKind::Weapons;
   if (!weapons) {
     if (auto checked = check_option_selection(bytes); !checked) return checked;
-    if (auto applied = shell::apply_options_file_to_setup(shell, bytes); !applied) return applied;
-  } else if (auto applied = shell::apply_weapons_file_to_setup(shell, bytes); !applied) {
+    if (auto applied = shell.choose_setup_options(bytes); !applied) return applied;
+  } else if (auto applied = shell.choose_setup_weapons(bytes); !applied) {
     return applied;
   }
-  const app::SetupDraft& draft = shell.app->setup_draft();
+  const app::SetupDraft& draft = shell.state().app->setup_draft();
   const app::ChoiceRef& current = weapons ? draft.weapons : draft.options;
   setup_selectors::SchemeChoiceRecord& record =
       weapons ? desktop.schemes->weapon_record : desktop.schemes->option_record;
@@ -63,7 +64,8 @@ std::optional<std::string> select_saved_setup_scheme(shell::DesktopState& deskto
     return record.kind() == kind && record.name == name;
   });
   if (found == library.end()) return std::string(setup_selectors::kSavedSchemeGone);
-  const SchemeSelectionDesktop selection{&desktop.edit_shell(), &desktop.setup_schemes(), &origins};
+  shell::DesktopSetupShell setup_shell(desktop);
+  const SchemeSelectionDesktop selection{&setup_shell, &desktop.setup_schemes(), &origins};
   if (auto selected = select_setup_scheme(selection, kind, found->name, base::Bytes(found->payload));
       !selected)
     return std::move(selected).error();

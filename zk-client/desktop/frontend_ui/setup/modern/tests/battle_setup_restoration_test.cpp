@@ -9,6 +9,7 @@
 
 #include "fake_team_pool.h"
 #include "setup_rig.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 
@@ -75,9 +76,10 @@ class RestorationTest : public ::testing::Test {
     library.ids = {101, 102, 103};
     library.ready = true;
   }
-  RestorationDesktop desktop() { return {&shell, &schemes, &state, &saved, &library, &pool_teams}; }
+  RestorationDesktop desktop() { return {&setup_shell, &schemes, &state, &saved, &library, &pool_teams}; }
 
   shell::ShellState shell = testing::shell_on_setup();
+  shell::StateSetupShell setup_shell{shell};
   setup_selectors::SetupSchemeFields schemes;
   SetupRestorationState state;
   std::optional<battle_setup::BattleSetup> saved;

@@ -11,6 +11,7 @@
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/scheme_writer.h"
 
@@ -40,10 +41,12 @@ class RecordingEditors final : public SetupEditorServices {
 class EditorOpeningTest : public ::testing::Test {
  protected:
   EditorOpeningDesktop desktop() {
-    return {&shell, SchemeEditorOpening{&documents, &file_name, &discard_prompt, &dialogs}, &editors, false, false};
+    return {&setup_shell, SchemeEditorOpening{&documents, &file_name, &discard_prompt, &dialogs}, &editors,
+            false, false};
   }
 
   shell::ShellState shell = testing::shell_on_setup();
+  shell::StateSetupShell setup_shell{shell};
   scheme_editor::SchemeEditorDocuments documents;
   std::string file_name;
   bool discard_prompt = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup_rig.h"
+#include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/scheme_writer.h"
 
@@ -53,7 +54,7 @@ TEST(OptionSelectionCheck, SizeLengthAndSignatureComeBeforeTheShell) {
 
 class SchemeApplicationTest : public ::testing::Test {
  protected:
-  SchemeSelectionDesktop desktop() { return {&shell, &schemes, &origins}; }
+  SchemeSelectionDesktop desktop() { return {&setup_shell, &schemes, &origins}; }
   std::string label(SchemeKind kind) const {
     const app::SetupDraft& draft = shell.app->setup_draft();
     return kind == SchemeKind::Weapons
@@ -62,6 +63,7 @@ class SchemeApplicationTest : public ::testing::Test {
   }
 
   shell::ShellState shell = testing::shell_on_setup();
+  shell::StateSetupShell setup_shell{shell};
   setup_selectors::SetupSchemeFields schemes;
   SchemeOrigins origins;
 };

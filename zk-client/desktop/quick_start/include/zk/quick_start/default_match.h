@@ -15,7 +15,7 @@
 namespace zk::shell {
 class DesktopState;
 class TeamPoolService;
-struct ShellState;
+class SetupShell;
 }  // namespace zk::shell
 
 namespace zk::quick_start {
@@ -28,15 +28,17 @@ inline constexpr std::size_t kSetupSlots = 6;
 // The preset the desktop's match preset names.
 [[nodiscard]] MatchPreset desktop_match_preset(const shell::DesktopState& desktop);
 // The two starter teams as the setup's teams, in its first two slots.
-[[nodiscard]] std::expected<void, std::string> apply_starter_teams(shell::ShellState& shell,
+[[nodiscard]] std::expected<void, std::string> apply_starter_teams(shell::SetupShell& shell,
                                                                    const shell::TeamPoolService& teams);
 // A starter team in a slot without tumbets could never start: it gets the preset's count, and the
 // counts the user chose stay.
 void give_starter_teams_tumbets(std::array<std::uint8_t, kSetupSlots>& tumbet_counts);
 // The preset's option scheme applied.
-[[nodiscard]] std::expected<void, std::string> apply_default_options(shell::ShellState& shell, MatchPreset preset);
+[[nodiscard]] std::expected<void, std::string> apply_default_options(shell::SetupShell& shell,
+                                                                     MatchPreset preset);
 // The preset's weapons derived from the loaded supplied weapon file and applied.
-[[nodiscard]] std::expected<void, std::string> apply_default_weapons(shell::ShellState& shell, MatchPreset preset,
+[[nodiscard]] std::expected<void, std::string> apply_default_weapons(shell::SetupShell& shell,
+                                                                     MatchPreset preset,
                                                                      std::span<const std::uint8_t> loaded);
 // Once the desktop's setup holds the preset's weapons: they become the weapon editor's document and
 // the setup's weapon description names them.

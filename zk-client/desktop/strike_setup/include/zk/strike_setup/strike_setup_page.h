@@ -19,6 +19,7 @@
 #include "zk/ui/widget_id.h"
 
 namespace zk::shell {
+class SetupShell;
 struct ShellState;
 }  // namespace zk::shell
 namespace zk::ui {
@@ -125,7 +126,7 @@ void draw_strike_availability(const shell::ShellState& shell, StrikeSetupService
 void draw_setup_profile_row(StrikeSetupFields& fields, StrikeSetupServices& services, ui::Ui& ui);
 
 // One frame of the column.
-void strike_setup_page(shell::ShellState& shell, StrikeSetupFields& fields, StrikeSetupServices& services,
+void strike_setup_page(shell::SetupShell& shell, StrikeSetupFields& fields, StrikeSetupServices& services,
                        ui::Ui& ui);
 
 }  // namespace zk::strike_setup

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_source_state.h"
@@ -75,8 +76,8 @@ struct ChooserRig {
             {700.0F, 480.0F}) {
     resources.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     resources.clock = [this]() -> std::expected<std::uint32_t, std::string> { return 77 + clock_reads++; };
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/desktop_state.h"
@@ -54,8 +55,8 @@ struct FilesRig {
       : harness([this](ui::Ui& ui) { returned = terrain_files_page(*desktop, ui, services); },
                 {700.0F, 900.0F}) {
     services.named_terrain_list = [this](ui::Ui&) { ++named_lists; };
-    desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-    desktop->edit_shell().sub_page = 3;
+    shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
+    shell::testing::arrange_shell(*desktop).sub_page = 3;
   }
   terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
   [[nodiscard]] bool has_text(std::string_view text) const {
@@ -163,8 +164,8 @@ TEST(TerrainFilesPage, TheGenerationControlsOpenInTheirSectionAndTheCancelFollow
   discovery.user_folder = user.root();
   FilesRig rig;
   rig.desktop = shell::DesktopState::new_desktop(std::nullopt, discovery);
-  rig.desktop->edit_shell().page = shell::ShellPage::SetupEditor;
-  rig.desktop->edit_shell().sub_page = 3;
+  shell::testing::arrange_shell(*rig.desktop).page = shell::ShellPage::SetupEditor;
+  shell::testing::arrange_shell(*rig.desktop).sub_page = 3;
   int generation_frames = 0;
   bool cancellable = false;
   int cancels = 0;

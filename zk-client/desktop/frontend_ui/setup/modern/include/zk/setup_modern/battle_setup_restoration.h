@@ -20,7 +20,6 @@
 #include "zk/setup_modern/scheme_application.h"
 
 namespace zk::shell {
-struct ShellState;
 class TeamPoolService;
 }  // namespace zk::shell
 
@@ -90,7 +89,7 @@ struct SetupRestorationState {
 
 // What the restoration changes and reads.
 struct RestorationDesktop {
-  shell::ShellState* shell = nullptr;
+  shell::SetupShell* shell = nullptr;
   setup_selectors::SetupSchemeFields* schemes = nullptr;
   SetupRestorationState* state = nullptr;
   // The saved setup read at start; the restoration consumes it.

@@ -13,7 +13,7 @@
 #include "zk/app/app_types.h"
 
 namespace zk::shell {
-struct ShellState;
+class SetupShell;
 }  // namespace zk::shell
 
 namespace zk::scheme_editor {
@@ -59,7 +59,7 @@ struct SchemeEditorOpening {
 };
 
 struct EditorOpeningDesktop {
-  shell::ShellState* shell = nullptr;
+  shell::SetupShell* shell = nullptr;
   SchemeEditorOpening schemes{};
   SetupEditorServices* editors = nullptr;
   bool match_preparation = false;

@@ -14,7 +14,7 @@
 
 namespace zk::shell {
 class DesktopState;
-struct ShellState;
+class SetupShell;
 }  // namespace zk::shell
 
 namespace zk::setup_modern {
@@ -33,7 +33,7 @@ struct SchemeOrigins {
 
 // What a selection changes: the shell's setup, the selectors' records and the origins.
 struct SchemeSelectionDesktop {
-  shell::ShellState* shell = nullptr;
+  shell::SetupShell* shell = nullptr;
   setup_selectors::SetupSchemeFields* schemes = nullptr;
   SchemeOrigins* origins = nullptr;
 };

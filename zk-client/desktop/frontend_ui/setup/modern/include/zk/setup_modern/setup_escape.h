@@ -29,7 +29,7 @@ struct SetupEscapeFields {
 
 struct SetupEscapeDesktop {
   SetupEscapeFields* fields = nullptr;
-  shell::ShellState* shell = nullptr;
+  const shell::ShellState* shell = nullptr;
   // The setup's terrain page holds edits that were not saved.
   bool unsaved_terrain_edits = false;
   // The setup page is drawn in its original form (its dialog's artwork is imported).

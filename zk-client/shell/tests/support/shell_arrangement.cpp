@@ -1,0 +1,13 @@
+// The tests' direct arrangement of a desktop's shell state.
+#include "shell_arrangement.h"
+
+#include "zk/shell/desktop_state.h"
+#include "zk/shell/shell_state.h"
+
+namespace zk::shell::testing {
+
+ShellState& arrange_shell(DesktopState& desktop) {
+  return desktop.shell_;
+}
+
+}  // namespace zk::shell::testing
