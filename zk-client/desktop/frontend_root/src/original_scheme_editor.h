@@ -19,9 +19,13 @@ class Ui;
 class UiContext;
 }  // namespace zk::ui
 
+namespace zk::cue_audio_owner {
+class FrontendAudio;
+}  // namespace zk::cue_audio_owner
+
 namespace zk::frontend_root {
 
-class FrontendAudio;
+using cue_audio_owner::FrontendAudio;
 
 class OriginalSchemeEditor {
  public:

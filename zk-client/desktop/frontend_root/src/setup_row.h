@@ -33,9 +33,13 @@ namespace zk::menu_workshop_screen {
 struct WorkshopSchemeSelections;
 }  // namespace zk::menu_workshop_screen
 
+namespace zk::cue_audio_owner {
+class FrontendAudio;
+}  // namespace zk::cue_audio_owner
+
 namespace zk::frontend_root {
 
-class FrontendAudio;
+using cue_audio_owner::FrontendAudio;
 
 // The editor page of the kind from the Setup page, its editor starting from the setup's own
 // material (`match_preparing`: a match is being prepared); elsewhere nothing happens.

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/ui/texture.h"
@@ -71,10 +72,6 @@ namespace zk::platform {
 class AudioOutput;
 }  // namespace zk::platform
 
-namespace zk::cue_audio_owner {
-class DesktopAudio;
-}  // namespace zk::cue_audio_owner
-
 namespace zk::frontend_ui {
 struct AboutFields;
 struct AboutDesktop;
@@ -118,25 +115,8 @@ inline constexpr std::string_view kGraphicsNotice =
     "Graphics device unavailable. Your scene and setup are retained; restart the application to restore "
     "rendering.";
 
-// The front end's audio: the once-per-frame pump (the audio output kept open, a lost device retried,
-// the music stepped), the front-end sounds that pages ask for and the modern menu's feedback sounds.
-// The base form plays nothing.
-class FrontendAudio {
- public:
-  FrontendAudio() = default;
-  FrontendAudio(const FrontendAudio&) = delete;
-  FrontendAudio& operator=(const FrontendAudio&) = delete;
-  virtual ~FrontendAudio() = default;
-
-  // Runs once per (UI context, frame number), never in a second pass of the same frame.
-  virtual void pump_frontend_audio(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
-  virtual void request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {}
-  // The sounds the modern menu asked for in the frame it just drew.
-  virtual void play_menu_sounds(shell::DesktopState& /*desktop*/) {}
-  // The desktop's audio behind this form, which the installation hands the desktop's match step,
-  // result pump and local matches; none for the base form.
-  [[nodiscard]] virtual cue_audio_owner::DesktopAudio* desktop_audio() { return nullptr; }
-};
+// The front end's audio, which the pages and the frame reach; its base form plays nothing.
+using cue_audio_owner::FrontendAudio;
 
 // The program's audio over its output device `facility` (the null form gives a run without sound).
 [[nodiscard]] std::unique_ptr<FrontendAudio> desktop_frontend_audio(
