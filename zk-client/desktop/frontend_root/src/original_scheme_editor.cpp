@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "setup_row.h"
 #include "zk/frontend_controls/comfort.h"
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -19,6 +18,7 @@
 #include "zk/scheme_frontend_files/scheme_files_page.h"
 #include "zk/scheme_frontend_save/scheme_save_modals.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
+#include "zk/setup_modern/desktop_editor_opening.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
@@ -203,7 +203,7 @@ void OriginalSchemeEditor::follow_continuation(shell::DesktopState& desktop, con
     static_cast<void>(guard.memory().take_value<frontend_ui::SchemeContinuation>(continuation_id));
   }
   if (step == frontend_ui::ContinuationStep::OpenEditor)
-    open_editor_from_setup(desktop, match_preparing, static_cast<app::EditorKind>(stored->editor_kind));
+    setup_modern::open_editor_from_setup(desktop, match_preparing, static_cast<app::EditorKind>(stored->editor_kind));
 }
 
 }  // namespace zk::frontend_root

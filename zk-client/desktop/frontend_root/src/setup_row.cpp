@@ -2,8 +2,8 @@
 // its retained pool read by the team record reader; the draft is the application model's; the
 // tumbets per team and the victories are the local match flow's settings, which the start reads;
 // Start match is the flow's start; the Missions are the flow's services. Opening an editor from the
-// page prepares nothing of the editor's own (`NoEditorPreparation`); the terrain regeneration is the
-// terrain editor's.
+// page prepares nothing of the editor's own (`setup_modern::open_editor_from_setup`); the terrain
+// regeneration is the terrain editor's.
 #include "setup_row.h"
 
 #include "play_screen.h"
@@ -43,7 +43,7 @@
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/setup_memory/setup_upkeep.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
-#include "zk/setup_modern/editor_opening.h"
+#include "zk/setup_modern/desktop_editor_opening.h"
 #include "zk/setup_modern/scheme_application.h"
 #include "zk/setup_modern/setup_escape.h"
 #include "zk/setup_page/local_setup_frame.h"
@@ -80,17 +80,6 @@ std::optional<std::string> opened_team_editor(shell::DesktopState& desktop, bool
   if (auto opened = edit_desktop_setup_team(desktop, index); !opened) return std::move(opened).error();
   return std::nullopt;
 }
-
-// Opening the team, terrain or sound bank editor from this setup page changes the shell's page and
-// the scheme documents only: nothing of the editor's own state is reset or filled, and no library
-// team is offered to start from.
-class NoEditorPreparation final : public setup_modern::SetupEditorServices {
- public:
-  void prepare_team_editor(std::optional<std::uint64_t> /*team*/, std::uint32_t /*numeric_field*/) override {}
-  [[nodiscard]] std::optional<std::uint64_t> first_library_team() const override { return std::nullopt; }
-  void prepare_terrain_editor(bool /*from_library*/) override {}
-  void prepare_bank_editor(bool /*start_library_load*/) override {}
-};
 
 // The battle setup remembered once more as the Missions open or the modern Play page starts from the
 // setup, where the setup page is left and the setup's upkeep no longer runs.
@@ -196,7 +185,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   }
   // The editor page of the kind, its editor starting from the setup's own material.
   void open_editor(app::EditorKind kind) {
-    open_editor_from_setup(desktop_, flow_.state().preparation.has_value(), kind);
+    setup_modern::open_editor_from_setup(desktop_, flow_.state().preparation.has_value(), kind);
   }
 
   shell::DesktopState& desktop_;
@@ -210,22 +199,6 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
 };
 
 }  // namespace
-
-void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind) {
-  if (desktop.page() != shell::ShellPage::Setup) return;
-  NoEditorPreparation editors;
-  setup_modern::open_setup_editor(
-      setup_modern::EditorOpeningDesktop{
-          .shell = &desktop.edit_shell(),
-          .schemes = {.documents = &desktop.scheme_documents(),
-                      .file_name = nullptr,
-                      .discard_prompt_open = nullptr,
-                      .dialogs = &desktop.scheme_editor()},
-          .editors = &editors,
-          .match_preparation = match_preparing || desktop.match_preparation().has_value(),
-          .bank_library_load_attempted = false},
-      kind);
-}
 
 struct SetupRow::Fields {
   setup_roster::SetupTeamsState teams;

@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "zk/app/app_types.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 
 namespace zk::hotseat {
@@ -40,10 +39,6 @@ class FrontendAudio;
 namespace zk::frontend_root {
 
 using cue_audio_owner::FrontendAudio;
-
-// The editor page of the kind from the Setup page, its editor starting from the setup's own
-// material (`match_preparing`: a match is being prepared); elsewhere nothing happens.
-void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind);
 
 class SetupRow {
  public:
