@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "result_handlers.h"
 #include "zk/data_source/terrain_job_frame.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/language_document.h"
@@ -30,6 +29,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/terrain_adoption/adoption.h"
 
 namespace zk::frontend_root {
@@ -330,7 +330,7 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
  private:
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
-  SetupPoolTeams teams_;
+  shell::LibraryPoolTeams teams_;
 };
 
 }  // namespace

@@ -195,7 +195,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   const std::uint8_t& victories_;
   SetupRow::Fields& fields_;
   bool original_setup_page_ = false;
-  SetupPoolTeams teams_;
+  shell::LibraryPoolTeams teams_;
 };
 
 }  // namespace
@@ -228,7 +228,8 @@ struct SetupRow::Fields {
   std::optional<battle_setup::BattleSetup> autosave_attempt;
   // The strike setup column of the options window.
   strike_setup::StrikeSetupRecords strike;
-  std::shared_ptr<const SetupPoolTeams> strike_teams = std::make_shared<const SetupPoolTeams>();
+  std::shared_ptr<const shell::LibraryPoolTeams> strike_teams =
+      std::make_shared<const shell::LibraryPoolTeams>();
   // The team library the setup's pool last followed; none until the pool was first seen.
   std::optional<team_library::TeamLibrary> followed_library;
 };
@@ -385,7 +386,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
         desktop_.shell().team_pool || desktop_.asset_store() == nullptr ||
         (f_.team_file_revision == desktop_.inspection_generation() && !desktop_.data_job_running());
     if (!game_teams_read) library.ready = false;
-    SetupPoolTeams teams;
+    shell::LibraryPoolTeams teams;
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
     f_.restoration.tumbets_per_team = settings.tumbet_counts;
     f_.restoration.wins_needed = settings.victories_required;
@@ -399,7 +400,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   // What the restoration and the Workshop's selections change: the shell's setup, the selectors'
   // records and the restoration's own state.
   [[nodiscard]] setup_modern::RestorationDesktop restoration_desktop(
-      const setup_modern::SetupTeamLibrary& library, SetupPoolTeams& teams) {
+      const setup_modern::SetupTeamLibrary& library, shell::LibraryPoolTeams& teams) {
     return setup_modern::RestorationDesktop{
         .shell = &desktop_.edit_shell(),
         .schemes = &desktop_.setup_schemes(),
@@ -416,7 +417,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     if (workshop_ == nullptr || !f_.restoration.setup_restored) return;
     if (!workshop_->options && !workshop_->weapons) return;
     const setup_modern::SetupTeamLibrary library = setup_team_library(desktop_);
-    SetupPoolTeams teams;
+    shell::LibraryPoolTeams teams;
     const setup_modern::RestorationDesktop restoration = restoration_desktop(library, teams);
     f_.restoration.setup_notice.clear();
     setup_modern::apply_workshop_scheme(restoration, setup_selectors::SchemeKind::Options,
@@ -599,7 +600,8 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
     desktop.show_status_line(pool.error().message());
     return;
   }
-  if (auto applied = desktop.choose_setup_teams(SetupPoolTeams{}, *pool, followed->slots); !applied) {
+  if (auto applied = desktop.choose_setup_teams(shell::LibraryPoolTeams{}, *pool, followed->slots);
+      !applied) {
     desktop.show_status_line(std::move(applied).error());
     return;
   }
