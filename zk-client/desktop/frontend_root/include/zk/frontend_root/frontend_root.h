@@ -296,25 +296,4 @@ void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::Deskt
 // plays the results of its frontend cue loads and gives the desktop flow's matches their sound.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
 
-// Builds the demonstration's own setup once the user's state is parked on the home page: it opens
-// the local setup with its computer teams and starts its landscape, which when prepared is the
-// setup's landscape file "UserTerrain/Selected.lnd". The error text when it cannot.
-using DemonstrationSetup = std::function<std::expected<void, std::string>(
-    shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, std::uint32_t seed)>;
-
-// The program's demonstration setup: the shell's launch on the parked desktop (two computer teams,
-// the default options, the game data's supplied weapons, a seed from the user's seed plan that the
-// plan does not consume), then the earlier game's landscape file adopted on the data worker as the
-// user's selected terrain.
-[[nodiscard]] DemonstrationSetup program_demonstration_setup();
-
-// The demonstration's desktop side over the desktop's local match flow, which must outlive it: the
-// launch parks the whole user state (the shell state with its setup draft, the status lines, the
-// local match settings with the flow's preparation and demonstration flags, and the stored
-// next-match seed file), marks the flow's matches as the demonstration's, prepared on the worker,
-// and hands the parked desktop to `setup`; the match starts through the flow's real start, and the
-// stop puts all of it back.
-[[nodiscard]] std::unique_ptr<frontend_ui::DemonstrationServices> desktop_demonstration(
-    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, DemonstrationSetup setup);
-
 }  // namespace zk::frontend_root
