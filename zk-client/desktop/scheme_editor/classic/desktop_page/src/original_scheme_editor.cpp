@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/frontend_controls/comfort.h"
 #include "zk/frontend_controls/original_buttons.h"
-#include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/frontend_ui/scheme_host.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
