@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "missions_hosting.h"
-#include "result_handlers.h"
 #include "zk/controller_input/classic_match_overlay.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/cue_audio_owner/desktop_audio.h"

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "missions_hosting.h"
-#include "result_handlers.h"
 #include "team_random_names.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"

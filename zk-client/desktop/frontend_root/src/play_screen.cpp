@@ -2,7 +2,6 @@
 #include "play_screen.h"
 
 #include "modern_pages.h"
-#include "result_handlers.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "result_handlers.h"
 #include "zk/app/app_state.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
