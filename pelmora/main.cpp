@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/demonstration_desktop/demonstration_desktop.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/platform/audio.h"
 #include "zk/render/native_app.h"
@@ -46,8 +47,8 @@ std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> create_desktop(
   // own local match flow.
   parts.local_match = zk::frontend_root::desktop_local_match_flow(desktop->user_folder(), nullptr,
                                                                   parts.audio->desktop_audio());
-  parts.demonstration = zk::frontend_root::desktop_demonstration(
-      *desktop, parts.local_match, zk::frontend_root::program_demonstration_setup());
+  parts.demonstration = zk::demonstration_desktop::desktop_demonstration(
+      *desktop, parts.local_match, zk::demonstration_desktop::program_demonstration_setup());
   zk::frontend_root::install_frontend_root(*desktop, std::move(parts));
   // An update that was cut off is finished or put back before the first frame, and the user is
   // told which.

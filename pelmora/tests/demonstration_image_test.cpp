@@ -21,6 +21,7 @@
 
 #include "hotseat_fixture.h"
 #include "picture_check.h"
+#include "zk/demonstration_desktop/demonstration_desktop.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -63,8 +64,9 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   flow->state().background_preparation = true;
   // The demonstration's own setup keeps the setup's teams and prepares the landscape as the user's
   // selected terrain, standing in for the shell's launch and the terrain editor.
-  frontend_root::DemonstrationSetup setup = [](shell::DesktopState& desktop, hotseat::LocalMatchFlow& f,
-                                               std::uint32_t) -> std::expected<void, std::string> {
+  demonstration_desktop::DemonstrationSetup setup = [](shell::DesktopState& desktop,
+                                                       hotseat::LocalMatchFlow& f,
+                                                       std::uint32_t) -> std::expected<void, std::string> {
     auto opened = desktop.open_home_destination_page(shell::kHomePlay);
     if (opened) opened = desktop.open_local_setup_page();
     if (!opened) return std::unexpected(std::string("the local setup did not open"));
@@ -74,7 +76,7 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   auto root = std::make_unique<frontend_root::OriginalRootFrame>(frontend_root::RootFrameParts{
       .match_host = frontend_root::hosted_match(std::nullopt, flow->match_end()),
       .local_match = flow,
-      .demonstration = frontend_root::desktop_demonstration(*d.desktop, flow, std::move(setup))});
+      .demonstration = demonstration_desktop::desktop_demonstration(*d.desktop, flow, std::move(setup))});
   frontend_root::OriginalRootFrame& frame = *root;
   std::unique_ptr<ui_testkit::UiHarness> harness = picture_harness(nullptr);
   frame.import_frontend_bitmap(

@@ -1,7 +1,6 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
 #include "missions_hosting.h"
-#include "original_scheme_editor.h"
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
@@ -69,6 +68,7 @@
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
+#include "zk/scheme_frontend_desktop/original_scheme_editor.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"
@@ -319,7 +319,7 @@ struct OriginalRootFrame::Records {
   menu_settings_screen::SettingsScreen settings_screen;
   menu_results_screen::ResultsScreen results;
   menu_online_screen::OnlineScreen online;
-  OriginalSchemeEditor schemes;
+  scheme_frontend_desktop::OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
   std::shared_ptr<ModernTeams> teams;
@@ -725,7 +725,7 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
     static_cast<void>(frontend_ui::plain_central_panel(std::nullopt, root,
                                                        [&](ui::Ui& panel) { framed_page(desktop, panel); }));
   // The shell's scheme editor page asks its unapplied-changes questions here, above the page.
-  OriginalSchemeEditor::draw_back_choices(desktop, root.context());
+  scheme_frontend_desktop::OriginalSchemeEditor::draw_back_choices(desktop, root.context());
 }
 
 void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {

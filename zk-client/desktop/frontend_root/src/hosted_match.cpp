@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "missions_hosting.h"
-#include "result_handlers.h"
 #include "zk/controller_input/classic_match_overlay.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
@@ -29,6 +28,7 @@
 #include "zk/multiplayer_tick/desktop_network_match.h"
 #include "zk/runtime/turn_hud.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
 
@@ -241,7 +241,7 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
   const runtime::MonotonicClock* clock_;
   cue_audio_owner::DesktopAudio* audio_;
   missions::MissionDesk missions_{missions::in_memory_team_library(), missions::shell_starter_teams()};
-  SetupPoolTeams pools_;
+  shell::LibraryPoolTeams pools_;
 };
 
 }  // namespace

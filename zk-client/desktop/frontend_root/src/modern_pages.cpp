@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "missions_hosting.h"
-#include "result_handlers.h"
 #include "team_random_names.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
@@ -30,6 +29,7 @@
 #include "zk/shell/app_model.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
 
@@ -69,7 +69,7 @@ class DesktopPlayLink final : public play_link::PlayLinkDesktop {
   shell::DesktopState& desktop_;
   ModernTeams& teams_;
   hotseat::LocalMatchFlow& flow_;
-  SetupPoolTeams pools_;
+  shell::LibraryPoolTeams pools_;
 };
 
 // What the Teams page asks of the program: the user folder's library file read and written by jobs

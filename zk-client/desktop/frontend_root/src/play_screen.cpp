@@ -2,7 +2,6 @@
 #include "play_screen.h"
 
 #include "modern_pages.h"
-#include "result_handlers.h"
 #include "setup_row.h"
 #include "setup_team_desk.h"
 
@@ -29,6 +28,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/team_import/team_import.h"
 #include "zk/team_library/team_library.h"
 #include "zk/terrain/generated_terrain.h"
@@ -190,7 +190,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   PlayScreen::Fields& fields_;
   play_landscape::PlayTerrainJob& terrain_;
   std::unique_ptr<setup_modern::SchemePickerDesktop> picker_;
-  SetupPoolTeams teams_;
+  shell::LibraryPoolTeams teams_;
   DesktopTeamEditor editor_;
   ModernTeams* modern_teams_;
   menu::MenuState& menu_;

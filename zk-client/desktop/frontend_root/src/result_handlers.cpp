@@ -68,16 +68,6 @@
 
 namespace zk::frontend_root {
 
-std::expected<std::size_t, std::string> SetupPoolTeams::select_pool_teams(
-    const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const {
-  return shell::LibraryPoolTeams{}.select_pool_teams(pool, slots);
-}
-
-std::expected<shell::PoolSlots, std::string> SetupPoolTeams::select_pool_slots_from_game(
-    const formats::TeamPool& pool, base::Bytes game_configuration) const {
-  return shell::LibraryPoolTeams{}.select_pool_slots_from_game(pool, game_configuration);
-}
-
 std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings) {
   std::array<std::uint8_t, 9> bytes{};
   std::copy(settings.tumbet_counts.begin(), settings.tumbet_counts.end(), bytes.begin());
@@ -99,7 +89,7 @@ namespace {
 // starting team, grenade fuse and victories as the three setup bytes after them.
 quick_start::DefaultMatchDesktop default_match_desktop(shell::DesktopState& desktop,
                                                        hotseat::LocalMatchFlow& flow,
-                                                       const SetupPoolTeams& teams) {
+                                                       const shell::LibraryPoolTeams& teams) {
   hotseat::LocalMatchSettings& settings = flow.state().settings;
   return {
       .desktop = &desktop,
@@ -227,7 +217,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
   std::shared_ptr<scene_preview_page::ScenePreviewView> scene_preview_;
   std::shared_ptr<menu_workshop_screen::ModernBanks> banks_;
   scene_preview_page::ResourceImagePreview resource_viewer_;
-  SetupPoolTeams teams_;
+  shell::LibraryPoolTeams teams_;
   frontend_menu::FrontendStringTables team_page_texts_;
 };
 
@@ -677,7 +667,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   std::optional<ModernTeamLibrary> team_library_;
   std::optional<ModernBankLibrary> bank_library_;
   std::optional<ModernTerrainLibrary> terrain_library_;
-  SetupPoolTeams teams_;
+  shell::LibraryPoolTeams teams_;
   profile_content::ProfileFolderStore profiles_;
 
   [[nodiscard]] data_source::UserContentLibraries libraries() {

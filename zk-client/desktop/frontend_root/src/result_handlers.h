@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "zk/shell/team_pool_service.h"
-
 namespace zk::data_source {
 class ResultHandlers;
 }
@@ -51,16 +49,6 @@ struct ModernBanks;
 namespace zk::frontend_root {
 
 struct ModernTeams;
-
-// The shell counts the teams that the setup's slots choose the way the match preparation reads them.
-class SetupPoolTeams final : public shell::TeamPoolService {
- public:
-  [[nodiscard]] std::expected<std::size_t, std::string> select_pool_teams(
-      const formats::TeamPool& pool, std::span<const std::int32_t, shell::kPoolSlots> slots) const override;
-  // The setup never imports a GAME configuration's teams here.
-  [[nodiscard]] std::expected<shell::PoolSlots, std::string> select_pool_slots_from_game(
-      const formats::TeamPool& pool, base::Bytes game_configuration) const override;
-};
 
 // The shell's pages of the desktop: the setup page's default match over the local match flow, which
 // must outlive them, the scene preview page over `scene_preview` when it is given, and the team

@@ -22,9 +22,13 @@ namespace zk::frontend_samples {
 struct FrontendSampleFields;
 }  // namespace zk::frontend_samples
 
+namespace zk::cue_audio_owner {
+class FrontendAudio;
+}  // namespace zk::cue_audio_owner
+
 namespace zk::frontend_root {
 
-class FrontendAudio;
+using cue_audio_owner::FrontendAudio;
 
 class SettingsRow {
  public:

@@ -2,8 +2,8 @@
 // its retained pool read by the team record reader; the draft is the application model's; the
 // tumbets per team and the victories are the local match flow's settings, which the start reads;
 // Start match is the flow's start; the Missions are the flow's services. Opening an editor from the
-// page prepares nothing of the editor's own (`NoEditorPreparation`); the terrain regeneration is the
-// terrain editor's.
+// page prepares nothing of the editor's own (`setup_modern::open_editor_from_setup`); the terrain
+// regeneration is the terrain editor's.
 #include "setup_row.h"
 
 #include "play_screen.h"
@@ -43,7 +43,7 @@
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/setup_memory/setup_upkeep.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
-#include "zk/setup_modern/editor_opening.h"
+#include "zk/setup_modern/desktop_editor_opening.h"
 #include "zk/setup_modern/scheme_application.h"
 #include "zk/setup_modern/setup_escape.h"
 #include "zk/setup_page/local_setup_frame.h"
@@ -81,17 +81,6 @@ std::optional<std::string> opened_team_editor(shell::DesktopState& desktop, bool
   if (auto opened = edit_desktop_setup_team(desktop, index); !opened) return std::move(opened).error();
   return std::nullopt;
 }
-
-// Opening the team, terrain or sound bank editor from this setup page changes the shell's page and
-// the scheme documents only: nothing of the editor's own state is reset or filled, and no library
-// team is offered to start from.
-class NoEditorPreparation final : public setup_modern::SetupEditorServices {
- public:
-  void prepare_team_editor(std::optional<std::uint64_t> /*team*/, std::uint32_t /*numeric_field*/) override {}
-  [[nodiscard]] std::optional<std::uint64_t> first_library_team() const override { return std::nullopt; }
-  void prepare_terrain_editor(bool /*from_library*/) override {}
-  void prepare_bank_editor(bool /*start_library_load*/) override {}
-};
 
 // The battle setup remembered once more as the Missions open or the modern Play page starts from the
 // setup, where the setup page is left and the setup's upkeep no longer runs.
@@ -197,7 +186,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   }
   // The editor page of the kind, its editor starting from the setup's own material.
   void open_editor(app::EditorKind kind) {
-    open_editor_from_setup(desktop_, flow_.state().preparation.has_value(), kind);
+    setup_modern::open_editor_from_setup(desktop_, flow_.state().preparation.has_value(), kind);
   }
 
   shell::DesktopState& desktop_;
@@ -207,27 +196,10 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   const std::uint8_t& victories_;
   SetupRow::Fields& fields_;
   bool original_setup_page_ = false;
-  SetupPoolTeams teams_;
+  shell::LibraryPoolTeams teams_;
 };
 
 }  // namespace
-
-void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind) {
-  if (desktop.page() != shell::ShellPage::Setup) return;
-  NoEditorPreparation editors;
-  shell::DesktopSetupShell setup_shell(desktop);
-  setup_modern::open_setup_editor(
-      setup_modern::EditorOpeningDesktop{
-          .shell = &setup_shell,
-          .schemes = {.documents = &desktop.scheme_documents(),
-                      .file_name = nullptr,
-                      .discard_prompt_open = nullptr,
-                      .dialogs = &desktop.scheme_editor()},
-          .editors = &editors,
-          .match_preparation = match_preparing || desktop.match_preparation().has_value(),
-          .bank_library_load_attempted = false},
-      kind);
-}
 
 struct SetupRow::Fields {
   setup_roster::SetupTeamsState teams;
@@ -257,7 +229,8 @@ struct SetupRow::Fields {
   std::optional<battle_setup::BattleSetup> autosave_attempt;
   // The strike setup column of the options window.
   strike_setup::StrikeSetupRecords strike;
-  std::shared_ptr<const SetupPoolTeams> strike_teams = std::make_shared<const SetupPoolTeams>();
+  std::shared_ptr<const shell::LibraryPoolTeams> strike_teams =
+      std::make_shared<const shell::LibraryPoolTeams>();
   // The team library the setup's pool last followed; none until the pool was first seen.
   std::optional<team_library::TeamLibrary> followed_library;
 };
@@ -415,7 +388,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
         desktop_.shell().team_pool || desktop_.asset_store() == nullptr ||
         (f_.team_file_revision == desktop_.inspection_generation() && !desktop_.data_job_running());
     if (!game_teams_read) library.ready = false;
-    SetupPoolTeams teams;
+    shell::LibraryPoolTeams teams;
     hotseat::LocalMatchSettings& settings = flow_.state().settings;
     f_.restoration.tumbets_per_team = settings.tumbet_counts;
     f_.restoration.wins_needed = settings.victories_required;
@@ -429,7 +402,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   // What the restoration and the Workshop's selections change: the shell's setup, the selectors'
   // records and the restoration's own state.
   [[nodiscard]] setup_modern::RestorationDesktop restoration_desktop(
-      const setup_modern::SetupTeamLibrary& library, SetupPoolTeams& teams) {
+      const setup_modern::SetupTeamLibrary& library, shell::LibraryPoolTeams& teams) {
     return setup_modern::RestorationDesktop{
         .shell = &setup_shell_,
         .schemes = &desktop_.setup_schemes(),
@@ -446,7 +419,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     if (workshop_ == nullptr || !f_.restoration.setup_restored) return;
     if (!workshop_->options && !workshop_->weapons) return;
     const setup_modern::SetupTeamLibrary library = setup_team_library(desktop_);
-    SetupPoolTeams teams;
+    shell::LibraryPoolTeams teams;
     const setup_modern::RestorationDesktop restoration = restoration_desktop(library, teams);
     f_.restoration.setup_notice.clear();
     setup_modern::apply_workshop_scheme(restoration, setup_selectors::SchemeKind::Options,
@@ -631,7 +604,8 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
     desktop.show_status_line(pool.error().message());
     return;
   }
-  if (auto applied = desktop.choose_setup_teams(SetupPoolTeams{}, *pool, followed->slots); !applied) {
+  if (auto applied = desktop.choose_setup_teams(shell::LibraryPoolTeams{}, *pool, followed->slots);
+      !applied) {
     desktop.show_status_line(std::move(applied).error());
     return;
   }

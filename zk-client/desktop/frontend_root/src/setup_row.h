@@ -8,7 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include "zk/app/app_types.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 
 namespace zk::hotseat {
@@ -33,13 +32,13 @@ namespace zk::menu_workshop_screen {
 struct WorkshopSchemeSelections;
 }  // namespace zk::menu_workshop_screen
 
+namespace zk::cue_audio_owner {
+class FrontendAudio;
+}  // namespace zk::cue_audio_owner
+
 namespace zk::frontend_root {
 
-class FrontendAudio;
-
-// The editor page of the kind from the Setup page, its editor starting from the setup's own
-// material (`match_preparing`: a match is being prepared); elsewhere nothing happens.
-void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, app::EditorKind kind);
+using cue_audio_owner::FrontendAudio;
 
 class SetupRow {
  public:

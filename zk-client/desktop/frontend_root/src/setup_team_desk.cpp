@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "result_handlers.h"
 #include "zk/app/app_state.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
@@ -26,6 +25,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_competition/match_credit.h"
@@ -80,7 +80,7 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
       .apply_team_selection_to_setup =
           [&desktop](const formats::TeamPool& pool,
                      const team_editor::SelectionSlots& slots) -> std::expected<void, std::string> {
-        const SetupPoolTeams teams;
+        const shell::LibraryPoolTeams teams;
         auto applied = desktop.commit_team_editor_selection(teams, pool.bytes(), slots);
         // Back on the Setup its way into the team editor takes the focus.
         if (applied) desktop.request_editor_focus(static_cast<std::uint8_t>(app::EditorKind::Teams));
@@ -155,7 +155,7 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
       .apply_team_pool_to_setup =
           [&desktop](const formats::TeamPool& pool,
                      const team_ai_games::SelectionSlots& slots) -> std::expected<void, std::string> {
-        const SetupPoolTeams pool_teams;
+        const shell::LibraryPoolTeams pool_teams;
         return desktop.choose_setup_teams(pool_teams, pool, slots);
       },
       .library_team_indexes = library_team_indexes,

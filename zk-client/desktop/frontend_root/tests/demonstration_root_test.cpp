@@ -15,6 +15,7 @@
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "shell_arrangement.h"
+#include "zk/demonstration_desktop/demonstration_desktop.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
@@ -58,20 +59,21 @@ class DemonstrationRootTest : public ::testing::Test {
     // The demonstration's own setup: the computer teams and the landscape belong to the shell's
     // launch and the terrain editor; this stand-in keeps the setup's teams and prepares the landscape
     // as the user's selected terrain.
-    DemonstrationSetup setup = [this](shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
-                                      std::uint32_t seed) -> std::expected<void, std::string> {
+    demonstration_desktop::DemonstrationSetup setup =
+        [this](shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow,
+               std::uint32_t seed) -> std::expected<void, std::string> {
       launch_seeds_.push_back(seed);
-      if (program_setup_) return program_demonstration_setup()(desktop, flow, seed);
+      if (program_setup_) return demonstration_desktop::program_demonstration_setup()(desktop, flow, seed);
       auto opened = desktop.open_home_destination_page(shell::kHomePlay);
       if (opened) opened = desktop.open_local_setup_page();
       if (!opened) return std::unexpected(shell::app_error_text(opened.error()));
       flow.state().settings.landscape_path = std::string(terrain::kSelectedUserTerrain);
       return {};
     };
-    auto root = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()),
-                       .local_match = flow_,
-                       .demonstration = desktop_demonstration(*d_.desktop, flow_, std::move(setup))});
+    auto root = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = hosted_match(std::nullopt, flow_->match_end()),
+        .local_match = flow_,
+        .demonstration = demonstration_desktop::desktop_demonstration(*d_.desktop, flow_, std::move(setup))});
     root_ = root.get();
     harness_ = std::make_unique<ui_testkit::UiHarness>(nullptr, ui::Vec2{1280.0F, 800.0F});
     root_->import_frontend_bitmap(

@@ -15,6 +15,7 @@
 
 #include "hotseat_fixture.h"
 #include "shell_arrangement.h"
+#include "zk/demonstration_desktop/demonstration_desktop.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -59,9 +60,10 @@ class DemonstrationSeedRecordTest : public ::testing::Test {
     flow_->state().seed = d_.hotseat.seed;
     ASSERT_TRUE(flow_->state().seed.user_folder.has_value());
     // The launch happens on Home only; the setup stands for a launch that starts nothing.
-    services_ = desktop_demonstration(*d_.desktop, flow_,
-                                      [](shell::DesktopState&, hotseat::LocalMatchFlow&,
-                                         std::uint32_t) -> std::expected<void, std::string> { return {}; });
+    services_ = demonstration_desktop::desktop_demonstration(
+        *d_.desktop, flow_,
+        [](shell::DesktopState&, hotseat::LocalMatchFlow&,
+           std::uint32_t) -> std::expected<void, std::string> { return {}; });
     shell::ShellState& shell = shell::testing::arrange_shell(*d_.desktop);
     while (d_.desktop->page() != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
   }

@@ -39,6 +39,7 @@
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
@@ -227,7 +228,7 @@ TEST_P(SetupTeamsWalk, ASetupTeamOpenedBeforeTheLibraryLoadsOpensOnceItHasLoaded
   const std::vector<std::uint8_t> records = team_starters::starter_team_records();
   auto pool = formats::retain_team_pool(base::Bytes(records));
   ASSERT_TRUE(pool.has_value());
-  const SetupPoolTeams pool_teams;
+  const shell::LibraryPoolTeams pool_teams;
   ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, pool_teams, *pool, {0, 1, -1, -1, -1, -1}));
   ASSERT_TRUE(frames_until([&] {
     return harness_->find_node(Role::ListBoxOption, "Remove team Player 2") != nullptr;
@@ -265,7 +266,7 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorIsTheTeamLibraryPageWithTheTeamDetail
   const std::vector<std::uint8_t> records = team_starters::starter_team_records();
   auto pool = formats::retain_team_pool(base::Bytes(records));
   ASSERT_TRUE(pool.has_value());
-  const SetupPoolTeams pool_teams;
+  const shell::LibraryPoolTeams pool_teams;
   ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, pool_teams, *pool, {0, 1, -1, -1, -1, -1}));
   ASSERT_TRUE(frames_until([&] {
     return harness_->find_node(Role::ListBoxOption, "Remove team Player 1") != nullptr;
@@ -342,7 +343,7 @@ TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBan
   const std::vector<std::uint8_t> records = team_starters::starter_team_records();
   auto pool = formats::retain_team_pool(base::Bytes(records));
   ASSERT_TRUE(pool.has_value());
-  const SetupPoolTeams pool_teams;
+  const shell::LibraryPoolTeams pool_teams;
   ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, pool_teams, *pool, {0, 1, -1, -1, -1, -1}));
   ASSERT_TRUE(frames_until([&] {
     return harness_->find_node(Role::ListBoxOption, "Remove team Player 1") != nullptr;

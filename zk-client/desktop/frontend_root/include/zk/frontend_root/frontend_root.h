@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/ui/texture.h"
@@ -71,10 +72,6 @@ namespace zk::platform {
 class AudioOutput;
 }  // namespace zk::platform
 
-namespace zk::cue_audio_owner {
-class DesktopAudio;
-}  // namespace zk::cue_audio_owner
-
 namespace zk::frontend_ui {
 struct AboutFields;
 struct AboutDesktop;
@@ -118,25 +115,8 @@ inline constexpr std::string_view kGraphicsNotice =
     "Graphics device unavailable. Your scene and setup are retained; restart the application to restore "
     "rendering.";
 
-// The front end's audio: the once-per-frame pump (the audio output kept open, a lost device retried,
-// the music stepped), the front-end sounds that pages ask for and the modern menu's feedback sounds.
-// The base form plays nothing.
-class FrontendAudio {
- public:
-  FrontendAudio() = default;
-  FrontendAudio(const FrontendAudio&) = delete;
-  FrontendAudio& operator=(const FrontendAudio&) = delete;
-  virtual ~FrontendAudio() = default;
-
-  // Runs once per (UI context, frame number), never in a second pass of the same frame.
-  virtual void pump_frontend_audio(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
-  virtual void request_frontend_sound(shell::DesktopState& /*desktop*/, std::uint8_t /*sound*/) {}
-  // The sounds the modern menu asked for in the frame it just drew.
-  virtual void play_menu_sounds(shell::DesktopState& /*desktop*/) {}
-  // The desktop's audio behind this form, which the installation hands the desktop's match step,
-  // result pump and local matches; none for the base form.
-  [[nodiscard]] virtual cue_audio_owner::DesktopAudio* desktop_audio() { return nullptr; }
-};
+// The front end's audio, which the pages and the frame reach; its base form plays nothing.
+using cue_audio_owner::FrontendAudio;
 
 // The program's audio over its output device `facility` (the null form gives a run without sound).
 [[nodiscard]] std::unique_ptr<FrontendAudio> desktop_frontend_audio(
@@ -315,26 +295,5 @@ void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::Deskt
 // each match to the flow. An audio part with the desktop's audio steps the desktop's match music,
 // plays the results of its frontend cue loads and gives the desktop flow's matches their sound.
 void install_frontend_root(shell::DesktopState& desktop, RootFrameParts parts = {});
-
-// Builds the demonstration's own setup once the user's state is parked on the home page: it opens
-// the local setup with its computer teams and starts its landscape, which when prepared is the
-// setup's landscape file "UserTerrain/Selected.lnd". The error text when it cannot.
-using DemonstrationSetup = std::function<std::expected<void, std::string>(
-    shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, std::uint32_t seed)>;
-
-// The program's demonstration setup: the shell's launch on the parked desktop (two computer teams,
-// the default options, the game data's supplied weapons, a seed from the user's seed plan that the
-// plan does not consume), then the earlier game's landscape file adopted on the data worker as the
-// user's selected terrain.
-[[nodiscard]] DemonstrationSetup program_demonstration_setup();
-
-// The demonstration's desktop side over the desktop's local match flow, which must outlive it: the
-// launch parks the whole user state (the shell state with its setup draft, the status lines, the
-// local match settings with the flow's preparation and demonstration flags, and the stored
-// next-match seed file), marks the flow's matches as the demonstration's, prepared on the worker,
-// and hands the parked desktop to `setup`; the match starts through the flow's real start, and the
-// stop puts all of it back.
-[[nodiscard]] std::unique_ptr<frontend_ui::DemonstrationServices> desktop_demonstration(
-    shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow, DemonstrationSetup setup);
 
 }  // namespace zk::frontend_root

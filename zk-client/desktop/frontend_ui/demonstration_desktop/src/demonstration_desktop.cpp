@@ -3,6 +3,8 @@
 // stored next-match seed written back once that match has started. Also the program's own
 // demonstration setup: the shell's launch over the desktop, with the earlier game's landscape file
 // adopted as the user's selected terrain on the data worker.
+#include "zk/demonstration_desktop/demonstration_desktop.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
@@ -13,11 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "result_handlers.h"
 #include "zk/data_source/terrain_job_frame.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_languages/language_document.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/match_seed_record.h"
@@ -30,9 +30,10 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/shell_state.h"
+#include "zk/shell/team_pool_service.h"
 #include "zk/terrain_adoption/adoption.h"
 
-namespace zk::frontend_root {
+namespace zk::demonstration_desktop {
 namespace {
 
 // The seed record is 12 bytes; anything read past this bound is not the record.
@@ -330,7 +331,7 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
  private:
   shell::DesktopState& desktop_;
   hotseat::LocalMatchFlow& flow_;
-  SetupPoolTeams teams_;
+  shell::LibraryPoolTeams teams_;
 };
 
 }  // namespace
@@ -348,4 +349,4 @@ std::unique_ptr<frontend_ui::DemonstrationServices> desktop_demonstration(
   return std::make_unique<DesktopDemonstration>(desktop, std::move(flow), std::move(setup));
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::demonstration_desktop

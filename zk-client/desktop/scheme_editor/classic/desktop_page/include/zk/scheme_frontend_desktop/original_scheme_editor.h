@@ -1,4 +1,4 @@
-// The original-style scheme editor pages of the root frame: on the editor pages (10 from the Setup
+// The original-style scheme editor pages that the root frame draws: on the editor pages (10 from the Setup
 // page, 11 from the library) with the option or weapon sub-page, and only while the front end's
 // backdrop (bitmap 227) is loaded, the scheme editor frame in the 636 x 431 page area, the strip
 // below it (files and tools, Undo, Redo, Apply), the editor's modal layer and the
@@ -19,9 +19,13 @@ class Ui;
 class UiContext;
 }  // namespace zk::ui
 
-namespace zk::frontend_root {
-
+namespace zk::cue_audio_owner {
 class FrontendAudio;
+}  // namespace zk::cue_audio_owner
+
+namespace zk::scheme_frontend_desktop {
+
+using cue_audio_owner::FrontendAudio;
 
 class OriginalSchemeEditor {
  public:
@@ -46,4 +50,4 @@ class OriginalSchemeEditor {
   std::shared_ptr<const void> tables_language_;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::scheme_frontend_desktop

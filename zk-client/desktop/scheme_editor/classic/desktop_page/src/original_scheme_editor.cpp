@@ -1,15 +1,14 @@
-// The root frame's original-style scheme editor: the frame of the kind with its outputs, the strip,
+// The original-style scheme editor page over the desktop: the frame of the kind with its outputs, the strip,
 // the parked save, the library's first load and the modal layer.
-#include "original_scheme_editor.h"
+#include "zk/scheme_frontend_desktop/original_scheme_editor.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "setup_row.h"
+#include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/frontend_controls/comfort.h"
 #include "zk/frontend_controls/original_buttons.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/scheme_host.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -19,6 +18,7 @@
 #include "zk/scheme_frontend_files/scheme_files_page.h"
 #include "zk/scheme_frontend_save/scheme_save_modals.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
+#include "zk/setup_modern/desktop_editor_opening.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
@@ -27,7 +27,7 @@
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
 
-namespace zk::frontend_root {
+namespace zk::scheme_frontend_desktop {
 namespace {
 
 namespace ses = scheme_editor_storage;
@@ -203,7 +203,7 @@ void OriginalSchemeEditor::follow_continuation(shell::DesktopState& desktop, con
     static_cast<void>(guard.memory().take_value<frontend_ui::SchemeContinuation>(continuation_id));
   }
   if (step == frontend_ui::ContinuationStep::OpenEditor)
-    open_editor_from_setup(desktop, match_preparing, static_cast<app::EditorKind>(stored->editor_kind));
+    setup_modern::open_editor_from_setup(desktop, match_preparing, static_cast<app::EditorKind>(stored->editor_kind));
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::scheme_frontend_desktop
