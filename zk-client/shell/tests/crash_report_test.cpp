@@ -205,7 +205,7 @@ TEST(CrashReportDeathTest, StartupFailureShowsOneDialogPerProcess) {
                         !second;
         std::_Exit(ok ? 0 : 3);
       },
-      testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "");
 }
 
 // An exception that nothing catches, thrown where a worker thread would throw it.
@@ -215,7 +215,7 @@ void throw_on_another_thread(const std::string& message) {
 
 // A crash injected in a child process, with a script standing in for the dialog program that
 // records the arguments it was started with.
-class InjectedCrash : public testing::Test {
+class InjectedCrash : public ::testing::Test {
  protected:
   InjectedCrash() {
     folder_.add_file("dialog.sh",
@@ -240,7 +240,7 @@ TEST_F(InjectedCrash, FailedCheckWritesTheLogAndStartsTheDialog) {
         install_crash_handler(setup(false));
         ZK_CHECK(false, "the invariant broke");
       },
-      testing::KilledBySignal(SIGABRT), "Crash log written to: ");
+      ::testing::KilledBySignal(SIGABRT), "Crash log written to: ");
   const std::string report = read_file(log());
   EXPECT_TRUE(report.starts_with("Pelmora 0.2.3 panic\nLocation: ")) << report;
   EXPECT_TRUE(report.find("crash_report_test.cpp:") != std::string::npos) << report;
@@ -256,7 +256,7 @@ TEST_F(InjectedCrash, SignalWithTheVariableSetWritesTheLogAndNoDialog) {
         install_crash_handler(setup(error_dialog_suppressed()));
         std::raise(SIGSEGV);
       },
-      testing::KilledBySignal(SIGSEGV), "Fatal signal SIGSEGV");
+      ::testing::KilledBySignal(SIGSEGV), "Fatal signal SIGSEGV");
   const std::string report = read_file(log());
   EXPECT_LE(report.size(), kMaxCrashLogBytes);
   EXPECT_EQ(report,
@@ -271,7 +271,7 @@ TEST_F(InjectedCrash, SignalWithTheVariableSetWritesTheLogAndNoDialog) {
         install_crash_handler(setup(error_dialog_suppressed()));
         std::raise(SIGSEGV);
       },
-      testing::KilledBySignal(SIGSEGV), "");
+      ::testing::KilledBySignal(SIGSEGV), "");
   EXPECT_TRUE(std::filesystem::exists(log()));
   EXPECT_FALSE(std::filesystem::exists(dialog_args()));
 }
@@ -283,7 +283,7 @@ TEST_F(InjectedCrash, LongPayloadLeavesAWholeReportAndAFirstKilobyteDialog) {
         install_crash_handler(setup(false));
         throw_on_another_thread(payload);
       },
-      testing::KilledBySignal(SIGABRT), "");
+      ::testing::KilledBySignal(SIGABRT), "");
   EXPECT_EQ(read_file(log()), panic_report(payload, "unknown"));
   EXPECT_EQ(read_file(dialog_args()), std::string(kErrorDialogArgument) + "\nPelmora Error\n" +
                                           std::string(kPanicHeading) + "\n" + payload.substr(0, 1023) + "\n" +
@@ -297,7 +297,7 @@ TEST_F(InjectedCrash, OversizedReportIsCutToTheLogLimit) {
         install_crash_handler(setup(true));
         throw_on_another_thread(payload);
       },
-      testing::KilledBySignal(SIGABRT), "");
+      ::testing::KilledBySignal(SIGABRT), "");
   const std::string report = read_file(log());
   EXPECT_EQ(report.size(), kMaxCrashLogBytes);
   EXPECT_TRUE(report.starts_with("Pelmora 0.2.3 panic\nLocation: unknown\nMessage: yyy"));
@@ -310,7 +310,7 @@ TEST_F(InjectedCrash, UnusableLogPlaceStillEndsTheSameWay) {
         install_crash_handler(setup(false));
         ZK_CHECK(false, "broke");
       },
-      testing::KilledBySignal(SIGABRT), "Message: broke");
+      ::testing::KilledBySignal(SIGABRT), "Message: broke");
   // No "Details were written to:" paragraph: the dialog was started without a log path.
   EXPECT_EQ(read_file(dialog_args()), std::string(kErrorDialogArgument) + "\nPelmora Error\n" +
                                           std::string(kPanicHeading) + "\nbroke\n");
