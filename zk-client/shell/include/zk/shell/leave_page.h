@@ -42,7 +42,6 @@ inline constexpr std::string_view kNoTeamForBank = "Choose a team before assigni
 inline constexpr std::string_view kTeamEditorClosed = "The team editor is no longer open.";
 inline constexpr std::string_view kBankAssigned =
     "Speech bank assigned. Save the team library to keep this assignment.";
-inline constexpr std::size_t kMaxBankNameBytes = 32;
 inline constexpr std::uint8_t kComputerSkillAfterLeave = 50;
 
 // The focus requests a leave leaves for the page it arrives at. Only the present fields are set; the
