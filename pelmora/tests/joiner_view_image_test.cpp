@@ -30,7 +30,7 @@
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/net/chat.h"
 #include "zk/network_host/host_lobby.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 #include "zk/testkit/scheme_writer.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/context.h"

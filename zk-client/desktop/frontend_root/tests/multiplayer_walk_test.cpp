@@ -66,7 +66,7 @@
 #include "zk/network_lobby/setup_message.h"
 #include "zk/network_match/network_match_runtime.h"
 #include "zk/network_replay/shared_replay_desktop.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 #include "zk/network_session/lockstep_core.h"
 #include "zk/platform/thread.h"
 #include "zk/replay/shared_replay.h"

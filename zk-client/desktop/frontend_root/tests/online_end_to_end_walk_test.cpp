@@ -60,7 +60,7 @@
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_match/network_match_runtime.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 #include "zk/platform/thread.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"

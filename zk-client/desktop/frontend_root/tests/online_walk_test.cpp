@@ -51,7 +51,7 @@
 #include "zk/network_lan/lan_discovery.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"

@@ -8,7 +8,7 @@
 #include "zk/base/decimal_seed.h"
 #include "zk/base/sha256.h"
 #include "zk/net/session_frame.h"
-#include "zk/network_entered/entered_teams.h"
+#include "zk/network_lobby/entered_teams.h"
 #include "zk/network_lobby/setup_message.h"
 
 namespace zk::network_host {

@@ -21,7 +21,7 @@
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/room_round.h"
 #include "zk/network_match/network_match_runtime.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 #include "zk/network_session/lockstep_core.h"
 #include "zk/network_session/session_operations.h"
 #include "zk/network_start/network_match_start.h"

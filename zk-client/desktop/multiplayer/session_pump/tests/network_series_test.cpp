@@ -15,7 +15,7 @@
 #include "zk/formats/team_record.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/network_game.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 #include "zk/runtime/round_outcome.h"
 #include "zk/testkit/team_writer.h"
 

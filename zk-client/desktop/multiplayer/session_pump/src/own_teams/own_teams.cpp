@@ -10,7 +10,7 @@
 
 #include "zk/formats/team_record.h"
 #include "zk/net/network_error.h"
-#include "zk/network_entered/entered_teams.h"
+#include "zk/network_lobby/entered_teams.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_leave.h"
 #include "zk/platform/one_message_channel.h"

@@ -20,7 +20,7 @@
 
 #include "zk/net/chat_words.h"
 #include "zk/network_host/host_lobby.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 #include "zk/network_session/network_session.h"
 
 namespace zk::network_host {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "zk/network_host/host_lobby.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 
 namespace zk::network_host {
 

@@ -16,7 +16,7 @@
 
 #include "zk/multiplayer/between_round_state.h"
 #include "zk/network_lobby/network_setup.h"
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 
 namespace zk::app {
 struct RoundSeries;

@@ -1,4 +1,4 @@
-#include "zk/network_entered/entered_teams.h"
+#include "zk/network_lobby/entered_teams.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zk/network_series/network_series.h"
+#include "zk/network_lobby/network_series.h"
 
 #include <gtest/gtest.h>
 
