@@ -8,7 +8,7 @@
 
 #include "zk/base/try.h"
 #include "zk/formats/pe32.h"
-#include "zk/frontend_dib/artwork_group.h"
+#include "zk/frontend_menu/artwork_group.h"
 #include "zk/frontend_menu/bundle_record.h"
 #include "zk/frontend_menu/resource_directory.h"
 

@@ -12,7 +12,7 @@
 
 #include "zk/base/bytes.h"
 #include "zk/base/text_error.h"
-#include "zk/frontend_dib/artwork_group.h"
+#include "zk/frontend_menu/artwork_group.h"
 #include "zk/frontend_menu/envelopes.h"
 
 namespace zk::formats {

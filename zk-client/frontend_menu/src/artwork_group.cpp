@@ -1,5 +1,5 @@
 // Artwork group records and the shared bitmap lookup.
-#include "zk/frontend_dib/artwork_group.h"
+#include "zk/frontend_menu/artwork_group.h"
 
 #include <fmt/format.h>
 
