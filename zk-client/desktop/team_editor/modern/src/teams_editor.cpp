@@ -29,10 +29,19 @@ std::string team_kind_label(std::int64_t control_word, std::string_view extra) {
 TeamsEditorState::TeamsEditorState()
     : own_(std::make_unique<team_editor_storage::TeamEditorState>()),
       shared(*own_),
-      library(shared.library_state) {}
+      selection(shared.selected_team),
+      library(shared.library_state),
+      status(shared.team_status),
+      working_team(shared.field_draft),
+      remembered_skill(shared.last_computer_difficulty) {}
 
-TeamsEditorState::TeamsEditorState(team_editor_storage::TeamEditorState& shared)
-    : shared(shared), library(shared.library_state) {}
+TeamsEditorState::TeamsEditorState(team_editor_storage::TeamEditorState& pages)
+    : shared(pages),
+      selection(pages.selected_team),
+      library(pages.library_state),
+      status(pages.team_status),
+      working_team(pages.field_draft),
+      remembered_skill(pages.last_computer_difficulty) {}
 
 TeamsEditorState::~TeamsEditorState() = default;
 

@@ -4,6 +4,9 @@
 #include "teams_test_support.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/team_editor_storage/team_draft.h"
+#include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_editor_storage/team_workspace.h"
 #include "zk/team_starters/starter_teams.h"
 
 namespace zk::menu_teams {
@@ -386,6 +389,53 @@ TEST(LostTeamJob, TheOperationEndsWithTheStatusLine) {
   note_lost_team_job(state, "The data job stopped.");
   EXPECT_EQ(state.operation, TeamStorageOperation::Idle);
   EXPECT_EQ(state.status, "The data job stopped. Existing teams retained.");
+}
+
+// The Teams page and the original-style team pages work on one record: what one selects, edits,
+// says or remembers is what the other finds, and closing the team editor closes the page's team.
+TEST(SharedTeamPages, EachFrontEndSeesTheOthersSelectionDraftStatusAndSkill) {
+  team_editor_storage::TeamEditorState pages;
+  pages.library_state = test::library_of({{1, team_record("Alpha")}, {2, team_record("Bots", 30)}});
+  TeamsEditorState teams(pages);
+  teams.ready = true;
+
+  select_team_for_editing(teams, true, 2);
+  EXPECT_EQ(pages.selected_team, 2U);
+  ASSERT_TRUE(pages.field_draft.has_value());
+  EXPECT_EQ(pages.field_draft->name, "Bots");
+  EXPECT_EQ(pages.last_computer_difficulty, 30);
+  TeamFields renamed = *teams.working_team;
+  renamed.name = "Robots";
+  replace_working_team(teams, renamed);
+  EXPECT_EQ(pages.field_draft->name, "Robots");
+
+  // A bank brought back to the original-style form's draft is the page's working team's voice.
+  ASSERT_TRUE(team_editor_storage::assign_draft_speech_bank(pages, "Default").has_value());
+  ASSERT_TRUE(teams.working_team.has_value());
+  EXPECT_EQ(teams.working_team->speech_bank, "Default");
+
+  team_editor_storage::select_first_library_team(pages);
+  EXPECT_EQ(teams.selection, 1U);
+  ASSERT_TRUE(teams.working_team.has_value());
+  EXPECT_EQ(teams.working_team->name, "Alpha");
+
+  teams.operation = TeamStorageOperation::Saving;
+  note_lost_team_job(teams, "The data job stopped.");
+  EXPECT_EQ(pages.team_status, "The data job stopped. Existing teams retained.");
+  pages.team_status = std::string(team_editor_storage::kTeamLibraryRestored);
+  EXPECT_EQ(teams.status, team_editor_storage::kTeamLibraryRestored);
+
+  TeamFields computer = *teams.working_team;
+  computer.controller = 70;
+  switch_team_controller(teams, computer);
+  EXPECT_EQ(pages.last_computer_difficulty, 70);
+  team_editor_storage::reset_team_workspace(pages);
+  EXPECT_EQ(teams.remembered_skill, kDefaultComputerSkill);
+
+  team_editor_storage::close_team_editor(pages);
+  EXPECT_FALSE(teams.selection.has_value());
+  EXPECT_FALSE(teams.working_team.has_value());
+  EXPECT_EQ(request_teams_leave(teams), TeamsLeave::Leave);
 }
 
 TEST(RosterScroll, StaysWithinTheContentAndShowsTheFocusedRow) {

@@ -6,13 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "zk/assets/asset_error.h"
-#include "zk/assets/asset_path.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_picker/team_hand_off.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
-#include "zk/base/byte_text.h"
-#include "zk/base/windows_1252.h"
+#include "zk/bank_library/bank_names.h"
 #include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_form/team_fields_form.h"
@@ -28,19 +25,6 @@
 
 namespace zk::team_form {
 namespace {
-
-constexpr std::size_t kMaxSpeechBankBytes = 32;
-
-// A team's speech bank name as its own text allows: 1 to 32 bytes, no NUL or path separator, and
-// neither "." nor "..".
-bool safe_speech_bank_name(const std::vector<std::uint8_t>& encoded) {
-  if (encoded.empty() || encoded.size() > kMaxSpeechBankBytes) return false;
-  for (const std::uint8_t byte : encoded) {
-    if (byte == 0 || byte == '/' || byte == '\\') return false;
-  }
-  const std::string_view text = base::bytes_text(encoded);
-  return text != "." && text != "..";
-}
 
 // What the drop-down shows for a name: the saved bank's own name when one answers to it.
 std::string shown_bank_name(const bank_editor_storage::BankEditingState& banks, const std::string& name) {
@@ -65,18 +49,21 @@ ui::Response section_button(ui::Ui& ui, std::string_view text, bool enabled) {
 
 void assign_team_speech_bank(SpeechBankChooserDesk& desk, std::string name) {
   std::string& status = desk.banks.status;
-  auto encoded = base::encode_windows_1252(name);
-  if (!encoded) {
-    status = std::string(bank_editor_picker::kBankNameEncoding) + encoded.error().message();
-    return;
-  }
-  if (!safe_speech_bank_name(*encoded)) {
-    status = std::string(bank_editor_picker::kUnsafeBankName);
-    return;
-  }
-  if (auto path = assets::normalize_asset_path(name); !path) {
-    status = assets::display_asset_error(path.error());
-    return;
+  // The team keeps the name as its speech bank, so it must pass the bank name rule; the section
+  // words the encoding and the one-folder faults in its own sentences.
+  if (auto refused = bank_library::bank_name_refusal(name)) {
+    switch (refused->fault) {
+      case bank_library::BankNameFault::Encoding:
+        status = std::string(bank_editor_picker::kBankNameEncoding) + refused->message;
+        return;
+      case bank_library::BankNameFault::Length:
+      case bank_library::BankNameFault::NotOneFolder:
+        status = std::string(bank_editor_picker::kUnsafeBankName);
+        return;
+      case bank_library::BankNameFault::Path:
+        status = std::move(refused->message);
+        return;
+    }
   }
   if (auto speaks = bank_editor_picker::verify_speech_bank_choice(desk.banks, name, desk.game_data);
       !speaks) {

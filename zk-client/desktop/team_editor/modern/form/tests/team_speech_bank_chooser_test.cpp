@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "zk/assets/asset_error.h"
+#include "zk/assets/asset_path.h"
 #include "zk/assets/asset_store.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_picker/team_hand_off.h"
@@ -221,6 +223,14 @@ TEST(TeamSpeechBankChooser, TheSavedUserBankIsAssignedByItsToken) {
 // team changes.
 TEST(TeamSpeechBankChooser, NamesAreCheckedBeforeTheBankLookup) {
   const std::string unsafe(bank_editor_picker::kUnsafeBankName);
+  const auto repeated = [](std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const auto path_sentence = [](std::string_view name) {
+    return assets::display_asset_error(assets::normalize_asset_path(name).error());
+  };
   struct Case {
     std::string name;
     std::string sentence;
@@ -234,7 +244,16 @@ TEST(TeamSpeechBankChooser, NamesAreCheckedBeforeTheBankLookup) {
       {std::string(33, 'b'), unsafe},
       {std::string("a\0b", 3), unsafe},
       {"\xCE\xA9", std::string(bank_editor_picker::kBankNameEncoding)},
+      {"", unsafe},
+      // The length counts Windows-1252 bytes: 32 two-byte UTF-8 letters are one byte each there.
+      {repeated("\xC3\xA9", 33), unsafe},
+      {"CON", path_sentence("CON")},
+      {"a*b", path_sentence("a*b")},
+      {"name.", path_sentence("name.")},
+      // Names the rule takes reach the bank lookup, which knows none of them.
       {"Nowhere", std::string(bank_editor_picker::kBankNotAvailable)},
+      {std::string(32, 'b'), std::string(bank_editor_picker::kBankNotAvailable)},
+      {repeated("\xC3\xA9", 32), std::string(bank_editor_picker::kBankNotAvailable)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,12 +54,14 @@ inline constexpr std::string_view kUnsavedText =
 
 enum class TeamStorageOperation : std::uint8_t { Idle, Loading, Saving };
 
-// The Teams page's editing state, one per run. It works on the library of the team pages' state it
-// is made over (the desktop's), so that the run holds one working library; a state made on its own
-// holds a team pages' state of its own.
+// The Teams page's editing state, one per run, made over the team pages' state (the desktop's) so
+// that every team page of the run works on one record: the selected team, its working team (the
+// draft the original-style pages open in their form), the status text, the remembered computer
+// skill and the working library are that record's fields under the names this page gives them. A
+// state made on its own holds a team pages' state of its own.
 struct TeamsEditorState {
   TeamsEditorState();
-  explicit TeamsEditorState(team_editor_storage::TeamEditorState& shared);
+  explicit TeamsEditorState(team_editor_storage::TeamEditorState& pages);
   TeamsEditorState(const TeamsEditorState&) = delete;
   TeamsEditorState& operator=(const TeamsEditorState&) = delete;
   ~TeamsEditorState();
@@ -69,13 +71,19 @@ struct TeamsEditorState {
 
  public:
   team_editor_storage::TeamEditorState& shared;
-  std::optional<std::uint64_t> selection;
+  // `selected_team` of the shared record.
+  std::optional<std::uint64_t>& selection;
   // The saved and the working library with their histories; the working one is `library.current`.
   TeamLibraryDocument& library;
-  std::string status;
-  std::optional<TeamFields> working_team;
+  // `team_status` of the shared record.
+  std::string& status;
+  // `field_draft` of the shared record: the decoded selected team.
+  std::optional<TeamFields>& working_team;
+  // `last_computer_difficulty` of the shared record.
+  std::int32_t& remembered_skill;
+  // The page's own storage marker and readiness: its jobs' answers reach it through the page's own
+  // handlers, and it is ready once the library was read or seeded for the run.
   TeamStorageOperation operation = TeamStorageOperation::Idle;
-  std::int32_t remembered_skill = kDefaultComputerSkill;
   // False when the user data folder cannot be used: the library then lives for the run.
   bool user_storage = true;
   bool load_requested = false;
