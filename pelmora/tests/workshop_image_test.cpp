@@ -89,14 +89,14 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
     if (!speech_data) return {};
     return {"", "Pirate"};
   }
-  std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const override {
+  std::optional<std::span<const bank_editor_storage::SpeechCue>> speech_cues() const override {
     if (!speech_data) return std::nullopt;
-    return std::span<const workshop_banks::SpeechCue>(cues);
+    return std::span<const bank_editor_storage::SpeechCue>(cues);
   }
   const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
     if (!speech_data) return nullptr;
     std::vector<testkit::CueContent> written;
-    for (const workshop_banks::SpeechCue& cue : cues)
+    for (const bank_editor_storage::SpeechCue& cue : cues)
       written.push_back({cue.display_name, cue.wav_file, cue.description});
     read_catalogue = bank_library::read_speech_cue_catalogue(testkit::write_cue_list(written)).value();
     return &*read_catalogue;
@@ -110,17 +110,18 @@ class PictureBanksDesktop final : public banks_page::BankPageDesktop {
   audio::AudioHost& audio_host() override { return host; }
   bool folder_exists(const std::string&) const override { return false; }
   std::expected<void, std::string> play_bank_sound(const bank_library::SoundSource&) override { return {}; }
-  std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths&) override {
+  std::expected<void, std::string> play_game_cue(const bank_editor_storage::BankSoundPaths&) override {
     return {};
   }
   bool preview_playing() const override { return false; }
   void stop_bank_preview() override {}
   void leave_workshop_tool() override {}
 
-  std::vector<workshop_banks::SpeechCue> cues{{"Hello", "Hello.wav", "Said when a tumbet's turn begins."},
-                                              {"Oops", "Oops.wav", "A shot that hurts its own team."},
-                                              {"Fire", "Fire.wav", "The moment a weapon is launched."},
-                                              {"Victory", "Victory.wav", "The last team standing."}};
+  std::vector<bank_editor_storage::SpeechCue> cues{
+      {"Hello", "Hello.wav", "Said when a tumbet's turn begins."},
+      {"Oops", "Oops.wav", "A shot that hurts its own team."},
+      {"Fire", "Fire.wav", "The moment a weapon is launched."},
+      {"Victory", "Victory.wav", "The last team standing."}};
   bool speech_data = true;
   // Nothing runs on it, and nothing plays on the host.
   data_source::DataJobSlot slot;
@@ -216,10 +217,10 @@ class PictureTerrainEditor final : public workshop_terrain_page::TerrainEditorPa
   workshop_terrain_page::ChooserFamily terrain_family() const override { return family; }
   std::optional<std::filesystem::path> game_data_folder() const override { return std::nullopt; }
   std::optional<std::uint64_t> asset_store_identity() const override { return std::nullopt; }
-  workshop_terrain::MissionReader mission_reader() const override {
+  terrain_editor::MissionReader mission_reader() const override {
     return [](const chooser::MissionCatalogueSender&) {};
   }
-  workshop_terrain::ThreadStarter mission_thread_starter() const override {
+  terrain_editor::ThreadStarter mission_thread_starter() const override {
     return [](std::string_view, std::function<void()>) -> std::expected<void, std::string> { return {}; };
   }
   void build_chooser_previews() override {}

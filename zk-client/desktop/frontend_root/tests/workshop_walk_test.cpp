@@ -1843,7 +1843,7 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   w.harness.frames(2);
   ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
       << terrain.page.mission_catalogue.first_failure.value_or("") << " | "
-      << workshop_terrain::mission_catalogue_status(terrain.page.mission_catalogue) << " | "
+      << terrain_editor::mission_catalogue_status(terrain.page.mission_catalogue) << " | "
       << terrain.page.mission_catalogue.started << " | " << terrain.block().editor_status;
   const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
   ASSERT_NE(w.harness.node(card), nullptr);

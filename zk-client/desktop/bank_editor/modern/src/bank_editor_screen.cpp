@@ -13,11 +13,11 @@
 #include "zk/bank_editor/effect_choice.h"
 #include "zk/bank_editor_picker/team_hand_off.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
+#include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_library/bank_operations.h"
 #include "zk/bank_wav/user_wav.h"
-#include "zk/base/ascii.h"
 #include "zk/data_source/data_job.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/choice_popup.h"
@@ -112,14 +112,6 @@ bool keep_drafts(BankEditingState& state) {
   return true;
 }
 
-// The working library holds a bank of this name apart from the case of A to Z.
-const SoundBank* bank_named(const BankEditingState& state, std::string_view name) {
-  for (const SoundBank& bank : state.library.working_library.banks) {
-    if (base::ascii_equal_ignoring_case(bank.name, name)) return &bank;
-  }
-  return nullptr;
-}
-
 void report(BankEditingState& state, const std::expected<void, std::string>& done) {
   if (!done) state.status = done.error();
 }
@@ -182,17 +174,8 @@ void bank_section(BankEditorScreenDesk& desk, ui::Ui& ui) {
       state.status = std::move(made.error());
     }
   } else if (copy && selected) {
-    const SoundBank* named = bank_named(state, state.drafts.bank_name);
-    if (named != nullptr && named->identity != *state.selected_user_bank) {
-      state.overwrite = storage::BankOverwrite{*state.selected_user_bank, named->identity, named->name};
-      state.prompt_focus_pending = true;
-    } else if (auto made = bank_library::copy_bank_as(state.library, *state.selected_user_bank,
-                                                      state.drafts.bank_name);
-               made) {
-      storage::select_bank_sample(state, *made, 0);
-    } else {
-      state.status = std::move(made.error());
-    }
+    // The copy reports its own refusal on the status line.
+    (void)storage::copy_bank_as_entered_name(state);
   } else if (remove && selected) {
     if (auto deleted = bank_library::delete_bank(state.library, *state.selected_user_bank); deleted) {
       state.selected_user_bank.reset();

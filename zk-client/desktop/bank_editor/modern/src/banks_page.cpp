@@ -207,7 +207,7 @@ void leave(BankPageDesktop& desktop, BankEditingState& editor, BankPageState& pa
 }
 
 void play(BankPageDesktop& desktop, BankEditingState& editor,
-          std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
+          std::optional<std::span<const bank_editor_storage::SpeechCue>> cues) {
   desktop.stop_bank_preview();
   if (editor.selected_user_bank) {
     // The sample is heard as the drafts describe it.
@@ -239,7 +239,7 @@ void play(BankPageDesktop& desktop, BankEditingState& editor,
     return;
   }
   auto paths =
-      workshop_banks::resolve_bank_sound_path((*cues)[editor.sample_index], editor.selected_game_bank);
+      bank_editor_storage::resolve_bank_sound_path((*cues)[editor.sample_index], editor.selected_game_bank);
   if (!paths) {
     editor.status = std::move(paths.error());
     return;
@@ -287,7 +287,7 @@ void reset_bank_page_state(BankPageState& state) {
 }
 
 std::vector<CueRow> bank_cue_rows(const BankEditingState& editor,
-                                  std::optional<std::span<const workshop_banks::SpeechCue>> cues) {
+                                  std::optional<std::span<const bank_editor_storage::SpeechCue>> cues) {
   std::vector<CueRow> rows;
   if (const SoundBank* bank = selected_user_bank(editor)) {
     for (std::size_t i = 0; i < bank->phrases.size(); ++i) {
@@ -328,7 +328,7 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditingState& editor, Ban
   take_dialog_answer(desktop, editor, page, frame);
   apply_pending_wav(desktop, editor, page);
 
-  const std::optional<std::span<const workshop_banks::SpeechCue>> cues = desktop.speech_cues();
+  const std::optional<std::span<const bank_editor_storage::SpeechCue>> cues = desktop.speech_cues();
   const std::vector<CueRow> rows = bank_cue_rows(editor, cues);
   const bool playing = desktop.preview_playing();
   const bool dirty = bank_library_dirty(editor);
@@ -342,7 +342,8 @@ void workshop_banks_page(BankPageDesktop& desktop, BankEditingState& editor, Ban
   }
   const SoundBank* user_bank = selected_user_bank(editor);
   if (page.remembered_selection != key) {
-    page.bank_name = user_bank != nullptr ? user_bank->name : std::string(workshop_banks::kGameBankCopyName);
+    page.bank_name =
+        user_bank != nullptr ? user_bank->name : std::string(bank_editor_storage::kGameBankCopyName);
     page.remembered_selection = key;
   }
 

@@ -1,6 +1,7 @@
 // The modern bank editor screen drawn through the UI test kit over a library of our own banks: what
 // is disabled or absent without a selected bank, the drop-down's texts, a copy under another bank's
-// name in other ASCII case opening the replace confirmation, a phrase command, the first frame's load
+// name in other ASCII case opening the replace confirmation (whose Replace is not held up by a Save
+// as question closed earlier), a phrase command, the first frame's load
 // of the saved library and the busy panel with its cancel. Worker threads are kept, not run, until the
 // test lets them go, so that the data job slot stays busy as long as a test needs.
 #include "zk/banks_page/bank_editor_screen.h"
@@ -21,6 +22,7 @@
 #include "zk/bank_editor/bank_confirmations.h"
 #include "zk/bank_editor/effect_choice.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
+#include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_library/bank_edit_history.h"
 #include "zk/data_source/data_job.h"
 #include "zk/testkit/cue_writer.h"
@@ -161,6 +163,31 @@ TEST(BankEditorScreen, ACopyUnderAnotherBanksNameInOtherCaseOpensTheReplaceConfi
   page.harness.frames(1);
   EXPECT_EQ(page.state.library.working_library.banks.size(), 3U);
   EXPECT_EQ(page.harness.find_node(Role::ComboBox, "User bank to edit")->value, "Copy");
+}
+
+TEST(BankEditorScreen, TheReplaceOfACopyIsNotHeldUpByASaveAsQuestionClosedWithoutAnAnswer) {
+  ScreenPage page;
+  bank_editor_storage::select_bank_sample(page.state, 1, 0);
+  // A Save as asks about "Other", and a leave request closes its question without an answer.
+  ASSERT_TRUE(bank_editor_storage::save_user_bank_as(page.state, "Other", {}).has_value());
+  ASSERT_TRUE(page.state.overwrite);
+  page.state.overwrite.reset();
+  page.state.overwrite_prompt_closed = true;
+  page.harness.frames(2);
+  page.state.drafts.bank_name = "oTHER";
+  page.state.drafts_dirty = true;
+  page.harness.frames(1);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, "Copy as entered bank name"));
+  page.harness.frames(2);
+  ASSERT_TRUE(page.state.overwrite);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, bank_editor::kReplaceNamedBank));
+  page.harness.frames(2);
+  EXPECT_EQ(page.state.status, bank_editor::kBankReplaced);
+  EXPECT_FALSE(page.state.overwrite);
+  ASSERT_EQ(page.state.library.working_library.banks.size(), 2U);
+  EXPECT_EQ(page.state.library.working_library.banks[1].identity, 2U);
+  EXPECT_EQ(page.state.library.working_library.banks[1].name, "Other");
+  EXPECT_EQ(page.state.selected_user_bank, 2U);
 }
 
 TEST(BankEditorScreen, TheFirstFrameLoadsTheSavedLibraryAndTheBusyPanelCancelsIt) {

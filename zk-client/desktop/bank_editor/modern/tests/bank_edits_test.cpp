@@ -26,11 +26,11 @@
 namespace zk::banks_page {
 namespace {
 
+using bank_editor_storage::SpeechCue;
 using bank_library::GameFile;
 using bank_library::SharedBytes;
 using bank_library::SoundBank;
 using bank_library::UserAudio;
-using workshop_banks::SpeechCue;
 
 const std::vector<SpeechCue> kCues{{"Hello", "Hello.wav", "A greeting"}, {"Oops", "OOPS.WAV", ""}};
 

@@ -40,7 +40,7 @@ namespace {
 
 using bank_editor_storage::kSavingBanks;
 using bank_editor_storage::kUserStorageUnavailable;
-using workshop_banks::SpeechCue;
+using bank_editor_storage::SpeechCue;
 
 // The program as the page sees it: a catalogue, the game's banks, recorded requests; the library
 // store is the test store over a real data job slot when a user folder is given.
@@ -85,7 +85,7 @@ class FakePageDesktop final : public BankPageDesktop {
     ++plays;
     return {};
   }
-  std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths& paths) override {
+  std::expected<void, std::string> play_game_cue(const bank_editor_storage::BankSoundPaths& paths) override {
     played_paths.push_back(paths);
     playing = true;
     return {};
@@ -108,7 +108,7 @@ class FakePageDesktop final : public BankPageDesktop {
   std::shared_ptr<audio::testing::FakeAudioOutput> output =
       std::make_shared<audio::testing::FakeAudioOutput>();
   audio::AudioHost host{output};
-  std::vector<workshop_banks::BankSoundPaths> played_paths;
+  std::vector<bank_editor_storage::BankSoundPaths> played_paths;
   bool playing = false;
   int plays = 0;
   int leaves = 0;

@@ -11,6 +11,7 @@
 #include "zk/audio_store/audio_error.h"
 #include "zk/audio_store/audio_source.h"
 #include "zk/audio_store/playback_source.h"
+#include "zk/bank_editor_storage/bank_checks.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_wav/user_wav.h"
 #include "zk/base/ascii.h"
@@ -18,7 +19,6 @@
 #include "zk/cue_present/cue_present.h"
 #include "zk/cue_user_banks/user_banks.h"
 #include "zk/playlist/playlist.h"
-#include "zk/workshop_banks/bank_checks.h"
 
 namespace zk::bank_editor_picker {
 namespace {
@@ -124,7 +124,7 @@ std::vector<std::string> speech_bank_choices(const bank_editor_storage::BankEdit
     std::vector<std::string> paths;
     paths.reserve(game_data->index.size());
     for (const auto& [key, entry] : game_data->index) paths.push_back(entry.path);
-    for (std::string& name : workshop_banks::list_original_speech_banks(paths))
+    for (std::string& name : bank_editor_storage::list_original_speech_banks(paths))
       choices.insert(name.empty() ? std::string(kDefaultSpeechBank) : std::move(name));
   }
   return {choices.begin(), choices.end()};

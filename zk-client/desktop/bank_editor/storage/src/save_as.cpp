@@ -1,4 +1,4 @@
-// Save as and its confirmed overwrite.
+// Save as, the copy under the entered name, and their confirmed overwrite.
 #include "zk/bank_editor_storage/save_as.h"
 
 #include <optional>
@@ -20,6 +20,14 @@ std::unexpected<SaveAsRefused> refused(std::string message) {
   return refused(SaveAsRefusal::Other, std::move(message));
 }
 
+// The first bank of `library` whose name equals `name` with the letters A to Z folded.
+const bank_library::SoundBank* bank_named(const bank_library::BankLibrary& library, std::string_view name) {
+  for (const bank_library::SoundBank& bank : library.banks) {
+    if (base::ascii_equal_ignoring_case(bank.name, name)) return &bank;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::expected<SaveAsDone, SaveAsRefused> save_bank_under_name(BankEditingState& state, std::string_view name,
@@ -38,10 +46,10 @@ std::expected<SaveAsDone, SaveAsRefused> save_bank_under_name(BankEditingState& 
   }
   std::expected<std::uint64_t, std::string> made;
   if (selected) {
-    for (const bank_library::SoundBank& bank : copy.working_library.banks) {
-      if (!base::ascii_equal_ignoring_case(bank.name, name)) continue;
-      if (bank.identity == *selected)
+    if (const bank_library::SoundBank* named = bank_named(copy.working_library, name)) {
+      if (named->identity == *selected)
         return refused(SaveAsRefusal::OwnName, std::string(kChooseDifferentName));
+      BankOverwrite overwrite{*selected, named->identity, named->name};
       state.save_as_snapshot = SaveAsSnapshot{selected,
                                               state.library.working_library,
                                               std::move(copy),
@@ -50,7 +58,7 @@ std::expected<SaveAsDone, SaveAsRefused> save_bank_under_name(BankEditingState& 
                                               state.sample_index,
                                               sources.game.game_data,
                                               sources.game.data_generation};
-      state.overwrite = BankOverwrite{*selected, bank.identity, bank.name};
+      state.overwrite = std::move(overwrite);
       state.prompt_focus_pending = true;
       return SaveAsDone::ReplaceAsked;
     }
@@ -98,6 +106,30 @@ std::expected<void, std::string> save_bank_as(BankEditingState& state, std::stri
   SaveAsSources sources;
   sources.catalogue = catalogue;
   return save_bank_as(state, name, std::move(sources));
+}
+
+std::expected<CopyAsDone, std::string> copy_bank_as_entered_name(BankEditingState& state) {
+  const auto refuse = [&state](std::string message) {
+    state.status = message;
+    return std::unexpected(std::move(message));
+  };
+  if (!state.selected_user_bank) return refuse(std::string(bank_library::kChooseSoundBank));
+  const std::uint64_t selected = *state.selected_user_bank;
+  // The name is kept apart from the drafts, which selecting the copy reloads.
+  const std::string name = state.drafts.bank_name;
+  const bank_library::SoundBank* named = bank_named(state.library.working_library, name);
+  if (named != nullptr && named->identity != selected) {
+    state.overwrite = BankOverwrite{selected, named->identity, named->name};
+    state.prompt_focus_pending = true;
+    // A Save as snapshot left from an earlier question is not this question's: the confirmed
+    // overwrite is made on the history as it is now.
+    state.save_as_snapshot.reset();
+    return CopyAsDone::ReplaceAsked;
+  }
+  auto made = bank_library::copy_bank_as(state.library, selected, name);
+  if (!made) return refuse(std::move(made.error()));
+  select_bank_sample(state, *made, 0);
+  return CopyAsDone::Copied;
 }
 
 std::expected<void, std::string> confirm_bank_overwrite(BankEditingState& state, std::uint64_t source,

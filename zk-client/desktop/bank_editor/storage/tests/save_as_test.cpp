@@ -1,6 +1,6 @@
 // Save as: a copy under a new name, a new bank from the catalogue, the refusals that leave the state
 // as it was, and the overwrite of another bank once confirmed, refused when anything the Save as saw
-// has changed meanwhile.
+// has changed meanwhile; and the copy of the selected bank under the entered name.
 #include "zk/bank_editor_storage/save_as.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "zk/assets/asset_store.h"
+#include "zk/bank_library/bank_names.h"
+#include "zk/bank_library/bank_operations.h"
 #include "zk/bank_library/speech_cue_catalogue.h"
 #include "zk/testkit/cue_writer.h"
 
@@ -178,6 +180,85 @@ TEST(SaveAs, AChangeBetweenSaveAsAndTheConfirmationRefusesTheOverwrite) {
   BankEditingState direct = mine_and_other();
   ASSERT_TRUE(confirm_bank_overwrite(direct, 1, 2, {}).has_value());
   EXPECT_EQ(bank_library::find_bank(direct.library.working_library, 2)->name, "Other");
+}
+
+TEST(CopyAsEnteredName, OnlyAnotherBanksNameInAsciiCaseAsksAndEveryOtherNameGoesToTheCopy) {
+  const std::string too_long(33, 'x');
+  struct Case {
+    const char* what;
+    std::string name;
+    bool select = true;
+    // Copied when `refusal` is empty and `asks` is false.
+    bool asks = false;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"no clash", "Third"},
+      {"no clash, a name of non-ASCII letters", "\xC3\x84rger"},
+      {"another bank in other ASCII case", "oTHER", true, true},
+      {"another bank exactly", "Other", true, true},
+      {"the selected bank itself in other case", "mINE", true, false,
+       std::string(bank_library::kBankNameTaken)},
+      {"another bank differing only in non-ASCII case", "\xC3\xA4pfel", true, false,
+       std::string(bank_library::kBankNameTaken)},
+      {"a name with a separator", "a/b", true, false, bank_library::bank_name_refusal("a/b")->message},
+      {"a name too long", too_long, true, false, bank_library::bank_name_refusal(too_long)->message},
+      {"an empty name", "", true, false, bank_library::bank_name_refusal("")->message},
+      {"no bank selected", "Third", false, false, std::string(bank_library::kChooseSoundBank)},
+  };
+  for (const Case& c : cases) {
+    BankEditingState state = mine_and_other();
+    ASSERT_TRUE(
+        bank_library::create_bank_from_catalogue(state.library, "\xC3\x84pfel", catalogue(), "").has_value());
+    if (!c.select) select_bank_sample(state, {}, 0);
+    state.drafts.bank_name = c.name;
+    // A snapshot an earlier Save as question left behind.
+    state.save_as_snapshot = SaveAsSnapshot{};
+    const BankLibrary working = state.library.working_library;
+    const auto result = copy_bank_as_entered_name(state);
+    if (!c.refusal.empty()) {
+      ASSERT_FALSE(result.has_value()) << c.what;
+      EXPECT_EQ(result.error(), c.refusal) << c.what;
+      EXPECT_EQ(state.status, c.refusal) << c.what;
+      EXPECT_TRUE(state.library.working_library == working) << c.what;
+      EXPECT_FALSE(state.overwrite) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(result.has_value()) << c.what << ": " << result.error();
+    if (c.asks) {
+      EXPECT_EQ(*result, CopyAsDone::ReplaceAsked) << c.what;
+      ASSERT_TRUE(state.overwrite) << c.what;
+      EXPECT_EQ(state.overwrite->source, 1U) << c.what;
+      EXPECT_EQ(state.overwrite->target, 2U) << c.what;
+      EXPECT_EQ(state.overwrite->target_name, "Other") << c.what;
+      EXPECT_TRUE(state.prompt_focus_pending) << c.what;
+      EXPECT_FALSE(state.save_as_snapshot) << c.what;
+      EXPECT_TRUE(state.library.working_library == working) << c.what;
+      EXPECT_EQ(state.selected_user_bank, 1U) << c.what;
+      continue;
+    }
+    EXPECT_EQ(*result, CopyAsDone::Copied) << c.what;
+    EXPECT_FALSE(state.overwrite) << c.what;
+    ASSERT_EQ(state.library.working_library.banks.size(), 4U) << c.what;
+    const SoundBank& copy = state.library.working_library.banks.back();
+    EXPECT_EQ(copy.name, c.name) << c.what;
+    EXPECT_EQ(copy.phrases, state.library.working_library.banks[0].phrases) << c.what;
+    EXPECT_EQ(state.selected_user_bank, copy.identity) << c.what;
+    EXPECT_EQ(state.sample_index, 0U) << c.what;
+  }
+}
+
+TEST(CopyAsEnteredName, TheConfirmedReplaceCopiesTheSelectedBankOverTheNamedOne) {
+  BankEditingState state = mine_and_other();
+  state.drafts.bank_name = "OTHER";
+  ASSERT_EQ(copy_bank_as_entered_name(state), CopyAsDone::ReplaceAsked);
+  ASSERT_TRUE(
+      confirm_bank_overwrite(state, state.overwrite->source, state.overwrite->target, {}).has_value());
+  ASSERT_EQ(state.library.working_library.banks.size(), 2U);
+  const SoundBank& target = state.library.working_library.banks[1];
+  EXPECT_EQ(target.identity, 2U);
+  EXPECT_EQ(target.name, "Other");
+  EXPECT_EQ(target.phrases, state.library.working_library.banks[0].phrases);
 }
 
 }  // namespace

@@ -16,17 +16,17 @@
 #include "zk/menu/menu_scroll.h"
 #include "zk/menu/menu_text.h"
 #include "zk/menu/menu_values.h"
+#include "zk/terrain_editor/chooser_cards.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/ui.h"
-#include "zk/workshop_terrain/chooser_cards.h"
 
 namespace zk::workshop_terrain_page {
 namespace {
 
-namespace wt = workshop_terrain;
+namespace wt = terrain_editor;
 using ui::Rect;
 using ui::Vec2;
 
@@ -307,7 +307,7 @@ TerrainChooserOutcome draw_terrain_chooser(const TerrainChooserContext& c, menu:
   const std::optional<std::size_t> selected = selected_chooser_card(state);
   std::optional<std::size_t> activated;
   if (state.tab != TerrainChooserTab::Missions) {
-    const std::vector<Rect> rects = workshop_terrain::chooser_grid_cards(c.card_area, cards.size(), u);
+    const std::vector<Rect> rects = terrain_editor::chooser_grid_cards(c.card_area, cards.size(), u);
     const ui::WidgetId grid = ui::widget_id_with_index(c.parent, static_cast<std::uint64_t>(state.tab));
     for (std::size_t i = 0; i < cards.size(); ++i) {
       if (cards[i].current) {

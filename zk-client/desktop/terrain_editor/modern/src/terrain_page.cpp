@@ -16,6 +16,7 @@
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/terrain/terrain_library.h"
+#include "zk/terrain_editor/terrain_names.h"
 #include "zk/terrain_editor_live/live_editor.h"
 #include "zk/terrain_editor_live/live_text_field.h"
 #include "zk/ui/accessibility.h"
@@ -25,7 +26,6 @@
 #include "zk/ui/widget_id.h"
 #include "zk/workshop/file_dialog.h"
 #include "zk/workshop/workshop_prompts.h"
-#include "zk/workshop_terrain/terrain_names.h"
 #include "zk/workshop_terrain_page/terrain_chooser.h"
 
 #include "zk/base/ascii.h"

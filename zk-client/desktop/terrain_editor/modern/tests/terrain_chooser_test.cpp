@@ -23,7 +23,7 @@
 namespace zk::workshop_terrain_page {
 namespace {
 
-namespace wt = workshop_terrain;
+namespace wt = terrain_editor;
 
 ChooserTerrain named(std::string name, bool cavern = false, bool drawn = false) {
   return ChooserTerrain{std::move(name), "0123456789AB", cavern, drawn};

@@ -13,16 +13,16 @@
 
 namespace zk::banks_page {
 
-inline bank_library::SpeechCueCatalogue test_catalogue(std::span<const workshop_banks::SpeechCue> cues) {
+inline bank_library::SpeechCueCatalogue test_catalogue(std::span<const bank_editor_storage::SpeechCue> cues) {
   std::vector<testkit::CueContent> written;
-  for (const workshop_banks::SpeechCue& cue : cues)
+  for (const bank_editor_storage::SpeechCue& cue : cues)
     written.push_back({cue.display_name, cue.wav_file, cue.description});
   return bank_library::read_speech_cue_catalogue(testkit::write_cue_list(written)).value();
 }
 
 // Saves with the catalogue of these cues.
 inline std::expected<void, std::string> save_bank_as(BankEditingState& state, std::string_view name,
-                                                     std::span<const workshop_banks::SpeechCue> cues) {
+                                                     std::span<const bank_editor_storage::SpeechCue> cues) {
   const bank_library::SpeechCueCatalogue catalogue = test_catalogue(cues);
   return save_bank_as(state, name, &catalogue);
 }

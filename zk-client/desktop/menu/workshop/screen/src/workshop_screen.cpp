@@ -167,9 +167,9 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     std::vector<std::string> paths;
     paths.reserve(store->index.size());
     for (const auto& [key, entry] : store->index) paths.push_back(entry.path);
-    return workshop_banks::list_original_speech_banks(paths);
+    return bank_editor_storage::list_original_speech_banks(paths);
   }
-  std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const override {
+  std::optional<std::span<const bank_editor_storage::SpeechCue>> speech_cues() const override {
     const data_source::BoxedRecord& loaded = desktop_.data().derived.speech_cue_catalogue;
     if (loaded == nullptr) return std::nullopt;
     if (banks_.catalogue_source != loaded) {
@@ -180,7 +180,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
         banks_.catalogue.push_back({entry.name, entry.wav_file.normalised, entry.description});
       }
     }
-    return std::span<const workshop_banks::SpeechCue>(banks_.catalogue);
+    return std::span<const bank_editor_storage::SpeechCue>(banks_.catalogue);
   }
   const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
     const data_source::BoxedRecord& loaded = desktop_.data().derived.speech_cue_catalogue;
@@ -214,7 +214,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
           std::string(std::holds_alternative<bank_library::Removed>(sound) ? kNoSound : kCueSoundUnreadable));
     return play(std::move(*bytes));
   }
-  std::expected<void, std::string> play_game_cue(const workshop_banks::BankSoundPaths& paths) override {
+  std::expected<void, std::string> play_game_cue(const bank_editor_storage::BankSoundPaths& paths) override {
     std::optional<std::vector<std::uint8_t>> bytes;
     if (paths.bank_path) bytes = read_game_sound(desktop_, *paths.bank_path);
     if (!bytes) bytes = read_game_sound(desktop_, paths.speech_path);

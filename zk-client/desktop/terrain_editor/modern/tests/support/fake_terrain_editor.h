@@ -24,7 +24,7 @@
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain/terrain_library.h"
-#include "zk/workshop_terrain/terrain_names.h"
+#include "zk/terrain_editor/terrain_names.h"
 #include "zk/workshop_terrain_page/terrain_page.h"
 
 namespace zk::workshop_terrain_page::testing {
@@ -194,7 +194,7 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   }
   std::expected<void, std::string> change_terrain_type(bool cavern) override {
     request.cavern = cavern ? 1 : 0;
-    code_text = workshop_terrain::shape_code_with_type(code_text, cavern);
+    code_text = terrain_editor::shape_code_with_type(code_text, cavern);
     return {};
   }
   std::vector<std::string> list_terrain_themes() const override { return {"Art", "-Hidden", "Beach"}; }
@@ -228,11 +228,11 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   ChooserFamily terrain_family() const override { return family; }
   std::optional<std::filesystem::path> game_data_folder() const override { return game_data; }
   std::optional<std::uint64_t> asset_store_identity() const override { return store_identity; }
-  workshop_terrain::MissionReader mission_reader() const override {
+  terrain_editor::MissionReader mission_reader() const override {
     ++readers_made;
     return missions;
   }
-  workshop_terrain::ThreadStarter mission_thread_starter() const override { return starter; }
+  terrain_editor::ThreadStarter mission_thread_starter() const override { return starter; }
   void build_chooser_previews() override { ++preview_builds; }
   void start_terrain_family_load() override { ++family_loads; }
   void load_original_start_library() override { ++start_library_loads; }
@@ -307,9 +307,9 @@ class FakeTerrainEditor final : public TerrainEditorPages {
   ChooserFamily family;
   std::optional<std::filesystem::path> game_data;
   std::optional<std::uint64_t> store_identity;
-  workshop_terrain::MissionReader missions = [](const chooser::MissionCatalogueSender&) {};
-  workshop_terrain::ThreadStarter starter =
-      [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
+  terrain_editor::MissionReader missions = [](const chooser::MissionCatalogueSender&) {};
+  terrain_editor::ThreadStarter starter = [](std::string_view,
+                                             std::function<void()> body) -> std::expected<void, std::string> {
     body();
     return {};
   };

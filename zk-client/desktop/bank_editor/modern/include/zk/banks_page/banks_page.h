@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "zk/bank_editor/bank_previews.h"
+#include "zk/bank_editor_storage/bank_checks.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/menu/menu_scroll.h"
 #include "zk/ui/geometry.h"
-#include "zk/workshop_banks/bank_checks.h"
 
 namespace zk::audio {
 class AudioHost;
@@ -154,7 +154,8 @@ class BankPageDesktop {
   // The game's own speech banks (`list_original_speech_banks` over the opened game data).
   [[nodiscard]] virtual std::vector<std::string> game_banks() const = 0;
   // The speech cue catalogue once it is loaded.
-  [[nodiscard]] virtual std::optional<std::span<const workshop_banks::SpeechCue>> speech_cues() const = 0;
+  [[nodiscard]] virtual std::optional<std::span<const bank_editor_storage::SpeechCue>> speech_cues()
+      const = 0;
   // The loaded catalogue itself, whose bytes a bank made from it keeps; none while it is not loaded.
   [[nodiscard]] virtual const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const = 0;
   [[nodiscard]] virtual std::expected<void, std::string> start_speech_cue_catalogue_load() = 0;
@@ -174,7 +175,7 @@ class BankPageDesktop {
   [[nodiscard]] virtual std::expected<void, std::string> play_bank_sound(
       const bank_library::SoundSource& sound) = 0;
   [[nodiscard]] virtual std::expected<void, std::string> play_game_cue(
-      const workshop_banks::BankSoundPaths& paths) = 0;
+      const bank_editor_storage::BankSoundPaths& paths) = 0;
   [[nodiscard]] virtual bool preview_playing() const = 0;
   virtual void stop_bank_preview() = 0;
   // Leaves the tool's editor page for the workshop.
@@ -193,7 +194,7 @@ struct CueRow {
   bool changed = false;
 };
 [[nodiscard]] std::vector<CueRow> bank_cue_rows(
-    const BankEditingState& editor, std::optional<std::span<const workshop_banks::SpeechCue>> cues);
+    const BankEditingState& editor, std::optional<std::span<const bank_editor_storage::SpeechCue>> cues);
 
 struct BankPickerEntry {
   std::string label;

@@ -1,7 +1,8 @@
 // Save as: the bank being edited becomes a new user bank under a typed name (a copy of the selected
 // bank, or with no bank selected a new bank of the loaded speech cue catalogue), or, when another
-// bank already has the name, waits for the user to confirm the overwrite of that bank. Everything
-// changes the working library only; the library is stored by its save.
+// bank already has the name, waits for the user to confirm the overwrite of that bank. Beside it the
+// modern screen's copy of the selected bank under the entered name, which asks the same question.
+// Everything changes the working library only; the library is stored by its save.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +81,20 @@ struct SaveAsRefused {
 // The same with only the catalogue (no data job, no game data).
 [[nodiscard]] std::expected<void, std::string> save_bank_as(
     BankEditingState& state, std::string_view name, const bank_library::SpeechCueCatalogue* catalogue);
+
+// How a copy under the entered name ended: the copy is selected, or the name is another bank's and
+// the overwrite waits for the user's answer.
+enum class CopyAsDone { Copied, ReplaceAsked };
+
+// The modern screen's "Copy as entered bank name": the selected user bank as it stands in the working
+// library (the drafts are not applied) is copied under the bank name draft. A bank whose name equals
+// the draft with the letters A to Z folded (same byte length), other than the selected bank itself,
+// copies nothing: `overwrite` becomes (selected, that bank) and `prompt_focus_pending` is set, so the
+// confirmation's Replace overwrites that bank on the current history. Otherwise `copy_bank_as` makes
+// the copy, which is selected at phrase 0; its refusals (the bank name rule, a name another bank holds
+// in full Unicode lower case, the selected bank itself included, a full library) come back unchanged
+// and are put on the status line, as is the refusal with no bank selected.
+[[nodiscard]] std::expected<CopyAsDone, std::string> copy_bank_as_entered_name(BankEditingState& state);
 
 // The confirmed overwrite: the target bank becomes a copy of the source bank with the drafts of Save
 // as, keeping its identity. With a snapshot, anything it recorded that changed since refuses with

@@ -26,8 +26,10 @@
 #include "zk/terrain/terrain_library.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_document/terrain_document.h"
+#include "zk/terrain_editor/mission_catalogue.h"
 #include "zk/terrain_editor/starting_family.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/terrain_editor/terrain_names.h"
 #include "zk/terrain_editor/terrain_themes.h"
 #include "zk/terrain_editor_family/chooser_previews.h"
 #include "zk/terrain_editor_family/family_restore_jobs.h"
@@ -49,8 +51,6 @@
 #include "zk/ui/input.h"
 #include "zk/ui/texture.h"
 #include "zk/ui/ui.h"
-#include "zk/workshop_terrain/mission_catalogue.h"
-#include "zk/workshop_terrain/terrain_names.h"
 
 namespace zk::workshop_terrain_screen {
 namespace {
@@ -285,7 +285,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     std::string old_code = e_.shape_code_text;
     e_.request_draft.cavern = cavern ? 1 : 0;
     if (e_.shape_code_kind == terrain::TerrainCodeKind::ShapeCode)
-      e_.shape_code_text = workshop_terrain::shape_code_with_type(e_.shape_code_text, cavern);
+      e_.shape_code_text = terrain_editor::shape_code_with_type(e_.shape_code_text, cavern);
     if (!e_.document.current) return {};
     terrain::TerrainRequest request = e_.request_draft;
     request.drawing_mode = 1;
@@ -405,12 +405,12 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (store == nullptr) return std::nullopt;
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(store.get()));
   }
-  workshop_terrain::MissionReader mission_reader() const override {
-    return workshop_terrain::game_mission_reader(desktop_.asset_store(),
-                                                 std::make_shared<const start_library::GameStartLibrary>());
+  terrain_editor::MissionReader mission_reader() const override {
+    return terrain_editor::game_mission_reader(desktop_.asset_store(),
+                                               std::make_shared<const start_library::GameStartLibrary>());
   }
-  workshop_terrain::ThreadStarter mission_thread_starter() const override {
-    return workshop_terrain::platform_thread_starter();
+  terrain_editor::ThreadStarter mission_thread_starter() const override {
+    return terrain_editor::platform_thread_starter();
   }
   // A card whose silhouette has no thumbnail yet (a restored family's, or a variation's without a
   // texture) is painted once as the chooser paints a preview, where the display can show it.

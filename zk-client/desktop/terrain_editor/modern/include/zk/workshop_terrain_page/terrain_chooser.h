@@ -38,7 +38,7 @@ struct TerrainChooserContext {
   ui::WidgetId parent;
   ui::Rect content;
   TerrainEditorPages& editor;
-  workshop_terrain::MissionLandscapeCatalogue& catalogue;
+  terrain_editor::MissionLandscapeCatalogue& catalogue;
   const TerrainPageSnapshot& snapshot;
   ui::Rect status_strip;
   ui::Rect card_area;
@@ -66,11 +66,11 @@ struct TerrainCardFacts {
 [[nodiscard]] std::vector<TerrainChooserCard> classic_tab_cards(
     const ChooserFamily& family, bool usable, const std::optional<ClassicPreviewCache>& cache, bool busy);
 [[nodiscard]] std::vector<TerrainChooserCard> mission_tab_cards(
-    const workshop_terrain::MissionLandscapeCatalogue& catalogue, bool busy);
+    const terrain_editor::MissionLandscapeCatalogue& catalogue, bool busy);
 
 // The status line under the cards; empty for none.
 [[nodiscard]] std::string terrain_chooser_status(TerrainChooserTab tab, std::size_t cards,
-                                                 const workshop_terrain::MissionLandscapeCatalogue& catalogue,
+                                                 const terrain_editor::MissionLandscapeCatalogue& catalogue,
                                                  const TerrainPageSnapshot& snapshot);
 
 // The card drawn as being prepared on the tab on show, if any.

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/terrain_editor/mission_catalogue.h"
 #include "zk/terrain_editor_live/live_canvas.h"
 #include "zk/terrain_editor_live/live_texture.h"
 #include "zk/ui/geometry.h"
-#include "zk/workshop_terrain/mission_catalogue.h"
 #include "zk/workshop_terrain_page/terrain_chooser_state.h"
 
 namespace zk::menu {
@@ -141,8 +141,8 @@ class TerrainEditorPages {
   [[nodiscard]] virtual std::optional<std::filesystem::path> game_data_folder() const = 0;
   [[nodiscard]] virtual std::optional<std::uint64_t> asset_store_identity() const = 0;
   // The mission landscape reader over the open game data, and the thread it runs on.
-  [[nodiscard]] virtual workshop_terrain::MissionReader mission_reader() const = 0;
-  [[nodiscard]] virtual workshop_terrain::ThreadStarter mission_thread_starter() const = 0;
+  [[nodiscard]] virtual terrain_editor::MissionReader mission_reader() const = 0;
+  [[nodiscard]] virtual terrain_editor::ThreadStarter mission_thread_starter() const = 0;
   // Keeps the preview textures of the five family choices, a few at a time.
   virtual void build_chooser_previews() = 0;
   // Starts reading the saved terrain family; a refusal is left in the status line.
@@ -169,7 +169,7 @@ struct TerrainNameRefusal {
 
 struct TerrainWorkshopState {
   std::optional<TerrainNameRefusal> name_refusal;
-  workshop_terrain::MissionLandscapeCatalogue mission_catalogue;
+  terrain_editor::MissionLandscapeCatalogue mission_catalogue;
   std::optional<TerrainChooserState> chooser;  // present while "Choose terrain" is open
   std::string code_entry;
   std::string code_shown;

@@ -99,7 +99,7 @@ struct ModernBanks {
   std::function<void(bank_editor_storage::SharedBankLibrary)> publish;
   // The catalogue of the speech cues as the page lists them, made from the loaded catalogue.
   std::shared_ptr<const void> catalogue_source;
-  std::vector<workshop_banks::SpeechCue> catalogue;
+  std::vector<bank_editor_storage::SpeechCue> catalogue;
   ModernSchemes schemes;
   // The terrain tool's record; the installed front end always makes one, and the terrain card
   // opens its editor only with it.

@@ -6,11 +6,10 @@
 #include <string>
 #include <string_view>
 
-
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 
 // The code text after the type switch: a decimal shape code gets its lowest bit from the cavern
 // flag and is written back in unsigned decimal; any other text is returned unchanged.
 [[nodiscard]] std::string shape_code_with_type(std::string_view code_text, bool cavern);
 
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor

@@ -1,5 +1,5 @@
 // The checked game-data paths of speech cues and the listing of the game's speech banks.
-#include "zk/workshop_banks/bank_checks.h"
+#include "zk/bank_editor_storage/bank_checks.h"
 
 #include <set>
 
@@ -10,7 +10,7 @@
 
 #include "zk/base/ascii.h"
 
-namespace zk::workshop_banks {
+namespace zk::bank_editor_storage {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::vector<std::string> list_original_speech_banks(std::span<const std::string>
   return {names.begin(), names.end()};
 }
 
-}  // namespace zk::workshop_banks
+}  // namespace zk::bank_editor_storage

@@ -12,7 +12,7 @@
 
 #include "zk/bank_library/bank_sound_path.h"
 
-namespace zk::workshop_banks {
+namespace zk::bank_editor_storage {
 
 using bank_library::kOneBankFolder;
 using bank_library::kSingleWavCue;
@@ -46,4 +46,4 @@ struct BankSoundPaths {
 // The name the page offers for saving: the user bank's own name, or "My voices" for a game bank.
 inline constexpr std::string_view kGameBankCopyName = "My voices";
 
-}  // namespace zk::workshop_banks
+}  // namespace zk::bank_editor_storage

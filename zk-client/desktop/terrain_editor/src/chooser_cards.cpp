@@ -1,10 +1,10 @@
-#include "zk/workshop_terrain/chooser_cards.h"
+#include "zk/terrain_editor/chooser_cards.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 
 namespace {
 
@@ -88,4 +88,4 @@ MissionGrid mission_grid_cards(const ui::Rect& scroll_area, std::size_t cards, f
   return grid;
 }
 
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor

@@ -1,10 +1,10 @@
-#include "zk/workshop_terrain/terrain_names.h"
+#include "zk/terrain_editor/terrain_names.h"
 
 #include <fmt/format.h>
 
 #include "zk/terrain/terrain_code.h"
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 
 std::string shape_code_with_type(std::string_view code_text, bool cavern) {
   const auto value = terrain::shape_code_value(code_text);
@@ -13,4 +13,4 @@ std::string shape_code_with_type(std::string_view code_text, bool cavern) {
   return fmt::format("{}", typed);
 }
 
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor

@@ -24,7 +24,7 @@ namespace zk::chooser {
 class StartLibraryServices;
 }
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 
 inline constexpr std::uint8_t kMissionCount = 45;
 inline constexpr std::string_view kMissionThreadName = "menu-mission-terrains";
@@ -94,4 +94,4 @@ bool drain_mission_catalogue(MissionLandscapeCatalogue& catalogue, const Mission
 // Whether the cancelled worker of an earlier folder is still running.
 [[nodiscard]] bool mission_worker_retiring(const MissionLandscapeCatalogue& catalogue);
 
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor

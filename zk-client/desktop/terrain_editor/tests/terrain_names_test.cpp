@@ -1,12 +1,12 @@
-#include "zk/workshop_terrain/terrain_names.h"
+#include "zk/terrain_editor/terrain_names.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "zk/workshop_terrain/chooser_cards.h"
+#include "zk/terrain_editor/chooser_cards.h"
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 namespace {
 
 TEST(ShapeCodeWithType, LowestBitCarriesTheType) {
@@ -84,4 +84,4 @@ TEST(ChooserGrid, FiveMissionColumnsScroll) {
 }
 
 }  // namespace
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor

@@ -2,7 +2,7 @@
 // dropped (or the worker cancelled), and the worker ended. The worker's send answers false once the
 // receiver is gone or the worker is cancelled, which ends the mission reader before its next
 // mission; the chooser never waits on the lock for longer than a queue operation.
-#include "zk/workshop_terrain/mission_catalogue.h"
+#include "zk/terrain_editor/mission_catalogue.h"
 
 #include <fmt/format.h>
 
@@ -11,7 +11,7 @@
 
 #include "zk/platform/thread.h"
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 
 struct MissionChannel {
   std::mutex mutex;
@@ -178,4 +178,4 @@ std::string mission_catalogue_status(const MissionLandscapeCatalogue& catalogue)
   return {};
 }
 
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor

@@ -1,11 +1,11 @@
-#include "zk/workshop_banks/bank_checks.h"
+#include "zk/bank_editor_storage/bank_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <vector>
 
-namespace zk::workshop_banks {
+namespace zk::bank_editor_storage {
 namespace {
 
 TEST(ResolveBankSoundPath, CueFileNames) {
@@ -54,4 +54,4 @@ TEST(ListOriginalSpeechBanks, FoldersDirectlyBelowTheSpeechFolder) {
 }
 
 }  // namespace
-}  // namespace zk::workshop_banks
+}  // namespace zk::bank_editor_storage

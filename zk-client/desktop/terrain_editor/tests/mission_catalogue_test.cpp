@@ -1,4 +1,4 @@
-#include "zk/workshop_terrain/mission_catalogue.h"
+#include "zk/terrain_editor/mission_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 namespace {
 
 chooser::MissionLandscapeEntry entry(std::uint8_t mission) {
@@ -209,9 +209,9 @@ TEST(MissionCatalogue, ARealThreadDeliversEverything) {
 }
 
 }  // namespace
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 namespace {
 
 TEST(MissionCatalogue, TheGameReaderWithoutAStoreSendsNothing) {
@@ -225,4 +225,4 @@ TEST(MissionCatalogue, TheGameReaderWithoutAStoreSendsNothing) {
 }
 
 }  // namespace
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor

@@ -11,7 +11,7 @@
 
 #include "zk/ui/geometry.h"
 
-namespace zk::workshop_terrain {
+namespace zk::terrain_editor {
 
 // A terrain's own name when every byte is printable ASCII (32 to 126), else nothing.
 [[nodiscard]] std::optional<std::string> printable_terrain_name(std::string_view name);
@@ -42,4 +42,4 @@ struct MissionGrid {
 [[nodiscard]] MissionGrid mission_grid_cards(const ui::Rect& scroll_area, std::size_t cards, float u,
                                              float offset);
 
-}  // namespace zk::workshop_terrain
+}  // namespace zk::terrain_editor
