@@ -28,6 +28,11 @@ std::size_t character_count(std::string_view text) {
   return count;
 }
 
+void await_scheme_load(DataSourceState& state, PageRef owner) {
+  state.scheme_load_awaited = true;
+  state.data_operation_owner = owner;
+}
+
 void raise_folder_revision(DataSourceState& state) {
   if (state.folder_revision == std::numeric_limits<std::uint64_t>::max()) {
     state.search_result_refused = true;

@@ -207,4 +207,8 @@ struct DataSourceState {
 // Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.
 void raise_folder_revision(DataSourceState& state);
 
+// A scheme file load started by `owner`: its final status replaces the "Loading…" line once the
+// slot is idle again.
+void await_scheme_load(DataSourceState& state, PageRef owner);
+
 }  // namespace zk::data_source
