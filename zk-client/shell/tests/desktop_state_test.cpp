@@ -186,7 +186,7 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   ASSERT_TRUE(data.menu_art_job.has_value());
   EXPECT_EQ(data.menu_art_job->folder, folder.root());
   EXPECT_EQ(data.menu_art_job->store, store);
-  EXPECT_EQ(data.menu_art_job->folder_revision, data.folder_revision);
+  EXPECT_EQ(data.menu_art_job->folder_revision, data.folder_revision());
   const data_source::PageRef settings{data_source::kPageSettings, 0};
   desktop->note_frontend_cue_job(41, 3, settings);
   ASSERT_TRUE(data.frontend_cue_job.has_value());

@@ -68,7 +68,7 @@ void start_about_loading(AboutDesktop desktop) {
   }
   about.about_request_counter = request;
   if (desktop.setup_fingerprint) data_source::attach_setup_fingerprint(slot, desktop.setup_fingerprint());
-  about.about_loading = AboutLoading{data.data_folder, data.asset_store, data.folder_revision, request};
+  about.about_loading = AboutLoading{data.data_folder, data.asset_store, data.folder_revision(), request};
   // The result pump's marker: a failed or discarded load clears it and says why.
   desktop.data.mark_about_job(true);
   about.document_status = kAboutLoading;
@@ -85,7 +85,7 @@ void apply_about_load_result(AboutDesktop desktop,
   const bool same_folder = loading.folder.has_value() == data.data_folder.has_value() &&
                            (!loading.folder || data_source::same_folder(*loading.folder, *data.data_folder));
   const bool fits = desktop.home.about_document_open && same_folder &&
-                    loading.folder_revision == data.folder_revision && data.asset_store != nullptr &&
+                    loading.folder_revision == data.folder_revision() && data.asset_store != nullptr &&
                     data.asset_store == loading.store && document != nullptr;
   if (!fits) {
     about.document_status = kAboutStale;

@@ -382,14 +382,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // controls or display change) re-creates a removed file before the program ends.
   void stop_record_writes();
   [[nodiscard]] const menu::MenuState& menu() const { return menu_; }
-  [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path; }
+  [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path(); }
   [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
   // The opened game data; absent until an inspection succeeds.
   [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
     return data_.asset_store;
   }
   [[nodiscard]] std::string data_folder() const { return data_.data_folder.value_or(std::string()); }
-  [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count; }
+  [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count(); }
   [[nodiscard]] bool data_job_running() const { return !data_.slot.empty(); }
   // The game-data folder, the job slot and the folder-derived state, as pages read them. Pages
   // change the record through the named transitions below.
@@ -437,14 +437,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The artwork import started in the slot belongs to the open folder.
   void note_artwork_import_started() {
     data_.menu_art_job = data_source::JobContextStamp{
-        .folder = data_.data_folder, .store = data_.asset_store, .folder_revision = data_.folder_revision};
+        .folder = data_.data_folder, .store = data_.asset_store, .folder_revision = data_.folder_revision()};
   }
   // The frontend cue `token` decoding into cue slot `cue` for `page`, under the open folder.
   void note_frontend_cue_job(std::uint64_t token, std::uint8_t cue, data_source::PageRef page) {
     data_.frontend_cue_job = data_source::FrontendCueJob{
         .stamp = data_source::JobContextStamp{.folder = data_.data_folder,
                                               .store = data_.asset_store,
-                                              .folder_revision = data_.folder_revision,
+                                              .folder_revision = data_.folder_revision(),
                                               .page = page},
         .token = token,
         .slot = cue};
@@ -526,8 +526,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The result pump holds decoded previews and scenes to it.
   [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return display_texture_limit_; }
 
-  [[nodiscard]] bool folder_picker_open() const { return data_.folder_picker_open; }
-  [[nodiscard]] std::uint64_t inspection_generation() const { return data_.folder_revision; }
+  [[nodiscard]] bool folder_picker_open() const { return data_.folder_picker_open(); }
+  [[nodiscard]] std::uint64_t inspection_generation() const { return data_.folder_revision(); }
   [[nodiscard]] bool cancel_requested() const { return data_.slot.cancel_requested; }
 
   // Starts the inspection of the typed folder, reporting in the data status.
