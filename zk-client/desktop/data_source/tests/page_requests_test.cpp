@@ -41,9 +41,9 @@ TEST(ArtworkPanelAction, AppliesTheTakenFocusRetryAndCancelInThePanelsOrder) {
   start_job_until_cancelled(state);
   state.menu_art_job = JobContextStamp{};
   state.menu_art_focus_request = ui::WidgetId{3};
-  apply_artwork_panel_action(state, {.focus_request_taken = true,
-                                     .cancelled_from = ui::WidgetId{9},
-                                     .cancelled_status = "cancelled"});
+  apply_artwork_panel_action(
+      state,
+      {.focus_request_taken = true, .cancelled_from = ui::WidgetId{9}, .cancelled_status = "cancelled"});
   EXPECT_EQ(state.menu_art_focus_request, ui::WidgetId{9});
   EXPECT_FALSE(state.menu_art_job);
   EXPECT_EQ(state.menu_art_status, "cancelled");
