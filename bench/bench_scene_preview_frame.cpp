@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/formats/spr.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_jobs/scene_preview_jobs.h"
@@ -78,10 +79,11 @@ void BM_ScenePreviewFrame(benchmark::State& state) {
   scene_preview_page::accept_walk_scene(view, prepared);
   data_source::DataSourceState data;
   data.derived.walk_scene = std::make_shared<data_source::PreparedWalkScene>(prepared);
+  data_source::RecordPreviewJobs jobs(data);
   scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
                                                   "data\\spr\\wwalk.spr"};
   ui_testkit::UiHarness harness(
-      [&](ui::Ui& ui) { scene_preview_page::scene_preview_window(view, data, sources, {}, ui); },
+      [&](ui::Ui& ui) { scene_preview_page::scene_preview_window(view, data, jobs, sources, {}, ui); },
       {1280.0F, 800.0F});
   harness.frame();
   std::int32_t direction = 1;

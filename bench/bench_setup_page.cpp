@@ -119,7 +119,14 @@ void BM_SetupPage(benchmark::State& state) {
   setup_selectors::SetupSchemeFields schemes;
   schemes.supplied.options = {"Options/Classic.opt", "Options/Blitz.opt"};
   schemes.supplied.weapons = {"Weapons/Classic.wep", "Weapons/Mayhem.wep"};
-  setup_selectors::SchemeSelectorDesktop scheme_desktop{.draft = &draft, .schemes = &schemes, .data = &data};
+  setup_selectors::SchemeSelectorDesktop scheme_desktop{
+      .draft = &draft,
+      .schemes = &schemes,
+      .data = &data,
+      .slot = &data.slot,
+      .await_scheme_load = [&data](data_source::PageRef owner) {
+        data_source::await_scheme_load(data, owner);
+      }};
   std::uint8_t focus_terrain = 0;
   bool regeneration_started = false;
   setup_selectors::TerrainBoxFields terrain;

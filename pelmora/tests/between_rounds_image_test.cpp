@@ -181,7 +181,7 @@ TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
   job.request_tag = 1;
   job.requested = play_terrain::SavedTerrainSelection{.data_folder = desktop.desktop->data().data_folder};
   job.store = desktop.desktop->data().asset_store;
-  job.folder_revision = desktop.desktop->data().folder_revision;
+  job.folder_revision = desktop.desktop->data().folder_revision();
   const data_source::TerrainPrepared prepared{
       std::make_shared<const terrain::TerrainBuildResult>(std::move(*built))};
   ASSERT_TRUE(play_landscape::accept_play_terrain(*desktop.desktop, *flow, job, prepared));

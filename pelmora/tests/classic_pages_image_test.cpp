@@ -25,6 +25,7 @@
 #include <fmt/format.h>
 
 #include "desktop_walk.h"
+#include "folder_panel_arrangement.h"
 #include "loopback_lobby.h"
 #include "network_match_fixture.h"
 #include "network_match_play.h"
@@ -179,7 +180,8 @@ TEST_F(ClassicPagesImageTest, TheSettingsPage) {
   click(ui::Role::Button, "Audio levels and device");
   check("classic_pages_audio_levels.png");
   click(ui::Role::Button, "Data and controls");
-  desktop_->edit_data_source().typed_folder_path = "/games/Tumbets 2";
+  data_source::test_support::folder_panel_fields(desktop_->edit_data_source()).typed_folder_path =
+      "/games/Tumbets 2";
   check("classic_pages_data_controls.png");
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "folder_panel_arrangement.h"
 #include "picture_check.h"
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/data_source/data_job.h"
@@ -98,7 +99,8 @@ TEST_F(ImportedSettingsImageTest, TheDataAndControlsPageWithTheArtworkPanelOpen)
   pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, artwork_panel::kArtworkSectionTitle));
   // The fixture folder's name changes from run to run; the field shows a fixed one.
-  desktop_->edit_data_source().typed_folder_path = "/games/Tumbets 2";
+  data_source::test_support::folder_panel_fields(desktop_->edit_data_source()).typed_folder_path =
+      "/games/Tumbets 2";
   check("imported_settings_data_controls.png");
 }
 

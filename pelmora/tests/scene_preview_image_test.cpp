@@ -23,6 +23,7 @@
 #include "scene_preview_fixture.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/startup_search_results.h"
 #include "zk/presentation/camera_step.h"
@@ -81,10 +82,11 @@ class ScenePreviewImageTest : public pelmora_pictures::PictureTest {
                   const std::function<void(scene_preview_page::ScenePreviewView&)>& adjust = {}) {
     data_source::DataSourceState data;
     data.derived.walk_scene = prepared;
+    data_source::RecordPreviewJobs jobs(data);
     scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
                                                     "data\\spr\\wwalk.spr"};
     auto harness = picture_harness(
-        [&](ui::Ui& root) { scene_preview_page::scene_preview_window(view, data, sources, {}, root); });
+        [&](ui::Ui& root) { scene_preview_page::scene_preview_window(view, data, jobs, sources, {}, root); });
     // Every frame goes to the renderer, as in the program, so that the texture made in the first
     // frame is there when the last one is drawn.
     static_cast<void>(draw_output(harness->frame()));
@@ -110,13 +112,14 @@ class ScenePreviewImageTest : public pelmora_pictures::PictureTest {
     data_source::DataSourceState data;
     data.asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
     data.data_folder = "/games/data";
+    data_source::RecordPreviewJobs jobs(data);
     scene_preview_page::ResourceImagePreview page;
     page.filename = std::move(filename);
     page.entry = std::move(entry);
     auto harness = picture_harness(
-        [&](ui::Ui& root) { scene_preview_page::resource_image_preview_page(page, data, {}, root); });
+        [&](ui::Ui& root) { scene_preview_page::resource_image_preview_page(page, data, jobs, {}, root); });
     static_cast<void>(draw_output(harness->frame()));
-    scene_preview_page::start_resource_image_preview(data, page, {});
+    scene_preview_page::start_resource_image_preview(data, jobs, page, {});
     const data_source::PumpFrame frame{{}, &harness->context(), std::nullopt};
     ASSERT_TRUE(shell::testing::frames_until([&] { return data.slot.empty(); },
                                              [&] { data_source::poll_data_jobs(data, frame, std::nullopt); }))

@@ -82,6 +82,10 @@ struct SelectorsPage {
     desktop.draft = &draft;
     desktop.schemes = &schemes;
     desktop.data = &data;
+    desktop.slot = &data.slot;
+    desktop.await_scheme_load = [this](data_source::PageRef owner) {
+      data_source::await_scheme_load(data, owner);
+    };
     desktop.terrain_status = &terrain_status;
     desktop.setup_fingerprint = [] { return std::array<std::uint8_t, 32>{}; };
     desktop.saved = &saved;

@@ -1,11 +1,14 @@
 // The desktop's transitions of the data source record that hand it whole to one of the data source
-// library's operations.
+// library's operations, and the preview pages' requests applied through them.
 #include <utility>
 
+#include "zk/data_source/artwork_panel_action.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/frontend_artwork.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/desktop_preview_jobs.h"
 #include "zk/shell/desktop_state.h"
 
 namespace zk::shell {
@@ -16,6 +19,20 @@ void DesktopState::settle_scheme_load_report(bool on_setup, std::string& report)
 
 void DesktopState::start_speech_cue_catalogue_load(data_source::StoreJobBody body) {
   data_source::start_speech_cue_catalogue_load(data_, std::move(body), setup_fingerprint());
+}
+
+void DesktopState::start_scene_preview_load(data_source::StoreJobBody body,
+                                            const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  data_source::start_scene_preview_load(data_, std::move(body), setup_fingerprint);
+}
+
+void DesktopState::start_resource_preview_load(data_source::StoreJobBody body,
+                                               const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  data_source::start_resource_preview_load(data_, std::move(body), setup_fingerprint);
+}
+
+void DesktopState::raise_data_job_cancellation() {
+  data_source::raise_job_cancellation(data_.slot);
 }
 
 std::expected<void, std::string> DesktopState::install_user_terrain(
@@ -43,6 +60,10 @@ void DesktopState::keep_artwork_import(bool attempted, std::string status, bool 
   if (!job_followed) data_.menu_art_job.reset();
 }
 
+void DesktopState::apply_artwork_panel_action(const data_source::ArtworkPanelAction& action) {
+  data_source::apply_artwork_panel_action(data_, action);
+}
+
 void DesktopState::settle_pending_artwork(const ui::UiContext& context,
                                           data_source::ArtworkInstallHooks& hooks) {
   data_source::settle_pending_artwork(data_, context, hooks);
@@ -59,6 +80,28 @@ void DesktopState::locate_game_rows(ui::Ui& ui) {
 
 void DesktopState::cancel_data_operation_row(ui::Ui& ui) {
   data_source::cancel_data_operation_row(data_, ui);
+}
+
+void DesktopPreviewJobs::start_scene_preview_load(data_source::StoreJobBody body,
+                                                  const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  desktop_.start_scene_preview_load(std::move(body), setup_fingerprint);
+}
+
+void DesktopPreviewJobs::start_resource_preview_load(data_source::StoreJobBody body,
+                                                     const std::array<std::uint8_t, 32>& setup_fingerprint) {
+  desktop_.start_resource_preview_load(std::move(body), setup_fingerprint);
+}
+
+void DesktopPreviewJobs::show_data_status(std::string sentence) {
+  desktop_.show_data_status(std::move(sentence));
+}
+
+void DesktopPreviewJobs::raise_job_cancellation() {
+  desktop_.raise_data_job_cancellation();
+}
+
+void DesktopPreviewJobs::cancel_data_operation() {
+  desktop_.cancel_data_job();
 }
 
 }  // namespace zk::shell

@@ -413,10 +413,7 @@ DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::Me
   hub_desktop_ = std::make_unique<DesktopHub>(*this);
   multiplayer_desktop_ = std::make_unique<DesktopMultiplayer>(*this);
   menu_pages_ = std::make_unique<menu_hub::HubPages>(*hub_desktop_);
-  if (asset_root) {
-    data_.typed_folder_path = std::move(*asset_root);
-    inspect_typed_data_folder();
-  }
+  if (asset_root) data_source::inspect_data_folder_path(data_, std::move(*asset_root));
   // A new desktop starts with the default gameplay controls and an empty engine slot.
   controls_.applied = controller_input::modern_preset();
   controls_.working = controls_.applied;
@@ -779,8 +776,8 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   if (user_folder_)
     frontend_languages::restore_language_at_start(data_, language_, profile_store_, *user_folder_);
   problem_files_.clear();
-  if (data_.data_report) {
-    for (const data_detection::GameFileProblem& problem : data_.data_report->problems)
+  if (data_.data_report()) {
+    for (const data_detection::GameFileProblem& problem : data_.data_report()->problems)
       problem_files_.push_back({problem.path, menu_status(problem.kind)});
   }
 }
@@ -816,7 +813,7 @@ base::Digest DesktopState::setup_fingerprint() const {
       .weapon_scheme = shell_.weapons_file,
       .setup_notes = shell_.setup_notes,
       .seed_text = shell_.seed_text,
-      .game_data_folder_text = data_.typed_folder_path,
+      .game_data_folder_text = data_.typed_folder_path(),
       .scene_terrain_file = page_fields_.scene_terrain_file,
       .scene_sprite_archive = page_fields_.scene_sprite_archive,
       .scene_sprite_entry = page_fields_.scene_sprite_entry,
@@ -1205,10 +1202,10 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .data_job_running = !data_.slot.empty(),
       .data_status = data_.status_line,
       .problem_files = problem_files_,
-      .typed_folder = data_.typed_folder_path,
-      .folder_picker_open = data_.folder_picker_open,
-      .path_editable_during_job = data_.path_editable_during_job,
-      .startup_search_pending = data_.startup_search_pending,
+      .typed_folder = data_.typed_folder_path(),
+      .folder_picker_open = data_.folder_picker_open(),
+      .path_editable_during_job = data_.path_editable_during_job(),
+      .startup_search_pending = data_.startup_search_pending(),
       .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
       .asset_store = data_.asset_store,
       .frontend_art_import = menu_art_import::frontend_menu_art_import(),
@@ -1256,7 +1253,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
     if (take_fullscreen_presses(input.events)) flip_fullscreen(context);
   });
   // The picker's answer and finished background work are applied before any page draws.
-  if (data_.folder_picker_open) {
+  if (data_.folder_picker_open()) {
     const std::optional<ui::DialogResult> answer =
         ui::with_input(context, [](const ui::InputState& input) { return input.dialog_result; });
     if (answer) {

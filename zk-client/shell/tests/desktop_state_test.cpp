@@ -20,6 +20,8 @@
 #include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/controller_input/gameplay_controls.h"
+#include "zk/data_source/artwork_panel_action.h"
+#include "zk/shell/desktop_preview_jobs.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_shell.h"
 #include "zk/testkit/game_folder.h"
@@ -186,7 +188,7 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   ASSERT_TRUE(data.menu_art_job.has_value());
   EXPECT_EQ(data.menu_art_job->folder, folder.root());
   EXPECT_EQ(data.menu_art_job->store, store);
-  EXPECT_EQ(data.menu_art_job->folder_revision, data.folder_revision);
+  EXPECT_EQ(data.menu_art_job->folder_revision, data.folder_revision());
   const data_source::PageRef settings{data_source::kPageSettings, 0};
   desktop->note_frontend_cue_job(41, 3, settings);
   ASSERT_TRUE(data.frontend_cue_job.has_value());
@@ -662,6 +664,33 @@ TEST(DesktopState, CancelAsksTheRunningJobToStopAndSaysSo) {
   EXPECT_EQ(desktop->inspection_generation(), 2U);
   EXPECT_EQ(desktop->data_status(),
             "Cancellation requested. Waiting for the filesystem operation to finish.");
+}
+
+TEST(DesktopState, ThePagesRequestsOfTheDataSourceAreNamedTransitions) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  const data_source::DataSourceState& data = desktop->data();
+  // The artwork panel's Retry, and the focus its Retry button took.
+  desktop->import_artwork_again();
+  desktop->apply_artwork_panel_action({.focus_request_taken = true, .import_again = true});
+  EXPECT_FALSE(data.menu_art_import_attempted);
+  EXPECT_FALSE(data.menu_art_focus_request);
+  // The preview pages' requests through the desktop: without a folder a load only says so.
+  DesktopPreviewJobs jobs(*desktop);
+  jobs.start_scene_preview_load({}, {});
+  EXPECT_EQ(data.status_line, "Choose a game-data folder in Settings first.");
+  EXPECT_TRUE(desktop->data_job_slot().empty());
+  jobs.show_data_status("Preview anchor refused.");
+  EXPECT_EQ(desktop->data_status(), "Preview anchor refused.");
+  jobs.raise_job_cancellation();
+  EXPECT_TRUE(desktop->data_job_slot().empty()) << "nothing runs, nothing is cancelled";
+  // The About page's load marker and the setup's scheme load.
+  desktop->note_about_job_started();
+  EXPECT_TRUE(data.about_job);
+  desktop->end_about_job();
+  EXPECT_FALSE(data.about_job);
+  desktop->await_scheme_load(data_source::PageRef{data_source::kPageSetup, 0});
+  EXPECT_TRUE(data.scheme_load_awaited);
+  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}));
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ void DesktopAudio::request_frontend_sound(shell::DesktopState& desktop, std::uin
   const FrontendCueContext context{.store = data.asset_store,
                                    .speech_bank = std::nullopt,
                                    .bank_flag = 0,
-                                   .desktop_value = data.folder_revision,
+                                   .desktop_value = data.folder_revision(),
                                    .page = static_cast<std::uint8_t>(desktop.page()),
                                    .sub_page = desktop.shell().sub_page};
   FrontendCueOutcome outcome = cue_audio_owner::request_frontend_sound(frontend_, context, id);
@@ -176,7 +176,7 @@ void DesktopAudio::start_frontend_cue(shell::DesktopState& desktop) {
   if (!frontend_.pending) return;
   const FrontendCueRequest& pending = *frontend_.pending;
   // A request made under another page or folder no longer belongs.
-  if (pending.store != data.asset_store || pending.desktop_value != data.folder_revision ||
+  if (pending.store != data.asset_store || pending.desktop_value != data.folder_revision() ||
       pending.page != static_cast<std::uint8_t>(desktop.page())) {
     frontend_.pending.reset();
     return;

@@ -1,6 +1,8 @@
 // The folder panel's actions, the inspection job's body and the installation of its result.
 #include "zk/data_source/folder_panel.h"
 
+#include "data_source_access.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -28,49 +30,60 @@ std::size_t character_count(std::string_view text) {
   return count;
 }
 
+void await_scheme_load(DataSourceState& state, PageRef owner) {
+  state.scheme_load_awaited = true;
+  state.data_operation_owner = owner;
+}
+
 void raise_folder_revision(DataSourceState& state) {
-  if (state.folder_revision == std::numeric_limits<std::uint64_t>::max()) {
-    state.search_result_refused = true;
+  if (state.folder_revision() == std::numeric_limits<std::uint64_t>::max()) {
+    folder_panel(state).search_result_refused = true;
     return;
   }
-  state.folder_revision += 1;
+  folder_panel(state).folder_revision += 1;
 }
 
 void take_over_folder_choice(DataSourceState& state) {
-  state.folder_choice_edited = true;
+  folder_panel(state).folder_choice_edited = true;
   raise_folder_revision(state);
-  if (state.startup_search_pending) {
+  if (state.startup_search_pending()) {
     cancel_data_job(state.slot);
-    state.startup_search_pending = false;
+    folder_panel(state).startup_search_pending = false;
     state.status_line = kChooseThenInspect;
   }
 }
 
 void inspect_typed_data_folder(DataSourceState& state) {
   take_over_folder_choice(state);
-  const std::size_t characters = character_count(state.typed_folder_path);
+  const std::size_t characters = character_count(state.typed_folder_path());
   if (characters == 0 || characters > kMaxFolderChars) {
     state.status_line = kFolderLengthRefusal;
     return;
   }
   auto started = data_inspection_job_start(
       state.slot,
-      [folder = state.typed_folder_path, digest = state.tested_release_digest](
+      [folder = state.typed_folder_path(), digest = state.tested_release_digest](
           const DataJobContext& context) { return inspect_data_folder_job(folder, context, digest); });
   state.status_line = started ? std::string(kInspectingFolder) : std::move(started.error());
 }
 
 void cancel_data_operation(DataSourceState& state) {
-  state.search_result_refused = true;
-  if (state.folder_revision != std::numeric_limits<std::uint64_t>::max()) state.folder_revision += 1;
+  folder_panel(state).search_result_refused = true;
+  FolderPanelFields& panel = folder_panel(state);
+  if (panel.folder_revision != std::numeric_limits<std::uint64_t>::max()) panel.folder_revision += 1;
   cancel_data_job(state.slot);
-  state.startup_search_pending = false;
+  folder_panel(state).startup_search_pending = false;
   state.status_line = kCancellationRequested;
 }
 
+void inspect_data_folder_path(DataSourceState& state, std::string path) {
+  folder_panel(state).typed_folder_path = std::move(path);
+  inspect_typed_data_folder(state);
+}
+
 void edit_typed_folder_path(DataSourceState& state, std::string text) {
-  if (text == state.typed_folder_path) return;
-  state.typed_folder_path = std::move(text);
+  if (text == state.typed_folder_path()) return;
+  folder_panel(state).typed_folder_path = std::move(text);
   take_over_folder_choice(state);
 }
 
@@ -137,23 +150,23 @@ void start_resource_preview_load(DataSourceState& state, StoreJobBody body,
 }
 
 void open_game_folder_picker(DataSourceState& state, const ui::UiContext& context) {
-  if (state.folder_picker_open) return;
+  if (state.folder_picker_open()) return;
   take_over_folder_choice(state);
   std::optional<std::string> start;
-  if (!state.typed_folder_path.empty()) {
-    start = state.typed_folder_path;
+  if (!state.typed_folder_path().empty()) {
+    start = state.typed_folder_path();
   } else if (state.data_folder) {
     start = state.data_folder;
   }
   if (start && !is_folder(*start)) start.reset();
   ui::push_platform_command(context,
                             ui::CommandPickFolder{std::string(kFolderPickerTitle), std::move(start)});
-  state.folder_picker_open = true;
+  folder_panel(state).folder_picker_open = true;
   state.status_line = kChooseInDialog;
 }
 
 void apply_folder_picker_answer(DataSourceState& state, const std::optional<std::string>& answer) {
-  state.folder_picker_open = false;
+  folder_panel(state).folder_picker_open = false;
   if (!answer) {
     state.status_line = kNoFolderSelected;
     return;
@@ -163,12 +176,12 @@ void apply_folder_picker_answer(DataSourceState& state, const std::optional<std:
     state.status_line = kUnusableFolderPath;
     return;
   }
-  state.typed_folder_path = *std::move(folder);
+  folder_panel(state).typed_folder_path = *std::move(folder);
   inspect_typed_data_folder(state);
 }
 
 void note_folder_picker_unavailable(DataSourceState& state) {
-  state.folder_picker_open = false;
+  folder_panel(state).folder_picker_open = false;
   state.status_line = kFolderDialogUnavailable;
 }
 
@@ -186,14 +199,14 @@ void data_folder_path_row(DataSourceState& state, ui::Ui& ui) {
   static_cast<void>(ui::ui_label(row, std::string("Game-data folder")));
   {
     ui::Ui field_region = ui::ui_new_child(row, {.disabled = !path_field_enabled(state)});
-    std::string text = state.typed_folder_path;
+    std::string text = state.typed_folder_path();
     ui::StringTextBuffer buffer(text);
     const ui::Response field = ui::text_edit_show(
         field_region, {.text = &buffer, .hint_text = "Type a folder path", .char_limit = kMaxFolderChars});
     if (field.changed) {
-      state.typed_folder_path = std::move(text);
+      folder_panel(state).typed_folder_path = std::move(text);
       take_over_folder_choice(state);
-    } else if (field.gained_focus || (state.startup_search_pending && ui::response_has_focus(field))) {
+    } else if (field.gained_focus || (state.startup_search_pending() && ui::response_has_focus(field))) {
       take_over_folder_choice(state);
     }
     // A focused field is kept in view, centred (also when it is partly clipped).
@@ -223,11 +236,11 @@ void cancel_data_operation_row(DataSourceState& state, ui::Ui& ui) {
 }
 
 bool path_field_enabled(const DataSourceState& state) {
-  return !state.folder_picker_open && (state.slot.empty() || state.path_editable_during_job);
+  return !state.folder_picker_open() && (state.slot.empty() || state.path_editable_during_job());
 }
 
 bool folder_actions_enabled(const DataSourceState& state) {
-  return !state.folder_picker_open && state.slot.empty();
+  return !state.folder_picker_open() && state.slot.empty();
 }
 
 DataJobMessage inspect_data_folder_job(const std::string& folder, const DataJobContext& context,
@@ -252,7 +265,7 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
       not_remembered = fmt::format("The game-data folder will not be remembered: {}", remembered.error());
   }
   state.data_folder = std::move(result.folder);
-  state.indexed_file_count = result.file_count;
+  folder_inspection(state).indexed_file_count = result.file_count;
   // Nothing read from the previous folder survives it.
   state.derived = FolderDerivedState{};
   state.derived.scene_sources_open = true;
@@ -264,8 +277,8 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
                                     : fmt::format("Indexed {} data files.", result.file_count);
   // The remembering failure is kept after the installed folder's sentence rather than lost under it.
   if (!not_remembered.empty()) state.status_line += " " + not_remembered;
-  state.remember_warning = std::move(not_remembered);
-  state.data_report = std::move(result.report);
+  folder_inspection(state).remember_warning = std::move(not_remembered);
+  folder_inspection(state).data_report = std::move(result.report);
   handlers.ensure_audio_output(state);
 }
 

@@ -100,7 +100,7 @@ bool artwork_stamp_current(const JobContextStamp& stamp, const DataSourceState& 
   const bool same_path =
       (!stamp.folder && !state.data_folder) ||
       (stamp.folder && state.data_folder && same_folder(*stamp.folder, *state.data_folder));
-  return same_path && stamp.folder_revision == state.folder_revision && state.asset_store &&
+  return same_path && stamp.folder_revision == state.folder_revision() && state.asset_store &&
          state.asset_store == stamp.store;
 }
 

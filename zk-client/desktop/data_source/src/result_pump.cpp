@@ -259,8 +259,9 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           handlers.setup_profile(state, std::move(result));
         } else if constexpr (std::is_same_v<T, LegacyFileInspected>) {
           if (page.page == kPageSetup && result.inspection != nullptr) {
-            state.legacy_summary = legacy_inspection_summary(result.file_name, *result.inspection);
-            state.legacy_inspection = std::move(result.inspection);
+            LegacyInspectionFields& legacy = legacy_inspection_fields(state);
+            legacy.legacy_summary = legacy_inspection_summary(result.file_name, *result.inspection);
+            legacy.legacy_inspection = std::move(result.inspection);
             state.status_line = "Legacy file inspection complete.";
           } else {
             state.status_line = "Legacy inspection finished outside its view. Previous record retained.";
@@ -388,7 +389,7 @@ bool result_matches_current_view(const JobContextStamp& stamp, const DataSourceS
   if (stamp.superseded) return false;
   if (stamp.folder.has_value() != state.data_folder.has_value()) return false;
   if (stamp.folder && !same_folder(*stamp.folder, *state.data_folder)) return false;
-  if (stamp.folder_revision != state.folder_revision) return false;
+  if (stamp.folder_revision != state.folder_revision()) return false;
   if (!stamp.any_page) {
     if (page.page != stamp.page.page) return false;
     if (is_editor_page(page.page) && page.sub_page != stamp.page.sub_page) return false;

@@ -1,6 +1,8 @@
 // The search's candidates, its start and the per-frame data step.
 #include "zk/data_source/startup_search_results.h"
 
+#include "data_source_access.h"
+
 #include <fmt/format.h>
 #include <unistd.h>
 
@@ -76,9 +78,9 @@ constexpr std::array<std::string_view, 5> kWineDriveFolders{
 void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultHandlers& handlers) {
   auto* searching = std::get_if<SlotSearching>(&state.slot.state);
   if (searching == nullptr) return;
-  const bool edited = state.folder_choice_edited;
-  const bool refused = state.search_result_refused;
-  const std::uint64_t revision = state.folder_revision;
+  const bool edited = state.folder_choice_edited();
+  const bool refused = state.search_result_refused();
+  const std::uint64_t revision = state.folder_revision();
   auto received = searching->receiver.try_receive();
   if (std::holds_alternative<platform::ChannelEmpty>(received)) return;
   const std::uint64_t start_revision = searching->start_revision;
@@ -87,8 +89,8 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
     outcome = std::move(*message);
   state.slot.state = SlotEmpty{};
   const bool cancelled = std::exchange(state.slot.cancel_requested, false);
-  state.startup_search_pending = false;
-  state.path_editable_during_job = false;
+  folder_panel(state).startup_search_pending = false;
+  folder_panel(state).path_editable_during_job = false;
   if (start_revision != revision || edited || refused || cancelled) return;
   if (!outcome) {
     state.status_line = kStoppedWithoutResult;
@@ -113,10 +115,10 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
                                                    std::move(found.store), found.file_count,
                                                    std::move(found.bank_tool)}}},
       handlers);
-  state.typed_folder_path = valid_text(folder);
+  folder_panel(state).typed_folder_path = valid_text(folder);
   state.derived.walk_preview_resources = std::move(found.preview);
   state.status_line = fmt::format("Found game data in {}. {}", valid_text(folder), required);
-  if (!state.remember_warning.empty()) state.status_line += " " + state.remember_warning;
+  if (!state.remember_warning().empty()) state.status_line += " " + state.remember_warning();
 }
 
 }  // namespace
@@ -172,13 +174,13 @@ void start_game_data_discovery(DataSourceState& state, std::vector<std::string> 
     return;
   }
   auto started = startup_data_search_job(state.slot, std::move(candidates), std::move(request), services,
-                                         state.folder_revision, state.tested_release_digest);
+                                         state.folder_revision(), state.tested_release_digest);
   if (!started) {
     state.status_line = std::move(started.error());
     return;
   }
-  state.startup_search_pending = true;
-  state.path_editable_during_job = true;
+  folder_panel(state).startup_search_pending = true;
+  folder_panel(state).path_editable_during_job = true;
   state.status_line = kLookingForFolder;
 }
 

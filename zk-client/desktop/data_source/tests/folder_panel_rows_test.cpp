@@ -42,10 +42,10 @@ TEST(FolderPanelRows, TypingAFolderAndClickingInspectInstallsIt) {
   ASSERT_NE(inspect, nullptr);
   EXPECT_FALSE(inspect->disabled);
   ASSERT_TRUE(harness.click_node(ui::Role::TextInput, "Type a folder path"));
-  EXPECT_TRUE(state.folder_choice_edited);
+  EXPECT_TRUE(state.folder_choice_edited());
   harness.push(ui::InputEvent::text_event(game.root()));
   harness.frame();
-  EXPECT_EQ(state.typed_folder_path, game.root());
+  EXPECT_EQ(state.typed_folder_path(), game.root());
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "Inspect folder"));
   EXPECT_EQ(state.status_line, kInspectingFolder);
   frames_until_idle(state, harness);

@@ -1,6 +1,7 @@
 // The folder panel's actions and the installation of an inspected folder, on fixture folders made
 // by our own writers.
 #include "zk/data_source/folder_panel.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,13 @@ TEST(FolderPanel, AnEmptyOrOverlongPathIsRefusedAndStartsNothing) {
   inspect_typed_data_folder(state);
   EXPECT_EQ(state.status_line, "Enter a game-data folder path containing 1 through 4096 characters.");
   EXPECT_TRUE(state.slot.empty());
-  state.typed_folder_path = "/" + std::string(4096, 'a');
+  test_support::folder_panel_fields(state).typed_folder_path = "/" + std::string(4096, 'a');
   inspect_typed_data_folder(state);
   EXPECT_EQ(state.status_line, "Enter a game-data folder path containing 1 through 4096 characters.");
   EXPECT_TRUE(state.slot.empty());
   // 4,096 characters of two-byte text, more than 4,096 bytes, are inspected.
-  state.typed_folder_path.clear();
-  for (int i = 0; i < 4096; ++i) state.typed_folder_path += "\xC3\xA9";
+  test_support::folder_panel_fields(state).typed_folder_path.clear();
+  for (int i = 0; i < 4096; ++i) test_support::folder_panel_fields(state).typed_folder_path += "\xC3\xA9";
   inspect_typed_data_folder(state);
   EXPECT_EQ(state.status_line, kInspectingFolder);
   run_frames_until_settled(state);
@@ -44,14 +45,14 @@ TEST(FolderPanel, ATypedFolderMissingTheWeaponsIsInstalledWithItsSentence) {
   DataSourceState state;
   state.remembered_folder_storage =
       *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
-  state.typed_folder_path = game.root();
+  test_support::folder_panel_fields(state).typed_folder_path = game.root();
   inspect_typed_data_folder(state);
   EXPECT_FALSE(folder_actions_enabled(state));
   EXPECT_FALSE(path_field_enabled(state));
   run_frames_until_settled(state);
   ASSERT_NE(state.asset_store, nullptr);
   EXPECT_EQ(state.data_folder, game.root());
-  EXPECT_EQ(state.indexed_file_count, 2U);
+  EXPECT_EQ(state.indexed_file_count(), 2U);
   EXPECT_EQ(state.status_line,
             "Indexed 2 data files. Weapons/Tumbets.wep is missing. Replace these files from your original "
             "installation.");
@@ -63,11 +64,11 @@ TEST(FolderPanel, CancelDuringAnInspectionDiscardsItAndKeepsThePreviousFolder) {
   testkit::GameFolder game;
   add_game_files(game);
   DataSourceState state;
-  state.typed_folder_path = game.root();
+  test_support::folder_panel_fields(state).typed_folder_path = game.root();
   inspect_typed_data_folder(state);
   cancel_data_operation(state);
   EXPECT_EQ(state.status_line, kCancellationRequested);
-  EXPECT_TRUE(state.search_result_refused);
+  EXPECT_TRUE(state.search_result_refused());
   run_frames_until_settled(state);
   EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
   EXPECT_EQ(state.asset_store, nullptr);
@@ -76,15 +77,15 @@ TEST(FolderPanel, CancelDuringAnInspectionDiscardsItAndKeepsThePreviousFolder) {
 
 TEST(FolderPanel, TheRevisionSaturatesAndThenRefusesTheSearchResult) {
   DataSourceState state;
-  state.folder_revision = std::numeric_limits<std::uint64_t>::max();
+  test_support::folder_panel_fields(state).folder_revision = std::numeric_limits<std::uint64_t>::max();
   edit_typed_folder_path(state, "/g");
-  EXPECT_EQ(state.folder_revision, std::numeric_limits<std::uint64_t>::max());
-  EXPECT_TRUE(state.search_result_refused);
-  EXPECT_TRUE(state.folder_choice_edited);
+  EXPECT_EQ(state.folder_revision(), std::numeric_limits<std::uint64_t>::max());
+  EXPECT_TRUE(state.search_result_refused());
+  EXPECT_TRUE(state.folder_choice_edited());
   DataSourceState fresh;
   edit_typed_folder_path(fresh, "/g");
   edit_typed_folder_path(fresh, "/g");
-  EXPECT_EQ(fresh.folder_revision, 1U);
+  EXPECT_EQ(fresh.folder_revision(), 1U);
 }
 
 TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
@@ -144,7 +145,7 @@ TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolde
   testkit::GameFolder good;
   add_game_files(good);
   DataSourceState state;
-  state.typed_folder_path = good.root();
+  test_support::folder_panel_fields(state).typed_folder_path = good.root();
   inspect_typed_data_folder(state);
   run_frames_until_settled(state);
   ASSERT_NE(state.asset_store, nullptr);
@@ -178,7 +179,7 @@ TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolde
   for (const Case& c : cases) {
     testkit::GameFolder bad;
     c.make(bad);
-    state.typed_folder_path = bad.root();
+    test_support::folder_panel_fields(state).typed_folder_path = bad.root();
     inspect_typed_data_folder(state);
     run_frames_until_settled(state);
     EXPECT_EQ(state.asset_store, previous) << c.name;

@@ -36,7 +36,7 @@ struct Desk {
     state.data_folder = folder.root();
   }
   void start_import() {
-    state.menu_art_job = JobContextStamp{state.data_folder, state.asset_store, state.folder_revision};
+    state.menu_art_job = JobContextStamp{state.data_folder, state.asset_store, state.folder_revision()};
   }
   void deliver(std::shared_ptr<const menu_bundle::FrontendResourceSet> set = fixture_set()) {
     accept_frontend_artwork(state, context, FrontendArtworkImported{"Imported.", std::move(set)});

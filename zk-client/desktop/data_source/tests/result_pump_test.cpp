@@ -1,6 +1,7 @@
 // The result pump: the markers' order, the lifetime of the owner and focus of one job, the stale
 // result test and the inline handlers' sentences.
 #include "zk/data_source/result_pump.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
                                    .store = std::make_shared<const assets::AssetStore>(),
                                    .folder_revision = 0,
                                    .token = 3};
-  state.folder_revision = 1;
+  test_support::folder_panel_fields(state).folder_revision = 1;
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 3}));
   EXPECT_EQ(state.language_status,
             "Language result belongs to a previous folder; accepted text is retained.");
@@ -341,10 +342,10 @@ TEST(ResultPump, ALegacyInspectionOnSetupReplacesTheSummary) {
   pump_data_operation_results(state, {{kPageSetup, 0}}, message(LegacyFileInspected{"session.dat", session}));
   EXPECT_EQ(state.status_line, "Legacy file inspection complete.");
   EXPECT_EQ(
-      state.legacy_summary,
+      state.legacy_summary(),
       "session.dat: session configuration seed 42, 2 selected teams, 900 retained stream bytes; 3 framed "
       "blocks. Match playback is unavailable.");
-  EXPECT_EQ(state.legacy_inspection, session);
+  EXPECT_EQ(state.legacy_inspection(), session);
   EXPECT_EQ(legacy_inspection_summary("stats.dat", LegacyResults{12}),
             "stats.dat: 12 retained result bytes. Result interpretation is pending.");
   EXPECT_EQ(legacy_inspection_summary("Internet.dat", LegacyServers{5}),
@@ -382,7 +383,7 @@ TEST(StaleResults, EachTestInOrder) {
   DataSourceState state;
   state.asset_store = std::make_shared<const assets::AssetStore>();
   state.data_folder = "C:\\Games\\Tumbets2";
-  state.folder_revision = 4;
+  test_support::folder_panel_fields(state).folder_revision = 4;
   const JobContextStamp fits{.folder = "C:/Games/Tumbets2/",
                              .store = state.asset_store,
                              .folder_revision = 4,

@@ -1,6 +1,7 @@
 // The startup search as the desktop runs it: the candidate list of this system, the per-frame data
 // step's handling of each outcome, and the user taking the folder choice over during the search.
 #include "zk/data_source/startup_search_results.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -56,23 +57,23 @@ TEST(StartupSearchResults, TheThirdCandidateIsFoundAndInstalledInOneFrame) {
   DataSourceState state;
   start_game_data_discovery(state, {absent.path("one"), absent.path("two"), game.root()}, {}, scene);
   EXPECT_EQ(state.status_line, "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
-  EXPECT_TRUE(state.startup_search_pending);
+  EXPECT_TRUE(state.startup_search_pending());
   EXPECT_TRUE(path_field_enabled(state));
   EXPECT_FALSE(folder_actions_enabled(state));
   // Any other start is refused while the search is in the slot.
-  state.typed_folder_path = game.root();
+  test_support::folder_panel_fields(state).typed_folder_path = game.root();
   EXPECT_FALSE(data_inspection_job_start(state.slot,
                                          [](const DataJobContext&) -> DataJobMessage { return Failed{}; }));
   run_frames_until_settled(state);
   ASSERT_NE(state.asset_store, nullptr);
   EXPECT_EQ(state.data_folder, game.root());
-  EXPECT_EQ(state.typed_folder_path, game.root());
+  EXPECT_EQ(state.typed_folder_path(), game.root());
   EXPECT_EQ(state.status_line,
             "Found game data in " + game.root() + ". All required game files are present and readable.");
   ASSERT_TRUE(state.derived.walk_preview_resources);
   EXPECT_EQ(state.derived.walk_preview_resources->pose_value, 3);
-  EXPECT_FALSE(state.startup_search_pending);
-  EXPECT_FALSE(state.path_editable_during_job);
+  EXPECT_FALSE(state.startup_search_pending());
+  EXPECT_FALSE(state.path_editable_during_job());
 }
 
 TEST(StartupSearchResults, AFoundFolderThatCannotBeRememberedSaysSoAfterTheFoundSentence) {
@@ -139,13 +140,13 @@ TEST(StartupSearchResults, TypingDuringTheSearchCancelsItAndDropsEvenAFoundFolde
   start_game_data_discovery(state, {game.root()}, {}, scene);
   edit_typed_folder_path(state, "/");
   EXPECT_EQ(state.status_line, "Choose your data folder, then Inspect folder.");
-  EXPECT_FALSE(state.startup_search_pending);
+  EXPECT_FALSE(state.startup_search_pending());
   gate.set_value();
   run_frames_until_settled(state);
   EXPECT_EQ(state.asset_store, nullptr);
-  EXPECT_EQ(state.typed_folder_path, "/");
+  EXPECT_EQ(state.typed_folder_path(), "/");
   EXPECT_EQ(state.status_line, "Choose your data folder, then Inspect folder.");
-  EXPECT_FALSE(state.path_editable_during_job);
+  EXPECT_FALSE(state.path_editable_during_job());
 }
 
 TEST(StartupSearchResults, CancelDuringTheSearchKeepsTheCancellationSentence) {
@@ -171,7 +172,7 @@ TEST(StartupSearchResults, ASearchThreadThatCannotStartSaysWhy) {
   };
   start_game_data_discovery(state, {"/nowhere"}, {}, scene);
   EXPECT_EQ(state.status_line, "Could not start data inspection: Resource temporarily unavailable");
-  EXPECT_FALSE(state.startup_search_pending);
+  EXPECT_FALSE(state.startup_search_pending());
   DataSourceState empty;
   start_game_data_discovery(empty, {}, {}, scene);
   EXPECT_EQ(empty.status_line, kInitialDataStatus);

@@ -54,7 +54,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
               ? nullptr
               : static_cast<const bank_preview::SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get()),
       .source_bank_folder = data.derived.source_bank_folder,
-      .typed_data_folder = data.typed_folder_path,
+      .typed_data_folder = data.typed_folder_path(),
       .catalogue_file_name = &desktop.speech_catalogue_file(),
       .source_bank_folder_field = &desktop.source_bank_folder_field(),
       .catalogue_summary = data.derived.speech_catalogue_summary,

@@ -371,7 +371,14 @@ const std::shared_ptr<play_landscape::PlayTerrainJob>& OriginalRootFrame::play_t
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
   return frontend_ui::AboutDesktop{.about = *records_->about,
                                    .home = desktop.edit_page_fields().home,
-                                   .data = desktop.edit_data_source(),
+                                   .data = {desktop.data(), desktop.data_job_slot(),
+                                            [&desktop](bool running) {
+                                              if (running) {
+                                                desktop.note_about_job_started();
+                                              } else {
+                                                desktop.end_about_job();
+                                              }
+                                            }},
                                    .texts = nullptr,
                                    .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); }};
 }
@@ -836,7 +843,7 @@ namespace {
 class FrontendPageServices final : public shell::ShellPageServices {
  public:
   void frontend_artwork_import_panel(DesktopState& desktop, ui::Ui& ui) override {
-    artwork_panel::frontend_artwork_import_panel(desktop.edit_data_source(), ui);
+    desktop.apply_artwork_panel_action(artwork_panel::frontend_artwork_import_panel(desktop.data(), ui));
   }
   // The terrain editor panel on the terrain editor sub-page where the original-style page does not
   // draw.

@@ -41,6 +41,7 @@
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/app_model.h"
+#include "zk/shell/desktop_preview_jobs.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_pages.h"
@@ -126,7 +127,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
   // These services replace the root frame's first ones, so they keep the artwork import panel of the
   // Home and Settings pages.
   void frontend_artwork_import_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
-    artwork_panel::frontend_artwork_import_panel(desktop.edit_data_source(), ui);
+    desktop.apply_artwork_panel_action(artwork_panel::frontend_artwork_import_panel(desktop.data(), ui));
   }
   // The team editor pages: the original-style team library page with the classic menus once its
   // backdrop is imported; the modern team editor with the modern menus, and with the classic ones
@@ -195,7 +196,8 @@ class DesktopPageServices final : public shell::ShellPageServices {
     const shell::ShellPageFields& fields = desktop.page_fields();
     scene_preview_page::ScenePreviewSources sources{fields.scene_terrain_file, fields.scene_sprite_archive,
                                                     fields.scene_sprite_entry};
-    scene_preview_page::scene_preview_window(*scene_preview_, desktop.edit_data_source(), sources,
+    shell::DesktopPreviewJobs jobs(desktop);
+    scene_preview_page::scene_preview_window(*scene_preview_, desktop.data(), jobs, sources,
                                              desktop.setup_fingerprint(), ui);
     desktop.choose_scene_selection(std::move(sources.terrain), std::move(sources.archive),
                                    std::move(sources.entry));
@@ -208,7 +210,8 @@ class DesktopPageServices final : public shell::ShellPageServices {
   }
   // The library's resource viewer; what it edits lives as long as these services.
   void resource_viewer_page(shell::DesktopState& desktop, ui::Ui& ui) override {
-    scene_preview_page::resource_image_preview_page(resource_viewer_, desktop.edit_data_source(),
+    shell::DesktopPreviewJobs jobs(desktop);
+    scene_preview_page::resource_image_preview_page(resource_viewer_, desktop.data(), jobs,
                                                     desktop.setup_fingerprint(), ui);
   }
 

@@ -56,7 +56,7 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
                                                            context, allow);
   }
   void data_and_controls_panel(shell::DesktopState& desktop, ui::Ui& ui) override {
-    artwork_panel::frontend_artwork_import_panel(desktop.edit_data_source(), ui);
+    desktop.apply_artwork_panel_action(artwork_panel::frontend_artwork_import_panel(desktop.data(), ui));
     (void)ui::ui_separator(ui);
     desktop.locate_game_rows(ui);
     desktop.cancel_data_operation_row(ui);

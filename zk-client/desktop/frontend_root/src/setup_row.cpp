@@ -49,6 +49,7 @@
 #include "zk/setup_page/local_setup_frame.h"
 #include "zk/setup_page/setup_page.h"
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/desktop_preview_jobs.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/last_battle_setup.h"
 #include "zk/shell/setup_shell.h"
@@ -364,9 +365,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     const shell::ShellPageFields& fields = desktop_.page_fields();
     const std::array<std::int16_t, 2> anchor =
         scene_preview_ != nullptr ? scene_preview_->anchor : scene_preview_page::ScenePreviewView{}.anchor;
+    shell::DesktopPreviewJobs jobs(desktop_);
     scene_preview_page::start_scene_preview_load(
-        desktop_.edit_data_source(),
-        {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry}, anchor,
+        jobs, {fields.scene_terrain_file, fields.scene_sprite_archive, fields.scene_sprite_entry}, anchor,
         desktop_.setup_fingerprint());
   }
 
@@ -664,7 +665,9 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   setup_selectors::SchemeSelectorDesktop schemes{
       .draft = &draft,
       .schemes = &desktop.setup_schemes(),
-      .data = &desktop.edit_data_source(),
+      .data = &desktop.data(),
+      .slot = &desktop.data_job_slot(),
+      .await_scheme_load = [&desktop](data_source::PageRef owner) { desktop.await_scheme_load(owner); },
       .terrain_status = &f.teams.terrain_status,
       .frontend_text = {},
       .setup_fingerprint = [&desktop] { return desktop.setup_fingerprint(); },

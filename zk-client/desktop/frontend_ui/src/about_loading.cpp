@@ -32,14 +32,20 @@ constexpr std::string_view kManualPath = "manual.pdf";
 
 }  // namespace
 
+AboutDataSource::AboutDataSource(data_source::DataSourceState& state)
+    : record(state),
+      slot(state.slot),
+      mark_about_job([&state](bool running) { state.about_job = running; }) {}
+
 void start_about_loading(AboutDesktop desktop) {
   AboutFields& about = desktop.about;
-  data_source::DataSourceState& data = desktop.data;
+  const data_source::DataSourceState& data = desktop.data.record;
+  data_source::DataJobSlot& slot = desktop.data.slot;
   if (unsupported_about_name(desktop.texts)) {
     about.document_status = kAboutUnsupportedName;
     return;
   }
-  if (!data.slot.empty()) {
+  if (!slot.empty()) {
     about.document_status = kAboutBusy;
     return;
   }
@@ -54,18 +60,17 @@ void start_about_loading(AboutDesktop desktop) {
   const std::uint64_t request = about.about_request_counter + 1;
   about_job::AboutJobRequest job{data.asset_store, request};
   const auto started = data_source::data_inspection_job_start(
-      data.slot,
+      slot,
       [job](const data_source::DataJobContext& context) { return about_job::run_about_job(job, context); });
   if (!started) {
     about.document_status = started.error();
     return;
   }
   about.about_request_counter = request;
-  if (desktop.setup_fingerprint)
-    data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
-  about.about_loading = AboutLoading{data.data_folder, data.asset_store, data.folder_revision, request};
+  if (desktop.setup_fingerprint) data_source::attach_setup_fingerprint(slot, desktop.setup_fingerprint());
+  about.about_loading = AboutLoading{data.data_folder, data.asset_store, data.folder_revision(), request};
   // The result pump's marker: a failed or discarded load clears it and says why.
-  data.about_job = true;
+  desktop.data.mark_about_job(true);
   about.document_status = kAboutLoading;
 }
 
@@ -73,14 +78,14 @@ void apply_about_load_result(AboutDesktop desktop,
                              std::shared_ptr<const about_document::AboutDocument> document,
                              std::uint64_t request) {
   AboutFields& about = desktop.about;
-  data_source::DataSourceState& data = desktop.data;
+  const data_source::DataSourceState& data = desktop.data.record;
   if (!about.about_loading || about.about_loading->request != request) return;
   const AboutLoading loading = *std::exchange(about.about_loading, std::nullopt);
-  data.about_job = false;
+  desktop.data.mark_about_job(false);
   const bool same_folder = loading.folder.has_value() == data.data_folder.has_value() &&
                            (!loading.folder || data_source::same_folder(*loading.folder, *data.data_folder));
   const bool fits = desktop.home.about_document_open && same_folder &&
-                    loading.folder_revision == data.folder_revision && data.asset_store != nullptr &&
+                    loading.folder_revision == data.folder_revision() && data.asset_store != nullptr &&
                     data.asset_store == loading.store && document != nullptr;
   if (!fits) {
     about.document_status = kAboutStale;
@@ -96,16 +101,17 @@ void cancel_about_loading(AboutDesktop desktop) {
   if (!about.about_loading) return;
   about.about_loading.reset();
   // The late result finds no pending load; the pump no longer reports this load's end.
-  desktop.data.about_job = false;
+  desktop.data.mark_about_job(false);
   if (!desktop.data.slot.empty()) data_source::cancel_data_job(desktop.data.slot);
   about.document_status = kAboutCancelled;
 }
 
 void settle_about_loading(AboutDesktop desktop) {
   AboutFields& about = desktop.about;
-  if (!about.about_loading || desktop.data.about_job) return;
+  const data_source::DataSourceState& data = desktop.data.record;
+  if (!about.about_loading || data.about_job) return;
   about.about_loading.reset();
-  if (!desktop.data.about_status.empty()) about.document_status = desktop.data.about_status;
+  if (!data.about_status.empty()) about.document_status = data.about_status;
 }
 
 SuppliedDocuments supplied_documents(const assets::AssetStore& store) {

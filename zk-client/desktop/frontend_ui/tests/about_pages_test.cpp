@@ -256,7 +256,7 @@ TEST(AboutLoad, AResultOfAnotherFolderOrRequestIsRefused) {
   // A result of an older request is dropped without a word.
   rig.about.document_status = "unchanged";
   rig.about.about_loading =
-      AboutLoading{rig.data.data_folder, rig.data.asset_store, rig.data.folder_revision, 7};
+      AboutLoading{rig.data.data_folder, rig.data.asset_store, rig.data.folder_revision(), 7};
   apply_about_load_result(rig.desktop(), std::make_shared<const about_document::AboutDocument>(), 6);
   EXPECT_EQ(rig.about.document_status, "unchanged");
   EXPECT_TRUE(rig.about.about_loading.has_value());

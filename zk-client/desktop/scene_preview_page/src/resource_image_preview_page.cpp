@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "preview_widgets.h"
-#include "zk/data_source/folder_panel.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/data_source/resource_preview.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/jobs/source_jobs.h"
@@ -76,16 +76,16 @@ void rv_pan_buttons(ui::Ui& ui, presentation::CameraView& camera) {
 
 }  // namespace
 
-void start_resource_image_preview(data_source::DataSourceState& data, const ResourceImagePreview& page,
+void start_resource_image_preview(const data_source::DataSourceState& data, data_source::PreviewJobs& jobs,
+                                  const ResourceImagePreview& page,
                                   const std::array<std::uint8_t, 32>& setup_fingerprint) {
   if (data.asset_store == nullptr) {
-    data.status_line = std::string(kNoDataFolderText);
+    jobs.show_data_status(std::string(kNoDataFolderText));
     return;
   }
   std::optional<std::string> entry;
   if (!page.entry.empty()) entry = page.entry;
-  data_source::start_resource_preview_load(
-      data,
+  jobs.start_resource_preview_load(
       [path = page.filename, entry, slot = page.lnd_slot](std::shared_ptr<const assets::AssetStore> store,
                                                           const data_source::DataJobContext& context) {
         return jobs::run_resource_preview_job(
@@ -94,7 +94,8 @@ void start_resource_image_preview(data_source::DataSourceState& data, const Reso
       setup_fingerprint);
 }
 
-void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSourceState& data,
+void resource_image_preview_page(ResourceImagePreview& page, const data_source::DataSourceState& data,
+                                 data_source::PreviewJobs& jobs,
                                  const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
   rv_take_new_preview(page, data);
   const bool idle = data.slot.empty();
@@ -151,11 +152,11 @@ void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSo
   }
   if (page.lnd_slot_count != 0) ui::wrapped_label(ui, fmt::format("{} slots", page.lnd_slot_count));
   if (enabled_button(ui, "Load resource", idle && data.asset_store != nullptr).clicked)
-    start_resource_image_preview(data, page, setup_fingerprint);
+    start_resource_image_preview(data, jobs, page, setup_fingerprint);
   ui::wrapped_label(ui, data.status_line);
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
-    if (enabled_button(ui, "Cancel loading").clicked) data_source::cancel_data_operation(data);
+    if (enabled_button(ui, "Cancel loading").clicked) jobs.cancel_data_operation();
   }
   if (!data.derived.resource_preview_caption.empty()) {
     static_cast<void>(ui::ui_separator(ui));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "preview_widgets.h"
-#include "zk/data_source/folder_panel.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/presentation/image_viewport.h"
 #include "zk/scene_preview/airborne_step.h"
 #include "zk/scene_preview/scene_preview.h"
@@ -217,17 +217,16 @@ std::string scene_preview_help_line(const std::array<ui::Key, 2>& step_keys) {
   return fmt::format("{} · Ctrl-click: place tumbet · Drag or arrow keys: pan", steps);
 }
 
-void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
+void start_scene_preview_load(data_source::PreviewJobs& jobs, const ScenePreviewSources& sources,
                               std::array<std::int16_t, 2> anchor,
                               const std::array<std::uint8_t, 32>& setup_fingerprint) {
   if (anchor[0] < 0 || anchor[1] < 0) {
-    data.status_line = anchor_outside_text(anchor[0], anchor[1]);
+    jobs.show_data_status(anchor_outside_text(anchor[0], anchor[1]));
     return;
   }
   const std::array<std::uint16_t, 2> pose = {static_cast<std::uint16_t>(anchor[0]),
                                              static_cast<std::uint16_t>(anchor[1])};
-  data_source::start_scene_preview_load(
-      data,
+  jobs.start_scene_preview_load(
       [sources, pose](std::shared_ptr<const assets::AssetStore> store,
                       const data_source::DataJobContext& context) {
         return scene_preview_jobs::run_scene_preview_load_job(
@@ -342,14 +341,13 @@ ScenePreviewPictures scene_preview_pictures(const ScenePreviewView& view) {
                               &view.loaded->identity};
 }
 
-void cancel_scene_preview_load(data_source::DataSourceState& data) {
-  if (data.slot.empty()) return;
-  data.slot.context.cancel->store(true, std::memory_order_relaxed);
+void cancel_scene_preview_load(data_source::PreviewJobs& jobs) {
+  jobs.raise_job_cancellation();
 }
 
-void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
-                          ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint,
-                          ui::Ui& ui) {
+void scene_preview_window(ScenePreviewView& view, const data_source::DataSourceState& data,
+                          data_source::PreviewJobs& jobs, ScenePreviewSources& sources,
+                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
   // A new game-data folder drops the accepted scene; the page's copy goes with it.
   if (view.loaded && data.derived.walk_scene == nullptr) {
     view.loaded.reset();
@@ -399,12 +397,13 @@ void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& 
   ui::wrapped_label(ui, view.status);
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
-    if (enabled_button(ui, "Cancel loading").clicked) cancel_scene_preview_load(data);
+    if (enabled_button(ui, "Cancel loading").clicked) cancel_scene_preview_load(jobs);
   }
 
   // The sources window is drawn before the view takes the page's remaining height; it lies on its
   // own layer above the page.
-  const SceneSourcesFrame sources_frame = scene_sources_window(ui, view, data, sources, setup_fingerprint);
+  const SceneSourcesFrame sources_frame =
+      scene_sources_window(ui, view, data, jobs, sources, setup_fingerprint);
   if (sources_frame.anchor_changed) follow_scene_preview_anchor(view);
 
   if (view.loaded && view.textures.scene_texture && view.textures.camera && view.textures.last_scene_image) {

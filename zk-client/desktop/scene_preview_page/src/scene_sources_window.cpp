@@ -13,6 +13,7 @@
 
 #include "preview_widgets.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/scene_preview_page/resource_image_preview_page.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/ui/context.h"
@@ -59,7 +60,8 @@ ui::Response ss_anchor_field(ui::Ui& ui, std::string_view caption, std::int16_t&
 }
 
 // The window's fields and its load button.
-SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view, data_source::DataSourceState& data,
+SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view,
+                                     const data_source::DataSourceState& data, data_source::PreviewJobs& jobs,
                                      ScenePreviewSources& sources,
                                      const std::array<std::uint8_t, 32>& setup_fingerprint) {
   const bool idle = data.slot.empty();
@@ -84,7 +86,7 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view, data_so
   bool load = false;
   ui::enabled_row(ui, can_load,
                   [&](ui::Ui& row) { load = ui::text_button(row, "Load terrain and tumbet").clicked; });
-  if (load && can_load) start_scene_preview_load(data, sources, view.anchor, setup_fingerprint);
+  if (load && can_load) start_scene_preview_load(jobs, sources, view.anchor, setup_fingerprint);
   if (!data.status_line.empty()) ui::wrapped_label(ui, data.status_line, kSsSmallSize);
   return frame;
 }
@@ -107,7 +109,8 @@ ui::Rect scene_sources_held_rect(ui::Rect rect, const ui::Rect& screen, float av
 }
 
 SceneSourcesFrame scene_sources_window(ui::Ui& page, ScenePreviewView& view,
-                                       data_source::DataSourceState& data, ScenePreviewSources& sources,
+                                       const data_source::DataSourceState& data,
+                                       data_source::PreviewJobs& jobs, ScenePreviewSources& sources,
                                        const std::array<std::uint8_t, 32>& setup_fingerprint) {
   if (!view.sources_open) return {};
   const ui::UiContext& context = page.context();
@@ -139,7 +142,7 @@ SceneSourcesFrame scene_sources_window(ui::Ui& page, ScenePreviewView& view,
         area.id_salt = ui::widget_id_with_key(id, "content").value;
         area.max_height = std::max(body.max_rect().height(), 1.0F);
         static_cast<void>(ui::scroll_area_show(body, area, [&](ui::Ui& fields) {
-          result = ss_sources_content(fields, view, data, sources, setup_fingerprint);
+          result = ss_sources_content(fields, view, data, jobs, sources, setup_fingerprint);
         }));
       }).close;
   if (close) view.sources_open = false;

@@ -9,6 +9,7 @@
 #include "data_job_test_support.h"
 #include "data_source_test_support.h"
 #include "scene_preview_fixture.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/presentation/image_viewport.h"
 #include "zk/testkit/dir_writer.h"
@@ -48,8 +49,9 @@ std::optional<ui::WidgetId> field_of(const ui_testkit::UiHarness& harness, std::
 struct ResourceRig {
   testkit::GameFolder folder;
   data_source::DataSourceState data;
+  data_source::RecordPreviewJobs jobs{data};
   ResourceImagePreview page;
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { resource_image_preview_page(page, data, {}, ui); },
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { resource_image_preview_page(page, data, jobs, {}, ui); },
                                 ui::Vec2{900.0F, 1000.0F}};
 
   ResourceRig() {
@@ -89,7 +91,7 @@ TEST(ResourceImagePreviewPage, WithoutAFolderThePageAsksForOneAndCannotLoad) {
   static_cast<void>(rig.harness.click_node(ui::Role::Button, "Load resource"));
   EXPECT_TRUE(rig.data.slot.empty());
   EXPECT_EQ(rig.harness.find_node(ui::Role::Button, "Cancel loading"), nullptr);
-  start_resource_image_preview(rig.data, rig.page, {});
+  start_resource_image_preview(rig.data, rig.jobs, rig.page, {});
   EXPECT_EQ(rig.data.status_line, kNoDataFolderText);
 }
 

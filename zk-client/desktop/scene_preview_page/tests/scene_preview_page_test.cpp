@@ -15,6 +15,7 @@
 #include "data_source_test_support.h"
 #include "scene_preview_fixture.h"
 #include "zk/data_source/folder_panel.h"
+#include "zk/data_source/preview_jobs.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/scene_preview/scene_preview.h"
@@ -43,11 +44,13 @@ class PageHandlers final : public data_source::ResultHandlers {
 struct PageRig {
   testkit::GameFolder folder;
   data_source::DataSourceState data;
+  data_source::RecordPreviewJobs jobs{data};
   ScenePreviewView view;
   ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir", "data\\spr\\wwalk.spr"};
   PageHandlers handlers{view};
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { scene_preview_window(view, data, sources, {}, ui); },
-                                ui::Vec2{800.0F, 600.0F}};
+  ui_testkit::UiHarness harness{
+      [this](ui::Ui& ui) { scene_preview_window(view, data, jobs, sources, {}, ui); },
+      ui::Vec2{800.0F, 600.0F}};
 
   explicit PageRig(std::vector<std::uint8_t> landscape) {
     folder.add_file("Data/land.dat", landscape);
@@ -218,7 +221,7 @@ TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {
 TEST(ScenePreviewPage, AnAnchorOffTheLandscapeIsRefusedAndThePoseKept) {
   PageRig rig(scene_preview::test::flat_landscape(400));
   // A negative anchor never reaches the load as a wrapped pose.
-  start_scene_preview_load(rig.data, rig.sources, {-1, 5}, {});
+  start_scene_preview_load(rig.jobs, rig.sources, {-1, 5}, {});
   EXPECT_TRUE(rig.data.slot.empty());
   EXPECT_EQ(rig.data.status_line,
             "Preview anchor (-1, 5) lies outside the landscape; the previous pose has been retained.");

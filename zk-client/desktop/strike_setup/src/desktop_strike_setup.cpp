@@ -269,9 +269,9 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
 void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
   const shell::ShellState& shell = desktop_.shell();
   const data_source::DataSourceState& data = desktop_.data();
-  if (records_.legacy_source != data.legacy_inspection) {
-    records_.legacy_source = data.legacy_inspection;
-    records_.legacy_result = legacy_result_of(data.legacy_inspection.get());
+  if (records_.legacy_source != data.legacy_inspection()) {
+    records_.legacy_source = data.legacy_inspection();
+    records_.legacy_result = legacy_result_of(data.legacy_inspection().get());
   }
   // Picks index the pool they were made for; a new pool starts with no team picked.
   const void* pool = shell.team_pool ? static_cast<const void*>(&*shell.team_pool) : nullptr;
@@ -300,7 +300,7 @@ void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
                  .session_filename = records_.session_filename,
                  .result_filename = records_.result_filename,
                  .server_directory_filename = records_.server_directory_filename,
-                 .legacy_note = data.legacy_summary,
+                 .legacy_note = data.legacy_summary(),
                  .result = records_.legacy_result},
   };
   setup_ui::setup_import_sections(std::move(fields), *this, ui);

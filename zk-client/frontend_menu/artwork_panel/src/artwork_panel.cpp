@@ -1,12 +1,11 @@
-// The artwork import panel. It starts no job: Retry clears the mark that keeps the front end from
-// importing again, and Cancel raises the running job's flag and forgets its request, so that the
-// late result is dropped by the result pump.
+// The artwork import panel. It starts no job and writes nothing: Retry asks for the mark that keeps
+// the front end from importing again to be cleared, and Cancel for the running job's flag to be
+// raised and its request forgotten, so that the late result is dropped by the result pump.
 #include "zk/artwork_panel/artwork_panel.h"
 
 #include <optional>
 #include <string>
 
-#include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/font_roles/font_roles.h"
 #include "zk/frontend_controls/focus_cue.h"
@@ -32,7 +31,9 @@ void store_open(const ui::UiContext& context, ui::WidgetId key, bool open) {
 
 }  // namespace
 
-void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& ui) {
+data_source::ArtworkPanelAction frontend_artwork_import_panel(const data_source::DataSourceState& state,
+                                                              ui::Ui& ui) {
+  data_source::ArtworkPanelAction action;
   const ui::UiContext context = ui.context();
   if (const std::optional<std::string> note = font_roles::template_font_diagnostic(context))
     static_cast<void>(ui::ui_label(ui, ui::WidgetText{*note}, 255));
@@ -61,14 +62,15 @@ void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& 
     retry.text = ui::WidgetText{std::string(kRetryArtwork)};
     const ui::Response retry_response = ui::ui_button(retry_region, retry);
     if (retry_enabled && state.menu_art_focus_request) {
-      const ui::WidgetId requested = *std::exchange(state.menu_art_focus_request, std::nullopt);
+      const ui::WidgetId requested = *state.menu_art_focus_request;
+      action.focus_request_taken = true;
       const std::optional<ui::WidgetId> focused = ui::focused_widget(context);
       if (!focused || *focused == requested) {
         ui::request_focus(context, retry_response.id);
         ui::scroll_to_response(retry_response, 0);
       }
     }
-    if (retry_response.clicked && retry_enabled) state.menu_art_import_attempted = false;
+    if (retry_response.clicked && retry_enabled) action.import_again = true;
     frontend_controls::paint_contrast_focus_cue(retry_region, retry_response);
     // The child regions take their space in the layout, so that what follows is placed below them.
     ui::take_used_space(body, retry_region);
@@ -79,16 +81,15 @@ void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& 
       cancel.text = ui::WidgetText{std::string(kCancelArtwork)};
       const ui::Response cancel_response = ui::ui_button(body, cancel);
       if (cancel_response.clicked) {
-        state.menu_art_focus_request = cancel_response.id;
-        data_source::cancel_data_job(state.slot);
-        state.menu_art_job.reset();
-        state.menu_art_status = std::string(kArtworkCancelled);
+        action.cancelled_from = cancel_response.id;
+        action.cancelled_status = std::string(kArtworkCancelled);
       }
       frontend_controls::paint_contrast_focus_cue(body, cancel_response);
     }
     ui::take_used_space(ui, body);
   }
   frontend_controls::paint_contrast_focus_cue(ui, header_response);
+  return action;
 }
 
 }  // namespace zk::artwork_panel

@@ -23,7 +23,9 @@ using ui::Role;
 
 struct PanelDesk {
   data_source::DataSourceState state;
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { frontend_artwork_import_panel(state, ui); }};
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+    data_source::apply_artwork_panel_action(state, frontend_artwork_import_panel(state, ui));
+  }};
   bool open_section() {
     harness.frame();
     return harness.click_node(Role::Button, kArtworkSectionTitle);

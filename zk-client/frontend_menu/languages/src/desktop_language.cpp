@@ -28,7 +28,7 @@ std::expected<void, std::string> start_language_request(data_source::DataSourceS
   if (!started) return started;
   language.last_request_id = request_id;
   data.language_job =
-      data_source::LanguageJob{data.data_folder, data.asset_store, data.folder_revision, request_id};
+      data_source::LanguageJob{data.data_folder, data.asset_store, data.folder_revision(), request_id};
   return {};
 }
 

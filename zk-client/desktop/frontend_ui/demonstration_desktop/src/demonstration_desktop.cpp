@@ -231,7 +231,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
         .seed_stored_back = false,
         .data_folder = desktop_.data().data_folder,
         .store = desktop_.asset_store(),
-        .folder_revision = desktop_.data().folder_revision,
+        .folder_revision = desktop_.data().folder_revision(),
         .user_terrain = desktop_.data().user_terrain,
     };
     if (const auto path = seed_file_path(hotseat.seed)) parked.seed_file = read_seed_file(*path);
@@ -244,7 +244,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
                              (!folder || std::filesystem::path(*folder).lexically_normal() ==
                                              std::filesystem::path(*parked.data_folder).lexically_normal());
     return same_folder && desktop_.asset_store() != nullptr && desktop_.asset_store() == parked.store &&
-           desktop_.data().folder_revision == parked.folder_revision;
+           desktop_.data().folder_revision() == parked.folder_revision;
   }
 
   shell::DesktopState& desktop_;

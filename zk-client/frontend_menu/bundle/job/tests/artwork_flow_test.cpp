@@ -29,7 +29,7 @@ std::shared_ptr<const assets::AssetStore> open_store(const testkit::GameFolder& 
 // Starts the import as the front end does and waits for its one message.
 data_source::DataJobMessage run_import(data_source::DataSourceState& state) {
   state.menu_art_job =
-      data_source::JobContextStamp{state.data_folder, state.asset_store, state.folder_revision};
+      data_source::JobContextStamp{state.data_folder, state.asset_store, state.folder_revision()};
   ArtworkImportInput input{state.asset_store, std::nullopt};
   EXPECT_TRUE(
       data_source::data_inspection_job_start(state.slot, [input](const data_source::DataJobContext& context) {

@@ -64,6 +64,7 @@ class AudioHost;
 
 namespace zk::data_source {
 class ResultHandlers;
+struct ArtworkPanelAction;
 }
 
 namespace zk::scheme_editor {
@@ -381,14 +382,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // controls or display change) re-creates a removed file before the program ends.
   void stop_record_writes();
   [[nodiscard]] const menu::MenuState& menu() const { return menu_; }
-  [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path; }
+  [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path(); }
   [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
   // The opened game data; absent until an inspection succeeds.
   [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
     return data_.asset_store;
   }
   [[nodiscard]] std::string data_folder() const { return data_.data_folder.value_or(std::string()); }
-  [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count; }
+  [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count(); }
   [[nodiscard]] bool data_job_running() const { return !data_.slot.empty(); }
   // The game-data folder, the job slot and the folder-derived state, as pages read them. Pages
   // change the record through the named transitions below.
@@ -414,6 +415,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void start_mission_when_prepared(bool start) { data_.start_mission_when_prepared = start; }
   // The artwork import runs again when the settings page next asks for the artwork.
   void import_artwork_again() { data_.menu_art_import_attempted = false; }
+  // What the artwork import panel asked for this frame: the focus its Retry button took, Retry,
+  // and Cancel of the running import.
+  void apply_artwork_panel_action(const data_source::ArtworkPanelAction& action);
   // A speech preview asked for before a match started is not played once the match runs.
   void drop_speech_preview_request() { data_.speech_preview_request = false; }
   // The page that started the running data operation, and the control that gets the focus back
@@ -433,14 +437,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The artwork import started in the slot belongs to the open folder.
   void note_artwork_import_started() {
     data_.menu_art_job = data_source::JobContextStamp{
-        .folder = data_.data_folder, .store = data_.asset_store, .folder_revision = data_.folder_revision};
+        .folder = data_.data_folder, .store = data_.asset_store, .folder_revision = data_.folder_revision()};
   }
   // The frontend cue `token` decoding into cue slot `cue` for `page`, under the open folder.
   void note_frontend_cue_job(std::uint64_t token, std::uint8_t cue, data_source::PageRef page) {
     data_.frontend_cue_job = data_source::FrontendCueJob{
         .stamp = data_source::JobContextStamp{.folder = data_.data_folder,
                                               .store = data_.asset_store,
-                                              .folder_revision = data_.folder_revision,
+                                              .folder_revision = data_.folder_revision(),
                                               .page = page},
         .token = token,
         .slot = cue};
@@ -450,10 +454,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void open_missions_session() { data_.missions_session_open = true; }
   // A scheme file load started by `owner`: its final status replaces the "Loading…" line once the
   // slot is idle again.
-  void await_scheme_load(data_source::PageRef owner) {
-    data_.scheme_load_awaited = true;
-    data_.data_operation_owner = owner;
-  }
+  void await_scheme_load(data_source::PageRef owner) { data_source::await_scheme_load(data_, owner); }
   // The Settings page's audio preview, and a speech preview, opened on the worker.
   void note_audio_sample_requested() { data_.audio_sample_requested = true; }
   void note_speech_preview_requested() { data_.speech_preview_request = true; }
@@ -463,6 +464,13 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Loads the speech cue catalogue, stamped with the setup it was asked under; a load that could
   // not start leaves the slot empty and its reason in the data status.
   void start_speech_cue_catalogue_load(data_source::StoreJobBody body);
+  // The scene preview's and the resource viewer's loads, bound to the setup they were asked from,
+  // and the scene preview's "Cancel loading", which raises only the running job's own flag.
+  void start_scene_preview_load(data_source::StoreJobBody body,
+                                const std::array<std::uint8_t, 32>& setup_fingerprint);
+  void start_resource_preview_load(data_source::StoreJobBody body,
+                                   const std::array<std::uint8_t, 32>& setup_fingerprint);
+  void raise_data_job_cancellation();
   // The user terrain that match preparation takes for a landscape path that is its name: stored,
   // replacing the one before (refused, and the terrain dropped, while a match runs or is
   // prepared), or put back as a parked copy held it.
@@ -488,6 +496,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // A change of folder drops the installed artwork, and the About document's load ends with it.
   void clear_frontend_artwork();
   void end_about_job() { data_.about_job = false; }
+  // The About page's document load started in the slot; the result pump reports its end.
+  void note_about_job_started() { data_.about_job = true; }
   // The folder panel's rows over the record: "Locate game" (the folder picker) with the typed
   // folder's path, and "Cancel data operation".
   void locate_game_rows(ui::Ui& ui);
@@ -502,11 +512,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     data_.asset_store = std::move(store);
     data_.data_folder = std::move(folder);
   }
-  // The record whole, for the pages of the data source library's neighbours that draw and change
-  // it as one: the artwork import panel, the scene and resource preview pages and the scene
-  // preview's load, the terrain editor's job view, the About page's document load, the setup's
-  // scheme selectors, and the tests' result pump. Every other change goes through the transitions
-  // above.
+  // The record whole, for the shell's terrain editor job view and for the tests that arrange a
+  // record or drive the result pump over it. Every other change goes through the transitions above.
   [[nodiscard]] data_source::DataSourceState& edit_data_source() { return data_; }
   // The front-end language accepted in this run (restored at start once a folder is installed).
   [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }
@@ -519,8 +526,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The result pump holds decoded previews and scenes to it.
   [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return display_texture_limit_; }
 
-  [[nodiscard]] bool folder_picker_open() const { return data_.folder_picker_open; }
-  [[nodiscard]] std::uint64_t inspection_generation() const { return data_.folder_revision; }
+  [[nodiscard]] bool folder_picker_open() const { return data_.folder_picker_open(); }
+  [[nodiscard]] std::uint64_t inspection_generation() const { return data_.folder_revision(); }
   [[nodiscard]] bool cancel_requested() const { return data_.slot.cancel_requested; }
 
   // Starts the inspection of the typed folder, reporting in the data status.

@@ -133,6 +133,36 @@ struct UserTerrainSlot {
   BoxedRecord terrain;
 };
 
+// The folder panel's fields: the path typed into its field, the revision that every change of the
+// folder choice raises (a result stamped with an older one belongs to an earlier choice), whether
+// the user took the choice over or refused the startup search's result, whether that search runs and
+// leaves the path editable meanwhile, and whether the folder picker is open. Only the data source
+// library's own operations write them.
+struct FolderPanelFields {
+  std::string typed_folder_path;
+  std::uint64_t folder_revision = 0;
+  bool folder_choice_edited = false;
+  bool search_result_refused = false;
+  bool startup_search_pending = false;
+  bool path_editable_during_job = false;
+  bool folder_picker_open = false;
+};
+
+// What the installed folder's inspection found: the files it indexed, its required-file check, and
+// "The game-data folder will not be remembered: {}" of the installation, or empty. Only the
+// installation writes them.
+struct FolderInspectionFields {
+  std::uint64_t indexed_file_count = 0;
+  std::optional<data_detection::GameDataReport> data_report;
+  std::string remember_warning;
+};
+
+// The setup's last legacy file inspection and its summary; only the result pump writes them.
+struct LegacyInspectionFields {
+  std::shared_ptr<const LegacyInspection> legacy_inspection;
+  std::string legacy_summary;
+};
+
 struct DataSourceState {
   DataJobSlot slot;
   // The general status line of the pages; the folder panel shows it.
@@ -145,8 +175,10 @@ struct DataSourceState {
   std::string setup_status;
   std::string team_pool_caption;
   // The setup's last legacy file inspection and its summary.
-  std::shared_ptr<const LegacyInspection> legacy_inspection;
-  std::string legacy_summary;
+  [[nodiscard]] const std::shared_ptr<const LegacyInspection>& legacy_inspection() const {
+    return legacy_.legacy_inspection;
+  }
+  [[nodiscard]] const std::string& legacy_summary() const { return legacy_.legacy_summary; }
   std::string option_scheme_caption;
 
   // The open game-data folder.
@@ -154,23 +186,26 @@ struct DataSourceState {
   std::shared_ptr<const assets::AssetStore> asset_store;
   // The sound-bank tool's bytes, read on the worker with the folder; none without a readable tool.
   data_detection::BankToolBytes bank_tool;
-  std::uint64_t indexed_file_count = 0;
-  std::optional<data_detection::GameDataReport> data_report;
+  // What the installed folder's inspection found.
+  [[nodiscard]] std::uint64_t indexed_file_count() const { return inspection_.indexed_file_count; }
+  [[nodiscard]] const std::optional<data_detection::GameDataReport>& data_report() const {
+    return inspection_.data_report;
+  }
   // Where the remembered folder is written; absent without a user data folder.
   std::optional<settings_file::RecordStorage> remembered_folder_storage;
   // "The game-data folder will not be remembered: {}" of the last installation, or empty.
-  std::string remember_warning;
+  [[nodiscard]] const std::string& remember_warning() const { return inspection_.remember_warning; }
   // The expected digest of the tested release's graphics archive; empty makes no comparison.
   std::string tested_release_digest;
 
-  // The folder panel.
-  std::string typed_folder_path;
-  std::uint64_t folder_revision = 0;
-  bool folder_choice_edited = false;
-  bool search_result_refused = false;
-  bool startup_search_pending = false;
-  bool path_editable_during_job = false;
-  bool folder_picker_open = false;
+  // The folder panel, as its readers see it.
+  [[nodiscard]] const std::string& typed_folder_path() const { return folder_panel_.typed_folder_path; }
+  [[nodiscard]] std::uint64_t folder_revision() const { return folder_panel_.folder_revision; }
+  [[nodiscard]] bool folder_choice_edited() const { return folder_panel_.folder_choice_edited; }
+  [[nodiscard]] bool search_result_refused() const { return folder_panel_.search_result_refused; }
+  [[nodiscard]] bool startup_search_pending() const { return folder_panel_.startup_search_pending; }
+  [[nodiscard]] bool path_editable_during_job() const { return folder_panel_.path_editable_during_job; }
+  [[nodiscard]] bool folder_picker_open() const { return folder_panel_.folder_picker_open; }
 
   // Who started the running data operation, and the control that gets the focus back.
   std::optional<PageRef> data_operation_owner;
@@ -202,9 +237,20 @@ struct DataSourceState {
   // The last scene check that succeeded; it outlives a change of folder, as the record of what was
   // checked.
   std::optional<SceneResourcesChecked> last_scene_check;
+
+ private:
+  // The data source library's own operations write these through `DataSourceAccess`.
+  friend struct DataSourceAccess;
+  FolderPanelFields folder_panel_;
+  FolderInspectionFields inspection_;
+  LegacyInspectionFields legacy_;
 };
 
 // Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.
 void raise_folder_revision(DataSourceState& state);
+
+// A scheme file load started by `owner`: its final status replaces the "Loading…" line once the
+// slot is idle again.
+void await_scheme_load(DataSourceState& state, PageRef owner);
 
 }  // namespace zk::data_source

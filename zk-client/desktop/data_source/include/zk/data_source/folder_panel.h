@@ -49,6 +49,9 @@ inline constexpr std::string_view kLookingForFolder =
 void take_over_folder_choice(DataSourceState& state);
 // "Inspect folder": checks the typed path's length and starts its inspection.
 void inspect_typed_data_folder(DataSourceState& state);
+// A folder named before the panel was drawn (the program's start): typed into the path field and
+// inspected as "Inspect folder" would.
+void inspect_data_folder_path(DataSourceState& state, std::string path);
 // "Cancel data operation".
 void cancel_data_operation(DataSourceState& state);
 // The typed path as the user edited it this frame (an unchanged text is no edit).

@@ -24,6 +24,7 @@ struct AssetStore;
 
 namespace zk::data_source {
 struct DataSourceState;
+struct DataJobSlot;
 }  // namespace zk::data_source
 
 namespace zk::frontend_ui {
@@ -68,12 +69,26 @@ struct AboutFields {
   bool help_notes_focus_request = false;
 };
 
+// The data source as the About pages use it: the record they read, the job slot a document load
+// starts in, and the result pump's marker of that load (set when it starts, cleared when its result
+// arrives or it is cancelled).
+struct AboutDataSource {
+  // Over a record the caller owns itself (the result pump's handlers and the tests).
+  AboutDataSource(data_source::DataSourceState& state);  // NOLINT(google-explicit-constructor)
+  AboutDataSource(const data_source::DataSourceState& state, data_source::DataJobSlot& job_slot,
+                  std::function<void(bool)> mark_job)
+      : record(state), slot(job_slot), mark_about_job(std::move(mark_job)) {}
+  const data_source::DataSourceState& record;
+  data_source::DataJobSlot& slot;
+  std::function<void(bool)> mark_about_job;
+};
+
 // What the About pages read and change of the desktop.
 struct AboutDesktop {
   AboutFields& about;
   // The credits and help flags, the focus request for the home page and the focus saved for help.
   HomePageState& home;
-  data_source::DataSourceState& data;
+  AboutDataSource data;
   const frontend_menu::FrontendStringTables* texts = nullptr;
   // The setup fingerprint a started load records, so that a setup change cancels it.
   std::function<std::array<std::uint8_t, 32>()> setup_fingerprint{};

@@ -167,11 +167,11 @@ TEST(ApplyRestoredSetupProfile, EveryRefusalKeepsThePreviousSetup) {
 
 TEST(ApplyRestoredSetupProfile, InTheCurrentFolderEverythingIsRestoredWithoutASwitch) {
   RestoreDesk desk;
-  const std::uint64_t revision = desk.data.folder_revision;
+  const std::uint64_t revision = desk.data.folder_revision();
   apply_restored_setup_profile(desk.desktop, desk.restore_from(desk.current));
   EXPECT_EQ(desk.data.status_line, "Saved setup profile restored. Original files remain unchanged.");
   EXPECT_EQ(desk.data.data_folder, std::optional<std::string>(desk.current.root()));
-  EXPECT_EQ(desk.data.folder_revision, revision);
+  EXPECT_EQ(desk.data.folder_revision(), revision);
   ASSERT_TRUE(desk.replaced.has_value());
   EXPECT_EQ(desk.replaced->setup.seed, std::optional<std::uint32_t>(99));
   EXPECT_EQ(desk.memory.files.team_pool_file, "Teams/pool.dat");
@@ -197,7 +197,7 @@ TEST(ApplyRestoredSetupProfile, AnotherFolderIsInstalledFirstAndNamedInTheStatus
   apply_restored_setup_profile(desk.desktop, std::move(restored));
   EXPECT_EQ(desk.data.data_folder, std::optional<std::string>(desk.saved.root()));
   EXPECT_EQ(desk.data.asset_store, store);
-  EXPECT_EQ(desk.data.indexed_file_count, 2U);
+  EXPECT_EQ(desk.data.indexed_file_count(), 2U);
   EXPECT_EQ(desk.data.status_line,
             "Older setup migrated in memory. Save to commit the current format. "
             "Game-data folder switched to " +

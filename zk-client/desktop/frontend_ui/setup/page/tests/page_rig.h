@@ -89,6 +89,10 @@ struct PageFields {
     scheme_desktop.draft = &draft;
     scheme_desktop.schemes = &schemes;
     scheme_desktop.data = &data;
+    scheme_desktop.slot = &data.slot;
+    scheme_desktop.await_scheme_load = [this](data_source::PageRef owner) {
+      data_source::await_scheme_load(data, owner);
+    };
     terrain.focus_terrain_request = &focus_terrain_request;
     terrain.regeneration_started = &regeneration_started;
   }

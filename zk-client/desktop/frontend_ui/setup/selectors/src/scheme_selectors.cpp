@@ -173,7 +173,7 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   const app::ChoiceRef draft_scheme = desktop.draft == nullptr
                                           ? app::ChoiceRef{}
                                           : (weapons ? desktop.draft->weapons : desktop.draft->options);
-  data_source::DataSourceState& data = *desktop.data;
+  const data_source::DataSourceState& data = *desktop.data;
 
   const std::string caption =
       caption_text(desktop.frontend_text, parts.caption_string, parts.default_caption);
@@ -218,21 +218,23 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   if (!picked || data.asset_store == nullptr) return;
   // Without the fingerprint a setup change could not cancel the load it no longer fits.
   ZK_CHECK(desktop.setup_fingerprint != nullptr, "a scheme load records the setup fingerprint");
+  ZK_CHECK(desktop.slot != nullptr && desktop.await_scheme_load != nullptr,
+           "a scheme load starts in the desktop's job slot");
+  data_source::DataJobSlot& slot = *desktop.slot;
   const std::optional<std::string> refusal =
-      weapons ? start_weapon_scheme_inspection(data.slot, data.asset_store, *picked)
-              : start_option_scheme_inspection(data.slot, data.asset_store, *picked);
+      weapons ? start_weapon_scheme_inspection(slot, data.asset_store, *picked)
+              : start_option_scheme_inspection(slot, data.asset_store, *picked);
   if (refusal) {
     if (desktop.terrain_status != nullptr) *desktop.terrain_status = *refusal;
     return;
   }
   (weapons ? schemes.weapon_pending : schemes.option_pending) = std::move(picked);
-  data_source::attach_setup_fingerprint(data.slot, desktop.setup_fingerprint());
+  data_source::attach_setup_fingerprint(slot, desktop.setup_fingerprint());
   if (desktop.terrain_status != nullptr) {
     *desktop.terrain_status = fmt::format(
         "Loading {}… Previous selection retained until validation succeeds.", parts.default_caption);
   }
-  data.scheme_load_awaited = true;
-  data.data_operation_owner = data_source::PageRef{data_source::kPageSetup, 0};
+  desktop.await_scheme_load(data_source::PageRef{data_source::kPageSetup, 0});
 }
 
 }  // namespace zk::setup_selectors

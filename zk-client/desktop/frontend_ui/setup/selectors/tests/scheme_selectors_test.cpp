@@ -100,6 +100,8 @@ struct SelectorPage {
     d.draft = &draft;
     d.schemes = &schemes;
     d.data = &data;
+    d.slot = &data.slot;
+    d.await_scheme_load = [this](data_source::PageRef owner) { data_source::await_scheme_load(data, owner); };
     d.terrain_status = &terrain_status;
     d.setup_fingerprint = [this] {
       const std::array<std::uint8_t, 3> bytes{static_cast<std::uint8_t>(draft.weapons.value_or(0)),

@@ -39,7 +39,7 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   // folder's landscape.
   const bool same_folder =
       data.asset_store != nullptr && data.asset_store == job.store &&
-      data.folder_revision == job.folder_revision &&
+      data.folder_revision() == job.folder_revision &&
       requested.data_folder.has_value() == data.data_folder.has_value() &&
       (!requested.data_folder || play_terrain::same_folder_path(*requested.data_folder, *data.data_folder));
   job.store.reset();
@@ -132,7 +132,7 @@ std::expected<void, std::string> start_setup_landscape_build(
       play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
   job.requested_mode = mode;
   job.store = data.asset_store;
-  job.folder_revision = data.folder_revision;
+  job.folder_revision = data.folder_revision();
   job.pending = true;
   return {};
 }

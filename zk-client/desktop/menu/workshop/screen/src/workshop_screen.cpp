@@ -200,7 +200,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     return banks_.store->start_bank_library_save(desktop_.data_job_slot(), desktop_.user_folder(), list);
   }
   // The user's WAV folder is never one of the game-data folders: its inspection refuses those.
-  std::string typed_data_folder() const override { return desktop_.data().typed_folder_path; }
+  std::string typed_data_folder() const override { return desktop_.data().typed_folder_path(); }
   audio::AudioHost& audio_host() override { return desktop_.audio_host(); }
   bool folder_exists(const std::string& folder) const override {
     std::error_code error;
@@ -601,7 +601,7 @@ void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, u
       .data_status = data.status_line,
       .catalogue = pages.speech_cue_catalogue(),
       .source_bank_folder = data.derived.source_bank_folder,
-      .typed_data_folder = data.typed_folder_path,
+      .typed_data_folder = data.typed_folder_path(),
       // The outcome of "Enable or retry bank audio" (and of every other opening) is the audio's line.
       .audio_status = data.audio_status,
       .request_audio_retry = [&desktop] { desktop.request_audio_retry(); },

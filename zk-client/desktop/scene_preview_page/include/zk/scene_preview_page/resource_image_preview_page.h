@@ -20,6 +20,10 @@ namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
 
+namespace zk::data_source {
+class PreviewJobs;
+}  // namespace zk::data_source
+
 namespace zk::scene_preview_page {
 
 inline constexpr std::size_t kMaxResourceFilenameChars = 4096;
@@ -44,11 +48,14 @@ struct ResourceImagePreview {
 
 // Starts the preview of the typed resource on the data worker, with the LND slot as its decode
 // option; without a game-data folder the status asks for one.
-void start_resource_image_preview(data_source::DataSourceState& data, const ResourceImagePreview& page,
+void start_resource_image_preview(const data_source::DataSourceState& data, data_source::PreviewJobs& jobs,
+                                  const ResourceImagePreview& page,
                                   const std::array<std::uint8_t, 32>& setup_fingerprint);
 
-// The page for one frame.
-void resource_image_preview_page(ResourceImagePreview& page, data_source::DataSourceState& data,
+// The page for one frame: it reads the data source record and asks `jobs` for its load and its
+// cancellation.
+void resource_image_preview_page(ResourceImagePreview& page, const data_source::DataSourceState& data,
+                                 data_source::PreviewJobs& jobs,
                                  const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui);
 
 }  // namespace zk::scene_preview_page

@@ -22,6 +22,10 @@
 #include "zk/ui/texture.h"
 #include "zk/ui/widget_id.h"
 
+namespace zk::data_source {
+class PreviewJobs;
+}  // namespace zk::data_source
+
 namespace zk::ui {
 class Ui;
 class UiContext;
@@ -129,18 +133,18 @@ bool place_scene_preview_anchor(ScenePreviewView& view, std::int32_t x, std::int
 
 // Starts the load of `sources` on the data worker with the tumbet placed at `anchor` (landscape
 // pixels); a busy worker, a missing folder or a negative anchor is said on the data status line.
-void start_scene_preview_load(data_source::DataSourceState& data, const ScenePreviewSources& sources,
+void start_scene_preview_load(data_source::PreviewJobs& jobs, const ScenePreviewSources& sources,
                               std::array<std::int16_t, 2> anchor,
                               const std::array<std::uint8_t, 32>& setup_fingerprint);
 
 // "Cancel loading": raises the running job's own cancellation flag, so that the job answers
 // "Loading cancelled. Previous resources retained." and the shown scene stays. Nothing while idle.
-void cancel_scene_preview_load(data_source::DataSourceState& data);
+void cancel_scene_preview_load(data_source::PreviewJobs& jobs);
 
-// The page for one frame; the sources window edits `sources`. `setup_fingerprint` binds a load to
-// the setup it was started from.
-void scene_preview_window(ScenePreviewView& view, data_source::DataSourceState& data,
-                          ScenePreviewSources& sources, const std::array<std::uint8_t, 32>& setup_fingerprint,
-                          ui::Ui& ui);
+// The page for one frame; the sources window edits `sources`. The page reads the data source record
+// and asks `jobs` for its loads. `setup_fingerprint` binds a load to the setup it was started from.
+void scene_preview_window(ScenePreviewView& view, const data_source::DataSourceState& data,
+                          data_source::PreviewJobs& jobs, ScenePreviewSources& sources,
+                          const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui);
 
 }  // namespace zk::scene_preview_page

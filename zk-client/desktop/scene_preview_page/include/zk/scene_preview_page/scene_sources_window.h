@@ -15,6 +15,7 @@ class Ui;
 
 namespace zk::data_source {
 struct DataSourceState;
+class PreviewJobs;
 }  // namespace zk::data_source
 
 namespace zk::scene_preview_page {
@@ -39,8 +40,10 @@ struct SceneSourcesFrame {
 [[nodiscard]] ui::Rect scene_sources_held_rect(ui::Rect rect, const ui::Rect& screen, float available_width);
 
 // The window for one frame, drawn over `page` while `view.sources_open` is set; nothing otherwise.
+// The load button asks `jobs` for the load.
 SceneSourcesFrame scene_sources_window(ui::Ui& page, ScenePreviewView& view,
-                                       data_source::DataSourceState& data, ScenePreviewSources& sources,
+                                       const data_source::DataSourceState& data,
+                                       data_source::PreviewJobs& jobs, ScenePreviewSources& sources,
                                        const std::array<std::uint8_t, 32>& setup_fingerprint);
 
 }  // namespace zk::scene_preview_page

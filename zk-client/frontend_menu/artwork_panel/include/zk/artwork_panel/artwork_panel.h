@@ -1,9 +1,12 @@
 // The settings panel of the front-end artwork import: the template font diagnostic, then a section
 // "Original frontend artwork" that opens to show the import's status, a note, Retry (which lets the
-// front end start the import again) and, while the import runs, Cancel.
+// front end start the import again) and, while the import runs, Cancel. The panel reads the data
+// source record and returns what the user asked for; the record's owner applies it.
 #pragma once
 
 #include <string_view>
+
+#include "zk/data_source/artwork_panel_action.h"
 
 namespace zk::ui {
 class Ui;
@@ -28,6 +31,7 @@ inline constexpr std::string_view kArtworkCancelled =
     "operation "
     "has finished.";
 
-void frontend_artwork_import_panel(data_source::DataSourceState& state, ui::Ui& ui);
+[[nodiscard]] data_source::ArtworkPanelAction frontend_artwork_import_panel(
+    const data_source::DataSourceState& state, ui::Ui& ui);
 
 }  // namespace zk::artwork_panel

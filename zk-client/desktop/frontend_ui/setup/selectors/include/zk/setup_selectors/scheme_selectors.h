@@ -67,13 +67,17 @@ struct SetupSchemeFields {
   std::optional<std::string> weapon_pending{};
 };
 
-// The desktop's part in one frame of the selectors: the draft, the scheme fields, the job slot with
-// the open game data, the terrain status that refusals and the loading notice go to, the earlier
-// game's texts, and the current setup fingerprint that a started load records.
+// The desktop's part in one frame of the selectors: the draft, the scheme fields, the data source
+// record they read (the job slot's state and the open game data), the slot a picked file's load
+// starts in and the desktop's note that the setup awaits that load, the terrain status that refusals
+// and the loading notice go to, the earlier game's texts, and the current setup fingerprint that a
+// started load records.
 struct SchemeSelectorDesktop {
   const app::SetupDraft* draft = nullptr;
   SetupSchemeFields* schemes = nullptr;
-  data_source::DataSourceState* data = nullptr;
+  const data_source::DataSourceState* data = nullptr;
+  data_source::DataJobSlot* slot = nullptr;
+  std::function<void(data_source::PageRef)> await_scheme_load{};
   std::string* terrain_status = nullptr;
   // The page's text lookup; without one the built-in captions stand.
   SetupTextLookup frontend_text{};

@@ -1,0 +1,32 @@
+// The data source library's write access to the fields of its record that only its own operations
+// write; nothing outside the library includes it.
+#pragma once
+
+#include "zk/data_source/data_source_state.h"
+
+namespace zk::data_source {
+
+struct DataSourceAccess {
+  [[nodiscard]] static FolderPanelFields& folder_panel(DataSourceState& state) { return state.folder_panel_; }
+  [[nodiscard]] static FolderInspectionFields& inspection(DataSourceState& state) {
+    return state.inspection_;
+  }
+  [[nodiscard]] static LegacyInspectionFields& legacy(DataSourceState& state) { return state.legacy_; }
+};
+
+// The folder panel's fields.
+[[nodiscard]] inline FolderPanelFields& folder_panel(DataSourceState& state) {
+  return DataSourceAccess::folder_panel(state);
+}
+
+// What the installed folder's inspection found.
+[[nodiscard]] inline FolderInspectionFields& folder_inspection(DataSourceState& state) {
+  return DataSourceAccess::inspection(state);
+}
+
+// The setup's last legacy file inspection.
+[[nodiscard]] inline LegacyInspectionFields& legacy_inspection_fields(DataSourceState& state) {
+  return DataSourceAccess::legacy(state);
+}
+
+}  // namespace zk::data_source
