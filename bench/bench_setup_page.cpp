@@ -8,6 +8,7 @@
 #include <bit>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zk/app/app_types.h"
@@ -149,6 +150,10 @@ void BM_SetupPage(benchmark::State& state) {
                                              .victory_target = victories,
                                              .match_engine_installed = true,
                                              .status_line = status_line,
+                                             .show_status_line =
+                                                 [&status_line](std::string sentence) {
+                                                   status_line = std::move(sentence);
+                                                 },
                                              .focus_start_request = focus_start,
                                              .team_table_focus_marker = marker,
                                              .library = {roster.library, std::nullopt},

@@ -283,6 +283,17 @@ void take_team_request(TeamLeaveFields& leave, team_editor_storage::TeamEditorSt
 
 }  // namespace
 
+void DesktopState::take_shell_exit_request() {
+  ShellPageFields& fields = page_fields_;
+  if (fields.frontend_dialog != kExitConfirmationDialog) return;
+  fields.frontend_dialog = kNoFrontendDialog;
+  frontend_ui::ExitConfirmationState& exit = fields.home.exit;
+  if (exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay) return;
+  exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  exit.exit_saved_focus = fields.exit_return_focus;
+  exit.exit_close_deadline.reset();
+}
+
 template <class Leave>
 void DesktopState::leave_with(Leave leave) {
   // The protocol's plain fields that the shell pages keep too go over for the call and come back.

@@ -21,6 +21,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/data_source/artwork_panel_action.h"
+#include "zk/frontend_ui/home_state.h"
 #include "zk/shell/desktop_preview_jobs.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_shell.h"
@@ -29,6 +30,7 @@
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
 #include "zk/ui/ui.h"
+#include "zk/ui/widget_id.h"
 #include "zk/ui_testkit/harness.h"
 
 namespace zk::shell::desktop_state_test {
@@ -402,6 +404,61 @@ TEST(DesktopState, TheQuickStartAndFocusTransitionsKeepTheirFieldsTogether) {
   EXPECT_TRUE(desktop->take_editor_focus_request(teams));
   EXPECT_EQ(fields.focus.editor_section, kNoFocusRequest);
   EXPECT_FALSE(desktop->take_editor_focus_request(teams)) << "a request is taken once";
+}
+
+TEST(DesktopState, TheHomePageRecordAndTheSetupLinesChangeThroughNamedTransitions) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  const ShellPageFields& fields = desktop->page_fields();
+  const frontend_ui::HomePageState& home = desktop->home_page();
+  EXPECT_EQ(&home, &fields.home) << "the shell keeps the home page's record";
+
+  desktop->request_home_focus(static_cast<std::uint8_t>(frontend_ui::HomeAction::Settings));
+  desktop->return_home_from(static_cast<std::uint8_t>(frontend_ui::HomeDestination::Library));
+  EXPECT_EQ(home.exit.home_focus_request, static_cast<std::uint8_t>(frontend_ui::HomeAction::Settings));
+  EXPECT_EQ(home.home_return_destination, static_cast<std::uint8_t>(frontend_ui::HomeDestination::Library));
+
+  // The shell's Exit opens the confirmation once, with the focus to give back; a second request
+  // while it shows is taken without touching the open confirmation.
+  desktop->take_shell_exit_request();
+  EXPECT_EQ(home.exit.frontend_overlay, frontend_ui::kNoFrontendOverlay) << "nothing was asked for";
+  const ui::WidgetId exit_button = ui::widget_id_from_key("exit-button");
+  desktop->edit_page_fields().exit_return_focus = exit_button;
+  desktop->edit_page_fields().frontend_dialog = kExitConfirmationDialog;
+  desktop->lend_home_page().exit.exit_close_deadline = 2.5;
+  desktop->take_shell_exit_request();
+  EXPECT_EQ(fields.frontend_dialog, kNoFrontendDialog);
+  EXPECT_EQ(home.exit.frontend_overlay, frontend_ui::kExitConfirmationOverlay);
+  EXPECT_EQ(home.exit.exit_saved_focus, exit_button);
+  EXPECT_FALSE(home.exit.exit_close_deadline.has_value());
+  desktop->edit_page_fields().exit_return_focus = ui::widget_id_from_key("another");
+  desktop->edit_page_fields().frontend_dialog = kExitConfirmationDialog;
+  desktop->take_shell_exit_request();
+  EXPECT_EQ(fields.frontend_dialog, kNoFrontendDialog);
+  EXPECT_EQ(home.exit.exit_saved_focus, exit_button);
+
+  // The quick game step leaves its request and the team library's notice; a notice, once there
+  // was one, stays shown.
+  desktop->edit_page_fields().quick_setup_preset = kQuickSetupComputers;
+  desktop->settle_quick_game_request(kQuickSetupComputers, "");
+  EXPECT_EQ(fields.quick_setup_preset, kQuickSetupComputers);
+  EXPECT_FALSE(fields.show_team_library_status);
+  desktop->settle_quick_game_request(kQuickSetupNone, "Two human teams selected.");
+  EXPECT_EQ(fields.quick_setup_preset, kQuickSetupNone);
+  EXPECT_EQ(fields.team_library_status, "Two human teams selected.");
+  EXPECT_TRUE(fields.show_team_library_status);
+  desktop->settle_quick_game_request(kQuickSetupNone, "");
+  EXPECT_TRUE(fields.team_library_status.empty());
+  EXPECT_TRUE(fields.show_team_library_status);
+
+  // An awaited scheme load ends on the setup page with its final status on the status line.
+  desktop->show_status_line("Loading…");
+  desktop->await_scheme_load(data_source::PageRef{data_source::kPageSetup, 0});
+  desktop->show_data_status("Loaded the weapon scheme.");
+  desktop->settle_scheme_load_status(false);
+  EXPECT_EQ(fields.status_line, "Loading…");
+  desktop->settle_scheme_load_status(true);
+  EXPECT_EQ(fields.status_line, "Loaded the weapon scheme.");
+  EXPECT_FALSE(desktop->data().scheme_load_awaited);
 }
 
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {

@@ -151,7 +151,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
 }  // namespace
 
 void focus_home_after_first_installation(shell::DesktopState& desktop, const ui::UiContext& context) {
-  frontend_ui::HomePageState& home = desktop.edit_page_fields().home;
+  const frontend_ui::HomePageState& home = desktop.home_page();
   const bool modal = home.exit.frontend_overlay != frontend_ui::kNoFrontendOverlay || home.help_open ||
                      home.help_requested || home.about_document_open;
   if (desktop.page() != shell::ShellPage::Home || modal ||
@@ -164,12 +164,12 @@ void focus_home_after_first_installation(shell::DesktopState& desktop, const ui:
     return focused && entry.first == *focused && entry.second < kDestinationItems.size();
   });
   if (card != cards.end()) {
-    home.exit.home_focus_request = static_cast<std::uint8_t>(kDestinationItems[card->second]);
+    desktop.request_home_focus(static_cast<std::uint8_t>(kDestinationItems[card->second]));
     return;
   }
   // A home item that held the focus keeps it (its id does not change with the artwork); with no
   // focus at all the home page starts on its Play destination.
-  if (!focused) home.home_return_destination = static_cast<std::uint8_t>(frontend_ui::HomeDestination::Play);
+  if (!focused) desktop.return_home_from(static_cast<std::uint8_t>(frontend_ui::HomeDestination::Play));
 }
 
 void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& desktop,

@@ -112,20 +112,8 @@ void consume_escape(const ui::UiContext& context) {
   });
 }
 
-// The shell's own pages open the exit confirmation through the desktop's dialog code: the
-// confirmation then opens in the home page's record, which the front end's controls read.
-void take_shell_exit_request(shell::ShellPageFields& fields) {
-  if (fields.frontend_dialog != shell::kExitConfirmationDialog) return;
-  fields.frontend_dialog = shell::kNoFrontendDialog;
-  frontend_ui::ExitConfirmationState& exit = fields.home.exit;
-  if (exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay) return;
-  exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
-  exit.exit_saved_focus = fields.exit_return_focus;
-  exit.exit_close_deadline.reset();
-}
-
 [[nodiscard]] bool exit_confirmation_open(const DesktopState& desktop) {
-  return desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
+  return desktop.home_page().exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay;
 }
 
 // A refused transition keeps the page and says why on the desktop's status line.
@@ -370,7 +358,7 @@ const std::shared_ptr<play_landscape::PlayTerrainJob>& OriginalRootFrame::play_t
 
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
   return frontend_ui::AboutDesktop{.about = *records_->about,
-                                   .home = desktop.edit_page_fields().home,
+                                   .home = desktop.lend_home_page(),
                                    .data = {desktop.data(), desktop.data_job_slot(),
                                             [&desktop](bool running) {
                                               if (running) {
@@ -437,7 +425,7 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   take_installed_bitmaps(desktop);
   desktop.set_setup_dialog_present(dialog_geometry::frontend_bitmap_248(records_->bitmaps) != nullptr);
   if (demonstration_turn(desktop, root, first_pass)) return;
-  take_shell_exit_request(desktop.edit_page_fields());
+  desktop.take_shell_exit_request();
   // A load whose job ended without a document is no longer pending.
   frontend_ui::settle_about_loading(about_desktop(desktop));
   const ShellPage page = desktop.page();
@@ -532,7 +520,7 @@ bool OriginalRootFrame::demonstration_turn(DesktopState& desktop, ui::Ui& root, 
         .no_match = !preparing && desktop.match_runtime() == nullptr,
         .game_data_open = desktop.asset_store() != nullptr,
         .artwork_imported = !records_->bitmaps.empty(),
-        .no_home_window = desktop.page_fields().home.exit.frontend_overlay == frontend_ui::kNoFrontendOverlay,
+        .no_home_window = desktop.home_page().exit.frontend_overlay == frontend_ui::kNoFrontendOverlay,
         .no_credits_or_help = true,
         .no_folder_dialog = !desktop.folder_picker_open(),
     };
@@ -579,7 +567,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
   // An open root-frame window takes Escape itself when it is drawn after the page; neither the
   // frame nor the page may act on the same press first.
   const bool setup_window = page == ShellPage::Setup && records_->setup.window_open();
-  if (frontend_ui::root_window_open(setup_window, desktop.page_fields().home.exit.frontend_overlay)) return;
+  if (frontend_ui::root_window_open(setup_window, desktop.home_page().exit.frontend_overlay)) return;
   const auto [pressed, focused] = ui::with_input(context, [](const ui::InputState& input) {
     return std::pair{escape_pressed(input), input.focused};
   });
@@ -736,10 +724,9 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
 }
 
 void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
-  shell::ShellPageFields& fields = desktop.edit_page_fields();
   // The help and credits dialogs stand in place of the home page while they are open; closing the
   // credits dialog opened from help goes back to help.
-  frontend_ui::HomePageState& home = fields.home;
+  frontend_ui::HomePageState& home = desktop.lend_home_page();
   frontend_ui::AboutFields& about = *records_->about;
   if (std::exchange(home.help_requested, false)) home.help_open = true;
   if (about.credits_opened_from_help && !home.about_document_open) {
@@ -765,9 +752,9 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
       .about_document_loaded = records_->about->about_document != nullptr,
       .artwork_status = desktop.data().menu_art_status,
   };
-  const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(fields.home, resources, facts, root);
-  static_cast<void>(frontend_ui::home_information_window(root.context(), fields.home.exit.frontend_overlay,
-                                                         fields.home.exit.home_focus_request, false));
+  const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(home, resources, facts, root);
+  static_cast<void>(frontend_ui::home_information_window(root.context(), home.exit.frontend_overlay,
+                                                         home.exit.home_focus_request, false));
   if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
   if (request.destination) {
     const auto opened = desktop.open_home_destination_page(static_cast<std::uint8_t>(*request.destination));
@@ -786,7 +773,6 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
 }
 
 void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
-  shell::ShellPageFields& fields = desktop.edit_page_fields();
   const ShellPage page = desktop.page();
   const frontend_ui::PageFrameFacts facts{
       .shell_page = static_cast<std::uint8_t>(page),
@@ -819,14 +805,14 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
       .scene_preview = [&](ui::Ui& body) { desktop.page_services().scene_preview_window(desktop, body); },
   };
   const frontend_ui::PageFrameOutcome outcome = frontend_ui::draw_page_frame(
-      facts, frontend_ui::PageFrameFields{fields.home.exit, records_->weapon_focus}, content, region);
+      facts, frontend_ui::PageFrameFields{desktop.lend_home_page().exit, records_->weapon_focus}, content, region);
   // Every first button, Cancel of the editor page included, leaves through the guarded leave.
   if (outcome.guarded_leave) desktop.request_leave_page();
 }
 
 void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::UiContext& context) {
   if (!exit_confirmation_open(desktop)) return;
-  frontend_ui::ExitConfirmationState& exit = desktop.edit_page_fields().home.exit;
+  frontend_ui::ExitConfirmationState& exit = desktop.lend_home_page().exit;
   const frontend_ui::ExitConfirmationResources resources{.bitmaps = &records_->bitmaps};
   const frontend_ui::ExitFrameFacts facts{.on_home = desktop.page() == ShellPage::Home,
                                           .save_running = match_hosting::data_job_is_save(desktop.data())};

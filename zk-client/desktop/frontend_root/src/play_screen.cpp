@@ -228,8 +228,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   upload_play_terrain_preview(terrain, frame.ui.context());
   // A scheme load started from a scheme row ends, once the data operation is idle, with the
   // operation's final status in place of its "Loading…" line, as on the original-style setup page.
-  desktop.settle_scheme_load_report(desktop.page() == shell::ShellPage::Setup,
-                                    desktop.edit_page_fields().status_line);
+  desktop.settle_scheme_load_status(desktop.page() == shell::ShellPage::Setup);
 
   menu_play::PlaySetup setup;
   setup.team_pool = shell.team_pool ? &*shell.team_pool : nullptr;

@@ -714,7 +714,11 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                                            .match_preparation = flow.state().preparation.has_value(),
                                            .match_running = desktop.match_runtime() != nullptr,
                                            .match_engine_installed = true,
-                                           .status_line = desktop.edit_page_fields().status_line,
+                                           .status_line = desktop.page_fields().status_line,
+                                           .show_status_line =
+                                               [&desktop](std::string sentence) {
+                                                 desktop.show_status_line(std::move(sentence));
+                                               },
                                            .focus_start_request = f.focus_start_request,
                                            .team_table_focus_marker = f.team_table_focus_marker,
                                            .frontend_modal_open = modal,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -87,7 +88,7 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
         return applied;
       },
       .desktop_status = desktop.data_status_line(),
-      .setup_status = desktop.edit_page_fields().status_line,
+      .show_setup_status = [&desktop](std::string sentence) { desktop.show_status_line(std::move(sentence)); },
   };
 }
 
@@ -146,7 +147,10 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
   // An edit that opened the team editor: the Setup's own step waits for the Setup to show again.
   if (finish_pending_setup_team_edit(desktop) && desktop.page() != shell::ShellPage::Setup) return;
   hotseat::LocalMatchSettings& settings = flow.state().settings;
-  shell::ShellPageFields& fields = desktop.edit_page_fields();
+  // The quick game step takes the Setup's pending quick game and may leave a notice of the team
+  // library; the desktop keeps both once the step has ended.
+  std::uint8_t quick_game_request = desktop.page_fields().quick_setup_preset;
+  std::string team_library_notice = desktop.page_fields().team_library_status;
   shell::PoolSlots library_team_indexes = desktop.shell().pool_slots;
   team_ai_games::SetupTeamsDesk teams{
       .pages = pages,
@@ -161,9 +165,9 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
       .library_team_indexes = library_team_indexes,
       .tumbet_counts = settings.tumbet_counts,
       .starting_team = settings.starting_team,
-      .setup_notice = fields.team_library_status,
+      .setup_notice = team_library_notice,
       .data_status = desktop.data_status_line(),
-      .quick_game_request = fields.quick_setup_preset,
+      .quick_game_request = quick_game_request,
   };
   const bool had_pool = teams.setup_pool != nullptr;
   team_ai_games::start_computer_quick_game(teams, state);
@@ -174,7 +178,7 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
       if (settings.tumbet_counts[k] == 0) settings.tumbet_counts[k] = team_ai_games::kQuickGameTumbets;
     }
   }
-  if (!fields.team_library_status.empty()) fields.show_team_library_status = true;
+  desktop.settle_quick_game_request(quick_game_request, std::move(team_library_notice));
 }
 
 void keep_network_team_library(shell::DesktopState& desktop) {

@@ -247,13 +247,13 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
        [](DesktopState& d) { shell::testing::arrange_shell(d).page = ShellPage::Settings; }, kNone, kNone},
       {"the exit confirmation", std::nullopt,
        [](DesktopState& d) {
-         d.edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+         d.lend_home_page().exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
        },
        kNone, kNone},
-      {"the help page", std::nullopt, [](DesktopState& d) { d.edit_page_fields().home.help_open = true; },
+      {"the help page", std::nullopt, [](DesktopState& d) { d.lend_home_page().help_open = true; },
        kNone, kNone},
       {"a pending request", std::nullopt,
-       [](DesktopState& d) { d.edit_page_fields().home.exit.home_focus_request = 4; }, 4, kNone},
+       [](DesktopState& d) { d.request_home_focus(4); }, 4, kNone},
   };
   for (const Case& c : cases) {
     auto desktop = DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());

@@ -229,13 +229,13 @@ TEST(RootFrame, WithTheExitConfirmationOpenTheMenuIsSkippedAndEscapeIsNotTheFram
   Rig rig(/*modern=*/true);
   rig.harness.frame();
   EXPECT_FALSE(rig.shows(Role::Button, "Quick 2 Player")) << "the menu drew the frame";
-  rig.desktop->edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  rig.desktop->lend_home_page().exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
   rig.harness.frame();
   EXPECT_TRUE(rig.shows(Role::Button, "Quick 2 Player")) << "the home page is drawn under the confirmation";
-  rig.desktop->edit_page_fields().home.exit.frontend_overlay = frontend_ui::kNoFrontendOverlay;
+  rig.desktop->lend_home_page().exit.frontend_overlay = frontend_ui::kNoFrontendOverlay;
 
   ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeSettings));
-  rig.desktop->edit_page_fields().home.exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  rig.desktop->lend_home_page().exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
   rig.harness.frame();
   // The page is drawn underneath, disabled, with the confirmation over it.
   EXPECT_TRUE(rig.shows(Role::Label, "Pelmora"));

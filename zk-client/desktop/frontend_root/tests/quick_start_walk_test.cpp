@@ -98,7 +98,7 @@ TEST_P(QuickStartPresets, QuickTwoPlayerPreparesThePresetAndTheMatchRuns) {
   ASSERT_EQ(desktop_->page(), shell::ShellPage::Setup) << desktop_->page_fields().status_line;
   EXPECT_EQ(desktop_->page_fields().quick_setup_preset, shell::kQuickSetupNone);
 
-  const shell::ShellPageFields& fields = desktop_->edit_page_fields();
+  const shell::ShellPageFields& fields = desktop_->page_fields();
   ASSERT_TRUE(frames_until([&] {
     return !fields.preparing_default_weapons && desktop_->shell().weapons_file_present != 0;
   })) << fields.quick_start_message;

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "zk/configuration/configuration_setup.h"
 #include "zk/data_source/data_source_state.h"
@@ -50,6 +51,7 @@ class DesktopStartServices final : public hotseat_panels::StartPanelServices {
   [[nodiscard]] std::expected<void, std::string> begin_hotseat_match() override {
     return flow_.begin(desktop_);
   }
+  void show_status_line(std::string sentence) override { desktop_.show_status_line(std::move(sentence)); }
 
  private:
   shell::DesktopState& desktop_;
@@ -65,7 +67,7 @@ void HotseatStartPanel::draw(shell::DesktopState& desktop, ui::Ui& region) {
                                           settings.tumbet_counts,
                                           settings.starting_team,
                                           settings.initial_grenade_fuse,
-                                          desktop.edit_page_fields().status_line,
+                                          desktop.page_fields().status_line,
                                           desktop.option_scheme_note(),
                                           desktop.match_fields().preparation_cancel_notice};
   const hotseat_panels::StartPanelFacts facts{

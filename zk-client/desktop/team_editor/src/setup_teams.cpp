@@ -203,7 +203,7 @@ void use_selected_teams_in_setup(SetupTeamDesk& desk, storage::TeamEditorState& 
     state.team_status = std::move(applied).error();
     return;
   }
-  desk.setup_status = std::string(kTeamsSelectedFromLibrary);
+  desk.show_setup_status(std::string(kTeamsSelectedFromLibrary));
   desk.desktop_status = std::string(kLibraryTeamsSelected);
 }
 

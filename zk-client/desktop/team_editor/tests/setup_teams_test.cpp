@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #include "zk/data_source/data_job.h"
 #include "zk/formats/team_record.h"
@@ -84,7 +85,7 @@ struct Rig {
           return {};
         },
         .desktop_status = desktop_status,
-        .setup_status = setup_status,
+        .show_setup_status = [this](std::string sentence) { setup_status = std::move(sentence); },
     };
   }
   void set_pool(std::initializer_list<TeamRecord> records, SelectionSlots slots) {

@@ -104,9 +104,9 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
       const auto applied = services.apply_quick_start_rules(health);
       if (applied) {
         fields.option_scheme_note = preview_rules_note(health);
-        fields.status_line.clear();
+        services.show_status_line(std::string());
       } else {
-        fields.status_line = applied.error();
+        services.show_status_line(applied.error());
       }
     }
     take_child_space(region, rules);
@@ -153,7 +153,7 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
   const bool start_clicked = start.clicked && first_request_this_frame(region.context(), kStartMatchText);
   if (start_clicked) {
     const auto begun = services.begin_hotseat_match();
-    fields.status_line = begun ? std::string() : begun.error();
+    services.show_status_line(begun ? std::string() : begun.error());
   }
 
   if (facts.engine_unavailable)

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "zk/hotseat_panels/start_panel.h"
 #include "zk/ui/input.h"
@@ -40,7 +41,10 @@ class RecordingStartServices final : public StartPanelServices {
     if (start_refusal) return std::unexpected(*start_refusal);
     return {};
   }
+  void show_status_line(std::string sentence) override { *status_line = std::move(sentence); }
 
+  // The status line the panel reads, which the rig holds.
+  std::string* status_line = nullptr;
   std::vector<std::uint8_t> sounds;
   bool accept_sound = true;
   std::vector<std::uint16_t> healths;
@@ -66,7 +70,10 @@ struct StartRig {
   RecordingStartServices services;
   ui_testkit::UiHarness harness{
       [this](ui::Ui& root) { hotseat_start_status_panel(root, fields, facts, services); }, {640.0F, 2000.0F}};
-  StartRig() { harness.frame(); }
+  StartRig() {
+    services.status_line = &status;
+    harness.frame();
+  }
   [[nodiscard]] const ui::AccessNode* button(std::string_view name) const {
     return harness.find_node(ui::Role::Button, name);
   }

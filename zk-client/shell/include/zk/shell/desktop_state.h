@@ -335,9 +335,29 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     page_fields_.quick_start_message = std::move(message);
     page_fields_.setup_start_status.clear();
   }
-  // The page fields that have no named transition yet: the status line that the setup, team and
-  // start panels' records write in place, the home page's record and dialogs, and the settings
-  // page's file and scene checks. Every other change goes through the transitions above.
+  // The Setup's quick game step ends: the request it left (none once taken) and the team library's
+  // notice, which shows on the Setup page once it says something.
+  void settle_quick_game_request(std::uint8_t request, std::string notice) {
+    page_fields_.quick_setup_preset = request;
+    page_fields_.team_library_status = std::move(notice);
+    if (!page_fields_.team_library_status.empty()) page_fields_.show_team_library_status = true;
+  }
+  // The original-style home page's own record: its entries' focus and last choice, the destination
+  // it returns from, the help and credits windows and the exit confirmation. The home page and its
+  // dialogs draw over the record lent to them here and change nothing else of the desktop; everyone
+  // else reads `home_page()` and changes it through the transitions below.
+  [[nodiscard]] const frontend_ui::HomePageState& home_page() const { return page_fields_.home; }
+  [[nodiscard]] frontend_ui::HomePageState& lend_home_page() { return page_fields_.home; }
+  // The exit confirmation that the shell's own pages asked for through the desktop's dialog code
+  // opens in the home page's record, with the focus to give back when it closes.
+  void take_shell_exit_request();
+  // The home page's one-shot focus request (a home entry's byte) and the destination whose entry
+  // takes the focus when the page is next drawn (a home destination's byte).
+  void request_home_focus(std::uint8_t item) { page_fields_.home.exit.home_focus_request = item; }
+  void return_home_from(std::uint8_t destination) { page_fields_.home.home_return_destination = destination; }
+  // The shell's own pages write the fields in place (the settings page's file and scene checks
+  // among them), and so do the shell's tests; the pages of other groups read `page_fields()` and
+  // change it through the transitions above.
   [[nodiscard]] ShellPageFields& edit_page_fields() { return page_fields_; }
   [[nodiscard]] ShellPageServices& page_services() { return *page_services_; }
   // The pages of the page groups above the shell, which the shell's dispatch draws through them.
@@ -461,6 +481,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The setup's step for a scheme load it awaits: on the setup page (`on_setup`), once the slot is
   // idle, the operation's final status goes into `report` and the wait ends.
   void settle_scheme_load_report(bool on_setup, std::string& report);
+  // The same step with the desktop's status line as the report.
+  void settle_scheme_load_status(bool on_setup) { settle_scheme_load_report(on_setup, page_fields_.status_line); }
   // Loads the speech cue catalogue, stamped with the setup it was asked under; a load that could
   // not start leaves the slot empty and its reason in the data status.
   void start_speech_cue_catalogue_load(data_source::StoreJobBody body);

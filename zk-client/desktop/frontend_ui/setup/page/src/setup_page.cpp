@@ -112,7 +112,7 @@ void start_control(setup_roster::SetupPageLayout& layout, SetupPageDesktop& desk
     } else {
       message = services.match.begin_hotseat_match();
     }
-    desktop.status_line = message.value_or("");
+    desktop.show_status_line(message.value_or(""));
   }
   if (response.hovered || ui::response_has_focus(response))
     page_hint = start_control_hint(start, desktop, look.texts);

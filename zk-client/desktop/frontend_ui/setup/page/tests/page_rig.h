@@ -115,6 +115,7 @@ struct PageFields {
                             .match_running = match_running,
                             .match_engine_installed = match_engine_installed,
                             .status_line = status_line,
+                            .show_status_line = [this](std::string sentence) { status_line = std::move(sentence); },
                             .focus_start_request = focus_start_request,
                             .team_table_focus_marker = team_table_focus_marker,
                             .frontend_modal_open = frontend_modal_open,

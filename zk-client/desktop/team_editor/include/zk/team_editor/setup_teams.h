@@ -48,7 +48,8 @@ inline constexpr std::string_view kLibraryTeamsSelected =
 
 // What the setup's team operations need of the desktop beside the team pages' state: the team
 // pages' storage view (data job slot, user folder, the page showing), the setup's pool and its six
-// selection slots, the two hand-overs of the shell, and the desktop's and the setup's status lines.
+// selection slots, the two hand-overs of the shell, the desktop's status line and the sentence the
+// setup's status line shows next.
 struct SetupTeamDesk {
   team_editor_storage::TeamPagesDesk& pages;
   // None while the setup has no team pool.
@@ -66,7 +67,7 @@ struct SetupTeamDesk {
   std::function<std::expected<void, std::string>(const formats::TeamPool&, const SelectionSlots&)>
       apply_team_selection_to_setup;
   std::string& desktop_status;
-  std::string& setup_status;
+  std::function<void(std::string)> show_setup_status;
 };
 
 // Opens the setup's pool record `pool_index` (none: a new team) in the team editor; a library that

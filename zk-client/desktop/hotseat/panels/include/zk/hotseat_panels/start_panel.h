@@ -1,8 +1,9 @@
 // The hotseat start panel, the last block of the local match setup: the preview rules, the round
 // victories that win a series, the preview and quick match rules, the tumbets of each selected team,
 // the starting team, the initial grenade fuse and the Start button with the local match flow's
-// status line under it. The panel keeps nothing itself: it edits the fields it is handed and reaches
-// the rest of the desktop through `StartPanelServices`.
+// status line under it. The panel keeps nothing itself: it edits the fields it is handed, reads the
+// desktop's status line and reaches the rest of the desktop, the status line's next sentence
+// included, through `StartPanelServices`.
 #pragma once
 
 #include <array>
@@ -49,7 +50,8 @@ struct StartPanelFields {
   // 0: the original start order; n: the n-th selected team starts.
   std::uint8_t& starting_team;
   std::uint8_t& initial_grenade_fuse;
-  std::string& status_line;
+  // The desktop's status line as it reads now; the panel changes it through the services.
+  const std::string& status_line;
   std::string& option_scheme_note;
   // A preparation was cancelled; the Start button takes the focus once it may.
   bool& preparation_cancel_notice;
@@ -84,6 +86,8 @@ class StartPanelServices {
   virtual void start_bank_library_load() = 0;
   // The match start of the local setup.
   [[nodiscard]] virtual std::expected<void, std::string> begin_hotseat_match() = 0;
+  // The desktop's status line shows the sentence (empty: nothing).
+  virtual void show_status_line(std::string sentence) = 0;
 };
 
 // The largest tumbets per team for `team_count` selected teams, so that no match holds more than

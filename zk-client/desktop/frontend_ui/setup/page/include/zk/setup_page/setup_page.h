@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +62,10 @@ struct SetupPageDesktop {
   bool match_preparation = false;
   bool match_running = false;
   bool match_engine_installed = false;
-  std::string& status_line;
+  // The desktop's status line as it reads now, and the desktop's transition that shows the next
+  // sentence there (the refusal of a start, or nothing once a start was accepted).
+  const std::string& status_line;
+  std::function<void(std::string)> show_status_line;
   // One-shot: Start match or Missions takes the focus once it is enabled; cleared to 0.
   std::uint8_t& focus_start_request;
   std::uint8_t& team_table_focus_marker;
