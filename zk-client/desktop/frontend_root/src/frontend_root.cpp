@@ -333,7 +333,7 @@ struct OriginalRootFrame::Records {
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
     : parts_(std::move(parts)), records_(std::make_unique<Records>(parts_.team_editor)) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
-  if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
+  if (!parts_.match_host) parts_.match_host = std::make_unique<match_hosting::MatchHost>();
   if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
   if (!parts_.multiplayer)
     parts_.multiplayer =

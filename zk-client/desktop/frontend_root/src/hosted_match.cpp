@@ -71,7 +71,7 @@ class DesktopMatchPages final : public Pages, public MatchMenuLookSlot {
   }
 };
 
-class HostedMatch final : public MatchHost {
+class HostedMatch final : public match_hosting::MatchHost {
  public:
   template <class Pages>
   HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
@@ -260,19 +260,19 @@ bool draw_flow_missions_page(shell::DesktopState& desktop, hotseat::LocalMatchFl
   return true;
 }
 
-std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
+std::unique_ptr<match_hosting::MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
   return std::make_unique<HostedMatch>(std::move(user_data_folder), nullptr,
                                        std::make_unique<DesktopMatchPages<hotseat::HotseatMatchPages>>());
 }
 
-std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                        match_hosting::MatchEndServices& end) {
+std::unique_ptr<match_hosting::MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                                       match_hosting::MatchEndServices& end) {
   return std::make_unique<HostedMatch>(std::move(user_data_folder), &end,
                                        std::make_unique<DesktopMatchPages<hotseat::HotseatMatchPages>>());
 }
 
-std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                        const std::shared_ptr<hotseat::LocalMatchFlow>& flow) {
+std::unique_ptr<match_hosting::MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                                       const std::shared_ptr<hotseat::LocalMatchFlow>& flow) {
   return std::make_unique<HostedMatch>(
       std::move(user_data_folder), &flow->match_end(),
       std::make_unique<DesktopMatchPages<hotseat::RoundEndMatchPages>>(flow->state(), flow->services()),
@@ -280,7 +280,8 @@ std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_fol
 }
 
 void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::DesktopNetworkMatch* match) {
-  if (auto* services = dynamic_cast<DesktopHotseatServices*>(&flow.services())) services->set_network_match(match);
+  if (auto* services = dynamic_cast<DesktopHotseatServices*>(&flow.services()))
+    services->set_network_match(match);
 }
 
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,

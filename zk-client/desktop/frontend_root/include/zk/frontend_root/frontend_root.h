@@ -27,6 +27,7 @@
 
 #include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/frontend_ui/demonstration.h"
+#include "zk/match_hosting/desktop_match_host.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/ui/texture.h"
 
@@ -55,10 +56,6 @@ class BankLibraryStore;
 namespace zk::match_hosting {
 class MatchEndServices;
 }  // namespace zk::match_hosting
-
-namespace zk::match_menu {
-class ModernMatchLook;
-}  // namespace zk::match_menu
 
 namespace zk::platform {
 class MonotonicClock;
@@ -122,38 +119,18 @@ using cue_audio_owner::FrontendAudio;
 [[nodiscard]] std::unique_ptr<FrontendAudio> desktop_frontend_audio(
     std::shared_ptr<platform::AudioOutput> facility);
 
-// The running match and its results on the match and results pages. The base form neither drives
-// nor draws anything.
-class MatchHost {
- public:
-  MatchHost() = default;
-  MatchHost(const MatchHost&) = delete;
-  MatchHost& operator=(const MatchHost&) = delete;
-  virtual ~MatchHost() = default;
-
-  // Runs once per (UI context, frame number), on every page: the running match decides itself
-  // whether it advances.
-  virtual void drive_match(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
-  virtual void host_match_frame(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {}
-  // The preview of the landscape the next round of a series is played on, none without one; the
-  // between-rounds page shows it.
-  virtual void set_landscape_preview(std::optional<ui::TextureId> /*preview*/) {}
-  // The in-match menu's modern look, lent for the frame (none keeps the original-style menu); the
-  // menu draws it while the desktop's menus are the modern ones.
-  virtual void lend_match_menu_look(match_menu::ModernMatchLook* /*look*/) {}
-};
-
 // The desktop's match host: the running match driven each frame and drawn with its immersive view,
 // its results and its replay panel, whose saved replays live under the user data folder.
-[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder);
+[[nodiscard]] std::unique_ptr<match_hosting::MatchHost> hosted_match(
+    std::optional<std::string> user_data_folder);
 // The same, reporting the end of each match to `end` (the local match flow's), which must outlive
 // the host.
-[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                                      match_hosting::MatchEndServices& end);
+[[nodiscard]] std::unique_ptr<match_hosting::MatchHost> hosted_match(
+    std::optional<std::string> user_data_folder, match_hosting::MatchEndServices& end);
 // The same over the desktop's local match flow: the host reports each match's end to the flow and
 // hands a finished round to the flow's series round end. The host keeps the flow alive.
-[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                                      const std::shared_ptr<hotseat::LocalMatchFlow>& flow);
+[[nodiscard]] std::unique_ptr<match_hosting::MatchHost> hosted_match(
+    std::optional<std::string> user_data_folder, const std::shared_ptr<hotseat::LocalMatchFlow>& flow);
 
 // The multiplayer pages and their network session. The base form draws nothing (the page frame then
 // shows the page) and has no connection step of its own.
@@ -176,7 +153,7 @@ class MultiplayerPages {
 // The parts of the frame that the program (or a test) supplies; an absent part takes its base form.
 struct RootFrameParts {
   std::unique_ptr<FrontendAudio> audio;
-  std::unique_ptr<MatchHost> match_host;
+  std::unique_ptr<match_hosting::MatchHost> match_host;
   std::unique_ptr<MultiplayerPages> multiplayer;
   // A page that stands for the settings page ahead of the frame's own settings page, true when it
   // drew the frame. The program runs without one; the program-level tests draw their pages of
