@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "missions_hosting.h"
 #include "zk/controller_input/classic_match_overlay.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
-#include "zk/frontend_root/frontend_root.h"
+#include "zk/desktop_match/desktop_match.h"
+#include "zk/desktop_match/missions_hosting.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/hotseat/status_page.h"
@@ -32,7 +32,7 @@
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
 
-namespace zk::frontend_root {
+namespace zk::desktop_match {
 namespace {
 
 // The earlier game's sprite archive, which every match of its data draws its tumbets from.
@@ -285,7 +285,7 @@ void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::Deskt
 }
 
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,
-                                                                  const runtime::MonotonicClock* clock,
+                                                                  const platform::MonotonicClock* clock,
                                                                   cue_audio_owner::DesktopAudio* audio) {
   auto flow =
       std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock, audio));
@@ -296,4 +296,4 @@ std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<
   return flow;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::desktop_match
