@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "zk/app/app_types.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/shell/desktop_state.h"
@@ -73,7 +74,7 @@ void BM_RootFrameHomePage(benchmark::State& state) {
   folder.add_required_files();
   const auto desktop = shell::DesktopState::new_desktop(folder.root(), shell::DataFolderDiscovery::none());
   frontend_root::install_frontend_root(
-      *desktop, frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt)});
+      *desktop, frontend_root::RootFrameParts{.match_host = desktop_match::hosted_match(std::nullopt)});
   // Past the first screens, as a player who has chosen the controls before.
   desktop->set_modern_menu(false);
   bench_desktop::DesktopFrames frames(*desktop);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zk/demonstration_desktop/demonstration_desktop.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/platform/audio.h"
 #include "zk/render/native_app.h"
@@ -45,7 +46,7 @@ std::expected<std::unique_ptr<zk::ui::DesktopApp>, std::string> create_desktop(
   parts.audio = zk::frontend_root::desktop_frontend_audio(std::move(output));
   // After two idle minutes on Home the front end plays a computer match over the desktop's
   // own local match flow.
-  parts.local_match = zk::frontend_root::desktop_local_match_flow(desktop->user_folder(), nullptr,
+  parts.local_match = zk::desktop_match::desktop_local_match_flow(desktop->user_folder(), nullptr,
                                                                   parts.audio->desktop_audio());
   parts.demonstration = zk::demonstration_desktop::desktop_demonstration(
       *desktop, parts.local_match, zk::demonstration_desktop::program_demonstration_setup());

@@ -24,6 +24,7 @@
 #include "picture_check.h"
 #include "zk/app/round_series.h"
 #include "zk/data_source/data_job_message.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/between_rounds_page.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -164,7 +165,7 @@ TEST_F(BetweenRoundsImageTest, WithItsBitmapsAndASelectedRow) {
 // leaves it; the page then shows its preview, the one of the landscape the next round is played on.
 TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
   hotseat::test::HotseatDesktop desktop;
-  std::shared_ptr<hotseat::LocalMatchFlow> flow = frontend_root::desktop_local_match_flow(std::nullopt);
+  std::shared_ptr<hotseat::LocalMatchFlow> flow = desktop_match::desktop_local_match_flow(std::nullopt);
   terrain::TerrainBuildRequest request;
   request.theme = "Data/Level/Fixture";
   request.water = "Data/Water/Blue";

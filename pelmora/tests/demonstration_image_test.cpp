@@ -22,6 +22,7 @@
 #include "hotseat_fixture.h"
 #include "picture_check.h"
 #include "zk/demonstration_desktop/demonstration_desktop.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -58,7 +59,7 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
 
   hotseat::test::FakeClock clock;
   std::shared_ptr<hotseat::LocalMatchFlow> flow =
-      frontend_root::desktop_local_match_flow(std::nullopt, &clock);
+      desktop_match::desktop_local_match_flow(std::nullopt, &clock);
   flow->state().settings = d.hotseat.settings;
   flow->state().seed = d.hotseat.seed;
   flow->state().background_preparation = true;
@@ -74,7 +75,7 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
     return {};
   };
   auto root = std::make_unique<frontend_root::OriginalRootFrame>(frontend_root::RootFrameParts{
-      .match_host = frontend_root::hosted_match(std::nullopt, flow->match_end()),
+      .match_host = desktop_match::hosted_match(std::nullopt, flow->match_end()),
       .local_match = flow,
       .demonstration = demonstration_desktop::desktop_demonstration(*d.desktop, flow, std::move(setup))});
   frontend_root::OriginalRootFrame& frame = *root;

@@ -48,6 +48,7 @@
 #include "zk/action_replay_panel/action_replay_panel.h"
 #include "zk/app/app_state.h"
 #include "zk/base/sha256.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/engine/observation.h"
 #include "zk/formats/team_record.h"
@@ -144,7 +145,7 @@ class FirstMatch : public ::testing::Test {
     discovery.user_folder = user_folder();
     desktop_ = shell::DesktopState::new_desktop(folder_.folder.root(), discovery);
     ASSERT_EQ(desktop_->user_folder(), user_folder());
-    flow_ = frontend_root::desktop_local_match_flow(desktop_->user_folder(), &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(desktop_->user_folder(), &clock_);
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow_});
     harness_.set_app(desktop_.get());
     ui::set_text_layout(harness_.context(), std::make_shared<ui::FontTextLayout>());

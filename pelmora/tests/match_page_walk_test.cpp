@@ -26,6 +26,7 @@
 #include "pacing_doubles.h"
 #include "program_folder.h"
 #include "zk/controller_input/gameplay_input.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
@@ -66,7 +67,7 @@ class MatchPageWalk : public ::testing::Test {
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
     // The walks go through the status page's panels, the view the user chose here.
     desktop_->choose_full_window_matches(false);
-    auto flow = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    auto flow = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow->state().seed.next_match_seed = 0;
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});
     harness_.set_app(desktop_.get());

@@ -29,6 +29,7 @@
 #include "picture_check.h"
 #include "results_test_desktop.h"
 #include "zk/app/app_state.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
@@ -191,13 +192,13 @@ class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {
     d_.store_seed(0);
     d_.desktop->edit_menu_preferences().live = false;
     d_.desktop->comfort_display().comfort.reduced_motion = 1;
-    flow_ = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};
     flow_->state().seed = d_.hotseat.seed;
     frontend_root::install_frontend_root(
         *d_.desktop,
-        frontend_root::RootFrameParts{.match_host = frontend_root::hosted_match(std::nullopt, flow_),
+        frontend_root::RootFrameParts{.match_host = desktop_match::hosted_match(std::nullopt, flow_),
                                       .local_match = flow_});
     harness_ = picture_harness(nullptr);
     harness_->set_app(d_.desktop.get());

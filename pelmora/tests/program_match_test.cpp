@@ -15,22 +15,23 @@
 #include <vector>
 
 #include "desktop_walk.h"
-#include "zk/action_replay/action_replay_owner.h"
-#include "zk/engine/match_engine.h"
-#include "zk/match_menu/original_match_menu.h"
-#include "zk/runtime/match_runtime_state.h"
-#include "zk/sim/roster.h"
 #include "pacing_doubles.h"
 #include "program_folder.h"
 #include "running_match_fixture.h"
+#include "zk/action_replay/action_replay_owner.h"
+#include "zk/desktop_match/desktop_match.h"
+#include "zk/engine/match_engine.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/match_hosting/match_host.h"
+#include "zk/match_menu/original_match_menu.h"
 #include "zk/menu/menu_root.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/runtime/match_runtime_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
+#include "zk/sim/roster.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/accessibility.h"
@@ -56,7 +57,7 @@ class ProgramMatch : public ::testing::Test {
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     write_program_folder(folder_);
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), shell::DataFolderDiscovery::none());
-    auto flow = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    auto flow = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow->state().seed.next_match_seed = 0;
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});
     harness_.set_app(desktop_.get());

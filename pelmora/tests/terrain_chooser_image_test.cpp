@@ -29,6 +29,7 @@
 #include "picture_check.h"
 #include "program_folder.h"
 #include "zk/chooser/chooser_import.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
@@ -134,7 +135,7 @@ class TerrainChooserImageTest : public pelmora_pictures::PictureTest {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), discovery);
-    auto flow = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    auto flow = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});
     harness_ = std::make_unique<ui_testkit::UiHarness>(nullptr, ui::Vec2{kWidth, kHeight});
     ui::set_text_layout(harness_->context(), std::make_shared<ui::FontTextLayout>());

@@ -36,6 +36,7 @@
 #include "pacing_doubles.h"
 #include "picture_check.h"
 #include "program_folder.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
@@ -93,7 +94,7 @@ class WindowSizesImageTest : public pelmora_pictures::PictureTest,
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(folder_.root(), discovery);
-    auto flow = frontend_root::desktop_local_match_flow(std::nullopt, &clock_);
+    auto flow = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow->state().seed.next_match_seed = 0;
     frontend_root::install_frontend_root(*desktop_, frontend_root::RootFrameParts{.local_match = flow});
     harness_ = std::make_unique<ui_testkit::UiHarness>(

@@ -1,6 +1,7 @@
 // The root frame's steps in their order, the Escape routing and the dispatch table.
 #include "zk/frontend_root/frontend_root.h"
-#include "missions_hosting.h"
+#include "zk/desktop_match/desktop_match.h"
+#include "zk/desktop_match/missions_hosting.h"
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
@@ -130,7 +131,7 @@ void note_refusal(DesktopState& desktop, const Result& result) {
 // The missions' desk of the flow's own services, which the Results screen reads; none for a flow of
 // other services.
 [[nodiscard]] missions::MissionDesk* flow_mission_desk(hotseat::LocalMatchFlow& flow) {
-  const std::optional<FlowMissions> missions = flow_missions(flow);
+  const std::optional<desktop_match::FlowMissions> missions = desktop_match::flow_missions(flow);
   return missions ? missions->desk : nullptr;
 }
 
@@ -321,19 +322,19 @@ struct OriginalRootFrame::Records {
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
     : parts_(std::move(parts)), records_(std::make_unique<Records>(parts_.team_editor)) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
-  if (!parts_.match_host) parts_.match_host = std::make_unique<MatchHost>();
-  if (!parts_.local_match) parts_.local_match = desktop_local_match_flow(std::nullopt);
+  if (!parts_.match_host) parts_.match_host = std::make_unique<match_hosting::MatchHost>();
+  if (!parts_.local_match) parts_.local_match = desktop_match::desktop_local_match_flow(std::nullopt);
   if (!parts_.multiplayer)
     parts_.multiplayer =
         std::make_unique<ScreenMultiplayerPages>(records_->bitmaps, *parts_.audio, parts_.local_match);
-  attach_network_match(*parts_.local_match, &records_->network_match);
+  desktop_match::attach_network_match(*parts_.local_match, &records_->network_match);
   records_->setup.use_terrain_job(records_->play.terrain_job());
   records_->setup.use_workshop_selections(records_->teams->banks->schemes.for_setup);
 }
 
 OriginalRootFrame::~OriginalRootFrame() {
   // The flow may outlive this frame; its results no longer reach this frame's network match.
-  if (parts_.local_match) attach_network_match(*parts_.local_match, nullptr);
+  if (parts_.local_match) desktop_match::attach_network_match(*parts_.local_match, nullptr);
 }
 
 const std::shared_ptr<frontend_ui::AboutFields>& OriginalRootFrame::about_fields() const {
@@ -794,7 +795,7 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
             }
             // The missions page of the local match flow stands for the shell's mission menu.
             if (page == ShellPage::Play && desktop.page_fields().missions_open &&
-                draw_flow_missions_page(desktop, *parts_.local_match, body, records_->bitmaps))
+                desktop_match::draw_flow_missions_page(desktop, *parts_.local_match, body, records_->bitmaps))
               return;
             const ui::Vec2 start = body.cursor();
             shell::draw_shell_page(desktop, home_without_data, body);
@@ -861,8 +862,9 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
     // the match seed and the saved replays live there beside the other user records.
     const std::optional<std::string>& folder = desktop.user_folder();
     cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr;
-    if (!parts.local_match) parts.local_match = desktop_local_match_flow(folder, nullptr, audio);
-    if (!parts.match_host) parts.match_host = hosted_match(folder, parts.local_match);
+    if (!parts.local_match)
+      parts.local_match = desktop_match::desktop_local_match_flow(folder, nullptr, audio);
+    if (!parts.match_host) parts.match_host = desktop_match::hosted_match(folder, parts.local_match);
   }
   cue_audio_owner::DesktopAudio* audio = parts.audio ? parts.audio->desktop_audio() : nullptr;
   if (audio != nullptr) {

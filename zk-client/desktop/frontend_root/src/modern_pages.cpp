@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "missions_hosting.h"
 #include "team_random_names.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
@@ -16,6 +15,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/desktop_match/missions_hosting.h"
 #include "zk/formats/team_record.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_focus.h"
@@ -205,7 +205,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
 class DesktopMissions final : public menu_missions::MissionsPageDesktop {
  public:
   DesktopMissions(shell::DesktopState& desktop, std::shared_ptr<hotseat::LocalMatchFlow> flow,
-                  FlowMissions missions)
+                  desktop_match::FlowMissions missions)
       : desktop_(desktop), flow_(std::move(flow)), desk_(*missions.desk), pools_(*missions.pools) {}
 
   [[nodiscard]] bool data_job_busy() const override { return !desktop_.data().slot.empty(); }
@@ -311,7 +311,7 @@ class ModernMenuPages final : public menu::MenuScreenPages {
         teams_desktop_(desktop, *teams_, flow) {
     if (!desktop.user_folder()) teams_->editor.user_storage = false;
     if (flow) {
-      if (std::optional<FlowMissions> found = flow_missions(*flow))
+      if (std::optional<desktop_match::FlowMissions> found = desktop_match::flow_missions(*flow))
         missions_desktop_ = std::make_unique<DesktopMissions>(desktop, std::move(flow), *found);
     }
   }

@@ -2,10 +2,10 @@
 #include "result_handlers.h"
 
 #include "desktop_artwork.h"
-#include "missions_hosting.h"
 #include "modern_pages.h"
 #include "play_screen.h"
 #include "setup_team_desk.h"
+#include "zk/desktop_match/missions_hosting.h"
 
 #include <algorithm>
 #include <optional>
@@ -109,7 +109,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
   // The Play page's Missions: the flow's missions load the team library and the progress, and the
   // mission menu opens from the next frame.
   void start_profile_loads(shell::DesktopState& desktop) override {
-    if (const std::optional<FlowMissions> missions = flow_missions(*flow_))
+    if (const std::optional<desktop_match::FlowMissions> missions = desktop_match::flow_missions(*flow_))
       missions->desk->start_profile_loads(desktop);
   }
   // The setup's team step: a waiting setup team edit, two human teams for an empty setup and the

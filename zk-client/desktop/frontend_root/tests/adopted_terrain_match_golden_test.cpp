@@ -29,6 +29,7 @@
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/sha256.h"
 #include "zk/chooser/chooser_import.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
@@ -92,7 +93,7 @@ struct AdoptedLandscapeWalk {
     // The status page's view, where no pointer or key reaches the match unless asked: the match
     // plays out on its own, the same every run.
     desktop->choose_full_window_matches(false);
-    flow = desktop_local_match_flow(user.root(), &clock);
+    flow = desktop_match::desktop_local_match_flow(user.root(), &clock);
     RootFrameParts parts;
     parts.local_match = flow;
     parts.terrain = terrain;

@@ -26,6 +26,7 @@
 #include "loopback_lobby.h"
 #include "preparation_fixture.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -86,7 +87,7 @@ struct ClassicPagesWalk {
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     // The multiplayer page's servers and local network search stay on 127.0.0.1.
     multiplayer::keep_on_loopback(desktop->own_multiplayer_state());
-    flow = desktop_local_match_flow(user.root());
+    flow = desktop_match::desktop_local_match_flow(user.root());
     RootFrameParts parts;
     parts.local_match = flow;
     install_frontend_root(*desktop, std::move(parts));

@@ -16,6 +16,7 @@
 #include "result_handlers.h"
 #include "shell_arrangement.h"
 #include "zk/demonstration_desktop/demonstration_desktop.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
@@ -52,7 +53,7 @@ class DemonstrationRootTest : public ::testing::Test {
     seed_file_ = file_bytes(d_.record_path());
     ASSERT_FALSE(seed_file_.empty());
 
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().seed = d_.hotseat.seed;
     flow_->state().background_preparation = true;
@@ -71,7 +72,7 @@ class DemonstrationRootTest : public ::testing::Test {
       return {};
     };
     auto root = std::make_unique<OriginalRootFrame>(RootFrameParts{
-        .match_host = hosted_match(std::nullopt, flow_->match_end()),
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()),
         .local_match = flow_,
         .demonstration = demonstration_desktop::desktop_demonstration(*d_.desktop, flow_, std::move(setup))});
     root_ = root.get();

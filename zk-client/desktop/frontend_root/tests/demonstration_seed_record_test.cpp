@@ -16,6 +16,7 @@
 #include "hotseat_fixture.h"
 #include "shell_arrangement.h"
 #include "zk/demonstration_desktop/demonstration_desktop.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/demonstration.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -56,7 +57,7 @@ class DemonstrationSeedRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(d_.user_folder());
-    flow_ = desktop_local_match_flow(std::nullopt);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt);
     flow_->state().seed = d_.hotseat.seed;
     ASSERT_TRUE(flow_->state().seed.user_folder.has_value());
     // The launch happens on Home only; the setup stands for a launch that starts nothing.

@@ -25,6 +25,7 @@
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_commit/sound_names.h"
 #include "zk/cue_present/cue_present.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_samples/frontend_samples.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -75,13 +76,15 @@ class RootDesktopAudio : public ::testing::Test {
     audio_ = frontend->desktop_audio();
     ASSERT_NE(audio_, nullptr);
     audio_->desk().music_pattern = "Music/Track{NN}.wav";
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_, audio_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_, audio_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().seed = d_.hotseat.seed;
     d_.desktop->set_music_step([this] { audio_->step_music(*d_.desktop); });
     d_.desktop->set_result_handlers(desktop_result_handlers(*d_.desktop, flow_, audio_));
-    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
-        .audio = std::move(frontend), .match_host = hosted_match(std::nullopt, flow_), .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(
+        RootFrameParts{.audio = std::move(frontend),
+                       .match_host = desktop_match::hosted_match(std::nullopt, flow_),
+                       .local_match = flow_});
     make_harness(ui::Vec2{1280.0F, 720.0F});
   }
   void make_harness(ui::Vec2 size) {

@@ -55,7 +55,7 @@ class CountingAudio final : public FrontendAudio {
   Calls& calls_;
 };
 
-class CountingMatchHost final : public MatchHost {
+class CountingMatchHost final : public match_hosting::MatchHost {
  public:
   explicit CountingMatchHost(Calls& calls) : calls_(calls) {}
   // Every frame asks for a second pass, as a layout that changed would.

@@ -8,6 +8,7 @@
 
 #include "hosted_match_fixture.h"
 #include "shell_arrangement.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/runtime/match_runtime.h"
@@ -22,7 +23,8 @@ class RootHostedMatchTest : public match_hosting::test::HostedMatchTest {
  protected:
   void SetUp() override {
     HostedMatchTest::SetUp();
-    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{.match_host = hosted_match(std::nullopt)});
+    root_ = std::make_unique<OriginalRootFrame>(
+        RootFrameParts{.match_host = desktop_match::hosted_match(std::nullopt)});
   }
   void page(ui::Ui& ui) override { root_->frontend_root_frame(*desktop_, ui); }
   void frames(int count) {

@@ -25,6 +25,7 @@
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/action_replay_panel/action_replay_panel.h"
 #include "zk/base/sha256.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -89,11 +90,11 @@ class LocalMatchReplay : public ::testing::Test {
     ASSERT_TRUE(d_.desktop->choose_setup_weapons(base::Bytes(weapons)));
     // The match is played from the status page's panels, with the replay panel over its results.
     d_.desktop->choose_full_window_matches(false);
-    flow_ = desktop_local_match_flow(d_.user_folder(), &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(d_.user_folder(), &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().seed = d_.hotseat.seed;
-    root_ = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.match_host = hosted_match(d_.user_folder(), flow_), .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = desktop_match::hosted_match(d_.user_folder(), flow_), .local_match = flow_});
     results_panel_ = std::make_unique<match_hosting::ReplayHosting>(*d_.desktop, d_.user_folder());
     harness_ = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {

@@ -11,6 +11,7 @@
 
 #include "hotseat_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
@@ -27,11 +28,11 @@ namespace {
 class RootLocalMatch : public ::testing::Test {
  protected:
   void SetUp() override {
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().seed = d_.hotseat.seed;
-    root_ = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
     harness_ = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {
           ++passes_;

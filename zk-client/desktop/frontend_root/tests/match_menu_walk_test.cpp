@@ -16,6 +16,7 @@
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "zk/action_replay/action_replay_owner.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/match_menu/original_match_menu.h"
@@ -48,12 +49,12 @@ class MatchMenuWalk : public ::testing::Test {
     // The battle starts empty; the Play screen's keys add its teams from the pool.
     ASSERT_TRUE(
         d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().settings.tumbet_counts = {3, 3, 0, 0, 0, 0};
     flow_->state().seed = d_.hotseat.seed;
-    auto root = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    auto root = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
     d_.desktop->set_result_handlers(
         desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, nullptr, root->play_terrain_job()));
     d_.desktop->set_frontend_root(std::move(root));

@@ -17,10 +17,11 @@
 
 #include "desktop_walk.h"
 #include "mission_start_fixture.h"
-#include "missions_hosting.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/sha256.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/desktop_match/desktop_match.h"
+#include "zk/desktop_match/missions_hosting.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/hotseat_panels.h"
@@ -52,10 +53,10 @@ struct MissionsWalk {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
 
   MissionsWalk() {
-    flow = desktop_local_match_flow(d.user_folder(), &clock);
+    flow = desktop_match::desktop_local_match_flow(d.user_folder(), &clock);
     RootFrameParts parts;
     parts.local_match = flow;
-    parts.match_host = hosted_match(d.user_folder(), flow);
+    parts.match_host = desktop_match::hosted_match(d.user_folder(), flow);
     install_frontend_root(*d.desktop, std::move(parts));
     // The original-style missions page: with the modern menu on, the menu's Missions screen stands
     // for the shell's mission menu instead.
@@ -80,7 +81,7 @@ struct MissionsWalk {
     return harness.find_node(role, name);
   }
   [[nodiscard]] missions::MissionDesk* flow_missions_desk() {
-    const std::optional<FlowMissions> found = flow_missions(*flow);
+    const std::optional<desktop_match::FlowMissions> found = desktop_match::flow_missions(*flow);
     return found ? found->desk : nullptr;
   }
   void click(ui::Role role, std::string_view name) {

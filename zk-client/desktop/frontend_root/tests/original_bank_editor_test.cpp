@@ -34,6 +34,7 @@
 #include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_library/bank_library.h"
 #include "zk/bank_library/bank_names.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -143,12 +144,12 @@ class OriginalBankDesktop : public ::testing::Test {
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, discovery);
     desktop_->edit_data_source().asset_store = d_.folder.store;
     desktop_->set_modern_menu(false);
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
     flow_->state().settings.tumbet_archive_path = d_.hotseat.settings.tumbet_archive_path;
     flow_->state().seed = d_.hotseat.seed;
     root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
-        .match_host = hosted_match(std::nullopt, flow_->match_end()),
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()),
         .local_match = flow_,
         .team_editor = &desktop_->team_editor(),
     });

@@ -21,11 +21,12 @@
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "zk/assets/asset_store.h"
+#include "zk/base/sha256.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/option_scheme.h"
-#include "zk/base/sha256.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/desktop_hosted_setup.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -57,12 +58,12 @@ class PlayPageWalk : public ::testing::Test {
     std::filesystem::create_directories(d_.user_folder());
     d_.desktop->last_battle_setup().storage =
         settings_file::RecordStorage{d_.user_folder(), settings_file::kBattleSetupRecord};
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().settings.tumbet_counts = {3, 3, 0, 0, 0, 0};
     flow_->state().seed = d_.hotseat.seed;
-    root_ = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
     // The desktop's result handlers, as the program installs them with its root.
     d_.desktop->set_result_handlers(
         desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, nullptr, root_->play_terrain_job()));

@@ -14,15 +14,16 @@
 
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
-#include "zk/testkit/scheme_writer.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
+#include "zk/testkit/scheme_writer.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -41,12 +42,12 @@ class QuickStartWalk : public ::testing::Test {
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
     desktop_->edit_data_source().asset_store = d_.folder.store;
     desktop_->set_modern_menu(false);
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
     flow_->state().settings.tumbet_archive_path = d_.hotseat.settings.tumbet_archive_path;
     flow_->state().seed = d_.hotseat.seed;
-    root_ = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
     // The program's page services and result handlers over the same flow.
     desktop_->set_page_services(desktop_page_services(flow_));
     desktop_->set_result_handlers(

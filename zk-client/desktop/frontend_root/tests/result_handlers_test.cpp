@@ -21,6 +21,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -58,7 +59,7 @@ using menu_workshop_screen::ModernBanks;
 class ResultHandlersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.tumbet_archive_path = std::string(testkit::kMatchSpriteArchive);
     handlers_ = desktop_result_handlers(*d_.desktop, flow_);
   }

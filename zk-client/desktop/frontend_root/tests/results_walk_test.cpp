@@ -39,6 +39,7 @@
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/base/bytes.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -88,13 +89,14 @@ class ResultsWalk : public ::testing::Test {
     ASSERT_TRUE(
         d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     d_.store_seed(0);
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};
     flow_->state().settings.victories_required = victories;
     flow_->state().seed = d_.hotseat.seed;
     install_frontend_root(
-        *d_.desktop, RootFrameParts{.match_host = hosted_match(std::nullopt, flow_), .local_match = flow_});
+        *d_.desktop,
+        RootFrameParts{.match_host = desktop_match::hosted_match(std::nullopt, flow_), .local_match = flow_});
     harness_.set_app(d_.desktop.get());
   }
 

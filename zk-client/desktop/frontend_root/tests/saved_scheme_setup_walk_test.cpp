@@ -31,6 +31,7 @@
 #include "zk/base/bytes.h"
 #include "zk/battle_setup/battle_setup.h"
 #include "zk/chooser/chooser_import.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -113,7 +114,7 @@ struct SavedSchemeWalk {
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
     desktop->choose_full_window_matches(false);
-    flow = desktop_local_match_flow(user.root(), &clock);
+    flow = desktop_match::desktop_local_match_flow(user.root(), &clock);
     terrain = std::make_shared<ModernTerrain>();
     RootFrameParts parts;
     parts.local_match = flow;

@@ -15,6 +15,7 @@
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "scene_preview_fixture.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/shell/desktop_state.h"
@@ -54,10 +55,10 @@ struct PreviewWalk {
     game.add_file("Data/Land/Fixture.lnd", testkit::match_data_fixture().landscape);
     game.add_file("Data/Gfx/picture.img", testkit::write_sample_img8(64, 40, 7));
     desktop->load_preview_keys(user.path("pelmora"));
-    flow = desktop_local_match_flow(desktop->user_folder(), &clock);
+    flow = desktop_match::desktop_local_match_flow(desktop->user_folder(), &clock);
     RootFrameParts parts;
     parts.local_match = flow;
-    parts.match_host = hosted_match(desktop->user_folder(), flow);
+    parts.match_host = desktop_match::hosted_match(desktop->user_folder(), flow);
     install_frontend_root(*desktop, std::move(parts));
     harness.set_app(desktop.get());
     desktop->set_typed_data_folder(game.root());

@@ -21,6 +21,7 @@
 #include "shell_arrangement.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -52,7 +53,7 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
 class SchemeEditorResults : public ::testing::Test {
  protected:
   void SetUp() override {
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     handlers_ = desktop_result_handlers(desktop(), flow_);
     user_ = fs::temp_directory_path() /
             ("zk-scheme-results-" + std::to_string(::getpid()) + "-" +

@@ -24,6 +24,7 @@
 #include "hotseat_fixture.h"
 #include "running_match_fixture.h"
 #include "zk/base/bytes.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -121,10 +122,11 @@ class SeriesCreditWalk : public ::testing::Test {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user_.root();
     desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
-    flow_ = desktop_local_match_flow(user_.root(), &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(user_.root(), &clock_);
     flow_->state().settings.victories_required = 1;
     install_frontend_root(
-        *desktop_, RootFrameParts{.match_host = hosted_match(user_.root(), flow_), .local_match = flow_});
+        *desktop_,
+        RootFrameParts{.match_host = desktop_match::hosted_match(user_.root(), flow_), .local_match = flow_});
     harness_.set_app(desktop_.get());
     until_jobs_done();
   }

@@ -19,6 +19,7 @@
 #include "hotseat_fixture.h"
 #include "play_screen.h"
 #include "result_handlers.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -55,11 +56,11 @@ class SetupRowTest : public ::testing::Test {
     // The original-style setup page is the Setup page's while the modern menu is off; with it on,
     // the menu's Play screen stands there.
     d_.desktop->set_modern_menu(false);
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
     flow_->state().seed = d_.hotseat.seed;
-    root_ = std::make_unique<OriginalRootFrame>(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
+    root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()), .local_match = flow_});
     harness_ = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) { root_->frontend_root_frame(*d_.desktop, ui); }, ui::Vec2{1000.0F, 600.0F});
   }
@@ -300,15 +301,15 @@ TEST_F(SetupRowTest, TheEditorTabsOpenTheEditorsOnTheSetupsOwnSchemes) {
 // The desktop's original-style root frame over a local match flow with the desktop's hotseat
 // settings, drawn by a harness at 1000 × 600.
 std::shared_ptr<hotseat::LocalMatchFlow> flow_with_settings(const hotseat::test::HotseatDesktop& d) {
-  auto flow = desktop_local_match_flow(std::nullopt);
+  auto flow = desktop_match::desktop_local_match_flow(std::nullopt);
   flow->state().settings = d.hotseat.settings;
   return flow;
 }
 struct RootRig {
   explicit RootRig(hotseat::test::HotseatDesktop& d)
       : flow(flow_with_settings(d)),
-        root(
-            RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow}),
+        root(RootFrameParts{.match_host = desktop_match::hosted_match(std::nullopt, flow->match_end()),
+                            .local_match = flow}),
         harness([this, &d](ui::Ui& ui) { root.frontend_root_frame(*d.desktop, ui); },
                 ui::Vec2{1000.0F, 600.0F}) {}
   std::shared_ptr<hotseat::LocalMatchFlow> flow;
@@ -546,11 +547,11 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
                                              .object_amount = 50};
     stored.top_border = 0;
     d.desktop->last_battle_setup().remembered = stored;
-    auto flow = desktop_local_match_flow(std::nullopt);
+    auto flow = desktop_match::desktop_local_match_flow(std::nullopt);
     flow->state().settings = d.hotseat.settings;
     const std::string landscape = flow->state().settings.landscape_path;
-    OriginalRootFrame root(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+    OriginalRootFrame root(RootFrameParts{
+        .match_host = desktop_match::hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
     d.desktop->set_result_handlers(
         desktop_result_handlers(*d.desktop, flow, nullptr, nullptr, nullptr, root.play_terrain_job()));
     ui_testkit::UiHarness harness(
@@ -591,10 +592,10 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
 // nothing.
 TEST(SetupRowRestoration, TheSetupLoadsTheScenePreviewOfItsTerrainSourceOnce) {
   hotseat::test::HotseatDesktop d;
-  auto flow = desktop_local_match_flow(std::nullopt);
+  auto flow = desktop_match::desktop_local_match_flow(std::nullopt);
   flow->state().settings = d.hotseat.settings;
-  OriginalRootFrame root(
-      RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+  OriginalRootFrame root(RootFrameParts{
+      .match_host = desktop_match::hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
   d.desktop->set_result_handlers(
       desktop_result_handlers(*d.desktop, flow, nullptr, nullptr, nullptr, root.play_terrain_job()));
   ui_testkit::UiHarness harness(
@@ -635,12 +636,12 @@ TEST(SetupRowRestoration, TheSetupsSceneLoadPlacesTheTumbetAtThePagesAnchor) {
                         {"inside the landscape", {150, 40}, true}};
   for (const Case& c : cases) {
     hotseat::test::HotseatDesktop d;
-    auto flow = desktop_local_match_flow(std::nullopt);
+    auto flow = desktop_match::desktop_local_match_flow(std::nullopt);
     flow->state().settings = d.hotseat.settings;
     auto view = std::make_shared<scene_preview_page::ScenePreviewView>();
     view->anchor = c.anchor;
-    OriginalRootFrame root(
-        RootFrameParts{.match_host = hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
+    OriginalRootFrame root(RootFrameParts{
+        .match_host = desktop_match::hosted_match(std::nullopt, flow->match_end()), .local_match = flow});
     root.use_scene_preview(view);
     d.desktop->set_result_handlers(
         desktop_result_handlers(*d.desktop, flow, nullptr, nullptr, nullptr, root.play_terrain_job(), view));

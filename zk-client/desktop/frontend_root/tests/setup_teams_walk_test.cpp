@@ -30,6 +30,7 @@
 #include "zk/bank_frontend_files/bank_files.h"
 #include "zk/bank_library/bank_edit_history.h"
 #include "zk/bank_library/bank_library.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -78,12 +79,12 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, discovery);
     desktop_->edit_data_source().asset_store = d_.folder.store;
     desktop_->set_modern_menu(GetParam());
-    flow_ = desktop_local_match_flow(std::nullopt, &clock_);
+    flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;
     flow_->state().settings.tumbet_archive_path = d_.hotseat.settings.tumbet_archive_path;
     flow_->state().seed = d_.hotseat.seed;
     root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
-        .match_host = hosted_match(std::nullopt, flow_->match_end()),
+        .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()),
         .local_match = flow_,
         .team_editor = &desktop_->team_editor(),
     });

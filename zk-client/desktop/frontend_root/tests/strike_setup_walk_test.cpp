@@ -16,6 +16,7 @@
 #include "hotseat_fixture.h"
 #include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat_panels/start_panel.h"
@@ -52,10 +53,10 @@ struct StrikeSetupWalk {
     game.add_file("Teams/ZKTEAM.st1", testkit::write_team_pool(teams));
     game.add_file("Schemes/Fixture.wep", testkit::write_playable_weapon_scheme());
     desktop->load_preview_keys(user.path("pelmora"));
-    flow = desktop_local_match_flow(desktop->user_folder(), &clock);
+    flow = desktop_match::desktop_local_match_flow(desktop->user_folder(), &clock);
     RootFrameParts parts;
     parts.local_match = flow;
-    parts.match_host = hosted_match(desktop->user_folder(), flow);
+    parts.match_host = desktop_match::hosted_match(desktop->user_folder(), flow);
     install_frontend_root(*desktop, std::move(parts));
     // The column belongs to the original-style setup page, which shows while the modern menu is off.
     desktop->set_modern_menu(false);
@@ -270,10 +271,10 @@ TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
   hotseat::test::FakeClock clock;
   desktop->load_preview_keys(user.path("pelmora"));
   const std::shared_ptr<hotseat::LocalMatchFlow> flow =
-      desktop_local_match_flow(desktop->user_folder(), &clock);
+      desktop_match::desktop_local_match_flow(desktop->user_folder(), &clock);
   RootFrameParts parts;
   parts.local_match = flow;
-  parts.match_host = hosted_match(desktop->user_folder(), flow);
+  parts.match_host = desktop_match::hosted_match(desktop->user_folder(), flow);
   install_frontend_root(*desktop, std::move(parts));
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 4000.0F}};
   harness.set_app(desktop.get());

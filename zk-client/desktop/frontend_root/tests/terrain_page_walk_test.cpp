@@ -34,6 +34,7 @@
 #include "preparation_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -119,7 +120,7 @@ struct TerrainPageWalk {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = user.root();
     desktop = shell::DesktopState::new_desktop(game.root(), discovery);
-    flow = desktop_local_match_flow(user.root());
+    flow = desktop_match::desktop_local_match_flow(user.root());
     RootFrameParts parts;
     parts.local_match = flow;
     install_frontend_root(*desktop, std::move(parts));

@@ -17,6 +17,7 @@
 #include "running_match_fixture.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
+#include "zk/desktop_match/desktop_match.h"
 #include "zk/engine/match_engine.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
@@ -73,12 +74,13 @@ void ComputerSeriesDesktop::start() {
     desktop_->edit_menu_preferences().live = false;
     desktop_->comfort_display().comfort.reduced_motion = 1;
   }
-  flow_ = desktop_local_match_flow(user_.root(), clock_.get());
+  flow_ = desktop_match::desktop_local_match_flow(user_.root(), clock_.get());
   flow_->state().seed.clock = [] { return kWalkSeedClock; };
   flow_->state().settings.victories_required = 2;
   flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};
   install_frontend_root(
-      *desktop_, RootFrameParts{.match_host = hosted_match(user_.root(), flow_), .local_match = flow_});
+      *desktop_,
+      RootFrameParts{.match_host = desktop_match::hosted_match(user_.root(), flow_), .local_match = flow_});
   harness_ = options_.make_harness
                  ? options_.make_harness()
                  : std::make_unique<ui_testkit::UiHarness>(nullptr, ui::Vec2{1280.0F, 800.0F});

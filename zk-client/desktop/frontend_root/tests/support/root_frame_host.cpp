@@ -31,7 +31,7 @@ RootFrameHost::RootFrameHost(TestPage page, ui::Vec2 screen)
     if (page_) page_(root, frontend_controls::current_pass(root.context()));
     return true;
   };
-  parts.match_host = std::make_unique<MatchHost>();
+  parts.match_host = std::make_unique<match_hosting::MatchHost>();
   install_frontend_root(*desktop_, std::move(parts));
   desktop_->set_modern_menu(false);
   static_cast<void>(desktop_->open_home_destination_page(shell::kHomeSettings));

@@ -27,6 +27,7 @@
 
 #include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/frontend_ui/demonstration.h"
+#include "zk/match_hosting/desktop_match_host.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/ui/texture.h"
 
@@ -39,9 +40,6 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
-namespace zk::multiplayer_tick {
-class DesktopNetworkMatch;
-}  // namespace zk::multiplayer_tick
 namespace zk::hotseat {
 class LocalMatchFlow;
 }  // namespace zk::hotseat
@@ -51,22 +49,6 @@ class SchemeLibraryStore;
 namespace zk::bank_editor_storage {
 class BankLibraryStore;
 }
-
-namespace zk::match_hosting {
-class MatchEndServices;
-}  // namespace zk::match_hosting
-
-namespace zk::match_menu {
-class ModernMatchLook;
-}  // namespace zk::match_menu
-
-namespace zk::platform {
-class MonotonicClock;
-}  // namespace zk::platform
-
-namespace zk::runtime {
-using platform::MonotonicClock;
-}  // namespace zk::runtime
 
 namespace zk::platform {
 class AudioOutput;
@@ -122,39 +104,6 @@ using cue_audio_owner::FrontendAudio;
 [[nodiscard]] std::unique_ptr<FrontendAudio> desktop_frontend_audio(
     std::shared_ptr<platform::AudioOutput> facility);
 
-// The running match and its results on the match and results pages. The base form neither drives
-// nor draws anything.
-class MatchHost {
- public:
-  MatchHost() = default;
-  MatchHost(const MatchHost&) = delete;
-  MatchHost& operator=(const MatchHost&) = delete;
-  virtual ~MatchHost() = default;
-
-  // Runs once per (UI context, frame number), on every page: the running match decides itself
-  // whether it advances.
-  virtual void drive_match(shell::DesktopState& /*desktop*/, const ui::UiContext& /*context*/) {}
-  virtual void host_match_frame(shell::DesktopState& /*desktop*/, ui::Ui& /*root*/) {}
-  // The preview of the landscape the next round of a series is played on, none without one; the
-  // between-rounds page shows it.
-  virtual void set_landscape_preview(std::optional<ui::TextureId> /*preview*/) {}
-  // The in-match menu's modern look, lent for the frame (none keeps the original-style menu); the
-  // menu draws it while the desktop's menus are the modern ones.
-  virtual void lend_match_menu_look(match_menu::ModernMatchLook* /*look*/) {}
-};
-
-// The desktop's match host: the running match driven each frame and drawn with its immersive view,
-// its results and its replay panel, whose saved replays live under the user data folder.
-[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder);
-// The same, reporting the end of each match to `end` (the local match flow's), which must outlive
-// the host.
-[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                                      match_hosting::MatchEndServices& end);
-// The same over the desktop's local match flow: the host reports each match's end to the flow and
-// hands a finished round to the flow's series round end. The host keeps the flow alive.
-[[nodiscard]] std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                                      const std::shared_ptr<hotseat::LocalMatchFlow>& flow);
-
 // The multiplayer pages and their network session. The base form draws nothing (the page frame then
 // shows the page) and has no connection step of its own.
 class MultiplayerPages {
@@ -176,7 +125,7 @@ class MultiplayerPages {
 // The parts of the frame that the program (or a test) supplies; an absent part takes its base form.
 struct RootFrameParts {
   std::unique_ptr<FrontendAudio> audio;
-  std::unique_ptr<MatchHost> match_host;
+  std::unique_ptr<match_hosting::MatchHost> match_host;
   std::unique_ptr<MultiplayerPages> multiplayer;
   // A page that stands for the settings page ahead of the frame's own settings page, true when it
   // drew the frame. The program runs without one; the program-level tests draw their pages of
@@ -275,19 +224,6 @@ class OriginalRootFrame final : public shell::FrontendRoot {
   // What the demonstration decided in the first pass of this frame, for the passes after it.
   std::uint8_t demonstration_turn_ = 0;
 };
-
-// The local match flow of a desktop whose user data folder is `user_data_folder`: its seed record
-// lives there, and its prepared matches are installed behind their action replay owner. The matches
-// run on `clock` when one is given (it must outlive them), else on the system's steady clock.
-// With `audio`, which must outlive the flow's matches, every installed match gets its cue audio and
-// battle music from it.
-[[nodiscard]] std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(
-    std::optional<std::string> user_data_folder, const runtime::MonotonicClock* clock = nullptr,
-    cue_audio_owner::DesktopAudio* audio = nullptr);
-
-// The network match whose finished rounds the flow's results lead back to the game's lobby; none
-// detaches it. A flow that is not the desktop's own ignores it.
-void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::DesktopNetworkMatch* match);
 
 // Installs the root frame with these parts into the desktop; the program and the program-level tests
 // call it once after the desktop is built. Without a local match flow or a match host of its own the

@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "missions_hosting.h"
 #include "zk/controller_input/classic_match_overlay.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
-#include "zk/frontend_root/frontend_root.h"
+#include "zk/desktop_match/desktop_match.h"
+#include "zk/desktop_match/missions_hosting.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/hotseat/round_end_flow.h"
 #include "zk/hotseat/status_page.h"
@@ -32,7 +32,7 @@
 #include "zk/ui/ui.h"
 #include "zk/view_assembly/running_match.h"
 
-namespace zk::frontend_root {
+namespace zk::desktop_match {
 namespace {
 
 // The earlier game's sprite archive, which every match of its data draws its tumbets from.
@@ -71,7 +71,7 @@ class DesktopMatchPages final : public Pages, public MatchMenuLookSlot {
   }
 };
 
-class HostedMatch final : public MatchHost {
+class HostedMatch final : public match_hosting::MatchHost {
  public:
   template <class Pages>
   HostedMatch(std::optional<std::string> user_data_folder, match_hosting::MatchEndServices* end,
@@ -260,19 +260,19 @@ bool draw_flow_missions_page(shell::DesktopState& desktop, hotseat::LocalMatchFl
   return true;
 }
 
-std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
+std::unique_ptr<match_hosting::MatchHost> hosted_match(std::optional<std::string> user_data_folder) {
   return std::make_unique<HostedMatch>(std::move(user_data_folder), nullptr,
                                        std::make_unique<DesktopMatchPages<hotseat::HotseatMatchPages>>());
 }
 
-std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                        match_hosting::MatchEndServices& end) {
+std::unique_ptr<match_hosting::MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                                       match_hosting::MatchEndServices& end) {
   return std::make_unique<HostedMatch>(std::move(user_data_folder), &end,
                                        std::make_unique<DesktopMatchPages<hotseat::HotseatMatchPages>>());
 }
 
-std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_folder,
-                                        const std::shared_ptr<hotseat::LocalMatchFlow>& flow) {
+std::unique_ptr<match_hosting::MatchHost> hosted_match(std::optional<std::string> user_data_folder,
+                                                       const std::shared_ptr<hotseat::LocalMatchFlow>& flow) {
   return std::make_unique<HostedMatch>(
       std::move(user_data_folder), &flow->match_end(),
       std::make_unique<DesktopMatchPages<hotseat::RoundEndMatchPages>>(flow->state(), flow->services()),
@@ -280,11 +280,12 @@ std::unique_ptr<MatchHost> hosted_match(std::optional<std::string> user_data_fol
 }
 
 void attach_network_match(hotseat::LocalMatchFlow& flow, multiplayer_tick::DesktopNetworkMatch* match) {
-  if (auto* services = dynamic_cast<DesktopHotseatServices*>(&flow.services())) services->set_network_match(match);
+  if (auto* services = dynamic_cast<DesktopHotseatServices*>(&flow.services()))
+    services->set_network_match(match);
 }
 
 std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<std::string> user_data_folder,
-                                                                  const runtime::MonotonicClock* clock,
+                                                                  const platform::MonotonicClock* clock,
                                                                   cue_audio_owner::DesktopAudio* audio) {
   auto flow =
       std::make_shared<hotseat::LocalMatchFlow>(std::make_unique<DesktopHotseatServices>(clock, audio));
@@ -295,4 +296,4 @@ std::shared_ptr<hotseat::LocalMatchFlow> desktop_local_match_flow(std::optional<
   return flow;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::desktop_match

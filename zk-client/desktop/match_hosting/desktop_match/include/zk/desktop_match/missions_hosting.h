@@ -1,5 +1,5 @@
 // The missions page of the desktop's local match flow, drawn by the root frame on Play while the
-// missions are open.
+// missions are open, and the flow's missions desk, which the root's pages and result handlers read.
 #pragma once
 
 #include <optional>
@@ -20,7 +20,7 @@ namespace zk::ui {
 class Ui;
 }
 
-namespace zk::frontend_root {
+namespace zk::desktop_match {
 
 // False when the flow holds no missions (a flow of other services), and nothing was drawn.
 bool draw_flow_missions_page(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow, ui::Ui& ui,
@@ -34,4 +34,4 @@ struct FlowMissions {
 };
 [[nodiscard]] std::optional<FlowMissions> flow_missions(hotseat::LocalMatchFlow& flow);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::desktop_match
