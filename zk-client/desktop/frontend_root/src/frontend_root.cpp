@@ -12,7 +12,6 @@
 #include "result_handlers.h"
 #include "settings_row.h"
 #include "setup_row.h"
-#include "setup_team_desk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +73,8 @@
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/shell/top_destinations.h"
+#include "zk/team_setup_desk/modern_teams.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_panel/editor_panel.h"
 #include "zk/terrain_editor_panel/generation_controls.h"
@@ -90,6 +91,12 @@
 #include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
+
+using team_setup_desk::desktop_team_pages_back;
+using team_setup_desk::draw_desktop_team_editor;
+using team_setup_desk::draw_desktop_team_library_page;
+using team_setup_desk::keep_network_team_library;
+using team_setup_desk::settle_team_library_jobs;
 namespace {
 
 using shell::DesktopState;

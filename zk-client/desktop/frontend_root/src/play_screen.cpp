@@ -1,9 +1,7 @@
 // The Play screen's desktop side: the setup lent to the page and its services.
 #include "play_screen.h"
 
-#include "modern_pages.h"
 #include "setup_row.h"
-#include "setup_team_desk.h"
 
 #include <algorithm>
 #include <array>
@@ -31,6 +29,8 @@
 #include "zk/shell/team_pool_service.h"
 #include "zk/team_import/team_import.h"
 #include "zk/team_library/team_library.h"
+#include "zk/team_setup_desk/modern_teams.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain/landscape_thumbnail.h"
 #include "zk/terrain/terrain_pipeline.h"
@@ -41,6 +41,12 @@
 #include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
+
+using team_setup_desk::edit_desktop_setup_team;
+using team_setup_desk::finish_pending_setup_team_edit;
+using team_setup_desk::open_desktop_setup_team_editor;
+using team_setup_desk::request_team_editor;
+using team_setup_desk::setup_credit_notice;
 
 struct PlayScreen::Fields {
   menu_play::PlayPageState page;

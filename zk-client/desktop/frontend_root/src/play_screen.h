@@ -35,10 +35,14 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
+namespace zk::team_setup_desk {
+struct ModernTeams;
+}  // namespace zk::team_setup_desk
+
 namespace zk::frontend_root {
 
 class SetupRow;
-struct ModernTeams;
+using team_setup_desk::ModernTeams;
 
 class PlayScreen final : public menu::MenuScreenPages {
  public:

@@ -3,9 +3,7 @@
 
 #include "desktop_artwork.h"
 #include "missions_hosting.h"
-#include "modern_pages.h"
 #include "play_screen.h"
-#include "setup_team_desk.h"
 
 #include <algorithm>
 #include <optional>
@@ -50,6 +48,8 @@
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_setup_desk/modern_teams.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_appearance.h"
@@ -67,6 +67,14 @@
 #include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
+
+using team_setup_desk::draw_desktop_team_editor;
+using team_setup_desk::draw_desktop_team_library_page;
+using team_setup_desk::step_setup_teams;
+using team_setup_desk::take_team_editor_loaded;
+using team_setup_desk::take_team_editor_saved;
+using team_setup_desk::take_team_library_loaded;
+using team_setup_desk::take_team_library_saved;
 
 std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings) {
   std::array<std::uint8_t, 9> bytes{};

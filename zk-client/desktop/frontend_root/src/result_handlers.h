@@ -46,9 +46,13 @@ namespace zk::menu_workshop_screen {
 struct ModernBanks;
 }  // namespace zk::menu_workshop_screen
 
+namespace zk::team_setup_desk {
+struct ModernTeams;
+}  // namespace zk::team_setup_desk
+
 namespace zk::frontend_root {
 
-struct ModernTeams;
+using team_setup_desk::ModernTeams;
 
 // The shell's pages of the desktop: the setup page's default match over the local match flow, which
 // must outlive them, the scene preview page over `scene_preview` when it is given, and the team

@@ -9,7 +9,6 @@
 #include "play_screen.h"
 
 #include "result_handlers.h"
-#include "setup_team_desk.h"
 
 #include <algorithm>
 #include <array>
@@ -60,6 +59,7 @@
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_library/team_library.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor/terrain_themes.h"
@@ -70,6 +70,11 @@
 #include "zk/ui/ui.h"
 
 namespace zk::frontend_root {
+
+using team_setup_desk::edit_desktop_setup_team;
+using team_setup_desk::request_desktop_team_library;
+using team_setup_desk::setup_credit_notice;
+using team_setup_desk::setup_team_library;
 namespace {
 
 // The setup's team (or a new one) in the team editor; the refusal's sentence otherwise. An index
