@@ -11,7 +11,6 @@
 #include "play_screen.h"
 #include "result_handlers.h"
 #include "settings_row.h"
-#include "setup_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +63,7 @@
 #include "zk/net/digest_record.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/play_desk/setup_row.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -92,6 +92,7 @@
 
 namespace zk::frontend_root {
 
+using play_desk::SetupRow;
 using team_setup_desk::desktop_team_pages_back;
 using team_setup_desk::draw_desktop_team_editor;
 using team_setup_desk::draw_desktop_team_library_page;

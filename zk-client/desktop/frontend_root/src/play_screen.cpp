@@ -1,7 +1,6 @@
 // The Play screen's desktop side: the setup lent to the page and its services.
 #include "play_screen.h"
 
-#include "setup_row.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +20,7 @@
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu_play/play_page.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/play_desk/setup_row.h"
 #include "zk/setup_modern/modern_scheme_picker.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"

@@ -35,13 +35,17 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
+namespace zk::play_desk {
+class SetupRow;
+}  // namespace zk::play_desk
+
 namespace zk::team_setup_desk {
 struct ModernTeams;
 }  // namespace zk::team_setup_desk
 
 namespace zk::frontend_root {
 
-class SetupRow;
+using play_desk::SetupRow;
 using team_setup_desk::ModernTeams;
 
 class PlayScreen final : public menu::MenuScreenPages {

@@ -31,6 +31,7 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/missions/mission_desk.h"
+#include "zk/play_desk/setup_profile_bytes.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/quick_start/default_match.h"
 #include "zk/scene_preview_page/resource_image_preview_page.h"
@@ -68,6 +69,7 @@
 
 namespace zk::frontend_root {
 
+using play_desk::apply_hotseat_setup_bytes;
 using team_setup_desk::draw_desktop_team_editor;
 using team_setup_desk::draw_desktop_team_library_page;
 using team_setup_desk::step_setup_teams;
@@ -75,21 +77,6 @@ using team_setup_desk::take_team_editor_loaded;
 using team_setup_desk::take_team_editor_saved;
 using team_setup_desk::take_team_library_loaded;
 using team_setup_desk::take_team_library_saved;
-
-std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings) {
-  std::array<std::uint8_t, 9> bytes{};
-  std::copy(settings.tumbet_counts.begin(), settings.tumbet_counts.end(), bytes.begin());
-  bytes[6] = settings.starting_team;
-  bytes[8] = settings.initial_grenade_fuse;
-  return bytes;
-}
-
-void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
-                               const std::array<std::uint8_t, 9>& bytes) {
-  std::copy_n(bytes.begin(), settings.tumbet_counts.size(), settings.tumbet_counts.begin());
-  settings.starting_team = bytes[6];
-  settings.initial_grenade_fuse = bytes[8];
-}
 
 namespace {
 

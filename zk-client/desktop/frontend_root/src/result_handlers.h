@@ -69,12 +69,6 @@ using team_setup_desk::ModernTeams;
 [[nodiscard]] terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_of(
     const scene_preview_page::ScenePreviewView& view);
 
-// The nine bytes of local match settings a setup profile keeps: the six tumbet counts, the starting
-// team, the setting byte after it (always 0 here) and the grenade fuse.
-[[nodiscard]] std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings);
-void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
-                               const std::array<std::uint8_t, 9>& bytes);
-
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which
 // outlives them too) when there is one, and a loaded About document to the front end's `about` fields
