@@ -8,7 +8,6 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
-#include "play_screen.h"
 #include "result_handlers.h"
 #include "settings_row.h"
 
@@ -63,6 +62,7 @@
 #include "zk/net/digest_record.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/play_desk/play_screen.h"
 #include "zk/play_desk/setup_row.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
@@ -93,6 +93,7 @@
 namespace zk::frontend_root {
 
 using play_desk::SetupRow;
+using play_desk::PlayScreen;
 using team_setup_desk::desktop_team_pages_back;
 using team_setup_desk::draw_desktop_team_editor;
 using team_setup_desk::draw_desktop_team_library_page;

@@ -3,7 +3,6 @@
 
 #include "desktop_artwork.h"
 #include "missions_hosting.h"
-#include "play_screen.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,6 +30,7 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/missions/mission_desk.h"
+#include "zk/play_desk/play_screen.h"
 #include "zk/play_desk/setup_profile_bytes.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/quick_start/default_match.h"

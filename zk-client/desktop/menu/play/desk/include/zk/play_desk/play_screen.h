@@ -35,17 +35,13 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
-namespace zk::play_desk {
-class SetupRow;
-}  // namespace zk::play_desk
-
 namespace zk::team_setup_desk {
 struct ModernTeams;
 }  // namespace zk::team_setup_desk
 
-namespace zk::frontend_root {
+namespace zk::play_desk {
 
-using play_desk::SetupRow;
+class SetupRow;
 using team_setup_desk::ModernTeams;
 
 class PlayScreen final : public menu::MenuScreenPages {
@@ -84,4 +80,4 @@ class PlayScreen final : public menu::MenuScreenPages {
   ModernTeams* teams_ = nullptr;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::play_desk

@@ -1,6 +1,5 @@
 // The Play screen's desktop side: the setup lent to the page and its services.
-#include "play_screen.h"
-
+#include "zk/play_desk/play_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -40,7 +39,7 @@
 #include "zk/ui/ui.h"
 #include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
-namespace zk::frontend_root {
+namespace zk::play_desk {
 
 using team_setup_desk::edit_desktop_setup_team;
 using team_setup_desk::finish_pending_setup_team_edit;
@@ -298,4 +297,4 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::play_desk
