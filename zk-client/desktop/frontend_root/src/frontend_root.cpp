@@ -9,11 +9,8 @@
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "modern_pages.h"
-#include "play_screen.h"
 #include "result_handlers.h"
 #include "settings_row.h"
-#include "setup_row.h"
-#include "setup_team_desk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +63,8 @@
 #include "zk/net/digest_record.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/play_desk/play_screen.h"
+#include "zk/play_desk/setup_row.h"
 #include "zk/presentation/match_frame.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -75,6 +74,8 @@
 #include "zk/shell/page_dispatch.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/shell/top_destinations.h"
+#include "zk/team_setup_desk/modern_teams.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_panel/editor_panel.h"
 #include "zk/terrain_editor_panel/generation_controls.h"
@@ -91,6 +92,14 @@
 #include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
 namespace zk::frontend_root {
+
+using play_desk::SetupRow;
+using play_desk::PlayScreen;
+using team_setup_desk::desktop_team_pages_back;
+using team_setup_desk::draw_desktop_team_editor;
+using team_setup_desk::draw_desktop_team_library_page;
+using team_setup_desk::keep_network_team_library;
+using team_setup_desk::settle_team_library_jobs;
 namespace {
 
 using shell::DesktopState;

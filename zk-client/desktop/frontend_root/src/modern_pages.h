@@ -6,22 +6,8 @@
 // the library through the play link.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <memory>
-#include <optional>
 
-#include "zk/menu_teams/teams_page.h"
-#include "zk/menu_teams_play_link/play_link.h"
-#include "zk/menu_workshop_screen/workshop_screen.h"
-
-namespace zk::formats {
-class TeamPool;
-}
-namespace zk::data_source {
-struct UserContentLoaded;
-struct UserContentSaved;
-}  // namespace zk::data_source
 namespace zk::hotseat {
 class LocalMatchFlow;
 }
@@ -31,52 +17,13 @@ class MenuScreenPages;
 namespace zk::shell {
 class DesktopState;
 }
-
-namespace zk::team_editor_storage {
-struct TeamEditorState;
+namespace zk::team_setup_desk {
+struct ModernTeams;
 }
 
 namespace zk::frontend_root {
 
-// The Teams screen's records, kept for the run: the editing state of the user's team library, the
-// page's fields, and which of the library's jobs holds the data job slot. The Play page's request
-// (the link) and the Play page's teams as the link reads and rewrites them live here too: both
-// screens reach them.
-struct ModernTeams {
-  ModernTeams() = default;
-  // The screen over the desktop's team pages' state and its working library.
-  explicit ModernTeams(team_editor_storage::TeamEditorState& shared) : editor(shared) {}
-
-  menu_teams::TeamsEditorState editor;
-  menu_teams::TeamsPageState page;
-  menu_teams_play_link::TeamEditorLink link;
-  menu_teams_play_link::PlayTeamsState play;
-  bool load_in_flight = false;
-  bool save_in_flight = false;
-  // The library the running save writes; it becomes the saved one when the save answers.
-  team_library::TeamLibrary save_snapshot;
-  // The workshop's speech banks, whose saved user banks a team's voice may choose.
-  std::shared_ptr<menu_workshop_screen::ModernBanks> banks =
-      std::make_shared<menu_workshop_screen::ModernBanks>();
-};
-
-// The Play page asks for the Teams screen: mode 0 a new team, 1 the pool's team `pool_index`. The link
-// takes a copy of the pool's records, and the Play page's teams are rebuilt from the pool, the six
-// slots and the tumbet counts of the battle's teams by listed position. The caller pushes the
-// screen.
-void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
-                         const std::array<std::int32_t, menu_teams_play_link::kPlayTeamSlots>& slots,
-                         const std::array<std::uint8_t, menu_teams_play_link::kPlayTeamSlots>& tumbets,
-                         std::uint8_t mode, std::uint64_t pool_index);
-
-// A finished load or save of the team library, when the job in the slot was the library's own;
-// false for the answers of other jobs.
-bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded);
-bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved);
-
-// A library job that ended without its answer (a failure, a cancellation) no longer holds the slot:
-// called every frame after the data job's results were pumped.
-void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop);
+using team_setup_desk::ModernTeams;
 
 // The pages over `desktop`, which outlives them; the Missions screen over the missions of the
 // desktop's local match flow.

@@ -2,9 +2,6 @@
 #include "result_handlers.h"
 
 #include "desktop_artwork.h"
-#include "modern_pages.h"
-#include "play_screen.h"
-#include "setup_team_desk.h"
 #include "zk/desktop_match/missions_hosting.h"
 
 #include <algorithm>
@@ -33,6 +30,8 @@
 #include "zk/match_hosting/running_match.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/missions/mission_desk.h"
+#include "zk/play_desk/play_screen.h"
+#include "zk/play_desk/setup_profile_bytes.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/quick_start/default_match.h"
 #include "zk/scene_preview_page/resource_image_preview_page.h"
@@ -51,6 +50,8 @@
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/pool_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_setup_desk/modern_teams.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain/terrain_pipeline.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_appearance.h"
@@ -69,20 +70,14 @@
 
 namespace zk::frontend_root {
 
-std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings) {
-  std::array<std::uint8_t, 9> bytes{};
-  std::copy(settings.tumbet_counts.begin(), settings.tumbet_counts.end(), bytes.begin());
-  bytes[6] = settings.starting_team;
-  bytes[8] = settings.initial_grenade_fuse;
-  return bytes;
-}
-
-void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
-                               const std::array<std::uint8_t, 9>& bytes) {
-  std::copy_n(bytes.begin(), settings.tumbet_counts.size(), settings.tumbet_counts.begin());
-  settings.starting_team = bytes[6];
-  settings.initial_grenade_fuse = bytes[8];
-}
+using play_desk::apply_hotseat_setup_bytes;
+using team_setup_desk::draw_desktop_team_editor;
+using team_setup_desk::draw_desktop_team_library_page;
+using team_setup_desk::step_setup_teams;
+using team_setup_desk::take_team_editor_loaded;
+using team_setup_desk::take_team_editor_saved;
+using team_setup_desk::take_team_library_loaded;
+using team_setup_desk::take_team_library_saved;
 
 namespace {
 

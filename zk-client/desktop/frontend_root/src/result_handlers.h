@@ -46,9 +46,13 @@ namespace zk::menu_workshop_screen {
 struct ModernBanks;
 }  // namespace zk::menu_workshop_screen
 
+namespace zk::team_setup_desk {
+struct ModernTeams;
+}  // namespace zk::team_setup_desk
+
 namespace zk::frontend_root {
 
-struct ModernTeams;
+using team_setup_desk::ModernTeams;
 
 // The shell's pages of the desktop: the setup page's default match over the local match flow, which
 // must outlive them, the scene preview page over `scene_preview` when it is given, and the team
@@ -64,12 +68,6 @@ struct ModernTeams;
 // first camera, the filtering choice alone.
 [[nodiscard]] terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_of(
     const scene_preview_page::ScenePreviewView& view);
-
-// The nine bytes of local match settings a setup profile keeps: the six tumbet counts, the starting
-// team, the setting byte after it (always 0 here) and the grenade fuse.
-[[nodiscard]] std::array<std::uint8_t, 9> hotseat_setup_bytes(const hotseat::LocalMatchSettings& settings);
-void apply_hotseat_setup_bytes(hotseat::LocalMatchSettings& settings,
-                               const std::array<std::uint8_t, 9>& bytes);
 
 // The handlers over `desktop`, which outlives them, and the local match flow whose settings name the
 // setup's landscape and sprite archive; the audio results go to `audio` (the desktop's audio, which

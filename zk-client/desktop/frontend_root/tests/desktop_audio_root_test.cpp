@@ -14,7 +14,6 @@
 
 #include "fake_audio_output.h"
 #include "hotseat_fixture.h"
-#include "modern_pages.h"
 #include "result_handlers.h"
 #include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -34,6 +33,7 @@
 #include "zk/settings_cd/music_files.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
+#include "zk/team_setup_desk/modern_teams.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/wav_writer.h"
 #include "zk/ui/context.h"

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
-#include "modern_pages.h"
 #include "result_handlers.h"
 #include "zk/app/app_types.h"
 #include "zk/bank_codec/bank_library_file.h"
@@ -48,6 +47,7 @@
 #include "zk/team_frontend/team_library_page.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_library.h"
+#include "zk/team_setup_desk/modern_teams.h"
 #include "zk/testkit/cue_writer.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/riff_writer.h"

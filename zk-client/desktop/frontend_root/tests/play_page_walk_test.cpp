@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
-#include "play_screen.h"
 #include "result_handlers.h"
 #include "zk/assets/asset_store.h"
 #include "zk/base/sha256.h"
@@ -31,6 +30,7 @@
 #include "zk/hotseat/desktop_hosted_setup.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu/menu_root.h"
+#include "zk/play_desk/play_screen.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
 #include "zk/shell/desktop_state.h"

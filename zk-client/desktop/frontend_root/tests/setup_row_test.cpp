@@ -17,7 +17,6 @@
 
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
-#include "play_screen.h"
 #include "result_handlers.h"
 #include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/team_record.h"
@@ -25,6 +24,7 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu_workshop_screen/workshop_selections.h"
 #include "zk/platform/thread.h"
+#include "zk/play_desk/play_screen.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/settings_file/record_storage.h"

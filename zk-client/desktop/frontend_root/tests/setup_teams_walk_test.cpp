@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
-#include "modern_pages.h"
 #include "result_handlers.h"
 #include "shell_arrangement.h"
 #include "zk/bank_editor_picker/team_hand_off.h"
@@ -48,6 +47,7 @@
 #include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/team_library/team_fields.h"
 #include "zk/team_library/team_pool_selection.h"
+#include "zk/team_setup_desk/modern_teams.h"
 #include "zk/team_starters/starter_teams.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"

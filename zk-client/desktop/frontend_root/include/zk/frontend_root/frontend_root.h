@@ -81,6 +81,10 @@ namespace zk::menu_workshop_screen {
 struct WorkshopSchemeSelections;
 }  // namespace zk::menu_workshop_screen
 
+namespace zk::team_setup_desk {
+struct ModernTeams;
+}  // namespace zk::team_setup_desk
+
 namespace zk::frontend_root {
 
 inline constexpr std::string_view kConnectionCancelled =
@@ -152,7 +156,7 @@ struct RootFrameParts {
   team_editor_storage::TeamEditorState* team_editor = nullptr;
 };
 
-struct ModernTeams;
+using team_setup_desk::ModernTeams;
 
 // The desktop's root frame for both front ends: the classic pages and the modern menu's screens it
 // routes to are its records, built once with the frame.

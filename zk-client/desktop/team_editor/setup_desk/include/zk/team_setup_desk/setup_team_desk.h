@@ -43,7 +43,7 @@ namespace zk::menu_workshop_screen {
 struct ModernBanks;
 }  // namespace zk::menu_workshop_screen
 
-namespace zk::frontend_root {
+namespace zk::team_setup_desk {
 
 // Opens the setup's pool record `pool_index` (none: a new team) in the team editor (shell page 10,
 // sub-page 0), loading the saved team library first when the run has not read it yet. The refusal's
@@ -123,4 +123,4 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_s
 // the team pages are not showing.
 bool desktop_team_pages_back(shell::DesktopState& desktop);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::team_setup_desk

@@ -35,10 +35,14 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
-namespace zk::frontend_root {
+namespace zk::team_setup_desk {
+struct ModernTeams;
+}  // namespace zk::team_setup_desk
+
+namespace zk::play_desk {
 
 class SetupRow;
-struct ModernTeams;
+using team_setup_desk::ModernTeams;
 
 class PlayScreen final : public menu::MenuScreenPages {
  public:
@@ -76,4 +80,4 @@ class PlayScreen final : public menu::MenuScreenPages {
   ModernTeams* teams_ = nullptr;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::play_desk

@@ -1,5 +1,5 @@
 // The Teams screen's random names over the desktop's imported list and shared random state.
-#include "team_random_names.h"
+#include "zk/team_setup_desk/team_random_names.h"
 
 #include "zk/data_source/data_source_state.h"
 #include "zk/menu_teams/teams_editor.h"
@@ -8,7 +8,7 @@
 #include "zk/team_starters/starter_teams.h"
 #include "zk/terrain/terrain_code.h"
 
-namespace zk::frontend_root {
+namespace zk::team_setup_desk {
 
 std::expected<void, std::string> draw_team_random_names(shell::DesktopState& desktop,
                                                         team_library::TeamFields& team, bool one,
@@ -26,4 +26,4 @@ std::expected<void, std::string> draw_team_random_names(shell::DesktopState& des
   return {};
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::team_setup_desk

@@ -4,12 +4,7 @@
 // Start match is the flow's start; the Missions are the flow's services. Opening an editor from the
 // page prepares nothing of the editor's own (`setup_modern::open_editor_from_setup`); the terrain
 // regeneration is the terrain editor's.
-#include "setup_row.h"
-
-#include "play_screen.h"
-
-#include "result_handlers.h"
-#include "setup_team_desk.h"
+#include "zk/play_desk/setup_row.h"
 
 #include <algorithm>
 #include <array>
@@ -27,9 +22,9 @@
 
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
+#include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/formats/team_record.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_ui/central_panel.h"
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/modal_windows.h"
@@ -38,6 +33,8 @@
 #include "zk/hotseat/start_panel_host.h"
 #include "zk/menu_workshop_screen/workshop_selections.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/play_desk/setup_profile_bytes.h"
+#include "zk/play_landscape/play_terrain_job.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
@@ -61,6 +58,7 @@
 #include "zk/team_editor/setup_teams.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_library/team_library.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor/terrain_themes.h"
@@ -70,7 +68,12 @@
 #include "zk/ui/scroll_area.h"
 #include "zk/ui/ui.h"
 
-namespace zk::frontend_root {
+namespace zk::play_desk {
+
+using team_setup_desk::edit_desktop_setup_team;
+using team_setup_desk::request_desktop_team_library;
+using team_setup_desk::setup_credit_notice;
+using team_setup_desk::setup_team_library;
 namespace {
 
 // The setup's team (or a new one) in the team editor; the refusal's sentence otherwise. An index
@@ -860,4 +863,4 @@ void SetupRow::more_options_window(shell::DesktopState& desktop, ui::Ui& root, h
   f.reopen_more_options = window.reopen;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::play_desk

@@ -13,7 +13,7 @@ namespace zk::team_library {
 struct TeamFields;
 }
 
-namespace zk::frontend_root {
+namespace zk::team_setup_desk {
 
 // With `one`, tumbet `index` (0 to 7) gets a drawn name; otherwise the team and its eight tumbets,
 // nine draws in that order. On success the team is changed and the random state advanced; without an
@@ -22,4 +22,4 @@ namespace zk::frontend_root {
                                                                       team_library::TeamFields& team,
                                                                       bool one, std::size_t index);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::team_setup_desk

@@ -36,7 +36,7 @@ namespace zk::cue_audio_owner {
 class FrontendAudio;
 }  // namespace zk::cue_audio_owner
 
-namespace zk::frontend_root {
+namespace zk::play_desk {
 
 using cue_audio_owner::FrontendAudio;
 
@@ -110,4 +110,4 @@ class SetupRow {
   bool default_match_wanted_ = false;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::play_desk

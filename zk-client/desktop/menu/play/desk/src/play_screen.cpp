@@ -1,9 +1,5 @@
 // The Play screen's desktop side: the setup lent to the page and its services.
-#include "play_screen.h"
-
-#include "modern_pages.h"
-#include "setup_row.h"
-#include "setup_team_desk.h"
+#include "zk/play_desk/play_screen.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +19,7 @@
 #include "zk/menu/menu_prompts.h"
 #include "zk/menu_play/play_page.h"
 #include "zk/network_lobby/network_setup.h"
+#include "zk/play_desk/setup_row.h"
 #include "zk/setup_modern/modern_scheme_picker.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
@@ -31,6 +28,8 @@
 #include "zk/shell/team_pool_service.h"
 #include "zk/team_import/team_import.h"
 #include "zk/team_library/team_library.h"
+#include "zk/team_setup_desk/modern_teams.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 #include "zk/terrain/generated_terrain.h"
 #include "zk/terrain/landscape_thumbnail.h"
 #include "zk/terrain/terrain_pipeline.h"
@@ -40,7 +39,13 @@
 #include "zk/ui/ui.h"
 #include "zk/workshop_terrain_screen/terrain_workshop_screen.h"
 
-namespace zk::frontend_root {
+namespace zk::play_desk {
+
+using team_setup_desk::edit_desktop_setup_team;
+using team_setup_desk::finish_pending_setup_team_edit;
+using team_setup_desk::open_desktop_setup_team_editor;
+using team_setup_desk::request_team_editor;
+using team_setup_desk::setup_credit_notice;
 
 struct PlayScreen::Fields {
   menu_play::PlayPageState page;
@@ -291,4 +296,4 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   return true;
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::play_desk

@@ -1,6 +1,6 @@
 // The views are rebuilt for every call: they borrow the desktop's fields, which outlive the call,
 // and copy only the page numbers, the user folder and the setup fingerprint of this moment.
-#include "setup_team_desk.h"
+#include "zk/team_setup_desk/setup_team_desk.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,7 +42,7 @@
 #include "zk/terrain_jobs/terrain_jobs.h"
 #include "zk/ui/texture.h"
 
-namespace zk::frontend_root {
+namespace zk::team_setup_desk {
 namespace {
 
 namespace storage = team_editor_storage;
@@ -414,4 +414,4 @@ bool desktop_team_pages_back(shell::DesktopState& desktop) {
   return storage::team_pages_back_request(pages, desktop.team_editor());
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::team_setup_desk
