@@ -197,12 +197,12 @@ void chat_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageS
   multiplayer_pages::multiplayer_chat_panel(ui, at(origin, 184.0F, 46.0F, 268.0F, 108.0F), lines);
   const ui::Response entry =
       multiplayer_pages::multiplayer_text_field(ui, at(origin, 184.0F, 158.0F, 268.0F, 20.0F), kChatEntryKey,
-                                                "Message", state.chat_draft, true, kChatCharacterLimit);
+                                                "Message", state.drafts.chat_draft, true, kChatCharacterLimit);
   if (std::optional<std::string> text = frontend_string(desk, kChatEntryString))
     hints::accessible_text_node(ui, entry, text);
   // An empty draft sent with Enter is the lobby's to refuse, with its sentence.
   if (ui::focused_widget(context) == entry.id && enter_pressed(context)) requests.actions.send_chat = true;
-  const bool typed = !base::trim_unicode_white_space(state.chat_draft).empty();
+  const bool typed = !base::trim_unicode_white_space(state.drafts.chat_draft).empty();
   const ui::Response send = frontend_controls::original_push_button(
       ui, at(origin, 184.0F, 188.0F, 60.0F, 20.0F), "multiplayer-send", "Send", typed, false);
   if (frontend_controls::is_activated(ui, send) && typed) requests.actions.send_chat = true;
