@@ -419,8 +419,8 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
   const std::optional<ui::WidgetId> address =
       member_harness.find_node_id(ui::Role::TextInput, "Host address (enet://IP:PORT or noray://SERVER/ID)");
   ASSERT_TRUE(address.has_value());
-  member_harness.push(
-      ui::InputEvent::set_value_text(*address, fmt::format("enet://127.0.0.1:{}", hosting.drafts.game_port_text)));
+  member_harness.push(ui::InputEvent::set_value_text(
+      *address, fmt::format("enet://127.0.0.1:{}", hosting.drafts.game_port_text)));
   (void)member_harness.frame();
   ASSERT_TRUE(member_harness.click_node(ui::Role::Button, "Join")) << joining.status_text;
   ASSERT_TRUE(both_until(

@@ -529,8 +529,8 @@ bool DesktopState::save_servers() {
   multiplayer_servers_.servers.relay = state.relay_server_text;
   multiplayer_servers_.draft.reset();
   if (state.drafts.servers_draft)
-    multiplayer_servers_.draft =
-        MultiplayerServers{state.drafts.servers_draft->first, state.drafts.servers_draft->second, state.drafts.lan_search_text};
+    multiplayer_servers_.draft = MultiplayerServers{
+        state.drafts.servers_draft->first, state.drafts.servers_draft->second, state.drafts.lan_search_text};
   else
     multiplayer_servers_.draft =
         MultiplayerServers{state.lobby_service_text, state.relay_server_text, state.drafts.lan_search_text};
@@ -540,7 +540,8 @@ bool DesktopState::save_servers() {
   state.relay_server_text = multiplayer_servers_.servers.relay;
   // A refused search address stays as typed; an accepted one reads as it was saved.
   state.drafts.lan_search_text = multiplayer_servers_.draft->search;
-  state.drafts.servers_draft = std::pair(multiplayer_servers_.draft->lobby, multiplayer_servers_.draft->relay);
+  state.drafts.servers_draft =
+      std::pair(multiplayer_servers_.draft->lobby, multiplayer_servers_.draft->relay);
   if (changed) multiplayer::forget_lobby_listing(state);
   return changed;
 }

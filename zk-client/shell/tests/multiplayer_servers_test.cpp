@@ -348,7 +348,8 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
     EXPECT_TRUE(desktop->save_servers());
     EXPECT_EQ(state.lobby_service_text, "lobby.test:9980");
     EXPECT_EQ(state.relay_server_text, "relay.test:1");
-    EXPECT_EQ(state.drafts.servers_draft, (std::pair<std::string, std::string>("lobby.test:9980", "relay.test:1")));
+    EXPECT_EQ(state.drafts.servers_draft,
+              (std::pair<std::string, std::string>("lobby.test:9980", "relay.test:1")));
     EXPECT_TRUE(state.lobby_listing.empty());
   }
   {

@@ -143,8 +143,9 @@ void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& l
   state.held_lobby_events.clear();
   auto received = lobby.endpoint->receive(events);
   // The game's password is the one in the join field when the host's challenge arrives.
-  const std::optional<std::string> typed =
-      state.drafts.join_password_text.empty() ? std::nullopt : std::optional<std::string>(state.drafts.join_password_text);
+  const std::optional<std::string> typed = state.drafts.join_password_text.empty()
+                                               ? std::nullopt
+                                               : std::optional<std::string>(state.drafts.join_password_text);
   const network_host::HostEventsPass pass = network_host::handle_host_events(
       lobby, events,
       [&lobby](net::LobbyMessage& message) -> std::expected<void, net::NetworkError> {

@@ -179,7 +179,9 @@ void keep_room_password(TypedDrafts& drafts, std::string typed) {
   }
 }
 
-void keep_room_password(MultiplayerState& state, std::string typed) { keep_room_password(state.drafts, std::move(typed)); }
+void keep_room_password(MultiplayerState& state, std::string typed) {
+  keep_room_password(state.drafts, std::move(typed));
+}
 
 void open_servers_draft(TypedDrafts& drafts, std::string_view lobby_service, std::string_view relay) {
   if (!drafts.servers_draft) drafts.servers_draft.emplace(lobby_service, relay);

@@ -103,7 +103,8 @@ bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::Widg
 }
 
 bool online_text_field(menu::MenuFrame& frame, const multiplayer::MultiplayerState& state,
-                       multiplayer::TypedDrafts& drafts, OnlineFields& fields, ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
+                       multiplayer::TypedDrafts& drafts, OnlineFields& fields, ui::WidgetId id,
+                       const ui::Rect& rect, std::uint8_t index, std::string_view hint,
                        std::uint64_t max_chars, bool dark) {
   return online_text_field(
       frame, fields.focus, id, rect, online_field_buffer(state, drafts, fields, index), hint, max_chars, dark,

@@ -28,7 +28,8 @@ TEST(OnlineTextField, EveryIndexIsOneBufferAndTheTwoPasswordIndicesShareOne) {
     EXPECT_TRUE(seen.insert(buffer).second) << int{index};
   }
   EXPECT_EQ(&online_field_buffer(state, state.drafts, fields, kChatField), &state.drafts.chat_draft);
-  EXPECT_EQ(&online_field_buffer(state, state.drafts, fields, kGamePasswordField), &state.drafts.join_password_text);
+  EXPECT_EQ(&online_field_buffer(state, state.drafts, fields, kGamePasswordField),
+            &state.drafts.join_password_text);
 }
 
 TEST(OnlineTextField, TheEditBuffersAreTheMultiplayerStatesFieldsAndTheServerDraftsStartAsTheServersInForce) {

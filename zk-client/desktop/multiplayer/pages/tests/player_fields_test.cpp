@@ -135,7 +135,8 @@ TEST(CreatePasswordField, SpacesAloneSwitchThePasswordOffAndOtherTextIsKeptAsTyp
   (void)harness.frame();
   EXPECT_EQ(state.drafts.room_password_field, std::optional<std::string>(" a b "));
   (void)harness.frame();
-  EXPECT_EQ(state.drafts.room_password_field, std::optional<std::string>(" a b "));  // an unchanged field keeps it
+  EXPECT_EQ(state.drafts.room_password_field,
+            std::optional<std::string>(" a b "));  // an unchanged field keeps it
 }
 
 TEST(MultiplayerActionButton, ButtonsOfDifferentLabelsAreSeparateWidgets) {

@@ -72,8 +72,8 @@ struct ButtonPair {
 }
 
 void choose_another_name(menu::MenuFrame& frame, OnlinePageState& state,
-                         const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts, const OnlineDialogsView& view,
-                         const NameRefusalView& refusal, const Rect& screen,
+                         const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
+                         const OnlineDialogsView& view, const NameRefusalView& refusal, const Rect& screen,
                          std::vector<OnlineAction>& actions) {
   std::optional<std::string>& draft = state.fields.optional[kNameDraftField - kFirstOptionalField];
   // The first frame offers the refused name to edit.
@@ -118,7 +118,8 @@ void choose_another_name(menu::MenuFrame& frame, OnlinePageState& state,
   }
 }
 
-void room_password(menu::MenuFrame& frame, OnlinePageState& state, const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
+void room_password(menu::MenuFrame& frame, OnlinePageState& state,
+                   const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
                    const OnlineDialogsView& view, const Rect& screen, std::vector<OnlineAction>& actions) {
   const float u = frame.unit;
   const Rect content = menu::menu_modal_frame(frame, screen, 34.0F * u, 20.0F * u, "Room password",
@@ -131,10 +132,10 @@ void room_password(menu::MenuFrame& frame, OnlinePageState& state, const multipl
        0.8F * u;
   label(painter, u, content.min.x, y, "Password");
   y += 1.4F * u;
-  const bool entered =
-      online_text_field(frame, network, drafts, state.fields, ui::widget_id_from_key(kOnlineRoomPasswordFieldKey),
-                        Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}}, kRoomPasswordField,
-                        "Password", kRoomPasswordChars, false);
+  const bool entered = online_text_field(frame, network, drafts, state.fields,
+                                         ui::widget_id_from_key(kOnlineRoomPasswordFieldKey),
+                                         Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}},
+                                         kRoomPasswordField, "Password", kRoomPasswordChars, false);
   const ButtonPair buttons = button_pair(frame, content, kOnlineRoomPasswordLeaveKey, "Leave room",
                                          kOnlineRoomPasswordEnterKey, "Enter room");
   menu::register_focus_order(frame.focus, ui::widget_id_from_key(kOnlineRoomPasswordFieldKey));
@@ -245,8 +246,9 @@ void room_chat(menu::MenuFrame& frame, OnlinePageState& state, const OnlineDialo
   }
 }
 
-void servers(menu::MenuFrame& frame, OnlinePageState& state, const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
-             const OnlineDialogsView& view, const Rect& screen, std::vector<OnlineAction>& actions) {
+void servers(menu::MenuFrame& frame, OnlinePageState& state, const multiplayer::MultiplayerState& network,
+             multiplayer::TypedDrafts& drafts, const OnlineDialogsView& view, const Rect& screen,
+             std::vector<OnlineAction>& actions) {
   const float u = frame.unit;
   const Rect content =
       menu::menu_modal_frame(frame, screen, 56.0F * u, 40.0F * u, "Servers", state.dialog_opened_at, false);
@@ -374,8 +376,8 @@ std::optional<std::uint32_t> step_room_chat_recipient(const RoomView& room,
 }
 
 bool online_dialogs(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePageState& state,
-                    const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts, const OnlineDialogsView& view, const Rect& screen,
-                    std::vector<OnlineAction>& actions) {
+                    const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
+                    const OnlineDialogsView& view, const Rect& screen, std::vector<OnlineAction>& actions) {
   bool shown = true;
   if (view.name_refusal) {
     choose_another_name(frame, state, network, drafts, view, *view.name_refusal, screen, actions);

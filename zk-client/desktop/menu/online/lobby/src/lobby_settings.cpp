@@ -76,7 +76,7 @@ multiplayer::RoomSettings settled_room_settings(const LobbySettingsEdit& edit, s
 }
 
 std::optional<SettingsDraftChange> settings_edit_draft(const multiplayer::MultiplayerState& state,
-                                                      const LobbySettingsEdit& edit) {
+                                                       const LobbySettingsEdit& edit) {
   const auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
   const std::optional<multiplayer::RoomSettings> in_force = multiplayer::current_room_settings(state);
   if (lobby == nullptr || !in_force) return std::nullopt;

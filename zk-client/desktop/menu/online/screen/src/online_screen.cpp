@@ -9,7 +9,6 @@
 #include <variant>
 #include <vector>
 
-#include "zk/menu_online_screen/online_session.h"
 #include "zk/app/app_types.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/menu/menu_focus.h"
@@ -26,6 +25,7 @@
 #include "zk/menu_online_lobby/lobby_landscape_chat.h"
 #include "zk/menu_online_lobby/lobby_settings.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
+#include "zk/menu_online_screen/online_session.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
@@ -35,11 +35,11 @@
 #include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/multiplayer_tick/online_listing.h"
-#include "zk/multiplayer_tick/worker_services.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/multiplayer_tick/room_connection.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/multiplayer_tick/shared_replays.h"
+#include "zk/multiplayer_tick/worker_services.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/join_request.h"
 #include "zk/network_host/lobby_actions.h"
@@ -156,9 +156,9 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
 // cut before a character that would not fit whole. A failure's sentence goes to the status line
 // (the password never does).
 void join_with_password(multiplayer::MultiplayerState& state) {
-  multiplayer::answer_join_password(
-      state,
-      multiplayer_screen::cut_to_bytes(state.drafts.join_password_text, menu_online_lobby::kGamePasswordChars));
+  multiplayer::answer_join_password(state,
+                                    multiplayer_screen::cut_to_bytes(state.drafts.join_password_text,
+                                                                     menu_online_lobby::kGamePasswordChars));
 }
 
 // The host's unapplied settings dropped with what was typed for them.

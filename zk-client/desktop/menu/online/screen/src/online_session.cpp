@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "zk/multiplayer/network_start_cancel.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/network_start_cancel.h"
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_actions.h"

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "zk/formats/team_record.h"
-#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/lobby_setup_share.h"
+#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
 

@@ -69,7 +69,8 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 118.0F, 240.0F, 140.0F), "Host a game", font);
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 136.0F, 36.0F, 14.0F), "Port");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 60.0F, 132.0F, 70.0F, 22.0F),
-                                                  "multiplayer-port", "Port", state.drafts.game_port_text, true, 5);
+                                                  "multiplayer-port", "Port", state.drafts.game_port_text,
+                                                  true, 5);
   const bool create =
       multiplayer_action_button(ui, at(origin, 22.0F, 162.0F, 216.0F, 24.0F), "Create a Game", named,
                                 "Host on this computer. Players on your network find it below.");

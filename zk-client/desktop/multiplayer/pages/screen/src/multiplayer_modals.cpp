@@ -362,10 +362,11 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
       frontend_controls::attention_phase(prompt, ui::widget_id_from_key(kPasswordInkKey), ink, true);
   const ui::Response field = multiplayer_pages::multiplayer_text_field(
       prompt, dialog_geometry::template_control_rect(geometry, 1109, DialogUnitsRect{2, 23, 89, 14}),
-      "multiplayer-password-dialog", "Game password", state.drafts.join_password_text, true, kJoinPasswordBytes,
-      cursor, true);
+      "multiplayer-password-dialog", "Game password", state.drafts.join_password_text, true,
+      kJoinPasswordBytes, cursor, true);
   if (state.drafts.join_password_text.size() > kJoinPasswordBytes)
-    state.drafts.join_password_text = cut_to_bytes(std::move(state.drafts.join_password_text), kJoinPasswordBytes);
+    state.drafts.join_password_text =
+        cut_to_bytes(std::move(state.drafts.join_password_text), kJoinPasswordBytes);
   dialog_geometry::register_tab_stop(geometry, 1109, field);
   const bool enter = ui::focused_widget(prompt.context()) == field.id && enter_pressed(prompt.context()) &&
                      enter_submits(geometry);

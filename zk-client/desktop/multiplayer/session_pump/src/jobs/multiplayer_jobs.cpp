@@ -125,7 +125,8 @@ std::optional<std::string> start_hosting(multiplayer::MultiplayerState& state, n
                                          std::optional<std::string> title) {
   const std::optional<std::uint16_t> port = parse_game_port(state.drafts.game_port_text);
   if (!port) return std::string(kPortRangeText);
-  if (state.drafts.room_password_field && base::trim_unicode_white_space(*state.drafts.room_password_field).empty())
+  if (state.drafts.room_password_field &&
+      base::trim_unicode_white_space(*state.drafts.room_password_field).empty())
     return std::string(kTypeGamePasswordText);
   auto prepared = hosted.prepare_hosted_setup();
   if (!prepared) return std::move(prepared.error());

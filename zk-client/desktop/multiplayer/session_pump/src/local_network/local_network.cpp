@@ -77,7 +77,8 @@ void run_game_browser(multiplayer::MultiplayerState& state, network_lan::LanInst
     const std::optional<platform::IpAddress> local =
         platform::parse_ip_address(base::trim_unicode_white_space(state.drafts.lan_interface_text));
     if (!local) {
-      state.lan_browse_error = fmt::format("\"{}\" is not a local interface address.", state.drafts.lan_interface_text);
+      state.lan_browse_error =
+          fmt::format("\"{}\" is not a local interface address.", state.drafts.lan_interface_text);
       return;
     }
     auto opened = network_lan::open_lan_search(*local, network_lan::kLanProtocolVersion);
@@ -93,7 +94,8 @@ void run_game_browser(multiplayer::MultiplayerState& state, network_lan::LanInst
     const std::optional<platform::SocketAddress> target =
         multiplayer::lan_search_address(state.drafts.lan_search_text);
     if (!target) {
-      state.lan_browse_error = fmt::format("\"{}\" is not an address to search.", state.drafts.lan_search_text);
+      state.lan_browse_error =
+          fmt::format("\"{}\" is not an address to search.", state.drafts.lan_search_text);
     } else if (auto failed = network_lan::send_lan_search_query(
                    browser, *target, network_lan::lan_loopback_target(*target), now)) {
       state.lan_browse_error = fmt::format("LAN browsing is unavailable: {}", *failed);

@@ -97,7 +97,8 @@ std::optional<std::string> create_room(multiplayer::MultiplayerState& state) {
                      ? fmt::format("{}'s room", base::trim_unicode_white_space(state.player_name))
                      : std::string(typed_name);
   if (state.drafts.room_password_field) {
-    if (base::trim_unicode_white_space(*state.drafts.room_password_field).empty()) return std::string(kTypeRoomPasswordText);
+    if (base::trim_unicode_white_space(*state.drafts.room_password_field).empty())
+      return std::string(kTypeRoomPasswordText);
     request.password = *state.drafts.room_password_field;
   }
   request.port = static_cast<std::uint16_t>(*port + 2);

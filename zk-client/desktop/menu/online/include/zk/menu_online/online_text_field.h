@@ -93,7 +93,8 @@ bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::Widg
 
 // The same over the buffer of a field index, masked when the index holds a password.
 bool online_text_field(menu::MenuFrame& frame, const multiplayer::MultiplayerState& state,
-                       multiplayer::TypedDrafts& drafts, OnlineFields& fields, ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
+                       multiplayer::TypedDrafts& drafts, OnlineFields& fields, ui::WidgetId id,
+                       const ui::Rect& rect, std::uint8_t index, std::string_view hint,
                        std::uint64_t max_chars, bool dark);
 
 }  // namespace zk::menu_online

@@ -361,8 +361,8 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
   {
     const std::vector<ui::WidgetId> earlier = ui::copy_frame_id_list(context);
     const ui::Response entry = multiplayer_pages::multiplayer_text_field(
-        ui, rect_of(kEntryControl, {13 + 3 * h, 119, 280, 13}), kChatEntryKey, "Message", state.drafts.chat_draft,
-        !lobby->starting, kChatEntryLimit);
+        ui, rect_of(kEntryControl, {13 + 3 * h, 119, 280, 13}), kChatEntryKey, "Message",
+        state.drafts.chat_draft, !lobby->starting, kChatEntryLimit);
     describe(desk, ui, entry, 248);
     dialog_geometry::register_added_tab_stops(geometry, context, kEntryControl, earlier);
     send_chat = ui::focused_widget(context) == entry.id && enter_pressed(context);

@@ -64,7 +64,7 @@ struct SettingsDraftChange {
   std::optional<multiplayer::RoomSettings> draft;
 };
 // The change the host's edit asks for; nothing outside a hosted game.
-[[nodiscard]] std::optional<SettingsDraftChange> settings_edit_draft(const multiplayer::MultiplayerState& state,
-                                                                     const LobbySettingsEdit& edit);
+[[nodiscard]] std::optional<SettingsDraftChange> settings_edit_draft(
+    const multiplayer::MultiplayerState& state, const LobbySettingsEdit& edit);
 
 }  // namespace zk::menu_online_lobby

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/net/chat.h"
 #include "zk/net/digest_record.h"
 #include "zk/net/lobby_message.h"
-#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/network_lobby/network_setup.h"
 
 namespace zk::multiplayer {
