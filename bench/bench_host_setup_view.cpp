@@ -10,8 +10,8 @@
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/joiner_view/host_setup_panels.h"
-#include "zk/joiner_view/host_setup_view.h"
 #include "zk/joiner_view/option_summary.h"
+#include "zk/multiplayer/host_setup_view.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/testkit/scheme_writer.h"
@@ -57,9 +57,9 @@ struct Joiner {
 void BM_RefreshUnchanged(benchmark::State& bench) {
   Joiner joiner;
   joiner.receive(large_setup(1), 1);
-  zk::joiner_view::refresh_host_setup_view(joiner.state);
+  zk::multiplayer::refresh_host_setup_view(joiner.state);
   for (auto _ : bench) {
-    zk::joiner_view::refresh_host_setup_view(joiner.state);
+    zk::multiplayer::refresh_host_setup_view(joiner.state);
     benchmark::DoNotOptimize(joiner.state.host_setup_view.shown_host_setup);
   }
 }
@@ -75,7 +75,7 @@ void BM_RefreshNewSetup(benchmark::State& bench) {
     ++digest;
     joiner.receive((digest & 1) != 0 ? first : second, digest);
     bench.ResumeTiming();
-    zk::joiner_view::refresh_host_setup_view(joiner.state);
+    zk::multiplayer::refresh_host_setup_view(joiner.state);
     benchmark::DoNotOptimize(joiner.state.host_setup_view.shown_host_setup);
   }
 }
@@ -102,9 +102,9 @@ void BM_ViewFrame(benchmark::State& bench) {
   Joiner joiner;
   joiner.member().view->teams_per_player = 2;
   joiner.receive(large_setup(1), 1);
-  zk::joiner_view::refresh_host_setup_view(joiner.state);
+  zk::multiplayer::refresh_host_setup_view(joiner.state);
   joiner.receive(large_setup(2), 2);
-  zk::joiner_view::refresh_host_setup_view(joiner.state);
+  zk::multiplayer::refresh_host_setup_view(joiner.state);
   joiner.state.joiner_lobby_tab = static_cast<std::uint8_t>(bench.range(0));
   // The Setup check passed with the largest picture of the host's terrain, which the Landscape tab
   // shows (its texture made in the first frame only).
@@ -114,7 +114,7 @@ void BM_ViewFrame(benchmark::State& bench) {
       std::make_shared<const zk::ui::ColorImage>(zk::ui::color_image_new(
           {480, 240}, std::vector<zk::ui::Color32>(480 * 240, zk::ui::Color32::rgba(90, 120, 60, 255))))};
   zk::ui_testkit::UiHarness harness([&joiner](zk::ui::Ui& ui) {
-    zk::joiner_view::refresh_host_setup_view(joiner.state);
+    zk::multiplayer::refresh_host_setup_view(joiner.state);
     zk::joiner_view::HostSetupDesk desk{joiner.state};
     zk::dialog_geometry::DialogGeometry geometry;
     benchmark::DoNotOptimize(zk::joiner_view::draw_host_setup_view(desk, ui, geometry));

@@ -16,8 +16,8 @@
 #include "zk/base/sha256.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/joiner_view/host_setup_panels.h"
-#include "zk/joiner_view/host_setup_view.h"
 #include "zk/joiner_view/option_summary.h"
+#include "zk/multiplayer/host_setup_view.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_between_round/series_views.h"
 #include "zk/network_host/host_lobby.h"
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       member.setup_digest = zk::net::DigestRecord{zk::base::sha256(in.since(start))};
     }
     const zk::multiplayer::HostSetupViewState before = state.host_setup_view;
-    zk::joiner_view::refresh_host_setup_view(state);
+    zk::multiplayer::refresh_host_setup_view(state);
     const zk::multiplayer::HostSetupViewState& view = state.host_setup_view;
     if (!member.view) {
       require(view == zk::multiplayer::HostSetupViewState{} && state.selected_host_weapon == 0);

@@ -116,8 +116,8 @@ std::expected<multiplayer::MultiplayerState, std::string> lobby_state(std::strin
   state.lan_responder_bind = loopback;
   state.lan_presence_bind = loopback;
   state.lan_presence_targets = {quiet->address()};
-  state.lan_search_text = quiet->text();
-  state.lan_interface_text = "127.0.0.1";
+  state.drafts.lan_search_text = quiet->text();
+  state.drafts.lan_interface_text = "127.0.0.1";
   state.local_ip_text = "127.0.0.1";
   state.game_bind_address = platform::IpAddress::loopback_v4();
   return state;

@@ -237,7 +237,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   (void)host_harness.frame();
   multiplayer::MultiplayerState& hosting = host->own_multiplayer_state();
   multiplayer::keep_on_loopback(hosting);
-  hosting.game_port_text = std::to_string(multiplayer::free_port());
+  hosting.drafts.game_port_text = std::to_string(multiplayer::free_port());
   const std::uint16_t responder = multiplayer::free_port();
   hosting.lan_responder_bind = multiplayer::loopback(responder);
   ASSERT_TRUE(host_harness.click_node(ui::Role::ListBoxOption, "Local network"));
@@ -251,7 +251,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
   desktop_->store_player("Bob", 12);
   open(shell::kHomeMultiplayer);
   multiplayer::MultiplayerState& member = desktop_->own_multiplayer_state();
-  member.lan_search_text = fmt::format("127.0.0.1:{}", responder);
+  member.drafts.lan_search_text = fmt::format("127.0.0.1:{}", responder);
   // The Internet tab asked the lobby service for its games first, which cannot answer here: its
   // refusal lands before the tab changes, so that the Local network tab shows its own hint, however
   // long the refusal took.
@@ -288,7 +288,7 @@ TEST_F(ClassicPagesImageTest, TheNetworkGamePagesOfAMember) {
       },
       std::chrono::seconds(60)))
       << member.status_text << names();
-  hosting.chat_draft = "Welcome, Bob!";
+  hosting.drafts.chat_draft = "Welcome, Bob!";
   (void)host_harness.frame();
   ASSERT_TRUE(host_harness.click_node(ui::Role::Button, "Send"));
   ASSERT_TRUE(harness_->find_node_id(ui::Role::TextInput, "Message").has_value()) << names();
@@ -405,7 +405,7 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
   desktop_->store_player("Ann", 7);
   open(shell::kHomeMultiplayer);
   multiplayer::MultiplayerState& hosting = desktop_->own_multiplayer_state();
-  hosting.game_port_text = std::to_string(multiplayer::free_port());
+  hosting.drafts.game_port_text = std::to_string(multiplayer::free_port());
   click(ui::Role::ListBoxOption, "Local network");
   click(ui::Role::Button, "Create a Game");
   click(ui::Role::Button, "Open Door");
@@ -421,8 +421,8 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
   const std::optional<ui::WidgetId> address =
       member_harness.find_node_id(ui::Role::TextInput, "Host address (enet://IP:PORT or noray://SERVER/ID)");
   ASSERT_TRUE(address.has_value());
-  member_harness.push(
-      ui::InputEvent::set_value_text(*address, fmt::format("enet://127.0.0.1:{}", hosting.game_port_text)));
+  member_harness.push(ui::InputEvent::set_value_text(
+      *address, fmt::format("enet://127.0.0.1:{}", hosting.drafts.game_port_text)));
   (void)member_harness.frame();
   ASSERT_TRUE(member_harness.click_node(ui::Role::Button, "Join")) << joining.status_text;
   ASSERT_TRUE(both_until(
@@ -435,10 +435,10 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
       << joining.status_text;
 
   // A line of chat each way.
-  hosting.chat_draft = "Welcome, Bob!";
+  hosting.drafts.chat_draft = "Welcome, Bob!";
   frames(1);
   click(ui::Role::Button, "Send");
-  joining.chat_draft = "Hello, Ann!";
+  joining.drafts.chat_draft = "Hello, Ann!";
   (void)member_harness.frame();
   ASSERT_TRUE(member_harness.click_node(ui::Role::Button, "Send"));
   ASSERT_TRUE(both_until(

@@ -153,7 +153,7 @@ class JoinerViewImageTest : public pelmora_pictures::PictureTest {
     (void)network_series::record_series_round(
         state_.game.series, true, 3, network_series::SeriesTeam{(*teams)[1].record, (*teams)[1].name});
     state_.between_round_page = multiplayer::BetweenRoundState{};
-    state_.chat_draft = "see you on the hill";
+    state_.drafts.chat_draft = "see you on the hill";
     harness_ =
         picture_harness([this](ui::Ui& ui) { multiplayer_screen::multiplayer_central_panel(desk_, ui); });
   }

@@ -231,7 +231,7 @@ TEST_F(MultiplayerScreenImageTest, TheRoomsTabAndARoomPageWithChat) {
 
 TEST_F(MultiplayerScreenImageTest, TheOptionsTab) {
   state_.multiplayer_tab = multiplayer::kOptionsTab;
-  state_.replay_path_text = "replays/friday.zksr";
+  state_.drafts.replay_path_text = "replays/friday.zksr";
   const std::vector<std::uint8_t> pixels = picture();
   pelmora_pictures::check_picture("multiplayer_options_tab.png", kWidth, kHeight, pixels);
 }
@@ -324,7 +324,7 @@ TEST_F(MultiplayerScreenImageTest, TheConnectingWaitingAndRenameModalsAndThePass
 
   auto& member = std::get<network_host::MemberLobby>(state_.game.lobby);
   member.password_requirement = 1;
-  state_.join_password_text = "open sesame";
+  state_.drafts.join_password_text = "open sesame";
   pixels = picture();
   pelmora_pictures::check_picture("multiplayer_password_prompt.png", kWidth, kHeight, pixels);
 

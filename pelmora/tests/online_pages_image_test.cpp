@@ -48,7 +48,7 @@ class OnlinePages final : public menu::MenuScreenPages {
     }
     (void)menu_online::online_root_page(frame, link, page, root, content, services, actions);
     menu_online::online_browser_page(frame, link, page, browser, page.browser_area, services, actions);
-    (void)menu_online::online_dialogs(frame, link, page, buffers, dialogs,
+    (void)menu_online::online_dialogs(frame, link, page, buffers, buffers.drafts, dialogs,
                                       ui::screen_rect(frame.ui.context()), actions);
     return true;
   }
@@ -84,7 +84,7 @@ class OnlinePagesImageTest : public pelmora_pictures::PictureTest {
     }
     pages_.buffers.lobby_service_text = "lobby.example.test:9980";
     pages_.buffers.relay_server_text = "relay.example.test:8890";
-    pages_.buffers.replay_path_text = "/home/ann/replays/Evening match.zksr";
+    pages_.buffers.drafts.replay_path_text = "/home/ann/replays/Evening match.zksr";
     pages_.dialogs.lobby_server = pages_.buffers.lobby_service_text;
     pages_.dialogs.relay_server = pages_.buffers.relay_server_text;
     pages_.dialogs.host_or_room.status_text =

@@ -503,7 +503,7 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   multiplayer::apply_multiplayer_settings(state, settings.name, settings.connection, settings.nation);
   multiplayer::apply_multiplayer_servers(state, multiplayer_servers_.servers.lobby,
                                          multiplayer_servers_.servers.relay);
-  state.lan_search_text = multiplayer_servers_.servers.search;
+  state.drafts.lan_search_text = multiplayer_servers_.servers.search;
   // The later record's sentence replaces the earlier one, as every multiplayer status does.
   for (const std::string* status : {&multiplayer_.status, &multiplayer_servers_.status})
     if (!status->empty()) state.status_text = *status;
@@ -536,19 +536,20 @@ bool DesktopState::save_servers() {
   multiplayer_servers_.servers.lobby = state.lobby_service_text;
   multiplayer_servers_.servers.relay = state.relay_server_text;
   multiplayer_servers_.draft.reset();
-  if (state.servers_draft)
-    multiplayer_servers_.draft =
-        MultiplayerServers{state.servers_draft->first, state.servers_draft->second, state.lan_search_text};
+  if (state.drafts.servers_draft)
+    multiplayer_servers_.draft = MultiplayerServers{
+        state.drafts.servers_draft->first, state.drafts.servers_draft->second, state.drafts.lan_search_text};
   else
     multiplayer_servers_.draft =
-        MultiplayerServers{state.lobby_service_text, state.relay_server_text, state.lan_search_text};
+        MultiplayerServers{state.lobby_service_text, state.relay_server_text, state.drafts.lan_search_text};
   const bool changed = save_multiplayer_servers(multiplayer_servers_, protected_folders());
   state.status_text = multiplayer_servers_.status;
   state.lobby_service_text = multiplayer_servers_.servers.lobby;
   state.relay_server_text = multiplayer_servers_.servers.relay;
   // A refused search address stays as typed; an accepted one reads as it was saved.
-  state.lan_search_text = multiplayer_servers_.draft->search;
-  state.servers_draft = std::pair(multiplayer_servers_.draft->lobby, multiplayer_servers_.draft->relay);
+  state.drafts.lan_search_text = multiplayer_servers_.draft->search;
+  state.drafts.servers_draft =
+      std::pair(multiplayer_servers_.draft->lobby, multiplayer_servers_.draft->relay);
   if (changed) multiplayer::forget_lobby_listing(state);
   return changed;
 }

@@ -336,37 +336,38 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
     EXPECT_FALSE(desktop->save_servers());
     EXPECT_EQ(state.status_text, "Multiplayer servers saved.");
     EXPECT_EQ(state.lobby_listing.size(), 1U);
-    ASSERT_TRUE(state.servers_draft.has_value());
+    ASSERT_TRUE(state.drafts.servers_draft.has_value());
     // A refusal changes nothing but the status line.
-    state.servers_draft = std::pair<std::string, std::string>("host:", "");
+    state.drafts.servers_draft = std::pair<std::string, std::string>("host:", "");
     EXPECT_FALSE(desktop->save_servers());
     EXPECT_EQ(state.status_text, "Lobby service: \"host:\" is not a host name or host:port.");
     EXPECT_EQ(state.lobby_service_text, "pelmora.invalid:9980");
     EXPECT_EQ(state.lobby_listing.size(), 1U);
     // New servers forget the old lobby service's games.
-    state.servers_draft = std::pair<std::string, std::string>(" lobby.test", "relay.test:+1");
+    state.drafts.servers_draft = std::pair<std::string, std::string>(" lobby.test", "relay.test:+1");
     EXPECT_TRUE(desktop->save_servers());
     EXPECT_EQ(state.lobby_service_text, "lobby.test:9980");
     EXPECT_EQ(state.relay_server_text, "relay.test:1");
-    EXPECT_EQ(state.servers_draft, (std::pair<std::string, std::string>("lobby.test:9980", "relay.test:1")));
+    EXPECT_EQ(state.drafts.servers_draft,
+              (std::pair<std::string, std::string>("lobby.test:9980", "relay.test:1")));
     EXPECT_TRUE(state.lobby_listing.empty());
   }
   {
     // The search address is typed in place and saved with the servers.
     const auto desktop = desktop_on();
     multiplayer::MultiplayerState& state = desktop->own_multiplayer_state();
-    EXPECT_EQ(state.lan_search_text, "255.255.255.255");
-    state.lan_search_text = "nowhere";
+    EXPECT_EQ(state.drafts.lan_search_text, "255.255.255.255");
+    state.drafts.lan_search_text = "nowhere";
     EXPECT_FALSE(desktop->save_servers());
     EXPECT_EQ(state.status_text, "Search address: \"nowhere\" is not an address to search.");
-    EXPECT_EQ(state.lan_search_text, "nowhere") << "the typed text stays to be corrected";
-    state.lan_search_text = " 192.168.1.255 ";
+    EXPECT_EQ(state.drafts.lan_search_text, "nowhere") << "the typed text stays to be corrected";
+    state.drafts.lan_search_text = " 192.168.1.255 ";
     EXPECT_FALSE(desktop->save_servers());
     EXPECT_EQ(state.status_text, "Multiplayer servers saved.");
-    EXPECT_EQ(state.lan_search_text, "192.168.1.255");
+    EXPECT_EQ(state.drafts.lan_search_text, "192.168.1.255");
   }
   const auto again = desktop_on();
-  EXPECT_EQ(again->multiplayer_state().lan_search_text, "192.168.1.255");
+  EXPECT_EQ(again->multiplayer_state().drafts.lan_search_text, "192.168.1.255");
   EXPECT_EQ(again->multiplayer_state().lobby_service_text, "lobby.test:9980");
   EXPECT_EQ(again->multiplayer_state().relay_server_text, "relay.test:1");
   EXPECT_TRUE(again->multiplayer_state().status_text.empty());
@@ -375,7 +376,7 @@ TEST(MultiplayerServersSave, TheSavedServersComeBackAfterARestart) {
   user.add_file("multiplayer-servers-v1.conf", "zk-multiplayer-servers\nversion=2\n");
   const auto refused = desktop_on();
   EXPECT_EQ(refused->multiplayer_state().lobby_service_text, "pelmora.invalid:9980");
-  EXPECT_EQ(refused->multiplayer_state().lan_search_text, "255.255.255.255");
+  EXPECT_EQ(refused->multiplayer_state().drafts.lan_search_text, "255.255.255.255");
   EXPECT_EQ(refused->multiplayer_state().status_text,
             "Multiplayer servers have an invalid record layout. The default multiplayer servers are used.");
 }
@@ -391,7 +392,7 @@ TEST(MultiplayerStateAtStart, TheDesktopsStateTakesThePlayersSettings) {
   EXPECT_EQ(state.connection_mode, 2);
   EXPECT_EQ(state.multiplayer_tab, multiplayer::kLocalNetworkTab) << "the screen opens on the local network";
   EXPECT_EQ(state.nation, 0);
-  EXPECT_EQ(state.join_address_text, "enet://127.0.0.1:27215");
+  EXPECT_EQ(state.drafts.join_address_text, "enet://127.0.0.1:27215");
   desktop->store_player("Bo", 7);
   EXPECT_EQ(desktop->multiplayer_state().player_name, "Bo");
   EXPECT_EQ(desktop->multiplayer_state().nation, 7);

@@ -212,7 +212,7 @@ struct WalkDesktop {
   [[nodiscard]] std::string quiet_text() const { return quiet ? quiet->text() : quiet.error(); }
   void stay_on_loopback() {
     multiplayer::keep_on_loopback(state(), quiet);
-    state().game_port_text = std::to_string(multiplayer::free_port());
+    state().drafts.game_port_text = std::to_string(multiplayer::free_port());
   }
 
   // The Options tab: the lobby service at the stand-in, no relay, the local network searched on
@@ -436,7 +436,7 @@ struct NetworkWalk {
   void chat(WalkDesktop& from, const std::string& line) {
     ASSERT_TRUE(from.set_text("Message", line));
     ASSERT_TRUE(from.button("Send")) << button_names(from);
-    EXPECT_TRUE(from.state().chat_draft.empty()) << from.state().status_text;
+    EXPECT_TRUE(from.state().drafts.chat_draft.empty()) << from.state().status_text;
     ASSERT_TRUE(frames_until([&] {
       return std::all_of(desktops.begin(), desktops.end(), [&](WalkDesktop* each) {
         return holds_chat_line(*each, line) && each->shows_containing(line);
@@ -719,7 +719,7 @@ TEST(MultiplayerWalk, FromTheTitleTwoDesktopsMeetOnTheInternetRoomsAndLocalNetwo
   ASSERT_TRUE(guest.set_text("Room chat", "Hello room"));
   guest.harness.key(ui::Key::Enter);
   (void)guest.harness.frame();
-  EXPECT_TRUE(guest.state().chat_draft.empty()) << guest.state().status_text;
+  EXPECT_TRUE(guest.state().drafts.chat_draft.empty()) << guest.state().status_text;
   ASSERT_TRUE(frames_until(host, guest, [&] { return host.shows_containing("Hello room"); }))
       << host.state().status_text;
   ASSERT_TRUE(guest.button("Leave Room"));
@@ -855,7 +855,7 @@ TEST(MultiplayerWalk, TwoDesktopsMeetOnTheGameLobbyPage) {
   // The guest's chat line reaches the host.
   ASSERT_TRUE(guest.set_text("Message", "hello from Bob"));
   ASSERT_TRUE(guest.button("Send"));
-  EXPECT_TRUE(guest.state().chat_draft.empty()) << guest.state().status_text;
+  EXPECT_TRUE(guest.state().drafts.chat_draft.empty()) << guest.state().status_text;
   ASSERT_TRUE(frames_until(host, guest, [&] { return host.shows_containing("hello from Bob"); }));
 
   // The host raises the teams per player on the Settings tab and applies it.
@@ -1249,7 +1249,7 @@ TEST(MultiplayerWalk, QuittingANetworkMatchFromTheMatchWindowLeavesTheGame) {
     ASSERT_NO_FATAL_FAILURE(guest.walk_to_multiplayer());
     const std::uint16_t responder = multiplayer::free_port();
     host.state().lan_responder_bind = multiplayer::loopback(responder);
-    guest.state().lan_search_text = fmt::format("127.0.0.1:{}", responder);
+    guest.state().drafts.lan_search_text = fmt::format("127.0.0.1:{}", responder);
     NetworkWalk walk({&host, &guest});
     ASSERT_NO_FATAL_FAILURE(walk.open_game({"Ann", "Bob"}));
     ASSERT_NO_FATAL_FAILURE(walk.join_by_row(guest, 2));
@@ -1418,7 +1418,7 @@ void send_between_rounds(WalkDesktop& d, std::string_view board, std::optional<s
   (void)d.harness.frame();
   d.harness.key(ui::Key::Enter);
   (void)d.harness.frame();
-  EXPECT_TRUE(d.state().chat_draft.empty()) << d.state().status_text;
+  EXPECT_TRUE(d.state().drafts.chat_draft.empty()) << d.state().status_text;
 }
 
 // The host's Apply Setup on the between-round action bar with nothing changed since the last Apply:

@@ -150,7 +150,7 @@ TEST(RootNetworkTick, APlayerWhoNeverOpenedTheSetupHostsTheDefaultLocalSetup) {
   multiplayer::MultiplayerState& state = desktop->own_multiplayer_state();
   state = multiplayer::loopback_state("Hostess");
   state.multiplayer_tab = multiplayer::kLocalNetworkTab;
-  state.game_port_text = std::to_string(multiplayer::free_port());
+  state.drafts.game_port_text = std::to_string(multiplayer::free_port());
   ASSERT_EQ(multiplayer_tick::start_hosting(state, desktop->multiplayer_desktop(), *hosted, false, std::nullopt),
             std::nullopt)
       << state.status_text;

@@ -151,7 +151,7 @@ struct OnlineDesktop {
   }
   // The game port the servers dialog keeps, which a hosted game and a created room listen on: one
   // the system chose, so that walks running side by side never meet on the default port.
-  void use_free_game_port() { state().game_port_text = std::to_string(multiplayer::free_port()); }
+  void use_free_game_port() { state().drafts.game_port_text = std::to_string(multiplayer::free_port()); }
   // Host game, the dialog's name typed, unlisted or not, and Host.
   void host_from_dialog(const std::string& name, bool unlisted) {
     use_free_game_port();
@@ -888,7 +888,7 @@ TEST(OnlineEndToEndWalk, AMemberWhoseProgramStopsIsAwaitedByNameAndItsRestartCan
   ASSERT_EQ(again.state().player_name, "Bob");
   ASSERT_NO_FATAL_FAILURE(again.open_online());
   ASSERT_NO_FATAL_FAILURE(again.type(ui::widget_id_from_key(menu_online::kOnlineJoinFieldKey),
-                                     "enet://127.0.0.1:" + host.state().game_port_text));
+                                     "enet://127.0.0.1:" + host.state().drafts.game_port_text));
   ASSERT_NO_FATAL_FAILURE(again.click_once_enabled(ui::widget_id_from_key(menu_online::kOnlineJoinKey)));
   const auto in_host_lobby = [&] {
     const auto& members = std::get<network_host::HostLobby>(host.state().game.lobby).members;

@@ -21,12 +21,12 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu/menu_root.h"
 #include "zk/menu_online/browser_row.h"
-#include "zk/menu_online/network_start_cancel.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online/online_text_field.h"
 #include "zk/menu_online_screen/online_screen.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
+#include "zk/multiplayer/network_start_cancel.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_actions.h"
@@ -143,21 +143,21 @@ TEST_F(OnlineLobbyActions, AMembersReadyFlagAndChatLineReachTheHostAndABlankLine
     return std::ranges::any_of(
         history, [&](const net::ChatLine& line) { return line.text.find(text) != std::string::npos; });
   };
-  member().state().chat_draft = " \t ";
+  member().state().drafts.chat_draft = " \t ";
   const std::string status = member().state().status_text;
   apply(member(), {menu_online::SendChat{}});
-  EXPECT_EQ(member().state().chat_draft, " \t ");
+  EXPECT_EQ(member().state().drafts.chat_draft, " \t ");
   EXPECT_EQ(member().state().status_text, status);
 
-  member().state().chat_draft = "Hello host";
+  member().state().drafts.chat_draft = "Hello host";
   apply(member(), {menu_online::SendChat{}});
-  EXPECT_TRUE(member().state().chat_draft.empty()) << member().state().status_text;
+  EXPECT_TRUE(member().state().drafts.chat_draft.empty()) << member().state().status_text;
   EXPECT_TRUE(frames_until([&] { return host_heard("Hello host"); }));
 
   // Two choices of one frame are both carried out.
-  member().state().chat_draft = "Not ready after all";
+  member().state().drafts.chat_draft = "Not ready after all";
   apply(member(), {menu_online::SetReady{false}, menu_online::SendChat{}});
-  EXPECT_TRUE(member().state().chat_draft.empty()) << member().state().status_text;
+  EXPECT_TRUE(member().state().drafts.chat_draft.empty()) << member().state().status_text;
   EXPECT_TRUE(frames_until([&] { return !member_ready() && host_heard("Not ready after all"); }))
       << member().state().status_text;
 }
@@ -191,8 +191,8 @@ TEST_F(OnlineLobbyActions, ABrowserRowJoinsTheHostAndLeaveSaysWhatItEnded) {
   row.name = "Hostess's game";
   multiplayer::MultiplayerState& guest = member().state();
   apply(member(), {menu_online::JoinBrowserRow{row}, menu_online::LeaveGame{}});
-  EXPECT_EQ(guest.join_address_text, row.join_text);
-  EXPECT_EQ(guest.status_text, menu_online::kConnectionCancelledText);
+  EXPECT_EQ(guest.drafts.join_address_text, row.join_text);
+  EXPECT_EQ(guest.status_text, multiplayer::kConnectionCancelledText);
   EXPECT_EQ(multiplayer::network_game_state(guest), multiplayer::NetworkGameState::Idle);
 
   apply(member(), {menu_online::JoinBrowserRow{row}});

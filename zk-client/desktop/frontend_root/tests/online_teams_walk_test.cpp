@@ -186,7 +186,7 @@ TEST(OnlineTeamsWalk, BothPlayersNameThemselvesOnTheCardTheJoinerBringsALibraryT
   const ui::WidgetId host_game = ui::widget_id_from_key(menu_online::kOnlineHostKey);
   ASSERT_TRUE(host.until([&] { return host.node(host_game) != nullptr && !host.node(host_game)->disabled; }))
       << host.steps->buttons();
-  host.state().game_port_text = std::to_string(multiplayer::free_port());
+  host.state().drafts.game_port_text = std::to_string(multiplayer::free_port());
   ASSERT_TRUE(host.steps->click(host_game));
   ASSERT_NO_FATAL_FAILURE(host.give_name_on_player_card("Ann"));
   const ui::WidgetId host_button = ui::widget_id_from_key(menu_online::kOnlineGameHostKey);

@@ -418,12 +418,12 @@ TEST(OnlineWalk, TheServersDialogSavesServersThatANewDesktopReadsBack) {
   const ui::WidgetId lobby_field = menu_online::online_server_field_id(menu_online::kLobbyServerDraftField);
   const ui::WidgetId relay_field = menu_online::online_server_field_id(menu_online::kRelayServerDraftField);
   ASSERT_NE(w.node(lobby_field), nullptr) << w.steps->buttons();
-  ASSERT_TRUE(w.state().servers_draft);
-  EXPECT_EQ(w.state().servers_draft->first, lobby_in_force);
+  ASSERT_TRUE(w.state().drafts.servers_draft);
+  EXPECT_EQ(w.state().drafts.servers_draft->first, lobby_in_force);
 
   ASSERT_TRUE(w.steps->click(ui::widget_id_from_key(menu_online::kOnlineServersDefaultsKey)));
   w.steps->frames(1);
-  EXPECT_EQ(w.state().servers_draft->first, multiplayer::default_relay_servers().lobby);
+  EXPECT_EQ(w.state().drafts.servers_draft->first, multiplayer::default_relay_servers().lobby);
   EXPECT_EQ(w.state().lobby_service_text, lobby_in_force) << "nothing is saved yet";
 
   ASSERT_TRUE(w.steps->click(lobby_field));
@@ -663,7 +663,7 @@ TEST(OnlineWalk, TheHostsLobbyShowsTheLandscapeItsSetupBuildsAndSendsAChatLine) 
     });
   };
   EXPECT_TRUE(w.frames_until(heard)) << w.state().status_text;
-  EXPECT_TRUE(w.state().chat_draft.empty());
+  EXPECT_TRUE(w.state().drafts.chat_draft.empty());
 }
 
 }  // namespace

@@ -143,8 +143,9 @@ void handle_member_traffic(MultiplayerState& state, network_host::MemberLobby& l
   state.held_lobby_events.clear();
   auto received = lobby.endpoint->receive(events);
   // The game's password is the one in the join field when the host's challenge arrives.
-  const std::optional<std::string> typed =
-      state.join_password_text.empty() ? std::nullopt : std::optional<std::string>(state.join_password_text);
+  const std::optional<std::string> typed = state.drafts.join_password_text.empty()
+                                               ? std::nullopt
+                                               : std::optional<std::string>(state.drafts.join_password_text);
   const network_host::HostEventsPass pass = network_host::handle_host_events(
       lobby, events,
       [&lobby](net::LobbyMessage& message) -> std::expected<void, net::NetworkError> {
@@ -272,7 +273,7 @@ std::optional<std::string> host_network_game(MultiplayerState& state, network_ho
               : fmt::format("Hosting on port {} with the door closed. Click Open Door to let others join with {}",
                             port, address);
   if (!request.internet) {
-    state.game_port_text = fmt::format("{}", port);
+    state.drafts.game_port_text = fmt::format("{}", port);
     auto presence = open_local_presence_socket(state.lan_responder_bind);
     if (presence) {
       state.lan_presence = std::move(*presence);

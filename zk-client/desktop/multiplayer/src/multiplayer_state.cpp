@@ -18,13 +18,13 @@ namespace {
 
 MultiplayerState new_multiplayer_state() {
   MultiplayerState state;
-  state.join_address_text = fmt::format("enet://127.0.0.1:{}", kGamePort);
-  state.game_port_text = fmt::format("{}", kGamePort);
+  state.drafts.join_address_text = fmt::format("enet://127.0.0.1:{}", kGamePort);
+  state.drafts.game_port_text = fmt::format("{}", kGamePort);
   DefaultServers servers = default_relay_servers();
   state.lobby_service_text = std::move(servers.lobby);
   state.relay_server_text = std::move(servers.relay);
-  state.lan_interface_text = "0.0.0.0";
-  state.lan_search_text = std::string(kDefaultLanSearchText);
+  state.drafts.lan_interface_text = "0.0.0.0";
+  state.drafts.lan_search_text = std::string(kDefaultLanSearchText);
   state.lan_presence_targets = {platform::SocketAddress{.ip = platform::IpAddress::v4(255, 255, 255, 255),
                                                         .port = network_lan::kPlayerBeaconPort}};
   state.lan_responder_bind = any_address(network_lan::kLanQueryPort);
@@ -47,7 +47,7 @@ void apply_multiplayer_settings(MultiplayerState& state, std::string_view player
 void apply_multiplayer_servers(MultiplayerState& state, std::string lobby_service, std::string relay) {
   state.lobby_service_text = std::move(lobby_service);
   state.relay_server_text = std::move(relay);
-  state.servers_draft.reset();
+  state.drafts.servers_draft.reset();
 }
 
 void forget_lobby_listing(MultiplayerState& state) {

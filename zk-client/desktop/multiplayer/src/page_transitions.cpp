@@ -144,18 +144,18 @@ std::optional<RenameRetry> take_rename_retry(MultiplayerState& state) {
 }
 
 void keep_lobby_outcome(MultiplayerState& state, std::string chat_draft, std::string status) {
-  state.chat_draft = std::move(chat_draft);
+  state.drafts.chat_draft = std::move(chat_draft);
   if (!status.empty()) state.status_text = std::move(status);
 }
 
 void run_lobby_actions(MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
                        const network_host::LobbyActions& actions, LobbyPageUse use) {
   network_host::LobbyPageFields fields;
-  fields.chat_draft = std::move(state.chat_draft);
+  fields.chat_draft = std::move(state.drafts.chat_draft);
   fields.between_rounds_page = use.between_rounds_page;
   if (use.dismissal_clears_selection) fields.removal_choice = state.selected_member;
   network_host::apply_lobby_actions(state.game, desktop, actions, fields);
-  state.chat_draft = std::move(fields.chat_draft);
+  state.drafts.chat_draft = std::move(fields.chat_draft);
   if (use.dismissal_clears_selection && actions.dismiss) state.selected_member = fields.removal_choice;
   if (!fields.status.empty()) state.status_text = std::move(fields.status);
 }
@@ -171,20 +171,28 @@ void keep_room_settings_draft(MultiplayerState& state, std::optional<RoomSetting
   state.room_settings_draft = std::move(draft);
 }
 
-void keep_room_password(MultiplayerState& state, std::string typed) {
+void keep_room_password(TypedDrafts& drafts, std::string typed) {
   if (base::trim_unicode_white_space(typed).empty()) {
-    state.room_password_field.reset();
+    drafts.room_password_field.reset();
   } else {
-    state.room_password_field = std::move(typed);
+    drafts.room_password_field = std::move(typed);
   }
 }
 
+void keep_room_password(MultiplayerState& state, std::string typed) {
+  keep_room_password(state.drafts, std::move(typed));
+}
+
+void open_servers_draft(TypedDrafts& drafts, std::string_view lobby_service, std::string_view relay) {
+  if (!drafts.servers_draft) drafts.servers_draft.emplace(lobby_service, relay);
+}
+
 void open_servers_draft(MultiplayerState& state) {
-  if (!state.servers_draft) state.servers_draft.emplace(state.lobby_service_text, state.relay_server_text);
+  open_servers_draft(state.drafts, state.lobby_service_text, state.relay_server_text);
 }
 
 void replace_servers_draft(MultiplayerState& state, std::string lobby_service, std::string relay) {
-  state.servers_draft = std::pair{std::move(lobby_service), std::move(relay)};
+  state.drafts.servers_draft = std::pair{std::move(lobby_service), std::move(relay)};
 }
 
 void address_room_lines(MultiplayerState& state, std::optional<net::PeerId> recipient) {

@@ -24,11 +24,11 @@ void search_on(MultiplayerState& state,
                const std::expected<net_testkit::HeldLoopbackPort, std::string>& quiet) {
   if (!quiet) {
     ADD_FAILURE() << quiet.error();
-    state.lan_search_text = quiet.error();
+    state.drafts.lan_search_text = quiet.error();
     state.lan_presence_targets.clear();
     return;
   }
-  state.lan_search_text = quiet->text();
+  state.drafts.lan_search_text = quiet->text();
   state.lan_presence_targets = {quiet->address()};
 }
 
@@ -42,7 +42,7 @@ MultiplayerState loopback_state(std::string name,
   state.lan_responder_bind = loopback(0);
   state.lan_presence_bind = loopback(0);
   search_on(state, quiet);
-  state.lan_interface_text = "127.0.0.1";
+  state.drafts.lan_interface_text = "127.0.0.1";
   state.local_ip_text = "127.0.0.1";
   state.game_bind_address = platform::IpAddress::loopback_v4();
   return state;
@@ -56,8 +56,8 @@ void keep_on_loopback(MultiplayerState& state,
   state.lan_responder_bind = loopback.lan_responder_bind;
   state.lan_presence_bind = loopback.lan_presence_bind;
   state.lan_presence_targets = loopback.lan_presence_targets;
-  state.lan_search_text = loopback.lan_search_text;
-  state.lan_interface_text = loopback.lan_interface_text;
+  state.drafts.lan_search_text = loopback.drafts.lan_search_text;
+  state.drafts.lan_interface_text = loopback.drafts.lan_interface_text;
   state.local_ip_text = loopback.local_ip_text;
   state.game_bind_address = loopback.game_bind_address;
 }

@@ -106,7 +106,7 @@ TEST(HostNetworkGame, ADirectHostListensWithTheDoorClosedAndShowsItsAddress) {
   EXPECT_EQ(state.room_offer->teams.size(), 3U);
   ASSERT_TRUE(state.lan_presence.has_value()) << "a local-network game answers searches";
   EXPECT_TRUE(state.lan_presence->socket.is_open());
-  EXPECT_EQ(state.game_port_text, fmt::format("{}", port));
+  EXPECT_EQ(state.drafts.game_port_text, fmt::format("{}", port));
 
   EXPECT_EQ(set_room_door(state, true), std::nullopt);
   EXPECT_EQ(state.status_text, kDoorOpenText);
@@ -253,7 +253,7 @@ TEST(JoinGameByAddress, ARefusedNameLeavesWithTheAddressJoinedForTheRetry) {
   MultiplayerState member = loopback_state("Guest");
   const std::string address = fmt::format("enet://127.0.0.1:{}", hosted_port(host));
   ASSERT_EQ(join_game_by_address(member, desktop, " " + address), std::nullopt);
-  member.join_address_text = "enet://127.0.0.1:9";  // typed over meanwhile
+  member.drafts.join_address_text = "enet://127.0.0.1:9";  // typed over meanwhile
   // The host's refusal of a name (here sent by hand: this program never sends a name the host
   // cleans to nothing).
   ASSERT_TRUE(frames_until({&host, &member}, [&] { return !host_lobby(host).peers.empty(); }));

@@ -44,11 +44,11 @@ TEST(LeaveSession, AfterLeavingAHostedGameNothingOfItRemains) {
 
 TEST(LeaveSession, LeavingWhileIdleKeepsTheTypedFields) {
   MultiplayerState state = new_multiplayer_state();
-  state.join_address_text = "enet://127.0.0.1:4000";
+  state.drafts.join_address_text = "enet://127.0.0.1:4000";
   state.status_text = "Multiplayer servers saved.";
   leave_network_session(state);
   EXPECT_EQ(network_game_state(state), NetworkGameState::Idle);
-  EXPECT_EQ(state.join_address_text, "enet://127.0.0.1:4000");
+  EXPECT_EQ(state.drafts.join_address_text, "enet://127.0.0.1:4000");
   EXPECT_EQ(state.status_text, "Multiplayer servers saved.");
 }
 

@@ -15,13 +15,13 @@ platform::SocketAddress address(std::string_view text) {
 
 TEST(MultiplayerState, TheRecordHoldsEveryDefault) {
   const MultiplayerState state = new_multiplayer_state();
-  EXPECT_EQ(state.join_address_text, "enet://127.0.0.1:27215");
-  EXPECT_EQ(state.game_port_text, "27215");
+  EXPECT_EQ(state.drafts.join_address_text, "enet://127.0.0.1:27215");
+  EXPECT_EQ(state.drafts.game_port_text, "27215");
   EXPECT_EQ(state.lobby_service_text, "pelmora.invalid:9980");
   EXPECT_EQ(state.relay_server_text, "pelmora.invalid:8890");
   EXPECT_EQ(state.multiplayer_tab, kInternetTab);
-  EXPECT_EQ(state.lan_interface_text, "0.0.0.0");
-  EXPECT_EQ(state.lan_search_text, "255.255.255.255");
+  EXPECT_EQ(state.drafts.lan_interface_text, "0.0.0.0");
+  EXPECT_EQ(state.drafts.lan_search_text, "255.255.255.255");
   EXPECT_EQ(state.lan_presence_targets,
             std::vector<platform::SocketAddress>{address("255.255.255.255:27219")});
   EXPECT_EQ(state.lan_responder_bind, address("0.0.0.0:27216"));
@@ -31,8 +31,8 @@ TEST(MultiplayerState, TheRecordHoldsEveryDefault) {
   EXPECT_EQ(state.nation, 0);
   EXPECT_TRUE(state.status_text.empty());
   EXPECT_FALSE(state.local_ip_text.has_value());
-  EXPECT_FALSE(state.room_password_field.has_value());
-  EXPECT_FALSE(state.servers_draft.has_value());
+  EXPECT_FALSE(state.drafts.room_password_field.has_value());
+  EXPECT_FALSE(state.drafts.servers_draft.has_value());
   EXPECT_FALSE(state.join_code.has_value());
   EXPECT_FALSE(state.hosted_game_address.has_value());
   EXPECT_EQ(state.lobby_listing_error.kind, LobbyListingOutcome::Kind::Never);
@@ -66,11 +66,11 @@ TEST(MultiplayerState, TheSettingsChooseTheTabAndTheNation) {
 
 TEST(MultiplayerState, NewServersForgetTheListingOfTheOldOnes) {
   MultiplayerState state = new_multiplayer_state();
-  state.servers_draft = std::pair<std::string, std::string>("typed", "");
+  state.drafts.servers_draft = std::pair<std::string, std::string>("typed", "");
   apply_multiplayer_servers(state, "lobby.test:1", "");
   EXPECT_EQ(state.lobby_service_text, "lobby.test:1");
   EXPECT_EQ(state.relay_server_text, "");
-  EXPECT_FALSE(state.servers_draft.has_value());
+  EXPECT_FALSE(state.drafts.servers_draft.has_value());
 
   state.lobby_listing.push_back(network_discovery::LobbyGame{.id = "1", .name = "A game"});
   state.lobby_listing_error = {.kind = LobbyListingOutcome::Kind::Listed};

@@ -84,7 +84,7 @@ TEST(PageTransitions, ARefusalReplacesTheStatusLineAndNoneKeepsIt) {
   show_refusal(state, std::string("Choose a player name first."));
   EXPECT_EQ(state.status_text, "Choose a player name first.");
   keep_lobby_outcome(state, "hello", "");
-  EXPECT_EQ(state.chat_draft, "hello");
+  EXPECT_EQ(state.drafts.chat_draft, "hello");
   EXPECT_EQ(state.status_text, "Choose a player name first.");
   clear_status_line(state);
   EXPECT_EQ(state.status_text, "");
@@ -93,11 +93,11 @@ TEST(PageTransitions, ARefusalReplacesTheStatusLineAndNoneKeepsIt) {
 TEST(PageTransitions, WithoutALobbyTheActionsKeepTheDraftAndTheSelection) {
   MultiplayerState state = new_multiplayer_state();
   StillMatchDesktop desktop;
-  state.chat_draft = "gg";
+  state.drafts.chat_draft = "gg";
   state.selected_member = net::PeerId{3};
   run_lobby_actions(state, desktop, network_host::LobbyActions{.dismiss = net::PeerId{3}, .send_chat = true},
                     LobbyPageUse{.dismissal_clears_selection = true});
-  EXPECT_EQ(state.chat_draft, "gg");
+  EXPECT_EQ(state.drafts.chat_draft, "gg");
   EXPECT_EQ(state.selected_member, std::optional(net::PeerId{3}));
   EXPECT_EQ(state.status_text, "");
 }
@@ -118,19 +118,19 @@ TEST(PageTransitions, ADismissalClearsTheChosenMemberOnlyForThePageThatAsks) {
 TEST(PageTransitions, TheDialogsDraftsAndTheRenameRetry) {
   MultiplayerState state = new_multiplayer_state();
   keep_room_password(state, " \t");
-  EXPECT_FALSE(state.room_password_field.has_value());
+  EXPECT_FALSE(state.drafts.room_password_field.has_value());
   keep_room_password(state, " secret ");
-  EXPECT_EQ(state.room_password_field, std::optional<std::string>(" secret "));
+  EXPECT_EQ(state.drafts.room_password_field, std::optional<std::string>(" secret "));
 
   state.lobby_service_text = "lobby.example:1";
   state.relay_server_text = "";
   open_servers_draft(state);
-  ASSERT_TRUE(state.servers_draft.has_value());
-  state.servers_draft->first = "typed";
+  ASSERT_TRUE(state.drafts.servers_draft.has_value());
+  state.drafts.servers_draft->first = "typed";
   open_servers_draft(state);
-  EXPECT_EQ(state.servers_draft->first, "typed");
+  EXPECT_EQ(state.drafts.servers_draft->first, "typed");
   replace_servers_draft(state, "a", "b");
-  EXPECT_EQ(state.servers_draft, (std::optional<std::pair<std::string, std::string>>{{"a", "b"}}));
+  EXPECT_EQ(state.drafts.servers_draft, (std::optional<std::pair<std::string, std::string>>{{"a", "b"}}));
 
   keep_rename_retry(state, RenameRetry{"Ann", std::string("enet://127.0.0.1:27215")});
   const std::optional<RenameRetry> taken = take_rename_retry(state);

@@ -62,9 +62,9 @@ std::string clean_peer_text(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
-std::optional<LobbyPageView> build_lobby_page_view(multiplayer::MultiplayerState& state,
+std::optional<LobbyPageView> build_lobby_page_view(const multiplayer::MultiplayerState& state,
                                                    LobbyViewInputs inputs) {
-  std::optional<multiplayer_lobby::LobbyPageState> lobby = multiplayer_lobby::apply_lobby_state(state);
+  std::optional<multiplayer_lobby::LobbyPageState> lobby = multiplayer_lobby::lobby_page_state(state);
   if (!lobby) return std::nullopt;
   LobbyPageView view;
   view.is_host = lobby->is_host;

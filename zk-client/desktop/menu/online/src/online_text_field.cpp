@@ -19,32 +19,33 @@ void advance_online_field_focus(OnlineFieldFocus& focus) {
   focus.next.reset();
 }
 
-std::string& online_edit_buffer(multiplayer::MultiplayerState& state, std::uint8_t number) {
+std::string& online_edit_buffer(const multiplayer::MultiplayerState& state, multiplayer::TypedDrafts& drafts,
+                                std::uint8_t number) {
   switch (number) {
     case kChatField:
-      return state.chat_draft;
+      return drafts.chat_draft;
     case kGamePortField:
-      return state.game_port_text;
+      return drafts.game_port_text;
     case kLanInterfaceField:
-      return state.lan_interface_text;
+      return drafts.lan_interface_text;
     case kLanSearchField:
-      return state.lan_search_text;
+      return drafts.lan_search_text;
     case kLobbyServerDraftField:
     case kRelayServerDraftField:
       // The drafts start as the servers in force and are used only once saved.
-      multiplayer::open_servers_draft(state);
-      return number == kLobbyServerDraftField ? state.servers_draft->first : state.servers_draft->second;
+      multiplayer::open_servers_draft(drafts, state.lobby_service_text, state.relay_server_text);
+      return number == kLobbyServerDraftField ? drafts.servers_draft->first : drafts.servers_draft->second;
     case kReplayPathField:
-      return state.replay_path_text;
+      return drafts.replay_path_text;
     default:
-      return state.join_password_text;
+      return drafts.join_password_text;
   }
 }
 
-std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFields& fields,
-                                 std::uint8_t index) {
+std::string& online_field_buffer(const multiplayer::MultiplayerState& state, multiplayer::TypedDrafts& drafts,
+                                 OnlineFields& fields, std::uint8_t index) {
   ZK_CHECK(index < kOnlineFieldCount, "online text field index out of range");
-  if (index < kFirstPageField) return online_edit_buffer(state, index);
+  if (index < kFirstPageField) return online_edit_buffer(state, drafts, index);
   if (index < kFirstOptionalField) return fields.page[index - kFirstPageField];
   std::optional<std::string>& optional = fields.optional[index - kFirstOptionalField];
   if (!optional) optional.emplace();
@@ -101,11 +102,12 @@ bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::Widg
   return submitted;
 }
 
-bool online_text_field(menu::MenuFrame& frame, multiplayer::MultiplayerState& state, OnlineFields& fields,
-                       ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
+bool online_text_field(menu::MenuFrame& frame, const multiplayer::MultiplayerState& state,
+                       multiplayer::TypedDrafts& drafts, OnlineFields& fields, ui::WidgetId id,
+                       const ui::Rect& rect, std::uint8_t index, std::string_view hint,
                        std::uint64_t max_chars, bool dark) {
   return online_text_field(
-      frame, fields.focus, id, rect, online_field_buffer(state, fields, index), hint, max_chars, dark,
+      frame, fields.focus, id, rect, online_field_buffer(state, drafts, fields, index), hint, max_chars, dark,
       online_field_holds_password(index) ? menu::MenuFieldShows::Mask : menu::MenuFieldShows::Text);
 }
 

@@ -20,35 +20,36 @@ TEST(OnlineTextField, EveryIndexIsOneBufferAndTheTwoPasswordIndicesShareOne) {
   OnlineFields fields;
   std::set<const std::string*> seen;
   for (std::uint8_t index = 0; index < kOnlineFieldCount; ++index) {
-    const std::string* buffer = &online_field_buffer(state, fields, index);
+    const std::string* buffer = &online_field_buffer(state, state.drafts, fields, index);
     if (index == kGamePasswordField + 1) {
-      EXPECT_EQ(buffer, &online_field_buffer(state, fields, kGamePasswordField));
+      EXPECT_EQ(buffer, &online_field_buffer(state, state.drafts, fields, kGamePasswordField));
       continue;
     }
     EXPECT_TRUE(seen.insert(buffer).second) << int{index};
   }
-  EXPECT_EQ(&online_field_buffer(state, fields, kChatField), &state.chat_draft);
-  EXPECT_EQ(&online_field_buffer(state, fields, kGamePasswordField), &state.join_password_text);
+  EXPECT_EQ(&online_field_buffer(state, state.drafts, fields, kChatField), &state.drafts.chat_draft);
+  EXPECT_EQ(&online_field_buffer(state, state.drafts, fields, kGamePasswordField),
+            &state.drafts.join_password_text);
 }
 
 TEST(OnlineTextField, TheEditBuffersAreTheMultiplayerStatesFieldsAndTheServerDraftsStartAsTheServersInForce) {
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
   state.lobby_service_text = "lobby.test:9980";
   state.relay_server_text = "relay.test:8890";
-  EXPECT_EQ(&online_edit_buffer(state, kGamePortField), &state.game_port_text);
-  EXPECT_EQ(&online_edit_buffer(state, kLanInterfaceField), &state.lan_interface_text);
-  EXPECT_EQ(&online_edit_buffer(state, kLanSearchField), &state.lan_search_text);
-  EXPECT_EQ(&online_edit_buffer(state, kReplayPathField), &state.replay_path_text);
-  EXPECT_EQ(&online_edit_buffer(state, kRoomPasswordField), &state.join_password_text);
-  EXPECT_EQ(&online_edit_buffer(state, 200), &state.join_password_text);
-  ASSERT_FALSE(state.servers_draft);
-  EXPECT_EQ(online_edit_buffer(state, kRelayServerDraftField), "relay.test:8890");
-  ASSERT_TRUE(state.servers_draft);
-  online_edit_buffer(state, kLobbyServerDraftField) = "other:1";
+  EXPECT_EQ(&online_edit_buffer(state, state.drafts, kGamePortField), &state.drafts.game_port_text);
+  EXPECT_EQ(&online_edit_buffer(state, state.drafts, kLanInterfaceField), &state.drafts.lan_interface_text);
+  EXPECT_EQ(&online_edit_buffer(state, state.drafts, kLanSearchField), &state.drafts.lan_search_text);
+  EXPECT_EQ(&online_edit_buffer(state, state.drafts, kReplayPathField), &state.drafts.replay_path_text);
+  EXPECT_EQ(&online_edit_buffer(state, state.drafts, kRoomPasswordField), &state.drafts.join_password_text);
+  EXPECT_EQ(&online_edit_buffer(state, state.drafts, 200), &state.drafts.join_password_text);
+  ASSERT_FALSE(state.drafts.servers_draft);
+  EXPECT_EQ(online_edit_buffer(state, state.drafts, kRelayServerDraftField), "relay.test:8890");
+  ASSERT_TRUE(state.drafts.servers_draft);
+  online_edit_buffer(state, state.drafts, kLobbyServerDraftField) = "other:1";
   // The servers in force stay until the drafts are saved.
   EXPECT_EQ(state.lobby_service_text, "lobby.test:9980");
   OnlineFields fields;
-  EXPECT_EQ(online_field_buffer(state, fields, kLobbyServerDraftField), "other:1");
+  EXPECT_EQ(online_field_buffer(state, state.drafts, fields, kLobbyServerDraftField), "other:1");
 }
 
 TEST(OnlineTextField, ExactlyThePasswordIndicesAreMasked) {
@@ -63,11 +64,11 @@ TEST(OnlineTextField, AnOptionalBufferNeverUsedIsAnEmptyText) {
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
   OnlineFields fields;
   EXPECT_FALSE(fields.optional[16 - kFirstOptionalField].has_value());
-  EXPECT_EQ(online_field_buffer(state, fields, 16), "");
+  EXPECT_EQ(online_field_buffer(state, state.drafts, fields, 16), "");
   EXPECT_TRUE(fields.optional[16 - kFirstOptionalField].has_value());
-  online_field_buffer(state, fields, 16) = "Room";
-  EXPECT_EQ(online_field_buffer(state, fields, 16), "Room");
-  EXPECT_EQ(online_field_buffer(state, fields, 17), "");
+  online_field_buffer(state, state.drafts, fields, 16) = "Room";
+  EXPECT_EQ(online_field_buffer(state, state.drafts, fields, 16), "Room");
+  EXPECT_EQ(online_field_buffer(state, state.drafts, fields, 17), "");
 }
 
 TEST(OnlineTextField, TypingInTheJoinFieldKeepsTheTextAndTheKeyboardAcrossRedraws) {

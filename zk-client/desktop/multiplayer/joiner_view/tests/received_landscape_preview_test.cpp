@@ -11,7 +11,7 @@
 
 #include "zk/assets/asset_store.h"
 #include "zk/joiner_view/host_setup_panels.h"
-#include "zk/joiner_view/host_setup_view.h"
+#include "zk/multiplayer/host_setup_view.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net/digest_record.h"
 #include "zk/network_host/host_lobby.h"
@@ -209,19 +209,19 @@ TEST(ReceivedLandscapePreview, TheRefreshDropsThePreviewOfAChangedSetupAndKeepsT
   setup.seed = 3;
   member.setup = setup;
   member.setup_digest = digest_of(3);
-  refresh_host_setup_view(state);
+  multiplayer::refresh_host_setup_view(state);
   const auto hold_preview = [&] {
     state.received_terrain_preview = {digest_of(3), picture(2, 2)};
     state.preview_texture_key = digest_of(3);
   };
 
   hold_preview();
-  refresh_host_setup_view(state);
+  multiplayer::refresh_host_setup_view(state);
   EXPECT_NE(state.received_terrain_preview.image, nullptr) << "the same Setup keeps its picture";
 
   member.setup->seed = 4;
   member.setup_digest = digest_of(4);
-  refresh_host_setup_view(state);
+  multiplayer::refresh_host_setup_view(state);
   EXPECT_EQ(state.received_terrain_preview.image, nullptr);
   EXPECT_FALSE(state.preview_texture.has_value());
 
@@ -229,7 +229,7 @@ TEST(ReceivedLandscapePreview, TheRefreshDropsThePreviewOfAChangedSetupAndKeepsT
   const auto store = std::make_shared<const assets::AssetStore>();
   state.preview_asset_store = store;
   member.view.reset();
-  refresh_host_setup_view(state);
+  multiplayer::refresh_host_setup_view(state);
   EXPECT_EQ(state.received_terrain_preview.image, nullptr);
   EXPECT_EQ(state.preview_texture_key, net::DigestRecord{});
   EXPECT_TRUE(state.preview_asset_store.expired());

@@ -133,15 +133,15 @@ bool multiplayer_action_button(ui::Ui& ui, const ui::Rect& rect, std::string_vie
   return frontend_controls::is_activated(ui, button);
 }
 
-void create_password_field(multiplayer::MultiplayerState& state, ui::Ui& ui, float x, float y, float dy) {
+void create_password_field(multiplayer::TypedDrafts& drafts, ui::Ui& ui, float x, float y, float dy) {
   const ui::Vec2 origin{x, y + dy};
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 0.0F, 216.0F, 14.0F),
                                               "Password (optional)");
-  std::string text = state.room_password_field.value_or(std::string{});
+  std::string text = drafts.room_password_field.value_or(std::string{});
   const ui::Response field = multiplayer_text_field(
       ui, at(origin, 22.0F, 16.0F, 216.0F, 22.0F), kCreatePasswordKey,
       "Password for the game you create (optional)", text, true, 64, std::nullopt, true);
-  if (field.changed) multiplayer::keep_room_password(state, std::move(text));
+  if (field.changed) multiplayer::keep_room_password(drafts, std::move(text));
 }
 
 }  // namespace zk::multiplayer_pages

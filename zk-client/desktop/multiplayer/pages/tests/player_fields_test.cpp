@@ -125,17 +125,18 @@ TEST(PlayerFields, ChoosingTheNationInForceSavesNothingAndAnotherSavesOnce) {
 
 TEST(CreatePasswordField, SpacesAloneSwitchThePasswordOffAndOtherTextIsKeptAsTyped) {
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
-  UiHarness harness([&](ui::Ui& ui) { create_password_field(state, ui, 0.0F, 100.0F, 20.0F); });
+  UiHarness harness([&](ui::Ui& ui) { create_password_field(state.drafts, ui, 0.0F, 100.0F, 20.0F); });
   (void)harness.frame();
   ASSERT_TRUE(harness.click_node(Role::TextInput, "Password for the game you create (optional)"));
   harness.push(ui::InputEvent::text_event("   "));
   (void)harness.frame();
-  EXPECT_EQ(state.room_password_field, std::nullopt);
+  EXPECT_EQ(state.drafts.room_password_field, std::nullopt);
   harness.push(ui::InputEvent::text_event(" a b "));
   (void)harness.frame();
-  EXPECT_EQ(state.room_password_field, std::optional<std::string>(" a b "));
+  EXPECT_EQ(state.drafts.room_password_field, std::optional<std::string>(" a b "));
   (void)harness.frame();
-  EXPECT_EQ(state.room_password_field, std::optional<std::string>(" a b "));  // an unchanged field keeps it
+  EXPECT_EQ(state.drafts.room_password_field,
+            std::optional<std::string>(" a b "));  // an unchanged field keeps it
 }
 
 TEST(MultiplayerActionButton, ButtonsOfDifferentLabelsAreSeparateWidgets) {

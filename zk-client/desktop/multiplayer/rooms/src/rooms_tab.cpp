@@ -103,9 +103,9 @@ void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
                                           font);
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 134.0F, 216.0F, 14.0F), "Room name");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 22.0F, 150.0F, 216.0F, 22.0F),
-                                                  "multiplayer-room-name", "Room name", state.room_name_text,
-                                                  true, 48);
-  multiplayer_pages::create_password_field(state, ui, origin.x, origin.y, 178.0F);
+                                                  "multiplayer-room-name", "Room name",
+                                                  state.drafts.room_name_text, true, 48);
+  multiplayer_pages::create_password_field(state.drafts, ui, origin.x, origin.y, 178.0F);
   const bool create =
       multiplayer_action_button(ui, at(origin, 22.0F, 236.0F, 216.0F, 24.0F), "Create Room", ready,
                                 "Open a room that others can enter to chat and find games.");
@@ -266,13 +266,13 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 
   const ui::Response entry = multiplayer_pages::multiplayer_text_field(
       ui, ui::Rect{{origin.x + 268.0F, origin.y + 190.0F}, {origin.x + 618.0F, origin.y + 210.0F}},
-      "multiplayer-room-chat", "Room chat", state.chat_draft, true, 200);
+      "multiplayer-room-chat", "Room chat", state.drafts.chat_draft, true, 200);
   if (ui::focused_widget(context) == entry.id && enter_pressed(context)) {
-    const std::string typed = state.chat_draft;
+    const std::string typed = state.drafts.chat_draft;
     if (std::optional<std::string> refused = multiplayer_tick::send_room_chat(state, typed)) {
       multiplayer::show_status_line(state, std::move(*refused));
     } else {
-      state.chat_draft.clear();
+      state.drafts.chat_draft.clear();
     }
   }
   if (!state.room_connection) return;
@@ -281,9 +281,9 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   if (!is_entered) {
     (void)frontend_controls::original_label_str(ui, at(origin, 18.0F, 266.0F, 224.0F, 14.0F),
                                                 "Room password");
-    (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 18.0F, 282.0F, 224.0F, 22.0F),
-                                                    "multiplayer-room-password", "Room password",
-                                                    state.join_password_text, true, 64, std::nullopt, true);
+    (void)multiplayer_pages::multiplayer_text_field(
+        ui, at(origin, 18.0F, 282.0F, 224.0F, 22.0F), "multiplayer-room-password", "Room password",
+        state.drafts.join_password_text, true, 64, std::nullopt, true);
     const ui::Response button = frontend_controls::original_push_button(
         ui, at(origin, 18.0F, 306.0F, 224.0F, 18.0F), "multiplayer-enter-room", "Enter room", true, false);
     enter_room = frontend_controls::is_activated(ui, button);

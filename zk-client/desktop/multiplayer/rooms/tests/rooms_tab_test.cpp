@@ -118,7 +118,7 @@ TEST(RoomsTab, ListsTheRoomsAndEntersOnlyAnOpenOneOfThisVersion) {
 
 TEST(RoomsTab, CreateRoomShowsItsRefusalAndNeedsAName) {
   RoomsPage page;
-  page.state.room_password_field = std::string{};  // switched on but blank
+  page.state.drafts.room_password_field = std::string{};  // switched on but blank
   (void)page.harness.frame();
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Create Room"));
   EXPECT_EQ(page.state.status_text, multiplayer_tick::kTypeRoomPasswordText);
@@ -207,7 +207,7 @@ TEST(RoomPage, EnterInAnEmptyChatEntryStillAsksTheRoom) {
   page.harness.key(ui::Key::Enter);
   (void)page.harness.frame();
   EXPECT_EQ(page.state.status_text, "Type a message first.");
-  EXPECT_TRUE(page.state.chat_draft.empty());
+  EXPECT_TRUE(page.state.drafts.chat_draft.empty());
 }
 
 TEST(RoomPage, JoinsAnOpenGameListedInTheRoom) {

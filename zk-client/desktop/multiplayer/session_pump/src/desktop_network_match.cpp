@@ -222,7 +222,7 @@ bool DesktopNetworkMatch::continue_after_round(shell::DesktopState& desktop) {
   // empty, and keeps its choices after the later ones.
   if (!state.between_round_page) {
     state.between_round_page.emplace();
-    state.chat_draft.clear();
+    state.drafts.chat_draft.clear();
   }
   game.online = network_host::OnlineState::LobbyOpen;
   state.waiting_for_members.reset();

@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "zk/joiner_view/host_setup_view.h"
+#include "zk/multiplayer/host_setup_view.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/room_setup.h"
@@ -243,7 +243,7 @@ TickOutcome tick_network_game(multiplayer::MultiplayerState& state, network_host
                               const TickInput& input) {
   const TickOutcome outcome = tick_game(state, desktop, input);
   // What the pages show of the lobby follows this frame's traffic.
-  joiner_view::refresh_host_setup_view(state);
+  multiplayer::refresh_host_setup_view(state);
   keep_between_round_page(state);
   return outcome;
 }

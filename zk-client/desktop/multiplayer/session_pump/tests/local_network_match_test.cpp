@@ -72,7 +72,7 @@ TEST_F(LocalNetworkMatchTest, PlayersFindEachOtherPlayTheListedGameAndMeetAgainI
   ASSERT_EQ(multiplayer::set_room_door(host().state(), true), std::nullopt);
   auto responder = host().state().lan_presence->socket.local_address();
   ASSERT_TRUE(responder.has_value());
-  member().state().lan_search_text = fmt::format("127.0.0.1:{}", responder->port);
+  member().state().drafts.lan_search_text = fmt::format("127.0.0.1:{}", responder->port);
   ASSERT_TRUE(frames_until([&] {
     const auto& browser = member().state().lan_browser;
     return browser && !browser->games.empty() && browser->games.front().open;
@@ -145,9 +145,9 @@ TEST_F(LocalNetworkMatchTest, PlayersFindEachOtherPlayTheListedGameAndMeetAgainI
   MultiplayerState& guest = member().state();
   MultiplayerState& hostess = host().state();
   const std::uint16_t port = multiplayer::free_port();
-  room_host.game_port_text = fmt::format("{}", port - 2);
-  room_host.room_name_text = "Meeting point";
-  room_host.room_password_field = std::string("secret");
+  room_host.drafts.game_port_text = fmt::format("{}", port - 2);
+  room_host.drafts.room_name_text = "Meeting point";
+  room_host.drafts.room_password_field = std::string("secret");
   ASSERT_EQ(create_room(room_host), std::nullopt) << room_host.status_text;
   std::optional<std::string> code;
   ASSERT_TRUE(frames_until([&] {
@@ -161,16 +161,16 @@ TEST_F(LocalNetworkMatchTest, PlayersFindEachOtherPlayTheListedGameAndMeetAgainI
     return guest.status_text == kRoomPasswordNeededText && hostess.status_text == kRoomPasswordNeededText;
   })) << guest.status_text
       << " / " << hostess.status_text;
-  guest.join_password_text = "wrong";
+  guest.drafts.join_password_text = "wrong";
   submit_room_password(guest);
-  hostess.join_password_text = "secret";
+  hostess.drafts.join_password_text = "secret";
   submit_room_password(hostess);
   ASSERT_TRUE(frames_until([&] { return !guest.room_connection && hostess.room_connection; }));
   EXPECT_EQ(guest.status_text, "The room closed: the password is not correct.");
   start_join_job(guest, *code, true);
   ASSERT_TRUE(frames_until([&] { return guest.status_text == kRoomPasswordNeededText; }))
       << guest.status_text;
-  guest.join_password_text = "secret";
+  guest.drafts.join_password_text = "secret";
   submit_room_password(guest);
   ASSERT_TRUE(frames_until([&] {
     return guest.room_connection && multiplayer::room_member_list(*guest.room_connection).size() == 3 &&

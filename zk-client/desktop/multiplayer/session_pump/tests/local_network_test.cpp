@@ -103,14 +103,14 @@ TEST(LocalNetworkListing, OnlyTheLocalNetworkTabKeepsItsSocketsOpen) {
 TEST(LocalNetworkListing, TypedAddressesThatAreNotAddressesAreRefused) {
   multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
   state.multiplayer_tab = multiplayer::kLocalNetworkTab;
-  state.lan_interface_text = "nowhere";
+  state.drafts.lan_interface_text = "nowhere";
   ASSERT_TRUE(ticks_until({&state}, [] { return true; }));
   EXPECT_EQ(state.lan_browse_error, "\"nowhere\" is not a local interface address.");
   EXPECT_FALSE(state.lan_browser.has_value());
   EXPECT_TRUE(state.lan_players.has_value());  // the presence goes on
 
-  state.lan_interface_text = "127.0.0.1";
-  state.lan_search_text = "far away";
+  state.drafts.lan_interface_text = "127.0.0.1";
+  state.drafts.lan_search_text = "far away";
   ASSERT_TRUE(ticks_until({&state}, [] { return true; }));
   EXPECT_TRUE(state.lan_browser.has_value());
   EXPECT_EQ(state.lan_browse_error, "\"far away\" is not an address to search.");
@@ -123,8 +123,8 @@ TEST(LocalNetworkListing, TypedAddressesThatAreNotAddressesAreRefused) {
 TEST(LocalNetworkListing, ATestStateSearchesAndAnnouncesOnlyOnThePortItsTestHolds) {
   multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
   const std::optional<platform::SocketAddress> searched =
-      multiplayer::lan_search_address(state.lan_search_text);
-  ASSERT_TRUE(searched.has_value()) << state.lan_search_text;
+      multiplayer::lan_search_address(state.drafts.lan_search_text);
+  ASSERT_TRUE(searched.has_value()) << state.drafts.lan_search_text;
   EXPECT_EQ(searched->ip, platform::IpAddress::loopback_v4());
   EXPECT_NE(searched->port, network_lan::kLanQueryPort);
   EXPECT_EQ(network_lan::lan_loopback_target(*searched), std::nullopt) << "no second query elsewhere";
@@ -168,7 +168,7 @@ TEST(LocalNetworkListing, PlayersAndHostedGamesAreFoundThroughTheTick) {
   multiplayer::MultiplayerState ann = multiplayer::loopback_state("Ann");
   multiplayer::MultiplayerState bob = multiplayer::loopback_state("Bob");
   for (multiplayer::MultiplayerState* state : {&ann, &bob}) state->multiplayer_tab = multiplayer::kLocalNetworkTab;
-  bob.lan_search_text = fmt::format("127.0.0.1:{}", responder->port);
+  bob.drafts.lan_search_text = fmt::format("127.0.0.1:{}", responder->port);
   ASSERT_TRUE(ticks_until({&bob}, [&] { return bob.lan_players.has_value(); }));
   auto heard = bob.lan_players->socket.local_address();
   ASSERT_TRUE(heard.has_value());

@@ -88,11 +88,11 @@ TEST(SubmitJoinCode, OnlyACodeOfLettersDigitsHyphensAndUnderscoresStarts) {
   };
   for (const Case& each : cases) {
     MultiplayerState state = multiplayer::loopback_state("Ann");
-    state.join_code_text = each.typed;
+    state.drafts.join_code_text = each.typed;
     submit_join_code(state);
     EXPECT_EQ(state.status_text, each.status) << each.typed;
     EXPECT_EQ(state.multiplayer_job.has_value(), each.started) << each.typed;
-    EXPECT_EQ(state.join_code_text, each.typed);
+    EXPECT_EQ(state.drafts.join_code_text, each.typed);
   }
 }
 
@@ -183,8 +183,8 @@ TEST(StartHosting, TheInputsAreCheckedBeforeTheSetupIsPrepared) {
     FakeHostedSetup hosted;
     hosted.refusal = each.refusal;
     MultiplayerState state = multiplayer::loopback_state("Hostess");
-    state.game_port_text = each.port;
-    state.room_password_field = each.password;
+    state.drafts.game_port_text = each.port;
+    state.drafts.room_password_field = each.password;
     EXPECT_EQ(start_hosting(state, desktop, hosted, false, std::nullopt), each.text) << each.port;
     EXPECT_EQ(hosted.prepared, each.prepared);
     EXPECT_EQ(multiplayer::network_game_state(state), multiplayer::NetworkGameState::Idle);
@@ -196,10 +196,10 @@ TEST(StartHosting, OnTheLocalNetworkTabTheGameIsHostedDirectly) {
   FakeHostedSetup hosted;
   MultiplayerState state = multiplayer::loopback_state("Hostess");
   state.multiplayer_tab = multiplayer::kLocalNetworkTab;
-  state.game_port_text = " +0 ";
+  state.drafts.game_port_text = " +0 ";
   EXPECT_EQ(start_hosting(state, desktop, hosted, false, std::nullopt), "Enter a port number between 1 and 65535.");
-  state.game_port_text = fmt::format(" +{} ", multiplayer::free_port());
-  state.room_password_field = " secret ";
+  state.drafts.game_port_text = fmt::format(" +{} ", multiplayer::free_port());
+  state.drafts.room_password_field = " secret ";
   ASSERT_EQ(start_hosting(state, desktop, hosted, false, std::string("Friday fight")), std::nullopt);
   EXPECT_EQ(multiplayer::network_game_state(state), multiplayer::NetworkGameState::Lobby);
   const auto& lobby = std::get<network_host::HostLobby>(state.game.lobby);

@@ -69,7 +69,7 @@ class NetworkSeriesTest : public ::testing::Test, public NetworkDesktops {
     for (auto& machine : machines) {
       SCOPED_TRACE(machine->state().player_name);
       ASSERT_TRUE(machine->state().between_round_page.has_value());
-      EXPECT_TRUE(machine->state().chat_draft.empty());
+      EXPECT_TRUE(machine->state().drafts.chat_draft.empty());
       EXPECT_FALSE(machine->state().between_round_page->rows.empty());
     }
     ASSERT_TRUE(frames_until([&] {
@@ -152,7 +152,7 @@ TEST_F(NetworkSeriesTest, AMergedTeamPlaysARoundThatIsCountedAndTheNextGoStartsR
   ASSERT_NO_FATAL_FAILURE(play_to_results());
   for (auto& machine : machines) EXPECT_EQ(machine->state().game.match_setup->team_selection[2], 2);
   // What the player typed before the round is not the between-round page's.
-  for (auto& machine : machines) machine->state().chat_draft = "typed in the lobby";
+  for (auto& machine : machines) machine->state().drafts.chat_draft = "typed in the lobby";
   ASSERT_NO_FATAL_FAILURE(back_to_lobby(1));
   // The page's choices last into the next rounds.
   host().state().between_round_page->private_board = true;

@@ -295,7 +295,7 @@ TEST(RoomMember, AnswersTheFirstChallengeOnlyAndTakesTheHostsViewAndListings) {
 
 TEST(RoomMember, TheRoomsPasswordIsAskedForAndAnsweredWithItsProof) {
   ScriptedMember member;
-  member.state.join_password_text.clear();
+  member.state.drafts.join_password_text.clear();
   net::Challenge challenge{};
   challenge.salt.fill(7);
   challenge.password_required = true;
@@ -306,7 +306,7 @@ TEST(RoomMember, TheRoomsPasswordIsAskedForAndAnsweredWithItsProof) {
 
   submit_room_password(member.state);
   EXPECT_EQ(member.state.status_text, network_host::kTypePasswordText);
-  member.state.join_password_text = " secret ";
+  member.state.drafts.join_password_text = " secret ";
   submit_room_password(member.state);
   ASSERT_EQ(member.requests().size(), 1u);
   EXPECT_EQ(member.requests().front().password_proof, network_host::room_password_proof(challenge.salt, "secret"));
@@ -480,8 +480,8 @@ TEST(CreateRoom, ChecksWhatWasTypedBeforeAnythingOpens) {
   for (const Case& each : cases) {
     MultiplayerState state = multiplayer::loopback_state("Ann");
     state.relay_server_text.clear();
-    state.game_port_text = each.port;
-    state.room_password_field = each.password;
+    state.drafts.game_port_text = each.port;
+    state.drafts.room_password_field = each.password;
     EXPECT_EQ(create_room(state), each.refusal) << each.port;
     EXPECT_FALSE(state.room_connection.has_value()) << each.port;
   }
@@ -492,8 +492,8 @@ TEST(CreateRoom, OpensOnTheGamePortPlusTwoUnderItsNameAndRefusesASecond) {
   state.relay_server_text.clear();
   const std::uint16_t port = multiplayer::free_port();
   ASSERT_GT(port, 2u);
-  state.game_port_text = fmt::format(" {} ", port - 2);
-  state.room_password_field = std::string(" open sesame ");
+  state.drafts.game_port_text = fmt::format(" {} ", port - 2);
+  state.drafts.room_password_field = std::string(" open sesame ");
   ASSERT_EQ(create_room(state), std::nullopt);
   ASSERT_TRUE(state.room_connection.has_value());
   EXPECT_EQ(state.room_connection->name, "Ann's room");
@@ -545,9 +545,9 @@ TEST(RoomsOverLoopback, OpenListEnterChatListAGameAndClose) {
     state->relay_server_text.clear();
   }
   const std::uint16_t port = multiplayer::free_port();
-  host.game_port_text = fmt::format("{}", port - 2);
-  host.room_name_text = "Meeting point";
-  host.room_password_field = std::string("secret");
+  host.drafts.game_port_text = fmt::format("{}", port - 2);
+  host.drafts.room_name_text = "Meeting point";
+  host.drafts.room_password_field = std::string("secret");
   ASSERT_EQ(create_room(host), std::nullopt);
 
   // The room's listing id arrives from its advertiser; a code join finds its address.
@@ -557,18 +557,18 @@ TEST(RoomsOverLoopback, OpenListEnterChatListAGameAndClose) {
     if (auto* id = std::get_if<std::string>(&got)) code = *id;
     return code.has_value();
   }));
-  ann.join_password_text = "from an earlier game";
+  ann.drafts.join_password_text = "from an earlier game";
   start_join_job(ann, *code, true);
   start_join_job(bob, *code, true);
   ASSERT_TRUE(ticks_until({&host, &ann, &bob}, [&] {
     return ann.status_text == kRoomPasswordNeededText && bob.status_text == kRoomPasswordNeededText;
   })) << ann.status_text << " / " << bob.status_text;
   EXPECT_EQ(ann.room_connection->name, fmt::format("enet://127.0.0.1:{}", port));
-  EXPECT_TRUE(ann.join_password_text.empty());
+  EXPECT_TRUE(ann.drafts.join_password_text.empty());
 
-  ann.join_password_text = "secret";
+  ann.drafts.join_password_text = "secret";
   submit_room_password(ann);
-  bob.join_password_text = "wrong";
+  bob.drafts.join_password_text = "wrong";
   submit_room_password(bob);
   ASSERT_TRUE(ticks_until({&host, &ann, &bob}, [&] {
     return !bob.room_connection && ann.room_connection && multiplayer::room_member_list(*ann.room_connection).size() == 2;
@@ -576,7 +576,7 @@ TEST(RoomsOverLoopback, OpenListEnterChatListAGameAndClose) {
   EXPECT_EQ(bob.status_text, "The room closed: the password is not correct.");
   start_join_job(bob, *code, true);
   ASSERT_TRUE(ticks_until({&host, &ann, &bob}, [&] { return bob.status_text == kRoomPasswordNeededText; }));
-  bob.join_password_text = "secret";
+  bob.drafts.join_password_text = "secret";
   submit_room_password(bob);
   ASSERT_TRUE(ticks_until({&host, &ann, &bob}, [&] {
     return bob.room_connection && multiplayer::room_member_list(*bob.room_connection).size() == 3 &&
@@ -631,7 +631,7 @@ TEST(RoomsOverLoopback, ARoomThroughTheRelayIsOpenedAndEnteredByItsInviteCode) {
     state->relay_server_text = fmt::format("127.0.0.1:{}", (*relay)->tcp_port());
     state->relay_registrar_port = (*relay)->registrar_port();
   }
-  host.game_port_text = "27215";
+  host.drafts.game_port_text = "27215";
   ASSERT_EQ(create_room(host), std::nullopt);
   EXPECT_EQ(host.status_text, multiplayer::kContactingRelayText);
   EXPECT_FALSE(host.room_connection.has_value()) << "nothing waits in the frame";

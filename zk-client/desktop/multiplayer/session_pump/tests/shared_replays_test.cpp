@@ -49,7 +49,7 @@ TEST_F(SharedReplaysTest, AMatchsSavedReplayIsProvenFromItsTypedPath) {
   // game data.
   for (auto& machine : machines) multiplayer::leave_network_session(machine->state());
   MultiplayerState& host_state = host().state();
-  host_state.replay_path_text = "  " + path + " ";
+  host_state.drafts.replay_path_text = "  " + path + " ";
   verify_shared_replay(*host().desktop);
   EXPECT_EQ(host_state.status_text, network_replay::kCheckingText);
   ASSERT_NE(host_state.shared_replay.check, nullptr);
@@ -88,7 +88,7 @@ TEST_F(SharedReplaysTest, WhatCannotBeProvenSaysWhyAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.prepare();
-    machine.state().replay_path_text = c.path;
+    machine.state().drafts.replay_path_text = c.path;
     verify_shared_replay(*machine.desktop);
     EXPECT_EQ(machine.state().status_text, c.status);
     EXPECT_EQ(machine.state().shared_replay.check, nullptr);
@@ -99,7 +99,7 @@ TEST_F(SharedReplaysTest, AFileThatIsNoReplayIsRefusedByItsDecoder) {
   add_machines();
   DesktopMachine& machine = host();
   machine.folder.add_file("garbage.zksr", "not a replay at all");
-  machine.state().replay_path_text = machine.folder.path("garbage.zksr");
+  machine.state().drafts.replay_path_text = machine.folder.path("garbage.zksr");
   verify_shared_replay(*machine.desktop);
   EXPECT_TRUE(machine.state().status_text.starts_with("This is not a valid shared replay ("))
       << machine.state().status_text;

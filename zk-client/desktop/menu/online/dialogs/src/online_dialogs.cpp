@@ -72,8 +72,8 @@ struct ButtonPair {
 }
 
 void choose_another_name(menu::MenuFrame& frame, OnlinePageState& state,
-                         multiplayer::MultiplayerState& buffers, const OnlineDialogsView& view,
-                         const NameRefusalView& refusal, const Rect& screen,
+                         const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
+                         const OnlineDialogsView& view, const NameRefusalView& refusal, const Rect& screen,
                          std::vector<OnlineAction>& actions) {
   std::optional<std::string>& draft = state.fields.optional[kNameDraftField - kFirstOptionalField];
   // The first frame offers the refused name to edit.
@@ -93,7 +93,7 @@ void choose_another_name(menu::MenuFrame& frame, OnlinePageState& state,
   label(painter, u, content.min.x, y, "Player name");
   y += 1.4F * u;
   const bool entered =
-      online_text_field(frame, buffers, state.fields, ui::widget_id_from_key(kOnlineNameDraftKey),
+      online_text_field(frame, network, drafts, state.fields, ui::widget_id_from_key(kOnlineNameDraftKey),
                         Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}}, kNameDraftField,
                         "Player name", kPlayerNameChars, false);
   const ButtonPair buttons =
@@ -118,7 +118,8 @@ void choose_another_name(menu::MenuFrame& frame, OnlinePageState& state,
   }
 }
 
-void room_password(menu::MenuFrame& frame, OnlinePageState& state, multiplayer::MultiplayerState& buffers,
+void room_password(menu::MenuFrame& frame, OnlinePageState& state,
+                   const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
                    const OnlineDialogsView& view, const Rect& screen, std::vector<OnlineAction>& actions) {
   const float u = frame.unit;
   const Rect content = menu::menu_modal_frame(frame, screen, 34.0F * u, 20.0F * u, "Room password",
@@ -131,10 +132,10 @@ void room_password(menu::MenuFrame& frame, OnlinePageState& state, multiplayer::
        0.8F * u;
   label(painter, u, content.min.x, y, "Password");
   y += 1.4F * u;
-  const bool entered =
-      online_text_field(frame, buffers, state.fields, ui::widget_id_from_key(kOnlineRoomPasswordFieldKey),
-                        Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}}, kRoomPasswordField,
-                        "Password", kRoomPasswordChars, false);
+  const bool entered = online_text_field(frame, network, drafts, state.fields,
+                                         ui::widget_id_from_key(kOnlineRoomPasswordFieldKey),
+                                         Rect{{content.min.x, y}, {content.max.x, y + 2.8F * u}},
+                                         kRoomPasswordField, "Password", kRoomPasswordChars, false);
   const ButtonPair buttons = button_pair(frame, content, kOnlineRoomPasswordLeaveKey, "Leave room",
                                          kOnlineRoomPasswordEnterKey, "Enter room");
   menu::register_focus_order(frame.focus, ui::widget_id_from_key(kOnlineRoomPasswordFieldKey));
@@ -245,8 +246,9 @@ void room_chat(menu::MenuFrame& frame, OnlinePageState& state, const OnlineDialo
   }
 }
 
-void servers(menu::MenuFrame& frame, OnlinePageState& state, multiplayer::MultiplayerState& buffers,
-             const OnlineDialogsView& view, const Rect& screen, std::vector<OnlineAction>& actions) {
+void servers(menu::MenuFrame& frame, OnlinePageState& state, const multiplayer::MultiplayerState& network,
+             multiplayer::TypedDrafts& drafts, const OnlineDialogsView& view, const Rect& screen,
+             std::vector<OnlineAction>& actions) {
   const float u = frame.unit;
   const Rect content =
       menu::menu_modal_frame(frame, screen, 56.0F * u, 40.0F * u, "Servers", state.dialog_opened_at, false);
@@ -259,7 +261,7 @@ void servers(menu::MenuFrame& frame, OnlinePageState& state, multiplayer::Multip
                          std::uint64_t max_chars) {
     label(painter, u, x, y, text);
     y += 1.4F * u;
-    (void)online_text_field(frame, buffers, state.fields, online_server_field_id(number),
+    (void)online_text_field(frame, network, drafts, state.fields, online_server_field_id(number),
                             Rect{{x, y}, {x + column, y + 2.6F * u}}, number, hint, max_chars, false);
     y += 3.2F * u;
   };
@@ -288,7 +290,7 @@ void servers(menu::MenuFrame& frame, OnlinePageState& state, multiplayer::Multip
   field(right, y, "Search address", kLanSearchField, "255.255.255.255", 64);
   menu::paint_spaced_caps(painter, u, right, y, "Shared replays", kHeadingRed);
   y += 1.6F * u;
-  (void)online_text_field(frame, buffers, state.fields, online_server_field_id(kReplayPathField),
+  (void)online_text_field(frame, network, drafts, state.fields, online_server_field_id(kReplayPathField),
                           Rect{{right, y}, {right + column, y + 2.6F * u}}, kReplayPathField, "Replay file",
                           400, false);
   y += 3.0F * u;
@@ -374,15 +376,15 @@ std::optional<std::uint32_t> step_room_chat_recipient(const RoomView& room,
 }
 
 bool online_dialogs(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePageState& state,
-                    multiplayer::MultiplayerState& buffers, const OnlineDialogsView& view, const Rect& screen,
-                    std::vector<OnlineAction>& actions) {
+                    const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
+                    const OnlineDialogsView& view, const Rect& screen, std::vector<OnlineAction>& actions) {
   bool shown = true;
   if (view.name_refusal) {
-    choose_another_name(frame, state, buffers, view, *view.name_refusal, screen, actions);
+    choose_another_name(frame, state, network, drafts, view, *view.name_refusal, screen, actions);
   } else {
     state.fields.optional[kNameDraftField - kFirstOptionalField].reset();
     if (view.room && view.room->password_needed) {
-      room_password(frame, state, buffers, view, screen, actions);
+      room_password(frame, state, network, drafts, view, screen, actions);
     } else {
       switch (state.dialog) {
         case OnlineDialog::HostGame:
@@ -400,7 +402,7 @@ bool online_dialogs(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePa
           }
           break;
         case OnlineDialog::Servers:
-          servers(frame, state, buffers, view, screen, actions);
+          servers(frame, state, network, drafts, view, screen, actions);
           break;
         case OnlineDialog::LeaveConfirmation:
         case OnlineDialog::None:

@@ -39,7 +39,7 @@ class DialogsRig {
               menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
               const OnlineRootLink link{events, prompts};
               std::vector<OnlineAction> raised;
-              shown = online_dialogs(frame, link, state, buffers, view,
+              shown = online_dialogs(frame, link, state, buffers, buffers.drafts, view,
                                      ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, raised);
               menu.focus.layer = 0;
               std::ranges::move(raised, std::back_inserter(actions));
@@ -174,7 +174,7 @@ TEST(OnlineDialogs, ARoomThatWaitsForItsPasswordAsksForItOverTheOpenDialog) {
   EXPECT_NE(rig.node(kOnlineRoomPasswordEnterKey), nullptr);
   EXPECT_EQ(rig.node(kOnlineRoomChatSendKey), nullptr);
   // The field is the typed join password (numbers 7 and 8 share it).
-  rig.buffers.join_password_text = "tea";
+  rig.buffers.drafts.join_password_text = "tea";
   ASSERT_TRUE(rig.click(kOnlineRoomPasswordEnterKey));
   EXPECT_EQ(rig.take(), (std::vector<OnlineAction>{SubmitRoomPassword{}}));
   ASSERT_TRUE(rig.click(kOnlineRoomPasswordLeaveKey));
@@ -208,7 +208,7 @@ TEST(OnlineDialogs, ThePasswordFieldsShowNothingOfTheirPasswords) {
       rig.view.room = room_of({{"Ada", 1, false, 0}, {"Bea", 2, false, 0}}, 2);
       rig.view.room->password_needed = true;
     }
-    rig.buffers.join_password_text = "swordfish";
+    rig.buffers.drafts.join_password_text = "swordfish";
     rig.page_field(kNewGamePasswordField) = "swordfish";
     rig.page_field(kNewRoomPasswordField) = "swordfish";
     rig.page_field(kGameNameField) = "Island war";
@@ -324,8 +324,8 @@ TEST(OnlineDialogs, TheServersDialogEditsTheDraftsAndAsksForItsButtons) {
   rig.state.dialog = OnlineDialog::Servers;
   rig.frame();
   // The drafts start as the servers in force.
-  ASSERT_TRUE(rig.buffers.servers_draft);
-  EXPECT_EQ(rig.buffers.servers_draft->first, "lobby.test:9980");
+  ASSERT_TRUE(rig.buffers.drafts.servers_draft);
+  EXPECT_EQ(rig.buffers.drafts.servers_draft->first, "lobby.test:9980");
   for (const std::uint8_t number : std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6})
     EXPECT_NE(rig.node(online_server_field_id(number)), nullptr) << int{number};
   EXPECT_TRUE(servers_note("lobby.test:9980", "").starts_with("In use: lobby lobby.test:9980, relay none."));

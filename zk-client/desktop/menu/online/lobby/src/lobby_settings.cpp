@@ -12,7 +12,6 @@
 #include "zk/formats/option_scheme.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/network_setup.h"
 #include "zk/network_lobby/setup_summary.h"
@@ -76,18 +75,18 @@ multiplayer::RoomSettings settled_room_settings(const LobbySettingsEdit& edit, s
   return settings;
 }
 
-void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySettingsEdit& edit) {
+std::optional<SettingsDraftChange> settings_edit_draft(const multiplayer::MultiplayerState& state,
+                                                       const LobbySettingsEdit& edit) {
   const auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
   const std::optional<multiplayer::RoomSettings> in_force = multiplayer::current_room_settings(state);
-  if (lobby == nullptr || !in_force) return;
+  if (lobby == nullptr || !in_force) return std::nullopt;
   LobbySettingsEdit held = edit;
   held.victories_fixed = lobby->series_locked;
   multiplayer::RoomSettings settled =
       settled_room_settings(held, lobby->victories_required, state.player_name);
   // Settings edited back to the ones in force leave nothing to apply.
-  multiplayer::keep_room_settings_draft(
-      state,
-      settled == *in_force ? std::nullopt : std::optional<multiplayer::RoomSettings>(std::move(settled)));
+  if (settled == *in_force) return SettingsDraftChange{};
+  return SettingsDraftChange{std::move(settled)};
 }
 
 }  // namespace zk::menu_online_lobby

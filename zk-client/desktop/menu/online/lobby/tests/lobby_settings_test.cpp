@@ -6,17 +6,26 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "loopback_lobby.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_lobby/network_setup.h"
 
 namespace zk::menu_online_lobby {
 namespace {
+
+// The host's edit as the Online screen applies it: the change it asks for kept as the draft.
+void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySettingsEdit& edit) {
+  if (std::optional<SettingsDraftChange> change = settings_edit_draft(state, edit))
+    multiplayer::keep_room_settings_draft(state, std::move(change->draft));
+}
 
 // An option scheme of `size` bytes with "OPTFILE" (or another magic) and the three words set.
 std::vector<std::uint8_t> option_scheme(std::size_t size, std::string_view magic = "OPTFILE") {
@@ -114,6 +123,7 @@ TEST(LobbySettings, TheHostsEditSettlesIntoTheDraft) {
 
 TEST(LobbySettings, TheHostsEditIsItsDraftUntilItComesBackToTheSettingsInForce) {
   multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
+  EXPECT_FALSE(settings_edit_draft(state, {.teams_allowed = 3})) << "outside a hosted game";
   keep_settings_edit(state, {.teams_allowed = 3});
   EXPECT_FALSE(state.room_settings_draft) << "outside a hosted game";
   multiplayer::StillMatchDesktop desktop;

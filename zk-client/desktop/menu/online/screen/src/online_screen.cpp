@@ -9,13 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "zk/menu_online_screen/online_session.h"
 #include "zk/app/app_types.h"
 #include "zk/base/decimal_seed.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_hub/hub.h"
+#include "zk/menu_online/browser_row.h"
 #include "zk/menu_online/lobby_page_view.h"
-#include "zk/menu_online/online_listing.h"
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online/room_view.h"
@@ -26,18 +25,21 @@
 #include "zk/menu_online_lobby/lobby_landscape_chat.h"
 #include "zk/menu_online_lobby/lobby_settings.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
+#include "zk/menu_online_screen/online_session.h"
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
-#include "zk/multiplayer_tick/worker_services.h"
+#include "zk/multiplayer_tick/online_listing.h"
 #include "zk/multiplayer_tick/own_teams.h"
 #include "zk/multiplayer_tick/room_connection.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/multiplayer_tick/shared_replays.h"
+#include "zk/multiplayer_tick/worker_services.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/join_request.h"
 #include "zk/network_host/lobby_actions.h"
@@ -112,9 +114,9 @@ void retry_with_name(shell::DesktopState& desktop, std::string_view typed) {
 template <typename Call>
 [[nodiscard]] std::optional<std::string> with_password(multiplayer::MultiplayerState& state,
                                                        std::optional<std::string> password, Call&& call) {
-  std::optional<std::string> previous = std::exchange(state.room_password_field, std::move(password));
+  std::optional<std::string> previous = std::exchange(state.drafts.room_password_field, std::move(password));
   std::optional<std::string> refused = call();
-  state.room_password_field = std::move(previous);
+  state.drafts.room_password_field = std::move(previous);
   return refused;
 }
 
@@ -139,8 +141,9 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
 // The slots this player holds, in slot order.
 [[nodiscard]] std::vector<std::size_t> own_slots(shell::DesktopState& desktop) {
   std::vector<std::size_t> held;
+  multiplayer::keep_lobby_setup_share(desktop.own_multiplayer_state());
   const std::optional<menu_online::LobbyPageView> view =
-      menu_online::build_lobby_page_view(desktop.own_multiplayer_state(), {});
+      menu_online::build_lobby_page_view(desktop.multiplayer_state(), {});
   if (!view) return held;
   for (std::size_t i = 0; i < view->slots.size(); ++i) {
     const menu_online::LobbySlotView& slot = view->slots[i];
@@ -153,9 +156,9 @@ void offer_own_teams(shell::DesktopState& desktop, std::vector<std::size_t> team
 // cut before a character that would not fit whole. A failure's sentence goes to the status line
 // (the password never does).
 void join_with_password(multiplayer::MultiplayerState& state) {
-  multiplayer::answer_join_password(
-      state,
-      multiplayer_screen::cut_to_bytes(state.join_password_text, menu_online_lobby::kGamePasswordChars));
+  multiplayer::answer_join_password(state,
+                                    multiplayer_screen::cut_to_bytes(state.drafts.join_password_text,
+                                                                     menu_online_lobby::kGamePasswordChars));
 }
 
 // The host's unapplied settings dropped with what was typed for them.
@@ -182,14 +185,14 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
         } else if constexpr (std::is_same_v<Action, menu_online::StoreLocalAddress>) {
           multiplayer::remember_local_address(state, chosen.address);
         } else if constexpr (std::is_same_v<Action, menu_online::RefreshOnlineListing>) {
-          menu_online::refresh_online_listing(state);
+          multiplayer_tick::refresh_online_listing(state);
         } else if constexpr (std::is_same_v<Action, menu_online::StartQuickJoin>) {
           multiplayer_tick::start_quick_join(state);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinAddress>) {
           multiplayer::show_refusal(
               state, multiplayer::join_game_by_address(state, desktop.multiplayer_desktop(), chosen.address));
         } else if constexpr (std::is_same_v<Action, menu_online::JoinCode>) {
-          state.join_code_text = chosen.code;
+          state.drafts.join_code_text = chosen.code;
           multiplayer_tick::submit_join_code(state);
         } else if constexpr (std::is_same_v<Action, menu_online::ClaimSlot>) {
           apply_lobby_choice(desktop, network_host::LobbyActions{.pick_slot = chosen.slot});
@@ -209,7 +212,11 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveGame>) {
           cancel_online_attempt(desktop);
         } else if constexpr (std::is_same_v<Action, menu_online::JoinBrowserRow>) {
-          menu_online::join_browser_row(state, desktop.multiplayer_desktop(), chosen.row);
+          multiplayer_tick::join_browser_row(state, desktop.multiplayer_desktop(),
+                                             chosen.row.kind == menu_online::BrowserRow::Kind::LobbyGame
+                                                 ? multiplayer_tick::BrowserJoin::ByLobbyId
+                                                 : multiplayer_tick::BrowserJoin::ByAddress,
+                                             chosen.row.join_text);
         } else if constexpr (std::is_same_v<Action, menu_online::EnterLobbyRoom>) {
           multiplayer_tick::start_join_job(state, chosen.room_id, true);
         } else if constexpr (std::is_same_v<Action, menu_online::LeaveRoom>) {
@@ -226,7 +233,7 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
                     });
           multiplayer::show_refusal(state, std::move(refused));
         } else if constexpr (std::is_same_v<Action, menu_online::CreateOnlineRoom>) {
-          state.room_name_text = chosen.name;
+          state.drafts.room_name_text = chosen.name;
           multiplayer::show_refusal(state, with_password(state, chosen.password, [&] {
                                       return multiplayer_tick::create_room(state);
                                     }));
@@ -253,7 +260,7 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
           apply_lobby_choice(desktop, network_host::LobbyActions{.ready = chosen.ready});
         } else if constexpr (std::is_same_v<Action, menu_online::SendChat>) {
           // A blank draft is not sent.
-          if (!base::trim_unicode_white_space(state.chat_draft).empty())
+          if (!base::trim_unicode_white_space(state.drafts.chat_draft).empty())
             apply_lobby_choice(desktop, network_host::LobbyActions{.send_chat = true});
         } else if constexpr (std::is_same_v<Action, menu_online::StartMatch>) {
           frame.cues.push_back(menu::kCueBattleStarted);
@@ -270,7 +277,9 @@ void apply_online_action(shell::DesktopState& desktop, menu::MenuFrame& frame,
         } else if constexpr (std::is_same_v<Action, menu_online::CancelChanges>) {
           cancel_lobby_changes(state, page);
         } else if constexpr (std::is_same_v<Action, menu_online::LobbySettings>) {
-          menu_online_lobby::keep_settings_edit(state, chosen);
+          if (std::optional<menu_online_lobby::SettingsDraftChange> change =
+                  menu_online_lobby::settings_edit_draft(state, chosen))
+            multiplayer::keep_room_settings_draft(state, std::move(change->draft));
         } else if constexpr (std::is_same_v<Action, menu_online::SaveReplay>) {
           multiplayer_tick::save_network_replay(desktop);
         } else if constexpr (std::is_same_v<Action, menu_online::CopyInviteCode>) {
@@ -341,7 +350,7 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
     browser.hub_overlay_open = state.modal != menu::kNoModal;
     menu_online::online_browser_page(frame, link, *page_, browser, page_->browser_area, services, actions);
     (void)menu_online::online_dialogs(
-        frame, link, *page_, desktop.own_multiplayer_state(),
+        frame, link, *page_, desktop.multiplayer_state(), desktop.own_multiplayer_state().drafts,
         online_dialogs_view(desktop.multiplayer_state(), state.modal != menu::kNoModal),
         ui::screen_rect(frame.ui.context()), actions);
   } else if (page_->dialog == menu_online::OnlineDialog::HostGame) {
@@ -374,6 +383,7 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
                                       : 0;
     }
     inputs.password_needed = multiplayer_screen::join_password_prompt_shown(multiplayer);
+    multiplayer::keep_lobby_setup_share(multiplayer);
     if (const std::optional<menu_online::LobbyPageView> lobby =
             menu_online::build_lobby_page_view(multiplayer, std::move(inputs))) {
       // The game settings panel's scheme rows name the Play setup's schemes.
@@ -385,10 +395,10 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
       const menu_online_lobby::LobbyFrameLink lobby_link{
           state.page_prompts,
           state.modal != menu::kNoModal,
-          multiplayer.join_password_text,
+          multiplayer.drafts.join_password_text,
           multiplayer.status_text,
           {multiplayer.player_name, options_label, weapons_label},
-          multiplayer.chat_draft,
+          multiplayer.drafts.chat_draft,
           *landscape_,
           lobby_landscape_preview(multiplayer, *lobby, service ? &service : nullptr)};
       menu_online_lobby::online_lobby_frame(frame, lobby_link, *page_, *lobby_fields_, *lobby, actions);

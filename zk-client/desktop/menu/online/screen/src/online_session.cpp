@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
-#include "zk/menu_online/network_start_cancel.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/network_start_cancel.h"
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_actions.h"
@@ -22,7 +22,7 @@ void cancel_online_attempt(shell::DesktopState& desktop) {
                          std::holds_alternative<network_host::MemberLobby>(state.game.lobby));
   // A start or a connection under way is cancelled with its sentence; a game's lobby is otherwise
   // left with the leave's own.
-  if (!menu_online::cancel_network_start(state) && in_lobby)
+  if (!multiplayer::cancel_network_start(state) && in_lobby)
     multiplayer::show_status_line(state, std::string(network_host::kLeftGameText));
 }
 

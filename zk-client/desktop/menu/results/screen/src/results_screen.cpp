@@ -24,6 +24,7 @@
 #include "zk/mission_progress/mission_settlement.h"
 #include "zk/missions/mission_desk.h"
 #include "zk/missions/mission_result.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_between_round/series_views.h"
@@ -200,7 +201,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     return rounds_ ? &*rounds_ : nullptr;
   }
   [[nodiscard]] std::string& network_chat_text() override {
-    return desktop_->own_multiplayer_state().chat_draft;
+    return desktop_->own_multiplayer_state().drafts.chat_draft;
   }
   // The lobby's own operations carry the command out; a failure's sentence goes to the status line.
   void send_lobby_command(const menu_results::RoundsLobbyCommand& command) override {
@@ -343,6 +344,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
       inputs.setup_check_pending = inputs.member_status.has_value();
       if (!inputs.member_status) inputs.member_status = multiplayer_tick::spectator_hint(state);
     }
+    multiplayer::keep_lobby_setup_share(state);
     std::optional<menu_online::LobbyPageView> lobby =
         menu_online::build_lobby_page_view(state, std::move(inputs));
     if (!lobby) return;

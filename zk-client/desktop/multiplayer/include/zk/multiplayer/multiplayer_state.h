@@ -22,6 +22,7 @@
 #include "zk/multiplayer/between_round_state.h"
 #include "zk/multiplayer/host_setup_view_state.h"
 #include "zk/multiplayer/room_setup.h"
+#include "zk/multiplayer/typed_drafts.h"
 #include "zk/net/session_error.h"
 #include "zk/network_discovery/lobby_game.h"
 #include "zk/network_discovery/lobby_jobs.h"
@@ -221,20 +222,12 @@ struct MultiplayerState {
   std::string player_name{};
   std::uint8_t connection_mode = 0;  // 1 Internet, 2 local network
   std::uint8_t nation = 0;           // 1 to 49; 0 none
-  std::string join_address_text{};
-  std::string game_port_text{};
   std::string lobby_service_text{};
   std::string relay_server_text{};  // empty: host directly
-  std::string join_code_text{};
-  std::string chat_draft{};
+  // The texts the pages' fields edit in place.
+  TypedDrafts drafts{};
   // The last result or error sentence of any multiplayer operation, replaced whole.
   std::string status_text{};
-  std::string replay_path_text{};
-  std::string room_name_text{};
-  // Sent with a join request when not empty; kept in memory only.
-  std::string join_password_text{};
-  std::optional<std::string> room_password_field{};                    // none: switched off
-  std::optional<std::pair<std::string, std::string>> servers_draft{};  // lobby service, relay
   // This computer's address, computed once when first needed.
   std::optional<std::string> local_ip_text{};
 
@@ -254,8 +247,6 @@ struct MultiplayerState {
 
   // The local network.
   std::optional<std::size_t> lan_selected_game{};
-  std::string lan_interface_text{};
-  std::string lan_search_text{};
   std::vector<platform::SocketAddress> lan_presence_targets{};
   std::deque<std::string> lan_presence_log{};  // at most 64, newest last
   std::optional<std::string> lan_browse_error{};

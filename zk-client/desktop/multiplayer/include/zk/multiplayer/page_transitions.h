@@ -3,9 +3,10 @@
 // change of the status line, the chosen tab, the selections, the drafts the dialogs keep and the
 // rename after a refused name is made in one place with the effects that belong to it.
 //
-// The text fields an immediate-mode widget edits in place (the typed player name, addresses, join
-// code, chat line, passwords, room name, local-network search and replay path) stay the page's
-// drafts: the widget changes the string it is given.
+// The text fields an immediate-mode widget edits in place (addresses, join code, chat line,
+// passwords, room name, servers, local-network search and replay path) are the record's typed
+// drafts, which a page is given writable on their own; the typed player name is still edited in
+// place by the original-style player fields.
 #pragma once
 
 #include <cstddef>
@@ -115,9 +116,12 @@ void keep_room_settings_draft(MultiplayerState& state, std::optional<RoomSetting
 
 // The password of the game or room this player creates, as typed; a blank one switches it off.
 void keep_room_password(MultiplayerState& state, std::string typed);
+void keep_room_password(TypedDrafts& drafts, std::string typed);
 
 // The servers dialog's drafts: opened as the servers in force, or replaced (the defaults chosen).
 void open_servers_draft(MultiplayerState& state);
+// The same over the drafts alone, given the servers in force.
+void open_servers_draft(TypedDrafts& drafts, std::string_view lobby_service, std::string_view relay);
 void replace_servers_draft(MultiplayerState& state, std::string lobby_service, std::string relay);
 
 // The room's next lines go to everyone, or on the private board to one member; nothing outside a

@@ -19,7 +19,7 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/joiner_view/host_setup_panels.h"
-#include "zk/joiner_view/host_setup_view.h"
+#include "zk/multiplayer/host_setup_view.h"
 #include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/page_transitions.h"
@@ -195,14 +195,14 @@ void chat_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageS
   for (const net::ChatLine& line : view.chat_lines)
     lines.push_back({line.text, static_cast<std::uint8_t>(line.kind)});
   multiplayer_pages::multiplayer_chat_panel(ui, at(origin, 184.0F, 46.0F, 268.0F, 108.0F), lines);
-  const ui::Response entry =
-      multiplayer_pages::multiplayer_text_field(ui, at(origin, 184.0F, 158.0F, 268.0F, 20.0F), kChatEntryKey,
-                                                "Message", state.chat_draft, true, kChatCharacterLimit);
+  const ui::Response entry = multiplayer_pages::multiplayer_text_field(
+      ui, at(origin, 184.0F, 158.0F, 268.0F, 20.0F), kChatEntryKey, "Message", state.drafts.chat_draft, true,
+      kChatCharacterLimit);
   if (std::optional<std::string> text = frontend_string(desk, kChatEntryString))
     hints::accessible_text_node(ui, entry, text);
   // An empty draft sent with Enter is the lobby's to refuse, with its sentence.
   if (ui::focused_widget(context) == entry.id && enter_pressed(context)) requests.actions.send_chat = true;
-  const bool typed = !base::trim_unicode_white_space(state.chat_draft).empty();
+  const bool typed = !base::trim_unicode_white_space(state.drafts.chat_draft).empty();
   const ui::Response send = frontend_controls::original_push_button(
       ui, at(origin, 184.0F, 188.0F, 60.0F, 20.0F), "multiplayer-send", "Send", typed, false);
   if (frontend_controls::is_activated(ui, send) && typed) requests.actions.send_chat = true;
@@ -259,7 +259,7 @@ void tab_row(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& g
              const LobbyPageState& view) {
   MultiplayerState& state = desk.state;
   const bool host = view.is_host;
-  if (!host) joiner_view::refresh_host_setup_view(state);
+  if (!host) multiplayer::refresh_host_setup_view(state);
   const std::uint32_t control = host ? kHostTabsControl : kJoinerTabsControl;
   const ui::Rect place =
       dialog_geometry::template_control_rect(geometry, control, host ? kHostTabsRect : kJoinerTabsRect);
@@ -362,7 +362,7 @@ void eyes_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometr
   dialog_geometry::register_tab_stop(geometry, kEyesControl, eyes);
   if (!frontend_controls::is_activated(ui, eyes) || !enabled) return;
   sound(desk, kEyesSound);
-  if (std::optional<std::string> refused = watch_instead(state, desk.team_pool)) {
+  if (std::optional<std::string> refused = multiplayer_tick::watch_instead(state, desk.team_pool)) {
     multiplayer::show_status_line(state, std::move(*refused));
   } else {
     multiplayer::show_status_line(state, std::string(network_host::kWatchGameText));
@@ -404,14 +404,6 @@ std::vector<MultiplayerListRow> team_slot_rows(const LobbyPageState& view) {
     rows.push_back({fmt::format("{}: {}", team_name(view, slot), occupant), false, enabled});
   }
   return rows;
-}
-
-std::optional<std::string> watch_instead(MultiplayerState& state, const formats::TeamPool* pool) {
-  if (!state.offered_own_teams.empty())
-    if (std::optional<std::string> refused = multiplayer_tick::pack_own_teams(state, pool, {}))
-      return refused;
-  if (auto released = network_host::release_own_team_slots(state.game); !released) return released.error();
-  return std::nullopt;
 }
 
 std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& parent, ui::Vec2 origin) {

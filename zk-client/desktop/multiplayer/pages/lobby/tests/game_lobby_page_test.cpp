@@ -180,7 +180,7 @@ TEST(GameLobbyPage, TheChatEntryTakesAtMost200CharactersAndEnterSendsEvenAnEmpty
   (void)page.frame();
   EXPECT_FALSE(page.enabled("multiplayer-send"));
   ASSERT_TRUE(page.set_text("Message", std::string(250, 'a')));
-  EXPECT_EQ(page.state.chat_draft, std::string(200, 'a'));
+  EXPECT_EQ(page.state.drafts.chat_draft, std::string(200, 'a'));
   EXPECT_TRUE(page.enabled("multiplayer-send"));
   ASSERT_TRUE(page.set_text("Message", ""));
   page.focus(Role::TextInput, "Message");
@@ -189,7 +189,7 @@ TEST(GameLobbyPage, TheChatEntryTakesAtMost200CharactersAndEnterSendsEvenAnEmpty
   EXPECT_EQ(page.state.status_text, network_host::kTypeMessageText);
   ASSERT_TRUE(page.set_text("Message", "hello"));
   ASSERT_TRUE(page.click_key("multiplayer-send"));
-  EXPECT_TRUE(page.state.chat_draft.empty()) << page.state.status_text;
+  EXPECT_TRUE(page.state.drafts.chat_draft.empty()) << page.state.status_text;
   ASSERT_FALSE(page.host().chat.history.empty());
   EXPECT_NE(page.host().chat.history.back().text.find("hello"), std::string::npos);
 }
@@ -239,7 +239,7 @@ TEST(GameLobbyPage, WhileStartingEveryControlThatChangesTheGameIsDisabledButChat
   host.slots = {{net::kMemberSlot, net::PeerId{1}}, {net::kMemberSlot, net::PeerId{2}}, {net::kFreeSlot, {}}};
   host.started = true;
   page.state.selected_member = net::PeerId{2};
-  page.state.chat_draft = "hi";
+  page.state.drafts.chat_draft = "hi";
   (void)page.frame();
   ASSERT_TRUE(page.summary.has_value());
   EXPECT_TRUE(page.summary->starting);
@@ -262,7 +262,7 @@ TEST(GameLobbyPage, AMemberWhoJoinedARunningMatchIsOfferedNoSlotAndNoReady) {
   page.member().view->members.push_back({"Cy", net::PeerId{3}, false, 0});
   page.member().view->started = true;
   page.member().joined_running = true;
-  page.state.chat_draft = "hi";
+  page.state.drafts.chat_draft = "hi";
   (void)page.frame();
   ASSERT_TRUE(page.summary.has_value());
   EXPECT_TRUE(page.summary->starting) << "the in-game bar's Ready follows this flag";

@@ -177,6 +177,36 @@ TEST(ApplyLobbyState, TheSetupIsSharedUntilANewOneIsInstalled) {
   EXPECT_EQ(first->team_names, (std::vector<std::string>{"Red", "Blue"}));
 }
 
+TEST(ApplyLobbyState, AReadOfTheConstRecordTakesTheKeptCopyOrAFreshOneAndKeepsNothing) {
+  multiplayer::MultiplayerState state = hosting_state();
+  HostLobby& host = host_of(state);
+  ASSERT_TRUE(network_host::host_apply_setup(host, two_team_setup(), kTwoHumanTeams).has_value());
+  const std::optional<LobbyPageState> kept = apply_lobby_state(state);
+  ASSERT_TRUE(kept && kept->setup && state.lobby_setup_share);
+  const multiplayer::MultiplayerState& record = state;
+  const std::optional<LobbyPageState> read = lobby_page_state(record);
+  ASSERT_TRUE(read && read->setup);
+  EXPECT_EQ(read->setup.get(), kept->setup.get());
+  EXPECT_EQ(read->team_names, kept->team_names);
+
+  // A Setup installed since the copy was kept reads as itself, and the record keeps the old copy
+  // until its owner brings it up to date.
+  ASSERT_TRUE(
+      network_host::host_apply_setup(host, two_team_setup("Green", "Gold"), kTwoHumanTeams).has_value());
+  const std::optional<LobbyPageState> fresh = lobby_page_state(record);
+  ASSERT_TRUE(fresh && fresh->setup);
+  EXPECT_EQ(*fresh->setup, two_team_setup("Green", "Gold"));
+  EXPECT_EQ(fresh->team_names, (std::vector<std::string>{"Green", "Gold"}));
+  EXPECT_EQ(state.lobby_setup_share->setup.get(), kept->setup.get());
+  const std::optional<LobbyPageState> renewed = apply_lobby_state(state);
+  ASSERT_TRUE(renewed && renewed->setup);
+  EXPECT_EQ(state.lobby_setup_share->setup.get(), renewed->setup.get());
+  EXPECT_EQ(lobby_page_state(record)->setup.get(), renewed->setup.get());
+
+  // Outside a lobby there is nothing to read.
+  EXPECT_FALSE(lobby_page_state(multiplayer::new_multiplayer_state()).has_value());
+}
+
 TEST(ApplyLobbyState, ASetupWithoutADigestIsCopiedEveryFrame) {
   multiplayer::MultiplayerState state = joined_state(net::PeerId{2});
   member_of(state).setup = two_team_setup();

@@ -54,13 +54,13 @@ void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   const bool host_private =
       multiplayer_action_button(ui, at(origin, 22.0F, 190.0F, 216.0F, 24.0F), "Host Private Game", ready,
                                 "Create an unlisted game. Friends join it with its code.");
-  multiplayer_pages::create_password_field(state, ui, origin.x, origin.y, 220.0F);
+  multiplayer_pages::create_password_field(state.drafts, ui, origin.x, origin.y, 220.0F);
 
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 288.0F, 240.0F, 68.0F), "Join with a code",
                                           font);
   const ui::Response code = multiplayer_pages::multiplayer_text_field(
       ui, at(origin, 22.0F, 310.0F, 130.0F, 22.0F), "multiplayer-join-code", "Join code",
-      state.join_code_text, true, 32);
+      state.drafts.join_code_text, true, 32);
   const bool code_entered = ui::focused_widget(ui.context()) == code.id && enter_pressed(ui.context());
   const bool join_code = multiplayer_action_button(ui, at(origin, 158.0F, 309.0F, 80.0F, 24.0F), "Join",
                                                    ready, "Join the game whose code a friend gave you.");

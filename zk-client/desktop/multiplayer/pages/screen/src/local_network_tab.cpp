@@ -69,19 +69,20 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 118.0F, 240.0F, 140.0F), "Host a game", font);
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 136.0F, 36.0F, 14.0F), "Port");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 60.0F, 132.0F, 70.0F, 22.0F),
-                                                  "multiplayer-port", "Port", state.game_port_text, true, 5);
+                                                  "multiplayer-port", "Port", state.drafts.game_port_text,
+                                                  true, 5);
   const bool create =
       multiplayer_action_button(ui, at(origin, 22.0F, 162.0F, 216.0F, 24.0F), "Create a Game", named,
                                 "Host on this computer. Players on your network find it below.");
-  multiplayer_pages::create_password_field(state, ui, origin.x, origin.y, 192.0F);
+  multiplayer_pages::create_password_field(state.drafts, ui, origin.x, origin.y, 192.0F);
 
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 268.0F, 240.0F, 88.0F), "Join by address",
                                           font);
   const ui::Response address = multiplayer_pages::multiplayer_text_field(
       ui, at(origin, 22.0F, 288.0F, 216.0F, 22.0F), "multiplayer-address",
-      "Host address (enet://IP:PORT or noray://SERVER/ID)", state.join_address_text, true, 200);
+      "Host address (enet://IP:PORT or noray://SERVER/ID)", state.drafts.join_address_text, true, 200);
   const bool address_entered = ui::focused_widget(ui.context()) == address.id && enter_pressed(ui.context());
-  const std::string typed(base::trim_unicode_white_space(state.join_address_text));
+  const std::string typed(base::trim_unicode_white_space(state.drafts.join_address_text));
   const bool join_typed =
       multiplayer_action_button(ui, at(origin, 22.0F, 320.0F, 216.0F, 24.0F), "Join", named && !typed.empty(),
                                 "Join enet://IP:PORT, or noray://SERVER/ID.");

@@ -181,7 +181,7 @@ void connecting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
       state.join_started_at ? platform::elapsed_since(clock, *state.join_started_at).seconds : 0;
   // The address actually joined (a listed row, a code or a relay join is not the typed field).
   const std::string address =
-      state.join_target_text.empty() ? state.join_address_text : state.join_target_text;
+      state.join_target_text.empty() ? state.drafts.join_address_text : state.join_target_text;
   const auto shown =
       frontend_controls::original_modal_frame(ui.context(), kConnectModalKey, [&](ui::Ui& content) {
         dialog_geometry::DialogGeometry geometry =
@@ -362,10 +362,11 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
       frontend_controls::attention_phase(prompt, ui::widget_id_from_key(kPasswordInkKey), ink, true);
   const ui::Response field = multiplayer_pages::multiplayer_text_field(
       prompt, dialog_geometry::template_control_rect(geometry, 1109, DialogUnitsRect{2, 23, 89, 14}),
-      "multiplayer-password-dialog", "Game password", state.join_password_text, true, kJoinPasswordBytes,
-      cursor, true);
-  if (state.join_password_text.size() > kJoinPasswordBytes)
-    state.join_password_text = cut_to_bytes(std::move(state.join_password_text), kJoinPasswordBytes);
+      "multiplayer-password-dialog", "Game password", state.drafts.join_password_text, true,
+      kJoinPasswordBytes, cursor, true);
+  if (state.drafts.join_password_text.size() > kJoinPasswordBytes)
+    state.drafts.join_password_text =
+        cut_to_bytes(std::move(state.drafts.join_password_text), kJoinPasswordBytes);
   dialog_geometry::register_tab_stop(geometry, 1109, field);
   const bool enter = ui::focused_widget(prompt.context()) == field.id && enter_pressed(prompt.context()) &&
                      enter_submits(geometry);
@@ -376,7 +377,7 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
   dialog_geometry::apply_dialog_tab_order(geometry, prompt);
   if (!frontend_controls::is_activated(prompt, ok) && !enter) return;
   if (desk.request_sound) desk.request_sound(kSubmitSound);
-  multiplayer::answer_join_password(state, state.join_password_text);
+  multiplayer::answer_join_password(state, state.drafts.join_password_text);
 }
 
 }  // namespace zk::multiplayer_screen

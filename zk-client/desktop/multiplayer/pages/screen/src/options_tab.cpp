@@ -41,7 +41,7 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   label(ui, origin, 22.0F, 188.0F, 216.0F, "Replay file");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 22.0F, 204.0F, 216.0F, 22.0F),
                                                   "multiplayer-replay-path", "Shared replay file",
-                                                  state.replay_path_text, true, 400);
+                                                  state.drafts.replay_path_text, true, 400);
   const bool verify = multiplayer_pages::multiplayer_action_button(
       ui, at(origin, 22.0F, 232.0F, 216.0F, 24.0F), "Verify replay", true,
       "Check the replay file against this installation's game data.");
@@ -53,11 +53,11 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   label(ui, origin, 272.0F, 50.0F, 342.0F, "Lobby service (nohub)");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 272.0F, 66.0F, 342.0F, 22.0F),
                                                   "multiplayer-lobby-service", "Lobby service (nohub)",
-                                                  state.servers_draft->first, true, 96);
+                                                  state.drafts.servers_draft->first, true, 96);
   label(ui, origin, 272.0F, 94.0F, 342.0F, "Relay (Noray)");
   (void)multiplayer_pages::multiplayer_text_field(
       ui, at(origin, 272.0F, 110.0F, 342.0F, 22.0F), "multiplayer-relay",
-      "Relay (Noray), empty to host directly", state.servers_draft->second, true, 96);
+      "Relay (Noray), empty to host directly", state.drafts.servers_draft->second, true, 96);
   label(ui, origin, 272.0F, 136.0F, 342.0F,
         fmt::format("Defaults: {}, ports {} and {}.", multiplayer::kDefaultServerHost,
                     multiplayer::kLobbyServicePort, multiplayer::kRelayPort));
@@ -74,11 +74,11 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   label(ui, origin, 272.0F, 248.0F, 160.0F, "Interface");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 272.0F, 264.0F, 160.0F, 22.0F),
                                                   "multiplayer-lan-interface", "LAN interface",
-                                                  state.lan_interface_text, true, 64);
+                                                  state.drafts.lan_interface_text, true, 64);
   label(ui, origin, 444.0F, 248.0F, 170.0F, "Search address");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 444.0F, 264.0F, 170.0F, 22.0F),
                                                   "multiplayer-lan-search", "LAN search address",
-                                                  state.lan_search_text, true, 64);
+                                                  state.drafts.lan_search_text, true, 64);
   label(ui, origin, 272.0F, 296.0F, 342.0F, "0.0.0.0 listens on every interface. The search");
   label(ui, origin, 272.0F, 310.0F, 342.0F, "address is the broadcast address, or one host.");
 

@@ -122,7 +122,7 @@ TEST(InternetTab, OnlyAJoinableSelectedGameCanBeJoined) {
 TEST(InternetTab, EnterInTheCodeFieldJoinsOnlyWithANameAndNoJob) {
   InternetPage page;
   page.state.player_name.clear();
-  page.state.join_code_text = "ABC-123";
+  page.state.drafts.join_code_text = "ABC-123";
   (void)page.harness.frame();
   EXPECT_FALSE(page.enabled("Join"));
   ASSERT_TRUE(page.harness.click_node(Role::TextInput, "Join code"));

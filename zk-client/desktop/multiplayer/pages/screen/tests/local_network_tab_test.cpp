@@ -98,7 +98,7 @@ TEST(LocalNetworkTab, ListsTheGamesHeardAndJoinsOnlyACompatibleOne) {
 
 TEST(LocalNetworkTab, EnterJoinsATypedAddressEvenAnEmptyOneWhileJoinStaysDisabled) {
   LanPage page;
-  page.state.join_address_text = "  ";
+  page.state.drafts.join_address_text = "  ";
   (void)page.harness.frame();
   EXPECT_FALSE(page.enabled("Join"));
   ASSERT_TRUE(page.harness.click_node(Role::TextInput, "Host address (enet://IP:PORT or noray://SERVER/ID)"));
@@ -106,7 +106,7 @@ TEST(LocalNetworkTab, EnterJoinsATypedAddressEvenAnEmptyOneWhileJoinStaysDisable
   (void)page.harness.frame();
   EXPECT_EQ(page.joined, (std::vector<std::string>{""}));
   EXPECT_EQ(page.state.status_text, "Type the host's address.");
-  page.state.join_address_text = " enet://10.0.0.9:27215 ";
+  page.state.drafts.join_address_text = " enet://10.0.0.9:27215 ";
   (void)page.harness.frame();
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Join"));
   EXPECT_EQ(page.joined.back(), "enet://10.0.0.9:27215");

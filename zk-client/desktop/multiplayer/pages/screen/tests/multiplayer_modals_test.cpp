@@ -200,7 +200,7 @@ TEST(MultiplayerModals, OkRenamesSavesAndJoinsAgainAndCancelOnlyCloses) {
 TEST(MultiplayerModals, TheConnectingDialogNamesTheAddressJoinedAndCancelLeaves) {
   ModalPage page;
   page.join();
-  page.state.join_address_text = "enet://typed:1";
+  page.state.drafts.join_address_text = "enet://typed:1";
   page.state.join_target_text = "enet://127.0.0.1:27215";
   page.state.join_started_at = platform::SteadyMonotonicClock{}.now().value_or(platform::Duration{});
   (void)page.harness.frame();
@@ -241,9 +241,9 @@ TEST(JoinPasswordPrompt, ATwentyCharacterPasswordIsTypedAndSentAnd65BytesCannotB
   (void)page.harness.frame();
   EXPECT_TRUE(page.shows("Password required"));
   ASSERT_TRUE(page.set_text("Game password", std::string(65, 'k')));
-  EXPECT_EQ(page.state.join_password_text, std::string(64, 'k'));
+  EXPECT_EQ(page.state.drafts.join_password_text, std::string(64, 'k'));
   ASSERT_TRUE(page.set_text("Game password", "twenty-characters-pw"));
-  ASSERT_EQ(page.state.join_password_text.size(), 20U);
+  ASSERT_EQ(page.state.drafts.join_password_text.size(), 20U);
   // The field is masked: a reader hears that it is a password field, never what it holds.
   (void)page.harness.frame();
   EXPECT_FALSE(ui_testkit::tree_mentions(page.harness.tree(), "characters-pw"));

@@ -35,8 +35,8 @@ struct OptionsPage {
                              // The desktop's save: the draft becomes the servers in use.
                              .save_servers =
                                  [this] {
-                                   if (!state.servers_draft) return;
-                                   auto [lobby, relay] = *state.servers_draft;
+                                   if (!state.drafts.servers_draft) return;
+                                   auto [lobby, relay] = *state.drafts.servers_draft;
                                    multiplayer::apply_multiplayer_servers(state, std::move(lobby),
                                                                           std::move(relay));
                                  }};
@@ -61,18 +61,18 @@ struct OptionsPage {
 TEST(OptionsTab, TheFirstVisitCopiesTheServersInUseAndTheDraftOutlivesTheVisit) {
   OptionsPage page;
   (void)page.harness.frame();
-  ASSERT_TRUE(page.state.servers_draft.has_value());
-  EXPECT_EQ(*page.state.servers_draft,
+  ASSERT_TRUE(page.state.drafts.servers_draft.has_value());
+  EXPECT_EQ(*page.state.drafts.servers_draft,
             (std::pair<std::string, std::string>{"lobby.example:9980", "relay.example:8890"}));
   const ui::AccessNode* lobby = page.harness.find_node(Role::TextInput, "Lobby service (nohub)");
   ASSERT_NE(lobby, nullptr);
   EXPECT_EQ(lobby->value, std::optional<std::string>("lobby.example:9980"));
   page.type_into("Relay (Noray), empty to host directly", "other.example:1");
-  EXPECT_EQ(page.state.servers_draft->second, "other.example:1");
+  EXPECT_EQ(page.state.drafts.servers_draft->second, "other.example:1");
   EXPECT_EQ(page.state.relay_server_text, "relay.example:8890");  // nothing used before Save
   ASSERT_TRUE(page.harness.click_node(Role::ListBoxOption, "Local network"));
   ASSERT_TRUE(page.harness.click_node(Role::ListBoxOption, "Options"));
-  EXPECT_EQ(page.state.servers_draft->second, "other.example:1");
+  EXPECT_EQ(page.state.drafts.servers_draft->second, "other.example:1");
 }
 
 TEST(OptionsTab, UseDefaultsChangesOnlyTheDraftUntilSaveInALaterFrame) {
@@ -80,7 +80,7 @@ TEST(OptionsTab, UseDefaultsChangesOnlyTheDraftUntilSaveInALaterFrame) {
   (void)page.harness.frame();
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Use defaults"));
   const multiplayer::DefaultServers defaults = multiplayer::default_relay_servers();
-  EXPECT_EQ(*page.state.servers_draft, (std::pair{defaults.lobby, defaults.relay}));
+  EXPECT_EQ(*page.state.drafts.servers_draft, (std::pair{defaults.lobby, defaults.relay}));
   EXPECT_EQ(page.state.lobby_service_text, "lobby.example:9980");
   EXPECT_EQ(page.state.relay_server_text, "relay.example:8890");
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Save"));
@@ -92,7 +92,7 @@ TEST(OptionsTab, AnEmptyRelaySavedMeansDirectHosting) {
   OptionsPage page;
   (void)page.harness.frame();
   page.type_into("Relay (Noray), empty to host directly", " ");
-  page.state.servers_draft->second.clear();
+  page.state.drafts.servers_draft->second.clear();
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Save"));
   EXPECT_TRUE(page.state.relay_server_text.empty());
   EXPECT_EQ(multiplayer_status_sentence(
@@ -112,7 +112,7 @@ TEST(OptionsTab, VerifyAsksForTheProofAndShowsItsSentence) {
   (void)page.harness.frame();
   EXPECT_NE(page.harness.find_node(Role::Label, "Defaults: pelmora.invalid, ports 9980 and 8890."), nullptr);
   page.type_into("Shared replay file", "replays/friday.zksr");
-  EXPECT_EQ(page.state.replay_path_text, "replays/friday.zksr");
+  EXPECT_EQ(page.state.drafts.replay_path_text, "replays/friday.zksr");
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Verify replay"));
   EXPECT_EQ(page.verified, 1);
   (void)page.harness.frame();

@@ -63,7 +63,7 @@ void start_quick_join(multiplayer::MultiplayerState& state) {
 }
 
 void submit_join_code(multiplayer::MultiplayerState& state) {
-  const std::string_view code = base::trim_unicode_white_space(state.join_code_text);
+  const std::string_view code = base::trim_unicode_white_space(state.drafts.join_code_text);
   if (code.empty()) {
     state.status_text = std::string(kTypeJoinCodeText);
     return;
@@ -123,9 +123,10 @@ std::optional<std::uint16_t> parse_game_port(std::string_view typed) {
 std::optional<std::string> start_hosting(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
                                          multiplayer::HostedSetupDesktop& hosted, bool private_game,
                                          std::optional<std::string> title) {
-  const std::optional<std::uint16_t> port = parse_game_port(state.game_port_text);
+  const std::optional<std::uint16_t> port = parse_game_port(state.drafts.game_port_text);
   if (!port) return std::string(kPortRangeText);
-  if (state.room_password_field && base::trim_unicode_white_space(*state.room_password_field).empty())
+  if (state.drafts.room_password_field &&
+      base::trim_unicode_white_space(*state.drafts.room_password_field).empty())
     return std::string(kTypeGamePasswordText);
   auto prepared = hosted.prepare_hosted_setup();
   if (!prepared) return std::move(prepared.error());
@@ -136,7 +137,7 @@ std::optional<std::string> start_hosting(multiplayer::MultiplayerState& state, n
   multiplayer::HostRequest request;
   request.room_setup = std::move(prepared->setup);
   request.teams = std::move(prepared->teams);
-  request.password = state.room_password_field;
+  request.password = state.drafts.room_password_field;
   request.title = std::move(title);
   request.port = *port;
   request.private_game = private_game;

@@ -20,7 +20,7 @@ std::optional<network_lan::LanPresenceFields> lan_game_presence(const multiplaye
   fields.name = lobby->game_title.empty()
                     ? fmt::format("{}'s game", base::trim_unicode_white_space(state.player_name))
                     : lobby->game_title;
-  fields.game_port = parse_game_port(state.game_port_text).value_or(0);
+  fields.game_port = parse_game_port(state.drafts.game_port_text).value_or(0);
   fields.players = static_cast<std::uint8_t>(lobby->members.size() & 0xFF);
   fields.capacity = network_lan::kLanCapacity;
   fields.open = lobby->door_open && !lobby->started;
@@ -75,9 +75,10 @@ void run_player_presence(multiplayer::MultiplayerState& state, network_lan::LanI
 void run_game_browser(multiplayer::MultiplayerState& state, network_lan::LanInstant now) {
   if (!state.lan_browser) {
     const std::optional<platform::IpAddress> local =
-        platform::parse_ip_address(base::trim_unicode_white_space(state.lan_interface_text));
+        platform::parse_ip_address(base::trim_unicode_white_space(state.drafts.lan_interface_text));
     if (!local) {
-      state.lan_browse_error = fmt::format("\"{}\" is not a local interface address.", state.lan_interface_text);
+      state.lan_browse_error =
+          fmt::format("\"{}\" is not a local interface address.", state.drafts.lan_interface_text);
       return;
     }
     auto opened = network_lan::open_lan_search(*local, network_lan::kLanProtocolVersion);
@@ -91,9 +92,10 @@ void run_game_browser(multiplayer::MultiplayerState& state, network_lan::LanInst
   network_lan::LanSearch& browser = *state.lan_browser;
   if (due(browser.last_query, now)) {
     const std::optional<platform::SocketAddress> target =
-        multiplayer::lan_search_address(state.lan_search_text);
+        multiplayer::lan_search_address(state.drafts.lan_search_text);
     if (!target) {
-      state.lan_browse_error = fmt::format("\"{}\" is not an address to search.", state.lan_search_text);
+      state.lan_browse_error =
+          fmt::format("\"{}\" is not an address to search.", state.drafts.lan_search_text);
     } else if (auto failed = network_lan::send_lan_search_query(
                    browser, *target, network_lan::lan_loopback_target(*target), now)) {
       state.lan_browse_error = fmt::format("LAN browsing is unavailable: {}", *failed);

@@ -49,7 +49,7 @@ void open_member_room(MultiplayerState& state, std::unique_ptr<net::Transport> t
   RoomConnection room{.name = address, .address = address, .cell = std::move(cell), .role = std::move(lobby)};
   state.room_connection = std::move(room);
   // A password typed for some earlier game is never offered to this room; it asks for its own.
-  state.join_password_text.clear();
+  state.drafts.join_password_text.clear();
   state.status_text = std::string(kEnteringRoomText);
 }
 
@@ -426,7 +426,7 @@ void submit_room_password(MultiplayerState& state) {
   if (!state.room_connection) return;
   auto* member = std::get_if<network_host::MemberLobby>(&state.room_connection->role);
   if (member == nullptr) return;
-  if (auto sent = network_host::submit_join_password(*member, state.join_password_text); !sent)
+  if (auto sent = network_host::submit_join_password(*member, state.drafts.join_password_text); !sent)
     state.status_text = net::transport_error_text(sent.error());
 }
 

@@ -88,17 +88,18 @@ std::optional<std::string> apply_room_settings(multiplayer::MultiplayerState& st
 
 std::optional<std::string> create_room(multiplayer::MultiplayerState& state) {
   if (state.room_connection) return std::string(kLeaveRoomBeforeCreatingText);
-  const std::optional<std::uint16_t> port = parse_game_port(state.game_port_text);
+  const std::optional<std::uint16_t> port = parse_game_port(state.drafts.game_port_text);
   if (!port) return std::string(kPortRangeText);
   if (*port >= 65'534) return std::string(kLowerRoomPortText);
   multiplayer::RoomCreationRequest request;
-  const std::string_view typed_name = base::trim_unicode_white_space(state.room_name_text);
+  const std::string_view typed_name = base::trim_unicode_white_space(state.drafts.room_name_text);
   request.name = typed_name.empty()
                      ? fmt::format("{}'s room", base::trim_unicode_white_space(state.player_name))
                      : std::string(typed_name);
-  if (state.room_password_field) {
-    if (base::trim_unicode_white_space(*state.room_password_field).empty()) return std::string(kTypeRoomPasswordText);
-    request.password = *state.room_password_field;
+  if (state.drafts.room_password_field) {
+    if (base::trim_unicode_white_space(*state.drafts.room_password_field).empty())
+      return std::string(kTypeRoomPasswordText);
+    request.password = *state.drafts.room_password_field;
   }
   request.port = static_cast<std::uint16_t>(*port + 2);
   if (state.relay_server_text.empty()) return open_room(state, request);

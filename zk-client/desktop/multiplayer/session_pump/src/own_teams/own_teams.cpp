@@ -336,4 +336,12 @@ std::optional<std::string> enter_own_teams(multiplayer::MultiplayerState& state,
   return pack_own_teams(state, pool, state.offered_own_teams);
 }
 
+std::optional<std::string> watch_instead(multiplayer::MultiplayerState& state,
+                                         const formats::TeamPool* pool) {
+  if (!state.offered_own_teams.empty())
+    if (std::optional<std::string> refused = pack_own_teams(state, pool, {})) return refused;
+  if (auto released = network_host::release_own_team_slots(state.game); !released) return released.error();
+  return std::nullopt;
+}
+
 }  // namespace zk::multiplayer_tick

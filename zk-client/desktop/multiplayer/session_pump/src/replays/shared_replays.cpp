@@ -47,7 +47,7 @@ std::shared_ptr<const network_replay::SharedReplaySetupSource> shared_replay_sou
 void sync_shared_replay_desktop(shell::DesktopState& desktop) {
   multiplayer::MultiplayerState& state = desktop.own_multiplayer_state();
   network_replay::SharedReplayDesktop& replay = state.shared_replay;
-  replay.typed_path = state.replay_path_text;
+  replay.typed_path = state.drafts.replay_path_text;
   // The network Setup names files of the game-data folder only, so no library folder is offered.
   replay.game_data.reset();
   if (const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store)

@@ -128,8 +128,9 @@ struct LobbyViewInputs {
 // replaced, at most `max_bytes` bytes, cut at a character boundary.
 [[nodiscard]] std::string clean_peer_text(std::string_view text, std::size_t max_bytes = kMaxViewTextBytes);
 
-// The view of the lobby this player is in, or none outside one.
-[[nodiscard]] std::optional<LobbyPageView> build_lobby_page_view(multiplayer::MultiplayerState& state,
+// The view of the lobby this player is in, or none outside one. The record's owner keeps the shared
+// copy of the lobby's Setup up to date first (`multiplayer::keep_lobby_setup_share`).
+[[nodiscard]] std::optional<LobbyPageView> build_lobby_page_view(const multiplayer::MultiplayerState& state,
                                                                  LobbyViewInputs inputs);
 
 }  // namespace zk::menu_online

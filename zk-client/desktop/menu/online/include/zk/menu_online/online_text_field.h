@@ -3,7 +3,7 @@
 // focus request, so that someone typing is not thrown out of the field when the page is redrawn
 // around it.
 //
-// Indices 0 to 8 name buffers of the multiplayer state: 0 the lobby chat, 1 the game port, 2 the
+// Indices 0 to 8 name the typed drafts of the multiplayer state: 0 the lobby chat, 1 the game port, 2 the
 // local interface address, 3 the local search address, 4 and 5 the servers dialog's lobby-service
 // and relay drafts, 6 the shared replay path, and 7 and 8 the one typed join password. 9 to 14 are
 // the online pages' own fields (9 is the join field of the online root, 11 to 14 the create-room
@@ -27,6 +27,7 @@ enum class MenuFieldShows : std::uint8_t;
 }  // namespace zk::menu
 namespace zk::multiplayer {
 struct MultiplayerState;
+struct TypedDrafts;
 }  // namespace zk::multiplayer
 
 namespace zk::menu_online {
@@ -69,13 +70,15 @@ struct OnlineFields {
 // one must be made for the next; so a request lives one frame unless it is renewed.
 void advance_online_field_focus(OnlineFieldFocus& focus);
 
-// The multiplayer state's buffer of a field number 0 to 8. The first use of 4 or 5 makes the servers
-// drafts from the servers in force; 7, 8 and any other number are the join password.
-[[nodiscard]] std::string& online_edit_buffer(multiplayer::MultiplayerState& state, std::uint8_t number);
+// The draft of a field number 0 to 8. The first use of 4 or 5 makes the servers drafts from the
+// servers in force that `state` holds; 7, 8 and any other number are the join password.
+[[nodiscard]] std::string& online_edit_buffer(const multiplayer::MultiplayerState& state,
+                                              multiplayer::TypedDrafts& drafts, std::uint8_t number);
 
 // The buffer of a field index (0 to 17); an optional buffer is created empty on first use. An index
 // above 17 is a program error.
-[[nodiscard]] std::string& online_field_buffer(multiplayer::MultiplayerState& state, OnlineFields& fields,
+[[nodiscard]] std::string& online_field_buffer(const multiplayer::MultiplayerState& state,
+                                               multiplayer::TypedDrafts& drafts, OnlineFields& fields,
                                                std::uint8_t index);
 
 // Whether the field of an index holds a password: the join password (7 and 8), the create-room and
@@ -89,8 +92,9 @@ bool online_text_field(menu::MenuFrame& frame, OnlineFieldFocus& focus, ui::Widg
                        menu::MenuFieldShows shows);
 
 // The same over the buffer of a field index, masked when the index holds a password.
-bool online_text_field(menu::MenuFrame& frame, multiplayer::MultiplayerState& state, OnlineFields& fields,
-                       ui::WidgetId id, const ui::Rect& rect, std::uint8_t index, std::string_view hint,
+bool online_text_field(menu::MenuFrame& frame, const multiplayer::MultiplayerState& state,
+                       multiplayer::TypedDrafts& drafts, OnlineFields& fields, ui::WidgetId id,
+                       const ui::Rect& rect, std::uint8_t index, std::string_view hint,
                        std::uint64_t max_chars, bool dark);
 
 }  // namespace zk::menu_online

@@ -361,8 +361,8 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
   {
     const std::vector<ui::WidgetId> earlier = ui::copy_frame_id_list(context);
     const ui::Response entry = multiplayer_pages::multiplayer_text_field(
-        ui, rect_of(kEntryControl, {13 + 3 * h, 119, 280, 13}), kChatEntryKey, "Message", state.chat_draft,
-        !lobby->starting, kChatEntryLimit);
+        ui, rect_of(kEntryControl, {13 + 3 * h, 119, 280, 13}), kChatEntryKey, "Message",
+        state.drafts.chat_draft, !lobby->starting, kChatEntryLimit);
     describe(desk, ui, entry, 248);
     dialog_geometry::register_added_tab_stops(geometry, context, kEntryControl, earlier);
     send_chat = ui::focused_widget(context) == entry.id && enter_pressed(context);
@@ -421,7 +421,7 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
     actions.send_chat = send_chat;
     actions.go = go;
     network_host::LobbyPageFields fields;
-    fields.chat_draft = state.chat_draft;
+    fields.chat_draft = state.drafts.chat_draft;
     fields.private_message = page.private_board;
     for (const std::uint32_t id : page.recipients) fields.chosen_players.push_back(net::PeerId{id});
     desk.apply_actions(actions, fields);

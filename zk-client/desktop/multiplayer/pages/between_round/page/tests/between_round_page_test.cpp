@@ -263,7 +263,7 @@ TEST(NetworkBetweenRoundPage, EnterInTheEntrySendsTheDraftToTheRecipients) {
   page.frame();
   page.harness.push(ui::InputEvent::text_event(std::string(120, 'x')));
   page.frame();
-  EXPECT_EQ(page.state.chat_draft.size(), kChatEntryLimit) << "the entry takes 99 characters";
+  EXPECT_EQ(page.state.drafts.chat_draft.size(), kChatEntryLimit) << "the entry takes 99 characters";
   page.harness.key(ui::Key::Enter);
   page.frame();
   ASSERT_EQ(page.applied.size(), 1U);
@@ -271,7 +271,7 @@ TEST(NetworkBetweenRoundPage, EnterInTheEntrySendsTheDraftToTheRecipients) {
   EXPECT_FALSE(page.applied[0].first.go);
   EXPECT_TRUE(page.applied[0].second.private_message);
   EXPECT_EQ(page.applied[0].second.chosen_players, (std::vector<net::PeerId>{net::PeerId{3}}));
-  EXPECT_TRUE(page.state.chat_draft.empty());
+  EXPECT_TRUE(page.state.drafts.chat_draft.empty());
 }
 
 TEST(NetworkBetweenRoundPage, TheHostsGoStartsTheNextRound) {

@@ -18,6 +18,7 @@
 
 namespace zk::multiplayer {
 struct MultiplayerState;
+struct TypedDrafts;
 }
 
 namespace zk::ui {
@@ -58,6 +59,6 @@ void flush_player_settings(PlayerFieldsDesk& desk, const ui::UiContext& context)
 
 // "Password (optional)" and its field at (x + 22, y + dy): a text of only white space switches the
 // password off; any other text is the password exactly as typed.
-void create_password_field(multiplayer::MultiplayerState& state, ui::Ui& ui, float x, float y, float dy);
+void create_password_field(multiplayer::TypedDrafts& drafts, ui::Ui& ui, float x, float y, float dy);
 
 }  // namespace zk::multiplayer_pages

@@ -49,6 +49,11 @@ inline constexpr std::string_view kEnteredTeamsMismatchText = "The entered teams
                                                         const formats::TeamPool* pool,
                                                         std::vector<std::size_t> selection);
 
+// A member gives up its own teams to watch: the offer withdrawn and every held slot released.
+// Nothing on success, or the failure's sentence.
+[[nodiscard]] std::optional<std::string> watch_instead(multiplayer::MultiplayerState& state,
+                                                       const formats::TeamPool* pool);
+
 // Once a frame: the offered teams whose records the host's Setup now holds for this member become
 // `in_game_own_teams`. Returns how many of them newly entered the game (one sound each).
 [[nodiscard]] std::size_t match_in_game_own_teams(multiplayer::MultiplayerState& state,

@@ -19,6 +19,7 @@
 
 namespace zk::multiplayer {
 struct MultiplayerState;
+struct TypedDrafts;
 }  // namespace zk::multiplayer
 
 namespace zk::menu_online {
@@ -80,8 +81,9 @@ inline constexpr std::string_view kNoRoomChatText = "Nobody has said anything ye
 // Draws at most one dialog over `screen` for this frame and queues its choices in `actions`; while a
 // dialog shows, the page's prompts are "Select" and "Close". True when a dialog showed.
 bool online_dialogs(menu::MenuFrame& frame, const OnlineRootLink& link, OnlinePageState& state,
-                    multiplayer::MultiplayerState& buffers, const OnlineDialogsView& view,
-                    const ui::Rect& screen, std::vector<OnlineAction>& actions);
+                    const multiplayer::MultiplayerState& network, multiplayer::TypedDrafts& drafts,
+                    const OnlineDialogsView& view, const ui::Rect& screen,
+                    std::vector<OnlineAction>& actions);
 
 // The answer to a room chat line the desktop sent for the dialog: sent, the draft is emptied; not
 // sent, the refusal cue and "Not sent" with why, and the draft stays.

@@ -57,9 +57,14 @@ inline constexpr std::size_t kMaxGameNameChars = 48;
                                                               std::uint8_t series_victories,
                                                               std::string_view player_name);
 
-// The host's edit kept as its settings draft: settled as above (with the running series'
-// victories), and no draft when the settled values are the settings in force. Nothing outside a
-// hosted game.
-void keep_settings_edit(multiplayer::MultiplayerState& state, const LobbySettingsEdit& edit);
+// The settings draft the host's edit asks the owner of the record to keep: the edit settled as
+// above (with the running series' victories), and no draft when the settled values are the
+// settings in force.
+struct SettingsDraftChange {
+  std::optional<multiplayer::RoomSettings> draft;
+};
+// The change the host's edit asks for; nothing outside a hosted game.
+[[nodiscard]] std::optional<SettingsDraftChange> settings_edit_draft(
+    const multiplayer::MultiplayerState& state, const LobbySettingsEdit& edit);
 
 }  // namespace zk::menu_online_lobby

@@ -132,9 +132,4 @@ struct LobbyPageDesk {
 // The page at the page origin: nothing, drawing nothing, outside a lobby.
 std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin);
 
-// A member gives up its own teams to watch: the offer withdrawn, every held slot released, and
-// "You will watch this game from Having a Look."; a failure's sentence otherwise.
-[[nodiscard]] std::optional<std::string> watch_instead(multiplayer::MultiplayerState& state,
-                                                       const formats::TeamPool* pool);
-
 }  // namespace zk::multiplayer_lobby

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/net/chat.h"
 #include "zk/net/digest_record.h"
 #include "zk/net/lobby_message.h"
@@ -51,14 +52,17 @@ struct LobbyPageState {
   bool starting = false;
 };
 
-// The names of the Setup's teams in slot order: slot k is the k-th team position the Setup fills,
-// named by its record of the Setup's team pool (one character per byte up to the zero byte, or
-// "Team {k+1}" when the record is missing or its name has no end). Empty without a team pool.
-[[nodiscard]] std::vector<std::string> setup_team_names(const network_lobby::NetworkSetup& setup);
+// The names of the Setup's teams in slot order, as the network game's record keeps them with its
+// copy of the Setup.
+using multiplayer::setup_team_names;
 
-// This frame's copy of the lobby, or nothing outside a lobby (no game, or a match running). It only
-// reads the lobby; the shared Setup copy it keeps in the state is made again only when the lobby's
-// Setup changed, and dropped outside a lobby.
+// This frame's copy of the lobby, or nothing outside a lobby (no game, or a match running), read
+// from the record with the shared Setup copy the record's owner keeps (a copy that no longer matches
+// the lobby's Setup reads as a fresh one).
+[[nodiscard]] std::optional<LobbyPageState> lobby_page_state(const multiplayer::MultiplayerState& state);
+
+// The same after the shared Setup copy in the state was brought up to date: made again only when
+// the lobby's Setup changed, and dropped outside a lobby.
 [[nodiscard]] std::optional<LobbyPageState> apply_lobby_state(multiplayer::MultiplayerState& state);
 
 }  // namespace zk::multiplayer_lobby

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/multiplayer/network_start_cancel.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 
 namespace zk::multiplayer_screen {
@@ -15,9 +16,9 @@ namespace zk::multiplayer_screen {
 inline constexpr std::string_view kRenameModalKey = "multiplayer-name-221";
 inline constexpr std::string_view kConnectModalKey = "multiplayer-connect-243";
 inline constexpr std::string_view kWaitingModalKey = "multiplayer-waiting-297-4938";
-inline constexpr std::string_view kConnectionCancelledText =
-    "Connection cancelled. Your local Setup is retained.";
-inline constexpr std::string_view kStartCancelledText = "Start cancelled. Your local Setup is retained.";
+// The sentences of a cancelled connection or start are the network game's own.
+using multiplayer::kConnectionCancelledText;
+using multiplayer::kStartCancelledText;
 inline constexpr std::string_view kConnectingText = "Connecting to the host\u2026";
 inline constexpr std::string_view kAdditionalWaitingText = "Additional waiting players: ";
 inline constexpr std::size_t kWaitingRows = 13;

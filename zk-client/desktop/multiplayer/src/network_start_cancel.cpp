@@ -1,5 +1,5 @@
 // Cancelling a pending start or a connection attempt.
-#include "zk/menu_online/network_start_cancel.h"
+#include "zk/multiplayer/network_start_cancel.h"
 
 #include <optional>
 #include <string>
@@ -11,12 +11,12 @@
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_session/network_session.h"
 
-namespace zk::menu_online {
+namespace zk::multiplayer {
 namespace {
 
 // A start was announced: the session waits for every player's confirmation, or the lobby took the
 // announcement.
-[[nodiscard]] bool start_pending(const multiplayer::MultiplayerState& state) {
+[[nodiscard]] bool start_pending(const MultiplayerState& state) {
   if (state.game.session && std::holds_alternative<network_session::Starting>(state.game.session->stage))
     return true;
   if (const auto* host = std::get_if<network_host::HostLobby>(&state.game.lobby)) return host->started;
@@ -26,7 +26,7 @@ namespace {
 }
 
 // A join under way that has not reached the host's lobby yet, while no room is open.
-[[nodiscard]] bool connecting(const multiplayer::MultiplayerState& state) {
+[[nodiscard]] bool connecting(const MultiplayerState& state) {
   if (state.room_connection || state.room_relay_join) return false;
   if (state.relay_join) return true;
   const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
@@ -35,7 +35,7 @@ namespace {
 
 }  // namespace
 
-std::optional<std::string_view> cancel_network_start(multiplayer::MultiplayerState& state) {
+std::optional<std::string_view> cancel_network_start(MultiplayerState& state) {
   std::optional<std::string_view> message;
   if (start_pending(state)) {
     message = kStartCancelledText;
@@ -43,11 +43,11 @@ std::optional<std::string_view> cancel_network_start(multiplayer::MultiplayerSta
     message = kConnectionCancelledText;
   }
   if (message) {
-    multiplayer::cancel_network_session(state, *message);
+    cancel_network_session(state, *message);
   } else {
-    multiplayer::leave_network_session(state);
+    leave_network_session(state);
   }
   return message;
 }
 
-}  // namespace zk::menu_online
+}  // namespace zk::multiplayer

@@ -1,6 +1,6 @@
 // Cancelling a network start: a host's announced start, a join that has not reached the host's
 // lobby, and nothing to cancel, each with its status line; the session is left every time.
-#include "zk/menu_online/network_start_cancel.h"
+#include "zk/multiplayer/network_start_cancel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
 
-namespace zk::menu_online {
+namespace zk::multiplayer {
 namespace {
 
 TEST(CancelNetworkStart, AnAnnouncedStartIsCancelledAndTheGameLeft) {
@@ -58,4 +58,4 @@ TEST(CancelNetworkStart, WithNothingUnderWayTheStatusLineStays) {
 }
 
 }  // namespace
-}  // namespace zk::menu_online
+}  // namespace zk::multiplayer

@@ -1,7 +1,7 @@
 // The view state's refresh on a joiner's lobby whose view and Setup the tests set as the host's
 // traffic would: one step of history for the room settings and the Setup, a Setup received again,
 // the view's loss, and the host or a game outside its lobby left alone.
-#include "zk/joiner_view/host_setup_view.h"
+#include "zk/multiplayer/host_setup_view.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,8 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/network_host/host_lobby.h"
 
-namespace zk::joiner_view {
+namespace zk::multiplayer {
 namespace {
-
-using multiplayer::RoomSettingsBytes;
-using multiplayer::RoomSettingsView;
 
 class HostSetupViewTest : public ::testing::Test {
  protected:
@@ -144,4 +141,4 @@ TEST_F(HostSetupViewTest, TheHostAndAGameOutsideItsLobbyAreLeftAlone) {
 }
 
 }  // namespace
-}  // namespace zk::joiner_view
+}  // namespace zk::multiplayer

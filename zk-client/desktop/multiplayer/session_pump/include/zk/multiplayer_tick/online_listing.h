@@ -1,9 +1,10 @@
 // The game browser's two operations on the network state: the shown tab's listing started again,
-// and a row's game joined. Both run after the frame's drawing, when the desktop applies the page's
-// actions; what reaches the network runs on the multiplayer workers.
+// and a row's game joined. Both run after the frame's drawing, when the owner of the network game's
+// record applies the page's actions; what reaches the network runs on the multiplayer workers.
 #pragma once
 
-#include "zk/menu_online/browser_row.h"
+#include <cstdint>
+#include <string>
 
 namespace zk::multiplayer {
 struct MultiplayerState;
@@ -12,7 +13,11 @@ namespace zk::network_host {
 class MultiplayerDesktop;
 }  // namespace zk::network_host
 
-namespace zk::menu_online {
+namespace zk::multiplayer_tick {
+
+// How a browser row's game is reached: found by its lobby id with the lobby service, or joined
+// directly at its address ("enet://…") or code.
+enum class BrowserJoin : std::uint8_t { ByLobbyId, ByAddress };
 
 // Internet tab: nothing while an online request is in flight; otherwise the listing is marked as
 // asked for and the lobby worker lists the lobby service's games and rooms. Local network tab: an
@@ -23,6 +28,6 @@ void refresh_online_listing(multiplayer::MultiplayerState& state);
 // A direct row's address becomes the typed join address and is joined; the sentence of a refusal
 // replaces the status line. A lobby row's game is found and joined by its lobby id.
 void join_browser_row(multiplayer::MultiplayerState& state, network_host::MultiplayerDesktop& desktop,
-                      const BrowserRow& row);
+                      BrowserJoin join, const std::string& join_text);
 
-}  // namespace zk::menu_online
+}  // namespace zk::multiplayer_tick

@@ -3,7 +3,7 @@
 // request is in flight; the Local network
 // tab's closes an open discovery and announces the player again, which the next tick reopens; a
 // lobby row is found by its id and a direct row joins its address.
-#include "zk/menu_online/online_listing.h"
+#include "zk/multiplayer_tick/online_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/network_lan/lan_discovery.h"
 
-namespace zk::menu_online {
+namespace zk::multiplayer_tick {
 namespace {
 
 TEST(RefreshOnlineListing, TheInternetTabStartsOneListingAndNoneWhileARequestIsInFlight) {
@@ -37,7 +37,7 @@ TEST(RefreshOnlineListing, TheInternetTabStartsOneListingAndNoneWhileARequestIsI
 
   // Another request in flight: nothing happens, not even the listing's mark.
   multiplayer::MultiplayerState joining = multiplayer::loopback_state("Bob");
-  multiplayer_tick::start_join_job(joining, "game-1");
+  start_join_job(joining, "game-1");
   ASSERT_TRUE(joining.multiplayer_job.has_value());
   const std::string contacting = joining.status_text;
   refresh_online_listing(joining);
@@ -50,7 +50,7 @@ TEST(RefreshOnlineListing, TheLocalNetworkTabClosesDiscoveryAndAnnouncesThePlaye
   multiplayer::MultiplayerState state = multiplayer::loopback_state("Ann");
   state.multiplayer_tab = multiplayer::kLocalNetworkTab;
   const network_lan::LanInstant start = network_lan::LanClock::now();
-  multiplayer_tick::run_local_network_listing(state, start);
+  run_local_network_listing(state, start);
   ASSERT_TRUE(state.lan_browser.has_value()) << state.lan_browse_error.value_or("");
   ASSERT_TRUE(state.lan_players.has_value()) << state.lan_presence_error.value_or("");
   ASSERT_TRUE(state.lan_players->last_beacon.has_value());
@@ -75,7 +75,7 @@ TEST(RefreshOnlineListing, TheLocalNetworkTabClosesDiscoveryAndAnnouncesThePlaye
 
   // The next tick opens discovery again and announces the player at once, well before the two
   // seconds between beacons have passed.
-  multiplayer_tick::run_local_network_listing(state, start);
+  run_local_network_listing(state, start);
   EXPECT_TRUE(state.lan_browser.has_value());
   ASSERT_TRUE(state.lan_players.has_value());
   EXPECT_EQ(state.lan_players->last_beacon, start);
@@ -84,18 +84,14 @@ TEST(RefreshOnlineListing, TheLocalNetworkTabClosesDiscoveryAndAnnouncesThePlaye
 TEST(JoinBrowserRow, ALobbyRowIsFoundByItsIdAndADirectRowJoinsItsAddress) {
   multiplayer::MultiplayerState state = multiplayer::loopback_state("Bob");
   multiplayer::StillMatchDesktop desktop;
-  const std::string typed = state.join_address_text;
-  BrowserRow listed;
-  listed.kind = BrowserRow::Kind::LobbyGame;
-  listed.join_text = "game-7";
-  listed.name = "Ann's game";
-  join_browser_row(state, desktop, listed);
+  const std::string typed = state.drafts.join_address_text;
+  join_browser_row(state, desktop, BrowserJoin::ByLobbyId, "game-7");
   ASSERT_TRUE(state.multiplayer_job.has_value());
   const auto* find = std::get_if<multiplayer::FindJoinJob>(&*state.multiplayer_job);
   ASSERT_NE(find, nullptr);
   EXPECT_FALSE(find->room);
-  EXPECT_EQ(state.status_text, multiplayer_tick::kContactingGameText);
-  EXPECT_EQ(state.join_address_text, typed);
+  EXPECT_EQ(state.status_text, kContactingGameText);
+  EXPECT_EQ(state.drafts.join_address_text, typed);
 
   multiplayer::MultiplayerState host = multiplayer::loopback_state("Ann");
   multiplayer::StillMatchDesktop host_desktop;
@@ -103,22 +99,19 @@ TEST(JoinBrowserRow, ALobbyRowIsFoundByItsIdAndADirectRowJoinsItsAddress) {
             std::nullopt)
       << host.status_text;
   multiplayer::MultiplayerState guest = multiplayer::loopback_state("Cy");
-  BrowserRow direct;
-  direct.kind = BrowserRow::Kind::DirectAddress;
-  direct.join_text = "enet://127.0.0.1:" + std::to_string(multiplayer::hosted_port(host));
-  join_browser_row(guest, desktop, direct);
-  EXPECT_EQ(guest.join_address_text, direct.join_text);
+  const std::string direct = "enet://127.0.0.1:" + std::to_string(multiplayer::hosted_port(host));
+  join_browser_row(guest, desktop, BrowserJoin::ByAddress, direct);
+  EXPECT_EQ(guest.drafts.join_address_text, direct);
   EXPECT_NE(multiplayer::network_game_state(guest), multiplayer::NetworkGameState::Idle);
   EXPECT_FALSE(guest.multiplayer_job.has_value());
 
   // A refused address is the status line's sentence, and no game opens.
   multiplayer::MultiplayerState refused = multiplayer::loopback_state("Di");
-  direct.join_text = "enet://";
-  join_browser_row(refused, desktop, direct);
-  EXPECT_EQ(refused.join_address_text, "enet://");
+  join_browser_row(refused, desktop, BrowserJoin::ByAddress, "enet://");
+  EXPECT_EQ(refused.drafts.join_address_text, "enet://");
   EXPECT_FALSE(refused.status_text.empty());
   EXPECT_EQ(multiplayer::network_game_state(refused), multiplayer::NetworkGameState::Idle);
 }
 
 }  // namespace
-}  // namespace zk::menu_online
+}  // namespace zk::multiplayer_tick

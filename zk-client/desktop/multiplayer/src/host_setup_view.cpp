@@ -1,5 +1,5 @@
 // The view state's refresh from the joiner's copy of the host's lobby.
-#include "zk/joiner_view/host_setup_view.h"
+#include "zk/multiplayer/host_setup_view.h"
 
 #include <variant>
 
@@ -7,7 +7,7 @@
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 
-namespace zk::joiner_view {
+namespace zk::multiplayer {
 namespace {
 
 [[nodiscard]] bool in_lobby(const network_host::NetworkGame& game) {
@@ -17,21 +17,21 @@ namespace {
 
 }  // namespace
 
-void refresh_host_setup_view(multiplayer::MultiplayerState& state) {
+void refresh_host_setup_view(MultiplayerState& state) {
   const auto* member = std::get_if<network_host::MemberLobby>(&state.game.lobby);
   if (member == nullptr || !in_lobby(state.game)) return;
-  multiplayer::HostSetupViewState& view = state.host_setup_view;
+  HostSetupViewState& view = state.host_setup_view;
   if (!member->view) {
-    multiplayer::forget_host_setup_view(state);
+    forget_host_setup_view(state);
     return;
   }
 
   const net::LobbyView& lobby = *member->view;
-  const multiplayer::RoomSettingsView settings{.revision = lobby.revision,
-                                               .settings = {.door_open = lobby.door_open,
-                                                            .has_password = lobby.has_password,
-                                                            .teams_per_player = lobby.teams_per_player,
-                                                            .victories_required = lobby.victories_required}};
+  const RoomSettingsView settings{.revision = lobby.revision,
+                                  .settings = {.door_open = lobby.door_open,
+                                               .has_password = lobby.has_password,
+                                               .teams_per_player = lobby.teams_per_player,
+                                               .victories_required = lobby.victories_required}};
   if (view.shown_room_settings != settings) {
     view.previous_room_settings.reset();
     if (view.shown_room_settings) view.previous_room_settings = view.shown_room_settings->settings;
@@ -51,7 +51,7 @@ void refresh_host_setup_view(multiplayer::MultiplayerState& state) {
   view.shown_host_setup = *member->setup;
   view.shown_setup_digest = member->setup_digest;
   // The new Setup's preview is built afresh: the box is empty until its check passes.
-  multiplayer::drop_received_preview(state);
+  drop_received_preview(state);
 }
 
-}  // namespace zk::joiner_view
+}  // namespace zk::multiplayer
