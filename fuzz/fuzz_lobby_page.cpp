@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.selected_room_setting = in.byte();
   if ((in.byte() & 1U) != 0) state.selected_member = net::PeerId{in.byte() % 10U};
   if ((in.byte() & 1U) != 0) state.join_code = in.text();
-  state.chat_draft = in.text();
+  state.drafts.chat_draft = in.text();
   for (std::size_t i = in.byte() % 4U; i > 0; --i) state.offered_own_teams.push_back(in.byte() % 8U);
   std::vector<testkit::TeamRecordContent> own(in.byte() % 4U);
   for (testkit::TeamRecordContent& team : own) team.name = in.text().substr(0, 60);

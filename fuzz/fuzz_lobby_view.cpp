@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   lobby_fuzz::read_lobby(in, state);
   state.game.online = static_cast<network_host::OnlineState>(in.byte() % 4U);
   if ((in.byte() & 1U) != 0) state.join_code = in.text();
-  state.chat_draft = in.text();
+  state.drafts.chat_draft = in.text();
   state.status_text = in.text();
   state.multiplayer_tab = in.byte() % 3U;
   state.hosted_game_private = (in.byte() & 1U) != 0;
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
         const menu_online_lobby::LobbyFrameLink link{
             prompts, false, password, state.status_text, {state.player_name, "Standard", "Arsenal"},
-            state.chat_draft, cache, preview};
+            state.drafts.chat_draft, cache, preview};
         std::vector<menu_online::OnlineAction> actions;
         menu_online_lobby::online_lobby_frame(frame, link, page, fields, *view, actions);
         menu.focus.layer = 0;
