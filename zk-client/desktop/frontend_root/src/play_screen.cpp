@@ -25,6 +25,7 @@
 #include "zk/network_lobby/network_setup.h"
 #include "zk/setup_modern/modern_scheme_picker.h"
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
