@@ -16,6 +16,7 @@
 #include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_cd/cd_order.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/settings_page.h"
 #include "zk/shell/shell_pages.h"

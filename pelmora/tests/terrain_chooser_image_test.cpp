@@ -35,6 +35,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
+#include "zk/presentation/view_choices.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"

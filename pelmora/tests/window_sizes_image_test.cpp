@@ -42,6 +42,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/preferences/comfort_record.h"
 #include "zk/preferences/menu_record.h"
+#include "zk/presentation/view_choices.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"

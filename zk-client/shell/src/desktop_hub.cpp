@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "zk/menu/menu_focus.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/desktop_updater.h"
+#include "zk/shell/multiplayer_settings.h"
 #include "zk/ui/context.h"
 #include "zk/update_status/desktop_updater.h"
 
@@ -80,7 +82,8 @@ void DesktopState::recover_interrupted_update() {
   const std::string message = static_cast<DesktopHub&>(hub_desktop()).recover_interrupted_update();
   if (message.empty()) return;
   std::fprintf(stderr, "%s\n", message.c_str());
-  menu::show_menu_notice(menu_.ui.motion, menu_.ui.notice, std::string(kUpdateNoticeTitle), message);
+  menu::show_menu_notice(menu_.state.ui.motion, menu_.state.ui.notice, std::string(kUpdateNoticeTitle),
+                         message);
 }
 
 // Every desktop's hub is a DesktopHub (the desktop makes it when it is made).

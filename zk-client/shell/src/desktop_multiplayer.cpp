@@ -4,6 +4,7 @@
 #include "zk/network_lobby/chat_word_file.h"
 #include "zk/network_session/session_start.h"
 #include "zk/network_session/setup_rebuild_source.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/shell/desktop_state.h"
 
 namespace zk::shell {

@@ -51,9 +51,12 @@
 #include "zk/settings_file/user_folder.h"
 #include "zk/setup_memory/setup_profile.h"
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/audio_preview_record.h"
 #include "zk/shell/home_destinations.h"
 #include "zk/shell/leave_page.h"
+#include "zk/shell/network_settings_record.h"
 #include "zk/shell/page_dispatch.h"
+#include "zk/shell/preference_records.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/team_editor_storage/team_draft.h"
 #include "zk/team_editor_storage/team_editor_state.h"
@@ -297,33 +300,33 @@ void DesktopState::take_shell_exit_request() {
 template <class Leave>
 void DesktopState::leave_with(Leave leave) {
   // The protocol's plain fields that the shell pages keep too go over for the call and come back.
-  leave_fields_.setup_start_status = std::move(page_fields_.setup_start_status);
-  leave_fields_.status_line = std::move(page_fields_.status_line);
-  leave_fields_.quick_setup_preset = page_fields_.quick_setup_preset;
-  missions_.missions_open = page_fields_.missions_open;
-  leave_fields_.focus_return.reset();
-  leave_fields_.terrain_regeneration_pending = terrain_editor_->regeneration_pending;
+  leave_.fields.setup_start_status = std::move(page_fields_.setup_start_status);
+  leave_.fields.status_line = std::move(page_fields_.status_line);
+  leave_.fields.quick_setup_preset = page_fields_.quick_setup_preset;
+  leave_.missions.missions_open = page_fields_.missions_open;
+  leave_.fields.focus_return.reset();
+  leave_.fields.terrain_regeneration_pending = terrain_editor_->regeneration_pending;
   // A leave that waits for a terrain file's save is taken up again when the save has finished.
-  leave_fields_.terrain.leave_after_save = terrain_editor_->leave_after_save;
+  leave_.fields.terrain.leave_after_save = terrain_editor_->leave_after_save;
   // The protocol sees the storage operation the scheme editor waits for; a request it drops (one
   // that never started, or a load it cancels) is no longer waited for.
   sync_scheme_request();
   // And the team library operation the team editor waits for, with the editor's status line.
-  sync_team_request(leave_fields_.team, *team_editor_);
+  sync_team_request(leave_.fields.team, *team_editor_);
   // The same for the bank editor's confirmations and job, which the front end's editor state keeps.
-  page_services_->read_bank_leave_fields(*this, leave_fields_.bank);
+  page_services_->read_bank_leave_fields(*this, leave_.fields.bank);
   DesktopLeaveServices services(*this);
-  leave(LeavePageDesktop{shell_, leave_fields_, missions_, *schemes_, services});
-  page_services_->take_bank_leave_fields(*this, leave_fields_.bank);
-  terrain_editor_->leave_after_save = leave_fields_.terrain.leave_after_save;
-  if (!leave_fields_.scheme.pending_request)
+  leave(LeavePageDesktop{shell_, leave_.fields, leave_.missions, *documents_.schemes, services});
+  page_services_->take_bank_leave_fields(*this, leave_.fields.bank);
+  terrain_editor_->leave_after_save = leave_.fields.terrain.leave_after_save;
+  if (!leave_.fields.scheme.pending_request)
     scheme_editor_->pending_storage = scheme_editor_storage::NoSchemeStorage{};
-  take_team_request(leave_fields_.team, *team_editor_, data_.slot.empty());
-  page_fields_.setup_start_status = std::move(leave_fields_.setup_start_status);
-  page_fields_.status_line = std::move(leave_fields_.status_line);
-  page_fields_.quick_setup_preset = leave_fields_.quick_setup_preset;
-  page_fields_.missions_open = missions_.missions_open;
-  if (const std::optional<FocusReturn>& focus = leave_fields_.focus_return) {
+  take_team_request(leave_.fields.team, *team_editor_, data_.slot.empty());
+  page_fields_.setup_start_status = std::move(leave_.fields.setup_start_status);
+  page_fields_.status_line = std::move(leave_.fields.status_line);
+  page_fields_.quick_setup_preset = leave_.fields.quick_setup_preset;
+  page_fields_.missions_open = leave_.missions.missions_open;
+  if (const std::optional<FocusReturn>& focus = leave_.fields.focus_return) {
     PageFocusRequests& requests = page_fields_.focus;
     if (focus->play_setup) requests.play_setup = *focus->play_setup;
     if (focus->resource_viewer) requests.resource_viewer = *focus->resource_viewer;
@@ -342,21 +345,21 @@ void DesktopState::leave_current_page() {
 }
 
 void DesktopState::sync_scheme_request() {
-  leave_fields_.scheme.pending_request =
+  leave_.fields.scheme.pending_request =
       scheme_editor_storage::pending_storage_code(scheme_editor_->pending_storage);
 }
 
 scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
-  SchemeLeaveFields& leave = leave_fields_.scheme;
+  SchemeLeaveFields& leave = leave_.fields.scheme;
   scheme_editor_storage::SchemeStorageDesk desk{
       .slot = data_.slot,
       .status = data_.status_line,
       .state = *scheme_editor_,
-      .documents = *schemes_,
+      .documents = *documents_.schemes,
       .leave_after_save = leave.leave_after_save,
       .option_back_choice_open = leave.option_choice_open,
       .weapon_back_choice_open = leave.weapon_choice_open,
-      .user_folder = user_folder_,
+      .user_folder = records_->user_folder,
       .game_data_roots = protected_folders(),
       .shell_page = static_cast<std::uint8_t>(shell_.page),
       .sub_page = shell_.sub_page,
@@ -398,41 +401,44 @@ bool DesktopState::apply_loaded_weapon_file(base::Bytes image) {
 }
 
 void DesktopState::stop_preview_key_capture() {
-  preview_key_capture_.target = kCaptureNone;
-  preview_key_capture_.widget.reset();
+  frame_input_.preview_key_capture.target = kCaptureNone;
+  frame_input_.preview_key_capture.widget.reset();
 }
 
 DesktopState::DesktopState(std::optional<std::string> asset_root, const menu::MenuStart& start,
                            std::unique_ptr<AppModel> model)
     : shell_(std::move(model)),
-      schemes_(std::make_unique<scheme_editor::SchemeEditorDocuments>()),
+      documents_{.schemes = std::make_unique<scheme_editor::SchemeEditorDocuments>(),
+                 .setup_schemes = std::make_unique<setup_selectors::SetupSchemeFields>(),
+                 .setup_memory = std::make_unique<setup_memory::SetupMemoryFields>()},
       page_services_(std::make_unique<ShellPageServices>()),
-      setup_schemes_(std::make_unique<setup_selectors::SetupSchemeFields>()),
-      setup_memory_(std::make_unique<setup_memory::SetupMemoryFields>()),
       team_editor_(std::make_unique<team_editor_storage::TeamEditorState>()),
       terrain_editor_(std::make_unique<terrain_editor::TerrainEditorState>()),
       team_list_fields_(std::make_unique<team_editor_storage::TeamListFields>()),
       scheme_editor_(std::make_unique<scheme_editor_storage::SchemeEditorState>()),
-      menu_(menu::new_menu_state(start)),
+      menu_{.state = menu::new_menu_state(start)},
+      network_(std::make_unique<NetworkSettingsRecord>()),
       multiplayer_state_(
           std::make_unique<multiplayer::MultiplayerState>(multiplayer::new_multiplayer_state())),
-      weapon_panel_painter_(std::make_unique<weapon_paint::MatchWeaponPanelPainter>()),
-      gamepad_opener_([]() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
-        return std::make_unique<platform::NullGamepads>();
-      }) {
-  speech_services_ = std::make_unique<DesktopSpeechServices>(*this);
-  hub_desktop_ = std::make_unique<DesktopHub>(*this);
+      match_input_{.weapon_panel_painter = std::make_unique<weapon_paint::MatchWeaponPanelPainter>(),
+                   .gamepad_opener = []() -> std::expected<std::unique_ptr<platform::Gamepads>, std::string> {
+                     return std::make_unique<platform::NullGamepads>();
+                   }},
+      records_(std::make_unique<PreferenceRecords>()),
+      audio_(std::make_unique<AudioPreviewRecord>()) {
+  audio_->speech_services = std::make_unique<DesktopSpeechServices>(*this);
+  menu_.hub = std::make_unique<DesktopHub>(*this);
   multiplayer_desktop_ = std::make_unique<DesktopMultiplayer>(*this);
-  menu_pages_ = std::make_unique<menu_hub::HubPages>(*hub_desktop_);
+  menu_.pages = std::make_unique<menu_hub::HubPages>(*menu_.hub);
   if (asset_root) data_source::inspect_data_folder_path(data_, std::move(*asset_root));
   // A new desktop starts with the default gameplay controls and an empty engine slot.
-  controls_.applied = controller_input::modern_preset();
-  controls_.working = controls_.applied;
+  match_input_.controls.applied = controller_input::modern_preset();
+  match_input_.controls.working = match_input_.controls.applied;
   ZK_CHECK(reset_match_engine().has_value(), kNewDesktopHasNoMatch);
 }
 
 DesktopState::~DesktopState() {
-  if (window_save_.pending()) save_window_record();
+  if (records_->window_save.pending()) save_window_record();
   data_source::cancel_data_job(data_.slot);
 }
 
@@ -460,29 +466,30 @@ void DesktopState::start_folder_discovery(const DataFolderDiscovery& discovery) 
 }
 
 void DesktopState::open_window_record(std::optional<settings_file::RecordStorage> storage) {
-  window_storage_ = std::move(storage);
-  if (!window_storage_) return;
+  records_->window_storage = std::move(storage);
+  if (!records_->window_storage) return;
   // A refused record keeps the geometry the window opened with; the next change writes a good one.
-  const auto stored = preferences::read_window_record(*window_storage_);
-  if (stored && *stored) window_save_.loaded(**stored);
+  const auto stored = preferences::read_window_record(*records_->window_storage);
+  if (stored && *stored) records_->window_save.loaded(**stored);
 }
 
 void DesktopState::save_window_record() {
   static_cast<void>(preferences::save_window_preferences(
-      window_save_, window_storage_ ? &*window_storage_ : nullptr, protected_folders()));
+      records_->window_save, records_->window_storage ? &*records_->window_storage : nullptr,
+      protected_folders()));
 }
 
 void DesktopState::stop_record_writes() {
-  window_storage_.reset();
-  menu_storage_.reset();
-  comfort_display_.comfort_record.reset();
-  comfort_display_.display_record.reset();
-  battle_setup_.storage.reset();
-  multiplayer_servers_.storage.reset();
-  audio_records_.preferences.settings_path.reset();
-  audio_records_.music_storage.reset();
-  audio_records_.cd.storage.reset();
-  controls_.settings_folder.reset();
+  records_->window_storage.reset();
+  records_->menu_storage.reset();
+  records_->comfort_display.comfort_record.reset();
+  records_->comfort_display.display_record.reset();
+  records_->battle_setup.storage.reset();
+  network_->servers.storage.reset();
+  audio_->records.preferences.settings_path.reset();
+  audio_->records.music_storage.reset();
+  audio_->records.cd.storage.reset();
+  match_input_.controls.settings_folder.reset();
 }
 
 std::vector<std::string> DesktopState::protected_folders() const {
@@ -495,17 +502,17 @@ void DesktopState::load_user_records(const settings_file::UserRecordStorages& st
   open_window_record(storages.window ? std::optional(*storages.window) : std::nullopt);
   open_menu_record(storages.menu);
   open_display_and_comfort_records(storages.display, storages.comfort);
-  load_last_battle_setup(battle_setup_, storages.battle_setup, protected_folders());
-  load_multiplayer_settings(multiplayer_, storages.multiplayer, protected_folders());
-  load_multiplayer_servers(multiplayer_servers_, storages.multiplayer_servers, protected_folders());
+  load_last_battle_setup(records_->battle_setup, storages.battle_setup, protected_folders());
+  load_multiplayer_settings(network_->settings, storages.multiplayer, protected_folders());
+  load_multiplayer_servers(network_->servers, storages.multiplayer_servers, protected_folders());
   multiplayer::MultiplayerState& state = *multiplayer_state_;
-  const MultiplayerSettings& settings = multiplayer_.settings;
+  const MultiplayerSettings& settings = network_->settings.settings;
   multiplayer::apply_multiplayer_settings(state, settings.name, settings.connection, settings.nation);
-  multiplayer::apply_multiplayer_servers(state, multiplayer_servers_.servers.lobby,
-                                         multiplayer_servers_.servers.relay);
-  state.drafts.lan_search_text = multiplayer_servers_.servers.search;
+  multiplayer::apply_multiplayer_servers(state, network_->servers.servers.lobby,
+                                         network_->servers.servers.relay);
+  state.drafts.lan_search_text = network_->servers.servers.search;
   // The later record's sentence replaces the earlier one, as every multiplayer status does.
-  for (const std::string* status : {&multiplayer_.status, &multiplayer_servers_.status})
+  for (const std::string* status : {&network_->settings.status, &network_->servers.status})
     if (!status->empty()) state.status_text = *status;
 }
 
@@ -533,39 +540,38 @@ multiplayer::HostedSetupDesktop* DesktopState::hosted_setup() const {
 bool DesktopState::save_servers() {
   multiplayer::MultiplayerState& state = *multiplayer_state_;
   // The search address is edited in place, so the one in force is also the draft.
-  multiplayer_servers_.servers.lobby = state.lobby_service_text;
-  multiplayer_servers_.servers.relay = state.relay_server_text;
-  multiplayer_servers_.draft.reset();
+  network_->servers.servers.lobby = state.lobby_service_text;
+  network_->servers.servers.relay = state.relay_server_text;
+  network_->servers.draft.reset();
   if (state.drafts.servers_draft)
-    multiplayer_servers_.draft = MultiplayerServers{
-        state.drafts.servers_draft->first, state.drafts.servers_draft->second, state.drafts.lan_search_text};
+    network_->servers.draft =
+        MultiplayerServers{state.drafts.servers_draft->first, state.drafts.servers_draft->second, state.drafts.lan_search_text};
   else
-    multiplayer_servers_.draft =
+    network_->servers.draft =
         MultiplayerServers{state.lobby_service_text, state.relay_server_text, state.drafts.lan_search_text};
-  const bool changed = save_multiplayer_servers(multiplayer_servers_, protected_folders());
-  state.status_text = multiplayer_servers_.status;
-  state.lobby_service_text = multiplayer_servers_.servers.lobby;
-  state.relay_server_text = multiplayer_servers_.servers.relay;
+  const bool changed = save_multiplayer_servers(network_->servers, protected_folders());
+  state.status_text = network_->servers.status;
+  state.lobby_service_text = network_->servers.servers.lobby;
+  state.relay_server_text = network_->servers.servers.relay;
   // A refused search address stays as typed; an accepted one reads as it was saved.
-  state.drafts.lan_search_text = multiplayer_servers_.draft->search;
-  state.drafts.servers_draft =
-      std::pair(multiplayer_servers_.draft->lobby, multiplayer_servers_.draft->relay);
+  state.drafts.lan_search_text = network_->servers.draft->search;
+  state.drafts.servers_draft = std::pair(network_->servers.draft->lobby, network_->servers.draft->relay);
   if (changed) multiplayer::forget_lobby_listing(state);
   return changed;
 }
 
 bool DesktopState::speech_bank_section(ui::Ui& ui) {
-  bank_preview::SpeechBankSection section{.preview = speech_preview_,
+  bank_preview::SpeechBankSection section{.preview = audio_->speech_preview,
                                           .data = data_,
-                                          .catalogue_file = speech_catalogue_file_,
-                                          .services = *speech_services_,
+                                          .catalogue_file = audio_->speech_catalogue_file,
+                                          .services = *audio_->speech_services,
                                           .page = static_cast<std::uint8_t>(shell_.page),
                                           .sub_page = shell_.sub_page,
                                           .audio_last_error = audio_host().last_error(),
-                                          .audio_retry = audio_retry_requested_,
+                                          .audio_retry = audio_->retry_requested,
                                           .fingerprint = setup_fingerprint()};
   const bool load_started = bank_preview::speech_bank_preview_section(section, ui);
-  data_.speech_preview_request = speech_preview_.owns_data_job;
+  data_.speech_preview_request = audio_->speech_preview.owns_data_job;
   return load_started;
 }
 
@@ -573,125 +579,126 @@ void DesktopState::apply_speech_preview_result(
     std::expected<data_source::AudioSampleOpened, std::string> result) {
   data_.speech_preview_request = false;
   bank_preview::apply_speech_preview_result(
-      speech_preview_,
+      audio_->speech_preview,
       bank_preview::speech_preview_view(data_, static_cast<std::uint8_t>(shell_.page), shell_.sub_page),
-      *speech_services_, std::move(result), data_.status_line);
+      *audio_->speech_services, std::move(result), data_.status_line);
   // A fallback read owns the data job again.
-  data_.speech_preview_request = speech_preview_.owns_data_job;
+  data_.speech_preview_request = audio_->speech_preview.owns_data_job;
 }
 
 void DesktopState::stop_speech_previews() {
-  bank_preview::stop_speech_previews(speech_preview_, *speech_services_, data_.status_line);
+  bank_preview::stop_speech_previews(audio_->speech_preview, *audio_->speech_services, data_.status_line);
   data_.speech_preview_request = false;
 }
 
 void DesktopState::load_audio_records(const std::expected<std::string, base::TextError>& user_folder) {
-  shell::load_audio_records(audio_records_, audio_host(), data_.audio_status,
+  shell::load_audio_records(audio_->records, audio_host(), data_.audio_status,
                             settings_file::user_folder_outcome(user_folder), protected_folders());
 }
 
 audio::AudioHost& DesktopState::audio_host() {
-  if (audio_host_ != nullptr) return *audio_host_;
-  if (!null_audio_host_)
-    null_audio_host_ = std::make_unique<audio::AudioHost>(std::make_shared<platform::NullAudioOutput>());
-  return *null_audio_host_;
+  if (audio_->host != nullptr) return *audio_->host;
+  if (!audio_->null_host)
+    audio_->null_host = std::make_unique<audio::AudioHost>(std::make_shared<platform::NullAudioOutput>());
+  return *audio_->null_host;
 }
 
 void DesktopState::attach_audio_host(audio::AudioHost& host, std::uint32_t& frontend_random) {
-  audio_host_ = &host;
-  apply_audio_levels(host, audio_records_.applied);
-  if (audio_records_.cd.random != nullptr) frontend_random = *audio_records_.cd.random;
-  audio_records_.cd.random = &frontend_random;
+  audio_->host = &host;
+  apply_audio_levels(host, audio_->records.applied);
+  if (audio_->records.cd.random != nullptr) frontend_random = *audio_->records.cd.random;
+  audio_->records.cd.random = &frontend_random;
 }
 
 void DesktopState::apply_audio_settings() {
-  preferences::save_audio_preferences(audio_host(), audio_records_.preferences, protected_folders());
-  data_.audio_status = audio_records_.preferences.audio_status;
+  preferences::save_audio_preferences(audio_host(), audio_->records.preferences, protected_folders());
+  data_.audio_status = audio_->records.preferences.audio_status;
   // The host holds the levels in force: the staged ones after a save or without storage.
-  for (std::size_t channel = 0; channel < audio_records_.applied.levels.size(); ++channel)
-    audio_records_.applied.levels[channel] = audio_host().level(static_cast<audio::AudioChannel>(channel));
+  for (std::size_t channel = 0; channel < audio_->records.applied.levels.size(); ++channel)
+    audio_->records.applied.levels[channel] = audio_host().level(static_cast<audio::AudioChannel>(channel));
 }
 
 void DesktopState::cancel_audio_changes() {
-  audio_records_.preferences.staged = audio_records_.applied;
+  audio_->records.preferences.staged = audio_->records.applied;
 }
 
 void DesktopState::load_preview_keys(const std::expected<std::string, base::TextError>& user_folder) {
   const auto folder = settings_file::user_folder_outcome(user_folder);
-  if (folder) user_folder_ = *folder;
+  if (folder) records_->user_folder = *folder;
   if (folder) {
-    preview_keys_ =
-        apply_stored_preview_keys(read_preview_keys(*folder), preview_keys_.left, preview_keys_.right);
+    records_->preview_keys = apply_stored_preview_keys(
+        read_preview_keys(*folder), records_->preview_keys.left, records_->preview_keys.right);
   } else {
     // Without a folder the status names the folder's own reason.
-    preview_keys_.status =
+    records_->preview_keys.status =
         fmt::format("Preview keys not loaded: {}. Current keys retained.", folder.error().message());
   }
-  preview_key_capture_.pending_left = preview_keys_.left;
-  preview_key_capture_.pending_right = preview_keys_.right;
-  preview_keys_status_ = preview_keys_.status;
+  frame_input_.preview_key_capture.pending_left = records_->preview_keys.left;
+  frame_input_.preview_key_capture.pending_right = records_->preview_keys.right;
+  records_->preview_keys_status = records_->preview_keys.status;
 }
 
 void DesktopState::apply_preview_keys() {
-  const ui::Key left = preview_key_capture_.pending_left;
-  const ui::Key right = preview_key_capture_.pending_right;
+  const ui::Key left = frame_input_.preview_key_capture.pending_left;
+  const ui::Key right = frame_input_.preview_key_capture.pending_right;
   if (const std::optional<std::string_view> refusal = preview_keys_refusal(left, right)) {
-    preview_keys_status_ = *refusal;
+    records_->preview_keys_status = *refusal;
     return;
   }
-  preview_keys_.left = left;
-  preview_keys_.right = right;
-  preview_keys_status_ = "Preview keys applied.";
-  if (!user_folder_) {
-    preview_storage_status_ =
+  records_->preview_keys.left = left;
+  records_->preview_keys.right = right;
+  records_->preview_keys_status = "Preview keys applied.";
+  if (!records_->user_folder) {
+    records_->preview_storage_status =
         "Preview keys not saved: user storage is unavailable. Applied keys work for this run.";
     return;
   }
   const auto not_saved = [this](std::string_view reason) {
-    preview_storage_status_ =
+    records_->preview_storage_status =
         fmt::format("Preview keys not saved: {}. Applied keys work for this run.", reason);
   };
-  if (auto allowed = settings_file::resolve_user_settings_path(protected_folders(), *user_folder_); !allowed)
+  if (auto allowed = settings_file::resolve_user_settings_path(protected_folders(), *records_->user_folder);
+      !allowed)
     return not_saved(allowed.error().message());
   const auto record = build_preview_keys_record(ui::key_name(left), ui::key_name(right));
   if (!record) return not_saved(message(record.error()));
-  if (auto written = write_preview_keys(*user_folder_, *record); !written)
+  if (auto written = write_preview_keys(*records_->user_folder, *record); !written)
     return not_saved(written.error().message());
-  preview_storage_status_ = "Preview keys saved for future launches.";
+  records_->preview_storage_status = "Preview keys saved for future launches.";
 }
 
 void DesktopState::cancel_preview_key_changes() {
   stop_preview_key_capture();
-  preview_key_capture_.pending_left = preview_keys_.left;
-  preview_key_capture_.pending_right = preview_keys_.right;
-  preview_keys_status_ = "Key changes canceled. Active bindings were retained.";
+  frame_input_.preview_key_capture.pending_left = records_->preview_keys.left;
+  frame_input_.preview_key_capture.pending_right = records_->preview_keys.right;
+  records_->preview_keys_status = "Key changes canceled. Active bindings were retained.";
 }
 
 void DesktopState::open_menu_destination(std::uint8_t code) {
-  shell::open_menu_destination(shell_, page_fields_.focus, menu_.events, code);
+  shell::open_menu_destination(shell_, page_fields_.focus, menu_.state.events, code);
 }
 
 void DesktopState::store_player(std::string name, std::uint8_t nation) {
-  MultiplayerSettings& settings = multiplayer_.settings;
+  MultiplayerSettings& settings = network_->settings.settings;
   if (settings.name == name && settings.nation == nation) return;
   settings.name = std::move(name);
   settings.nation = nation;
   multiplayer_state_->player_name = settings.name;
   multiplayer_state_->nation = multiplayer::announced_nation(nation);
-  save_multiplayer_settings(multiplayer_, protected_folders());
+  save_multiplayer_settings(network_->settings, protected_folders());
 }
 
 void DesktopState::store_connection(std::uint8_t connection) {
   multiplayer_state_->connection_mode = connection;
-  MultiplayerSettings& settings = multiplayer_.settings;
+  MultiplayerSettings& settings = network_->settings.settings;
   if (settings.connection == connection) return;
   settings.connection = connection;
-  save_multiplayer_settings(multiplayer_, protected_folders());
-  if (!multiplayer_.status.empty()) multiplayer_state_->status_text = multiplayer_.status;
+  save_multiplayer_settings(network_->settings, protected_folders());
+  if (!network_->settings.status.empty()) multiplayer_state_->status_text = network_->settings.status;
 }
 
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {
-  remember_battle_setup(battle_setup_, applied, protected_folders());
+  remember_battle_setup(records_->battle_setup, applied, protected_folders());
 }
 
 void ShellPageServices::end_running_match(DesktopState& desktop) {
@@ -707,7 +714,7 @@ void DesktopState::set_frontend_root(std::unique_ptr<FrontendRoot> root) {
 }
 
 void DesktopState::set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages) {
-  if (pages) menu_pages_ = std::move(pages);
+  if (pages) menu_.pages = std::move(pages);
 }
 
 void DesktopState::inspect_typed_data_folder() {
@@ -743,14 +750,16 @@ void DesktopState::cancel_data_job() {
 }
 
 void DesktopState::apply_controls_choice(std::uint8_t value) {
-  controls_.control_capture.reset();
-  controls_.shortcut_capture.reset();
-  controls_.working = value == 1 ? controller_input::classic_preset() : controller_input::modern_preset();
-  const std::expected<void, base::TextError> applied = controller_input::apply_gameplay_controls(controls_);
+  match_input_.controls.control_capture.reset();
+  match_input_.controls.shortcut_capture.reset();
+  match_input_.controls.working =
+      value == 1 ? controller_input::classic_preset() : controller_input::modern_preset();
+  const std::expected<void, base::TextError> applied =
+      controller_input::apply_gameplay_controls(match_input_.controls);
   const std::string message =
       applied ? std::string(menu::kControlsChoiceReminder) : applied.error().message();
-  menu::show_menu_notice(menu_.ui.motion, menu_.ui.notice, std::string(menu::controls_choice_name(value)),
-                         message);
+  menu::show_menu_notice(menu_.state.ui.motion, menu_.state.ui.notice,
+                         std::string(menu::controls_choice_name(value)), message);
 }
 
 void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuDesktopRequests requests) {
@@ -767,7 +776,7 @@ void DesktopState::apply_menu_requests(const ui::UiContext& context, menu::MenuD
 void DesktopState::pump_data_job(const ui::UiContext& context) {
   const data_source::PumpFrame frame{.page = {static_cast<std::uint8_t>(shell_.page), shell_.sub_page},
                                      .context = &context,
-                                     .max_texture_side = display_texture_limit_};
+                                     .max_texture_side = device_.texture_limit};
   // The fingerprint is taken only while an operation that recorded one waits for its result, so a
   // frame without a data operation costs nothing here.
   std::optional<base::Digest> fingerprint;
@@ -778,29 +787,30 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   // goes, and the scheme editor's state is reset (its saved library and typed name stay). The
   // supplied scheme lists are emptied, so that no picker offers the old folder's files.
   if (data_.asset_store != nullptr && data_.asset_store != store_before) {
-    schemes_->weapons.reset();
-    setup_schemes_->supplied = {};
+    documents_.schemes->weapons.reset();
+    documents_.setup_schemes->supplied = {};
     scheme_editor_storage::SchemeStorageDesk desk = scheme_storage_desk();
     scheme_editor_storage::reset_scheme_editor_state(desk);
     sync_scheme_request();
   }
   // The saved language is restored once, as soon as a folder is installed and the slot is free.
-  if (user_folder_)
-    frontend_languages::restore_language_at_start(data_, language_, profile_store_, *user_folder_);
-  problem_files_.clear();
+  if (records_->user_folder)
+    frontend_languages::restore_language_at_start(data_, folder_.language, folder_.profile_store,
+                                                  *records_->user_folder);
+  folder_.problem_files.clear();
   if (data_.data_report()) {
     for (const data_detection::GameFileProblem& problem : data_.data_report()->problems)
-      problem_files_.push_back({problem.path, menu_status(problem.kind)});
+      folder_.problem_files.push_back({problem.path, menu_status(problem.kind)});
   }
 }
 
 void DesktopState::start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language) {
-  if (!user_folder_) {
+  if (!records_->user_folder) {
     data_.language_status = "No user configuration directory is available; accepted language is retained.";
     return;
   }
-  auto started = frontend_languages::start_language_request(data_, language_, profile_store_, *user_folder_,
-                                                            kind, language);
+  auto started = frontend_languages::start_language_request(data_, folder_.language, folder_.profile_store,
+                                                            *records_->user_folder, kind, language);
   data_.language_status = started ? std::string("Loading language data\u2026 Accepted text is retained.")
                                   : std::move(started).error();
 }
@@ -829,9 +839,9 @@ base::Digest DesktopState::setup_fingerprint() const {
       .scene_terrain_file = page_fields_.scene_terrain_file,
       .scene_sprite_archive = page_fields_.scene_sprite_archive,
       .scene_sprite_entry = page_fields_.scene_sprite_entry,
-      .speech_catalogue_file = speech_catalogue_file_,
+      .speech_catalogue_file = audio_->speech_catalogue_file,
       .speech_bank_folder = data_.derived.source_bank_folder,
-      .text_size_factor = comfort_display_.text_scale,
+      .text_size_factor = records_->comfort_display.text_scale,
   };
   return frontend_setup::setup_fingerprint(fields);
 }
@@ -855,9 +865,9 @@ std::unique_ptr<DesktopState> DesktopState::build_shell(std::optional<std::strin
       settings_file::open_user_record_storages(discovery.user_folder);
   desktop->load_preview_keys(discovery.user_folder);
   // The gameplay controls are read from the same folder; a refused file keeps the defaults.
-  if (desktop->user_folder_) {
-    desktop->controls_.settings_folder = *desktop->user_folder_;
-    controller_input::load_gameplay_controls(desktop->controls_);
+  if (desktop->records_->user_folder) {
+    desktop->match_input_.controls.settings_folder = *desktop->records_->user_folder;
+    controller_input::load_gameplay_controls(desktop->match_input_.controls);
   }
   desktop->load_audio_records(discovery.user_folder);
   desktop->load_user_records(storages);
@@ -868,47 +878,48 @@ std::unique_ptr<DesktopState> DesktopState::build_shell(std::optional<std::strin
 }
 
 void DesktopState::show_menu_diorama_theme(std::string_view theme_folder) {
-  if (const std::optional<std::string> scene = menu::diorama_scene_for_theme(menu_, theme_folder))
-    menu::select_diorama_scene(menu_, *scene);
+  if (const std::optional<std::string> scene = menu::diorama_scene_for_theme(menu_.state, theme_folder))
+    menu::select_diorama_scene(menu_.state, *scene);
 }
 
 void DesktopState::begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity) {
   // A match takes the audio over: a speech preview still reading is abandoned, one playing stops.
   stop_speech_previews();
-  match_runtime_ = std::move(runtime);
-  match_identity_ = identity;
-  match_input_suspended_ = false;
-  match_status_.clear();
+  match_.runtime = std::move(runtime);
+  match_.identity = identity;
+  match_.input_suspended = false;
+  match_.status.clear();
 }
 
 void DesktopState::end_match() {
-  match_runtime_.reset();
-  match_identity_.reset();
-  match_input_suspended_ = false;
+  match_.runtime.reset();
+  match_.identity.reset();
+  match_.input_suspended = false;
 }
 
 void DesktopState::request_preparation_cancel() {
-  if (!match_preparation_ || match_preparation_->cancel->exchange(true)) return;
-  match_status_ = kPreparationCancelled;
+  if (!match_.preparation || match_.preparation->cancel->exchange(true)) return;
+  match_.status = kPreparationCancelled;
 }
 
 std::expected<void, std::string> DesktopState::reset_match_engine() {
-  if (match_runtime_ || match_preparation_) return std::unexpected(std::string(kReplaceEngineRefusal));
-  match_engine_slot_.reset();
+  if (match_.runtime || match_.preparation) return std::unexpected(std::string(kReplaceEngineRefusal));
+  match_.engine_slot.reset();
   return {};
 }
 
 void DesktopState::start_preview_key_capture(std::uint8_t target, ui::WidgetId widget) {
-  preview_key_capture_.target = target == kCaptureStepLeft ? kCaptureStepLeft : kCaptureStepRight;
-  preview_key_capture_.widget = widget;
+  frame_input_.preview_key_capture.target = target == kCaptureStepLeft ? kCaptureStepLeft : kCaptureStepRight;
+  frame_input_.preview_key_capture.widget = widget;
 }
 
 void DesktopState::swallow_key(ui::Key key) {
-  if (std::ranges::find(swallowed_keys_, key) == swallowed_keys_.end()) swallowed_keys_.push_back(key);
+  if (std::ranges::find(frame_input_.swallowed_keys, key) == frame_input_.swallowed_keys.end())
+    frame_input_.swallowed_keys.push_back(key);
 }
 
 bool DesktopState::runtime_input_open() const {
-  return shell_.page == ShellPage::Match && match_runtime_ != nullptr && !match_input_suspended_;
+  return shell_.page == ShellPage::Match && match_.runtime != nullptr && !match_.input_suspended;
 }
 
 void DesktopState::refresh_gameplay_input() {
@@ -916,12 +927,12 @@ void DesktopState::refresh_gameplay_input() {
 }
 
 controller_input::WeaponPanelPainter& DesktopState::weapon_panel_painter() {
-  return *weapon_panel_painter_;
+  return *match_input_.weapon_panel_painter;
 }
 
 std::expected<std::unique_ptr<controller_input::ControllerService>, std::string>
 DesktopState::open_controller_service() {
-  auto input = controller_input::open_gamepad_input(gamepad_opener_);
+  auto input = controller_input::open_gamepad_input(match_input_.gamepad_opener);
   if (!input) return std::unexpected(std::move(input.error()));
   return std::make_unique<controller_input::GamepadControllerService>(*std::move(input));
 }
@@ -977,49 +988,51 @@ std::uint64_t texture_limit_of(float side) {
 }  // namespace
 
 void DesktopState::flip_fullscreen(const ui::UiContext& context) {
-  menu_preferences_.fullscreen = !menu_preferences_.fullscreen;
-  fullscreen_change_pending_ = false;
-  ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
+  records_->menu.fullscreen = !records_->menu.fullscreen;
+  records_->fullscreen_change_pending = false;
+  ui::push_platform_command(context, ui::CommandSetFullscreen{records_->menu.fullscreen});
   save_menu_preferences();
 }
 
 void DesktopState::open_menu_record(const settings_file::OpenedStorage& storage) {
   // A refused record keeps its storage: the next save replaces it with a good one.
-  menu_storage_ = storage ? std::optional(*storage) : std::nullopt;
+  records_->menu_storage = storage ? std::optional(*storage) : std::nullopt;
   const std::optional<preferences::MenuPreferences> stored =
-      preferences::load_menu_record(storage, protected_folders(), menu_preferences_status_);
+      preferences::load_menu_record(storage, protected_folders(), records_->menu_status);
   if (!stored) return;
-  menu_preferences_ = *stored;
-  menu_.modern = !menu_preferences_.classic;
-  match_fields_.immersive_view = !menu_preferences_.panels;
+  records_->menu = *stored;
+  menu_.state.modern = !records_->menu.classic;
+  match_.fields.immersive_view = !records_->menu.panels;
   // A window that was fullscreen goes fullscreen again with the first frame.
-  fullscreen_change_pending_ = menu_preferences_.fullscreen;
+  records_->fullscreen_change_pending = records_->menu.fullscreen;
 }
 
 void DesktopState::open_display_and_comfort_records(const settings_file::OpenedStorage& display,
                                                     const settings_file::OpenedStorage& comfort) {
-  frontend_settings::load_display_and_comfort(comfort_display_, display, comfort, protected_folders());
+  frontend_settings::load_display_and_comfort(records_->comfort_display, display, comfort,
+                                              protected_folders());
 }
 
 void DesktopState::choose_modern_menus(bool modern) {
-  menu_.modern = modern;
-  menu_preferences_.classic = !modern;
+  menu_.state.modern = modern;
+  records_->menu.classic = !modern;
   save_menu_preferences();
 }
 
 void DesktopState::choose_censor_chat(bool censor) {
-  menu_preferences_.censor = censor;
+  records_->menu.censor = censor;
   save_menu_preferences();
 }
 
 void DesktopState::choose_full_window_matches(bool full_window) {
-  menu_preferences_.panels = !full_window;
-  match_fields_.immersive_view = full_window;
+  records_->menu.panels = !full_window;
+  match_.fields.immersive_view = full_window;
 }
 
 void DesktopState::save_menu_preferences() {
-  preferences::save_menu_preferences(menu_preferences_, menu_storage_ ? &*menu_storage_ : nullptr,
-                                     protected_folders(), menu_preferences_status_);
+  preferences::save_menu_preferences(records_->menu,
+                                     records_->menu_storage ? &*records_->menu_storage : nullptr,
+                                     protected_folders(), records_->menu_status);
 }
 
 void DesktopState::toggle_fullscreen_on_key(const ui::UiContext& context,
@@ -1029,25 +1042,25 @@ void DesktopState::toggle_fullscreen_on_key(const ui::UiContext& context,
 }
 
 void DesktopState::apply_swallowed_keys(std::vector<ui::InputEvent>& events) {
-  if (swallowed_keys_.empty()) return;
+  if (frame_input_.swallowed_keys.empty()) return;
   std::erase_if(events, [this](const ui::InputEvent& event) {
     if (event.kind != ui::EventKind::Key) return false;
-    const auto it = std::ranges::find(swallowed_keys_, event.key);
-    if (it == swallowed_keys_.end()) return false;
-    if (!event.pressed) swallowed_keys_.erase(it);
+    const auto it = std::ranges::find(frame_input_.swallowed_keys, event.key);
+    if (it == frame_input_.swallowed_keys.end()) return false;
+    if (!event.pressed) frame_input_.swallowed_keys.erase(it);
     return true;
   });
 }
 
 void DesktopState::route_match_input(const ui::UiContext& /*context*/, ui::FrameInput& input) {
   if (shell_.page != ShellPage::Match) {
-    const std::shared_ptr<const runtime::ActionReplayStatus> replay = match_runtime_->action_replay_state();
+    const std::shared_ptr<const runtime::ActionReplayStatus> replay = match_.runtime->action_replay_state();
     if (!replay || !replay->replay_open) return;
   }
-  if (match_input_suspended_) return;
-  match_runtime_->set_input_active(input.focused && !any_viewport_minimized(input));
-  if (match_menu_open_) return;
-  match_runtime_->frame_hook();
+  if (match_.input_suspended) return;
+  match_.runtime->set_input_active(input.focused && !any_viewport_minimized(input));
+  if (match_input_.match_menu_open) return;
+  match_.runtime->frame_hook();
 }
 
 void DesktopState::run_preview_key_capture(const ui::UiContext& context, ui::FrameInput& input) {
@@ -1067,55 +1080,56 @@ void DesktopState::run_preview_key_capture(const ui::UiContext& context, ui::Fra
   const std::optional<std::pair<ui::Key, ui::Modifiers>>& recorded = filter.slot;
   const bool more_than_one = filter.more_than_one;
 
-  PreviewKeyCapture& capture = preview_key_capture_;
+  PreviewKeyCapture& capture = frame_input_.preview_key_capture;
   const std::optional<ui::WidgetId> focus = ui::focused_widget(context);
   if (!window_ok || shell_.page != ShellPage::Settings || !focus || focus != capture.widget) {
     capture.target = kCaptureNone;
-    preview_keys_status_ = kCaptureFocusChanged;
+    records_->preview_keys_status = kCaptureFocusChanged;
     return;
   }
   if (!recorded) return;
   const std::uint8_t target = capture.target;
   capture.target = kCaptureNone;
   if (any_modifier(recorded->second) || more_than_one) {
-    preview_keys_status_ = kCaptureOneKey;
+    records_->preview_keys_status = kCaptureOneKey;
     return;
   }
   ui::Key left = capture.pending_left;
   ui::Key right = capture.pending_right;
   (target == kCaptureStepLeft ? left : right) = recorded->first;
   if (const std::optional<std::string_view> refusal = preview_keys_refusal(left, right)) {
-    preview_keys_status_ = *refusal;
+    records_->preview_keys_status = *refusal;
     return;
   }
   capture.pending_left = left;
   capture.pending_right = right;
-  preview_keys_status_ = kCaptureKeySelected;
+  records_->preview_keys_status = kCaptureKeySelected;
 }
 
 void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& input) {
-  if (input.max_texture_side) display_texture_limit_ = texture_limit_of(*input.max_texture_side);
+  if (input.max_texture_side) device_.texture_limit = texture_limit_of(*input.max_texture_side);
   toggle_fullscreen_on_key(context, input.events);
-  if ((!input.focused || window_focus_lost(input.events)) && window_save_.pending()) save_window_record();
+  if ((!input.focused || window_focus_lost(input.events)) && records_->window_save.pending())
+    save_window_record();
   // While the modern menu draws, Tab moves the menu's focus rather than the UI library's.
-  if (shell_.page == ShellPage::Home && menu_.modern) menu::hold_menu_tab_presses(menu_, input);
+  if (shell_.page == ShellPage::Home && menu_.state.modern) menu::hold_menu_tab_presses(menu_.state, input);
   const bool events_before = !input.events.empty();
   // The in-match menu keeps its open flag in its record in the UI memory; the dispatch and the
   // match's input routing below read this frame's copy of it.
-  match_menu_open_ =
-      match_identity_.has_value() && match_normal::match_menu_state(context, *match_identity_).open != 0;
+  match_input_.match_menu_open =
+      match_.identity.has_value() && match_normal::match_menu_state(context, *match_.identity).open != 0;
   controller_input::dispatch_desktop_input(*this, context, input);
   // A frame with input, or with a pad that moved, is activity: it holds off the front end's
   // demonstration, whose idle clock reads it.
-  const bool mark =
-      std::exchange(input_activity_mark_, false) || std::exchange(input_fields_.controller_input_mark, false);
-  input_active_ = mark || events_before || !input.events.empty();
+  const bool mark = std::exchange(frame_input_.activity_mark, false) ||
+                    std::exchange(match_input_.input_fields.controller_input_mark, false);
+  frame_input_.active = mark || events_before || !input.events.empty();
   const bool idle_able = input.focused && !window_focus_lost(input.events) &&
                          std::ranges::none_of(input.viewports, [](const auto& entry) {
                            const ui::ViewportInfo& viewport = entry.second;
                            return !viewport.focused || viewport.minimized || viewport.occluded;
                          });
-  if (input_active_ || !idle_able) {
+  if (frame_input_.active || !idle_able) {
     if (frontend_root_) frontend_root_->clear_demonstration_idle_clock();
     apply_swallowed_keys(input.events);
     if (frontend_root_ && frontend_root_->demonstration_running()) {
@@ -1125,11 +1139,11 @@ void DesktopState::handle_input(const ui::UiContext& context, ui::FrameInput& in
   } else {
     apply_swallowed_keys(input.events);
   }
-  if (match_runtime_) {
+  if (match_.runtime) {
     route_match_input(context, input);
     return;
   }
-  if (preview_key_capture_.target != kCaptureNone) run_preview_key_capture(context, input);
+  if (frame_input_.preview_key_capture.target != kCaptureNone) run_preview_key_capture(context, input);
 }
 
 void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::FrameInput& input) {
@@ -1140,12 +1154,12 @@ void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::
     if (event.pressed) {
       swallow_key(event.key);
     } else {
-      std::erase(swallowed_keys_, event.key);
+      std::erase(frame_input_.swallowed_keys, event.key);
     }
   }
   frontend_root_->end_demonstration(*this, context);
   input.events.clear();
-  controller_input::NavigationInput& navigation = input_fields_.navigation;
+  controller_input::NavigationInput& navigation = match_input_.input_fields.navigation;
   navigation.pending.clear();
   navigation.direction = controller_input::kNoNavigationDirection;
   navigation.hold = 0;
@@ -1154,9 +1168,9 @@ void DesktopState::end_demonstration_on_input(const ui::UiContext& context, ui::
 void DesktopState::update(const ui::UiContext& context, const ui::FrameEnvironment& environment) {
   if (environment.geometry) {
     const preferences::WindowReport report = preferences::window_report(
-        *environment.geometry, menu_preferences_.fullscreen || fullscreen_change_pending_);
+        *environment.geometry, records_->menu.fullscreen || records_->fullscreen_change_pending);
     const preferences::WindowSaveStep step =
-        window_save_.observe(report, preferences::WindowSaveDelay::Clock::now());
+        records_->window_save.observe(report, preferences::WindowSaveDelay::Clock::now());
     if (step.repaint_within) {
       const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(*step.repaint_within).count();
       ui::request_repaint_after(context, ui::RepaintDelay{static_cast<std::uint64_t>(nanos / 1'000'000'000),
@@ -1205,55 +1219,55 @@ class PagesWithPlay final : public menu::MenuScreenPages {
 }  // namespace
 
 bool DesktopState::offer_modern_menu(ui::Ui& root) {
-  PagesWithPlay pages(*menu_pages_, play_screen_, settings_screen_, results_screen_, online_screen_);
+  PagesWithPlay pages(*menu_.pages, menu_.play, menu_.settings, menu_.results, menu_.online);
   const menu::MenuDesktopView view{
       .game_data_open = data_.asset_store != nullptr,
       .shell_at_home = shell_.page == ShellPage::Home,
-      .shell_at_setup = shell_.page == ShellPage::Setup && play_screen_ != nullptr,
-      .shell_at_multiplayer = shell_.page == ShellPage::Multiplayer && online_screen_ != nullptr,
+      .shell_at_setup = shell_.page == ShellPage::Setup && menu_.play != nullptr,
+      .shell_at_multiplayer = shell_.page == ShellPage::Multiplayer && menu_.online != nullptr,
       .data_job_running = !data_.slot.empty(),
       .data_status = data_.status_line,
-      .problem_files = problem_files_,
+      .problem_files = folder_.problem_files,
       .typed_folder = data_.typed_folder_path(),
       .folder_picker_open = data_.folder_picker_open(),
       .path_editable_during_job = data_.path_editable_during_job(),
       .startup_search_pending = data_.startup_search_pending(),
-      .controls_equal_modern = controls_.applied == controller_input::modern_preset(),
+      .controls_equal_modern = match_input_.controls.applied == controller_input::modern_preset(),
       .asset_store = data_.asset_store,
       .frontend_art_import = menu_art_import::frontend_menu_art_import(),
       .pages = &pages,
-      .player_name = multiplayer_.settings.name,
-      .player_nation = multiplayer_.settings.nation,
+      .player_name = network_->settings.settings.name,
+      .player_nation = network_->settings.settings.nation,
       // The missions' progress is the one record a job of the slot writes.
       .data_job_is_save = data_.mission_job.has_value() &&
                           data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
-      .gamepad_connected =
-          input_fields_.controller != nullptr && input_fields_.controller->any_pad_connected(),
+      .gamepad_connected = match_input_.input_fields.controller != nullptr &&
+                           match_input_.input_fields.controller->any_pad_connected(),
       // The results of a round, and between the rounds of a network series the rounds panel on
       // the Multiplayer page.
       .results_to_show = (shell_.page == ShellPage::Results || shell_.page == ShellPage::Multiplayer) &&
-                         results_screen_ != nullptr && results_screen_->result_to_show(),
+                         menu_.results != nullptr && menu_.results->result_to_show(),
       .missions_menu_open = shell_.page == ShellPage::Play && page_fields_.missions_open,
       .shell_page = static_cast<std::uint8_t>(shell_.page),
       .shell_sub_page = shell_.sub_page,
-      .setup_dialog_open = setup_dialog_present_,
+      .setup_dialog_open = menu_.setup_dialog_present,
   };
-  menu_.rumble = menu_preferences_.rumble;
-  menu_.live_background = menu_preferences_.live;
+  menu_.state.rumble = records_->menu.rumble;
+  menu_.state.live_background = records_->menu.live;
   menu::MenuDesktopRequests requests;
-  modern_menu_shown_ = menu::menu_root_frame(menu_, view, root, requests);
-  if (clipboard_text_)
-    ui::copy_text_to_clipboard(root.context(), *std::exchange(clipboard_text_, std::nullopt));
-  if (requests.rumble && input_fields_.controller != nullptr)
-    input_fields_.controller->rumble(0, requests.rumble->strength, requests.rumble->milliseconds);
+  match_input_.modern_menu_shown = menu::menu_root_frame(menu_.state, view, root, requests);
+  if (menu_.clipboard_text)
+    ui::copy_text_to_clipboard(root.context(), *std::exchange(menu_.clipboard_text, std::nullopt));
+  if (requests.rumble && match_input_.input_fields.controller != nullptr)
+    match_input_.input_fields.controller->rumble(0, requests.rumble->strength, requests.rumble->milliseconds);
   apply_menu_requests(root.context(), std::move(requests));
-  return modern_menu_shown_;
+  return match_input_.modern_menu_shown;
 }
 
 void DesktopState::device_lost_handler(const ui::UiContext& context) {
-  if (device_loss_reported_.exchange(true)) return;
-  graphics_device_lost_.store(true);
-  device_reset_.store(true);
+  if (device_.loss_reported.exchange(true)) return;
+  device_.lost.store(true);
+  device_.reset.store(true);
   ui::request_repaint(context);
   std::fputs(std::string(kGraphicsDeviceLost).append("\n").c_str(), stderr);
 }
@@ -1275,11 +1289,11 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
       ui::request_repaint(context);
     }
   }
-  menu_.reduced_motion = comfort_display_.comfort.reduced_motion == 1;
-  menu_.high_contrast = comfort_display_.comfort.high_contrast == 1;
-  if (fullscreen_change_pending_) {
-    fullscreen_change_pending_ = false;
-    ui::push_platform_command(context, ui::CommandSetFullscreen{menu_preferences_.fullscreen});
+  menu_.state.reduced_motion = records_->comfort_display.comfort.reduced_motion == 1;
+  menu_.state.high_contrast = records_->comfort_display.comfort.high_contrast == 1;
+  if (records_->fullscreen_change_pending) {
+    records_->fullscreen_change_pending = false;
+    ui::push_platform_command(context, ui::CommandSetFullscreen{records_->menu.fullscreen});
   }
   // The data status line belongs to the page shown when it was written, or answered for a job.
   if (data_.status_line != scheme_editor_->data_status_seen) {
@@ -1287,7 +1301,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
     scheme_editor_->data_status_from_scheme_page = on_scheme_page(shell_);
   }
   pump_data_job(context);
-  modern_menu_shown_ = false;
+  match_input_.modern_menu_shown = false;
   if (frontend_root_) {
     // The front end's root offers the frame to the modern menu itself, after its own first steps.
     frontend_root_->frontend_root_frame(*this, root);

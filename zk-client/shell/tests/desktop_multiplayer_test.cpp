@@ -15,6 +15,7 @@
 #include "zk/multiplayer/room_setup.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_start/network_match_start.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 

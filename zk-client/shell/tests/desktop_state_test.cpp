@@ -19,9 +19,12 @@
 #include "desktop_walk.h"
 #include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
+#include "zk/bank_preview/speech_preview.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/data_source/artwork_panel_action.h"
 #include "zk/frontend_ui/home_state.h"
+#include "zk/preferences/menu_record.h"
+#include "zk/preferences/window_record.h"
 #include "zk/shell/desktop_preview_jobs.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_shell.h"
@@ -104,6 +107,45 @@ TEST(DesktopState, TheCommandLineFolderBecomesTheTypedFolderOnTheHomePage) {
   EXPECT_TRUE(without->typed_data_folder().empty());
   EXPECT_FALSE(without->data_job_running());
   EXPECT_EQ(without->data_status(), "Choose your Tumbets 2 folder to begin.");
+}
+
+// Every record the desktop owns starts at its defaults, and the accessors over each record read and
+// change that record alone.
+TEST(DesktopState, ANewDesktopStartsEveryRecordAtItsDefaults) {
+  const auto desktop = new_test_desktop(std::nullopt);
+  EXPECT_FALSE(desktop->fullscreen());
+  EXPECT_FALSE(desktop->window_geometry().pending());
+  EXPECT_EQ(desktop->preview_step_left(), ui::Key::A);
+  EXPECT_EQ(desktop->preview_step_right(), ui::Key::D);
+  EXPECT_EQ(desktop->preview_key_capture().target, kCaptureNone);
+  EXPECT_FALSE(desktop->device_reset_pending());
+  EXPECT_FALSE(desktop->take_graphics_device_lost());
+  EXPECT_FALSE(desktop->display_texture_limit().has_value());
+  EXPECT_EQ(desktop->match_runtime(), nullptr);
+  EXPECT_FALSE(desktop->current_match().has_value());
+  EXPECT_FALSE(desktop->match_preparation().has_value());
+  EXPECT_FALSE(desktop->modern_menu_shown());
+  EXPECT_FALSE(desktop->input_active());
+  EXPECT_TRUE(desktop->swallowed_keys().empty());
+  EXPECT_EQ(desktop->speech_catalogue_file(), "Data/Wav/names.wdb");
+  EXPECT_FALSE(desktop->speech_preview().pending.has_value());
+
+  // The audio retry request is taken once; the match audio step runs only once installed.
+  EXPECT_FALSE(desktop->take_audio_retry_request());
+  desktop->request_audio_retry();
+  EXPECT_TRUE(desktop->take_audio_retry_request());
+  EXPECT_FALSE(desktop->take_audio_retry_request());
+  desktop->step_music_playlist();
+  int steps = 0;
+  desktop->set_music_step([&steps] { ++steps; });
+  desktop->step_music_playlist();
+  EXPECT_EQ(steps, 1);
+
+  // The menu preferences are edited in place and stored; without a storage they apply for the run.
+  desktop->edit_menu_preferences().fullscreen = true;
+  EXPECT_TRUE(desktop->fullscreen());
+  EXPECT_TRUE(desktop->menu_preferences().fullscreen);
+  EXPECT_EQ(desktop->store_menu_preferences(), desktop->menu_preferences_status());
 }
 
 TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndTheCatalogueFields) {

@@ -18,6 +18,7 @@
 
 #include "desktop_walk.h"
 #include "zk/platform/thread.h"
+#include "zk/preferences/window_record.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/page_dispatch.h"

@@ -5,6 +5,9 @@
 // through the page.
 #include "zk/shell/settings_page.h"
 #include "desktop_walk.h"
+#include "zk/preferences/menu_record.h"
+#include "zk/shell/audio_records.h"
+#include "zk/shell/last_battle_setup.h"
 
 #include <gtest/gtest.h>
 

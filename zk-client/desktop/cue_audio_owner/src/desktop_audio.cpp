@@ -20,6 +20,7 @@
 #include "zk/playlist/playlist.h"
 #include "zk/preparation/match_preparation.h"
 #include "zk/runtime/match_runtime.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 

@@ -11,6 +11,7 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
 #include "zk/playlist/playlist.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 
 namespace zk::frontend_root {

@@ -37,6 +37,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/menu_art_job/menu_art_job.h"
 #include "zk/network_host/network_game.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"

@@ -21,6 +21,7 @@
 #include "desktop_walk.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/testkit/game_folder.h"

@@ -25,6 +25,7 @@
 #include "zk/menu/menu_root.h"
 #include "zk/runtime/match_runtime.h"
 #include "zk/runtime/round_outcome.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/accessibility.h"

@@ -18,6 +18,7 @@
 
 #include "fake_audio_output.h"
 #include "old_layout_library.h"
+#include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"

@@ -34,6 +34,7 @@
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_records.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_library/team_library.h"

@@ -31,6 +31,7 @@
 #include "zk/menu_settings/settings_page.h"
 #include "zk/menu_settings_pages/reset.h"
 #include "zk/mission_progress/mission_progress.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/wav_writer.h"

@@ -32,6 +32,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/terrain_editor/terrain_editor_state.h"

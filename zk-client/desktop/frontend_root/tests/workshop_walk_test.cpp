@@ -73,6 +73,7 @@
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_library/scheme_library.h"
 #include "zk/scheme_page/scheme_page.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/terrain_desktop.h"
 #include "zk/start_library/start_library.h"

@@ -1,6 +1,7 @@
 // The column's services over the desktop: each import, inspection and profile job goes into the
 // desktop's data-job slot marked as the Setup page's own, with the setup fingerprint attached; the
 // answers are what the shell state and the slot hold now.
+#include "zk/assets/asset_error.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
 
 #include <algorithm>

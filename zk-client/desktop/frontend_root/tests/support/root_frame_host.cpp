@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "zk/frontend_root/frontend_root.h"
+#include "zk/frontend_settings/comfort_display.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 

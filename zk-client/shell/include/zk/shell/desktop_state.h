@@ -16,10 +16,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-
 #include <vector>
 
-#include "zk/bank_preview/speech_preview.h"
 #include "zk/base/sha256.h"
 #include "zk/controller_input/controls_page_state.h"
 #include "zk/controller_input/input_dispatch.h"
@@ -27,28 +25,43 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/startup_search_results.h"
-#include "zk/frontend_languages/desktop_language.h"
-#include "zk/frontend_settings/comfort_display.h"
 #include "zk/menu/menu_root.h"
-#include "zk/preferences/menu_record.h"
-#include "zk/preferences/window_record.h"
-#include "zk/presentation/view_choices.h"
-#include "zk/profile_content/profile_content.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/settings_file/user_records.h"
-#include "zk/shell/audio_records.h"
-#include "zk/shell/last_battle_setup.h"
-#include "zk/shell/leave_page.h"
-#include "zk/shell/match_page_fields.h"
-#include "zk/shell/match_preparation.h"
-#include "zk/shell/multiplayer_servers.h"
-#include "zk/shell/multiplayer_settings.h"
-#include "zk/shell/preview_keys.h"
+#include "zk/shell/active_match_record.h"
+#include "zk/shell/folder_content_record.h"
+#include "zk/shell/graphics_device_flags.h"
+#include "zk/shell/input_bookkeeping.h"
+#include "zk/shell/leave_record.h"
+#include "zk/shell/match_input_record.h"
+#include "zk/shell/menu_screens_record.h"
+#include "zk/shell/setup_documents_record.h"
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
+
+namespace zk::battle_setup {
+struct BattleSetup;
+}
+
+namespace zk::bank_preview {
+struct SpeechPreviewState;
+}
+
+namespace zk::frontend_settings {
+struct ComfortDisplayState;
+}
+
+namespace zk::preferences {
+struct MenuPreferences;
+class WindowSaveDelay;
+}  // namespace zk::preferences
+
+namespace zk::presentation {
+struct ComfortChoice;
+}
 
 namespace zk::assets {
 struct AssetStore;
@@ -152,36 +165,11 @@ inline constexpr std::string_view kReplaceEngineRefusal =
     "Return to setup before replacing the match engine.";
 inline constexpr std::string_view kNewDesktopHasNoMatch = "a new desktop has no active match";
 
-// The preview key capture's targets; kCaptureNone while no capture runs.
-inline constexpr std::uint8_t kCaptureStepRight = 0;
-inline constexpr std::uint8_t kCaptureStepLeft = 1;
-inline constexpr std::uint8_t kCaptureNone = 2;
-inline constexpr std::string_view kCaptureFocusChanged = "Key capture canceled because focus changed.";
-inline constexpr std::string_view kCaptureOneKey = "Press one key without modifiers. Bindings were retained.";
-inline constexpr std::string_view kCaptureReservedKey =
-    "Navigation and editing keys are reserved. Choose another key.";
-inline constexpr std::string_view kCaptureKeySelected = "Key selected. Apply to use these preview bindings.";
-inline constexpr std::string_view kCaptureSameKeys = "Step left and Step right must use different keys.";
-// Keys below this code are the navigation and editing keys.
-inline constexpr std::uint8_t kFirstAssignableKey = 18;
-
-// The settings page's wait for one preview step key, and the keys it may change.
-struct PreviewKeyCapture {
-  std::uint8_t target = kCaptureNone;
-  std::optional<ui::WidgetId> widget{};
-  ui::Key pending_left = ui::Key::A;
-  ui::Key pending_right = ui::Key::D;
-};
-
 // The modern menu's Results screen: its page, and whether it has a result to show this frame.
 class ResultsScreenPages : public menu::MenuScreenPages {
  public:
   [[nodiscard]] virtual bool result_to_show() const = 0;
 };
-
-// Opens the platform's gamepads for the controller service; the program gives SDL's, headless runs
-// the null form.
-using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Gamepads>, std::string>()>;
 
 // The menu's first screen from the environment; a variable that is absent or not valid text counts
 // as unset.
@@ -190,6 +178,13 @@ using GamepadOpener = std::function<std::expected<std::unique_ptr<platform::Game
 class DesktopMultiplayer;
 class DemonstrationLaunchServices;
 class DesktopState;
+struct AudioPreviewRecord;
+struct DesktopAudioRecords;
+struct LastBattleSetupState;
+struct MultiplayerServersState;
+struct MultiplayerSettingsState;
+struct NetworkSettingsRecord;
+struct PreferenceRecords;
 
 namespace testing {
 // Tests and benchmarks arrange a desktop's shell state through it (test support only).
@@ -228,11 +223,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // run; the front end's root takes the first to show its notice, the match drive the second.
   void device_lost_handler(const ui::UiContext& context) override;
   // Reads and clears the graphics-device-lost flag in one step.
-  [[nodiscard]] bool take_graphics_device_lost() { return graphics_device_lost_.exchange(false); }
+  [[nodiscard]] bool take_graphics_device_lost() { return device_.lost.exchange(false); }
   // The graphics device was lost or recreated and the running match has not yet been told: the
   // match input is taken again while it is set, and the next advance of the match takes it.
-  [[nodiscard]] bool device_reset_pending() const { return device_reset_.load(); }
-  [[nodiscard]] bool take_device_reset() { return device_reset_.exchange(false); }
+  [[nodiscard]] bool device_reset_pending() const { return device_.reset.load(); }
+  [[nodiscard]] bool take_device_reset() { return device_.reset.exchange(false); }
 
   [[nodiscard]] ShellPage page() const { return shell_.page; }
   // The shell's page state and local setup, as pages read them. Pages change it through the named
@@ -370,38 +365,38 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool offer_modern_menu(ui::Ui& root);
   // The modern menu's Play screen, which the menu draws while the shell stands on its Setup page;
   // the front end's root lends it for the frame. Without one the Setup page stays original-style.
-  void set_play_screen(menu::MenuScreenPages* play) { play_screen_ = play; }
+  void set_play_screen(menu::MenuScreenPages* play) { menu_.play = play; }
   // The modern Online screen that stands for the Multiplayer page while the modern menu draws;
   // none leaves that page to the original-style multiplayer screen. It must outlive its frames.
-  void set_online_screen(menu::MenuScreenPages* online) { online_screen_ = online; }
+  void set_online_screen(menu::MenuScreenPages* online) { menu_.online = online; }
   // The screens the modern menu draws: the hub's alone until the front end installs its own, which
   // draw the hub over `hub_desktop()` beside the other screens.
   void set_menu_pages(std::unique_ptr<menu::MenuScreenPages> pages);
-  [[nodiscard]] menu_hub::HubDesktop& hub_desktop() { return *hub_desktop_; }
+  [[nodiscard]] menu_hub::HubDesktop& hub_desktop() { return *menu_.hub; }
   // The modern menu's Settings screen, lent by the front end's root for the frame; without one the
   // Settings screen shows its header alone.
-  void set_settings_screen(menu::MenuScreenPages* settings) { settings_screen_ = settings; }
+  void set_settings_screen(menu::MenuScreenPages* settings) { menu_.settings = settings; }
   // The modern menu's Results screen, lent by the front end's root for the frame: while the shell
   // shows its Results page and the screen has a result to show, the menu draws it there. Without
   // one the results stay original-style.
-  void set_results_screen(ResultsScreenPages* results) { results_screen_ = results; }
+  void set_results_screen(ResultsScreenPages* results) { menu_.results = results; }
   // Whether the installed front-end artwork holds the original local setup dialog (248), as the
   // front end's root says each frame: the menu follows the shell's editor pages back to Play or to
   // the Terrain screen only then.
-  void set_setup_dialog_present(bool present) { setup_dialog_present_ = present; }
-  void set_gamepad_opener(GamepadOpener opener) { gamepad_opener_ = std::move(opener); }
+  void set_setup_dialog_present(bool present) { menu_.setup_dialog_present = present; }
+  void set_gamepad_opener(GamepadOpener opener) { match_input_.gamepad_opener = std::move(opener); }
 
   // The window record: read once from `storage` when the window opens, then saved 250 ms after the
   // last size change, at once when the maximized flag changes, when the window loses the focus and
   // when the desktop is dropped. Without storage the geometry is kept for the run only.
   void open_window_record(std::optional<settings_file::RecordStorage> storage);
-  [[nodiscard]] const preferences::WindowSaveDelay& window_geometry() const { return window_save_; }
+  [[nodiscard]] const preferences::WindowSaveDelay& window_geometry() const;
   void save_window_record();
   // After the user's records were reset or erased: every record this desktop writes loses its
   // storage, so that nothing (the window's delayed save, the audio save on leaving Settings, a
   // controls or display change) re-creates a removed file before the program ends.
   void stop_record_writes();
-  [[nodiscard]] const menu::MenuState& menu() const { return menu_; }
+  [[nodiscard]] const menu::MenuState& menu() const { return menu_.state; }
   [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path(); }
   [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
   // The opened game data; absent until an inspection succeeds.
@@ -538,15 +533,15 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // record or drive the result pump over it. Every other change goes through the transitions above.
   [[nodiscard]] data_source::DataSourceState& edit_data_source() { return data_; }
   // The front-end language accepted in this run (restored at start once a folder is installed).
-  [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return language_; }
-  [[nodiscard]] frontend_languages::DesktopLanguage& language() { return language_; }
+  [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return folder_.language; }
+  [[nodiscard]] frontend_languages::DesktopLanguage& language() { return folder_.language; }
   // The settings page's language requests (an import of the executable's preferred language, an
   // import of one offered language, the client's own labels) as the desktop's data job; the outcome
   // is the language status line, and the accepted language stays in force until the result arrives.
   void start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language = 0);
   // The largest texture side the display takes, as the window last reported it; none until it has.
   // The result pump holds decoded previews and scenes to it.
-  [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return display_texture_limit_; }
+  [[nodiscard]] std::optional<std::uint64_t> display_texture_limit() const { return device_.texture_limit; }
 
   [[nodiscard]] bool folder_picker_open() const { return data_.folder_picker_open(); }
   [[nodiscard]] std::uint64_t inspection_generation() const { return data_.folder_revision(); }
@@ -567,7 +562,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void cancel_data_job();
   // Starts the startup search over the usual places (the remembered folder first).
   void start_folder_discovery(const DataFolderDiscovery& discovery);
-  [[nodiscard]] const controller_input::GameplayControlsPage& controls() const { return controls_; }
+  [[nodiscard]] const controller_input::GameplayControlsPage& controls() const {
+    return match_input_.controls;
+  }
   // Puts a controls preset in force and saves it (1 Classic, 0 Modern), confirming it in the menu's
   // notice with the store's text or the reminder.
   void apply_controls_choice(std::uint8_t value);
@@ -580,11 +577,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] data_source::ResultHandlers& result_handlers();
   // The local setup's records that outlive its frames: the scheme selectors' (the supplied lists and
   // what each selector last applied) and the setup memory's.
-  [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *setup_schemes_; }
-  [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *setup_memory_; }
+  [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *documents_.setup_schemes; }
+  [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *documents_.setup_memory; }
   // The scheme editors' documents: the option editor's and the weapon editor's drafts, and the
   // selected weapon row beside them.
-  [[nodiscard]] scheme_editor::SchemeEditorDocuments& scheme_documents() { return *schemes_; }
+  [[nodiscard]] scheme_editor::SchemeEditorDocuments& scheme_documents() { return *documents_.schemes; }
   // The scheme editor's state: the saved schemes, the typed user-copy name, the save flow and the
   // storage operation it waits for. It lives as long as the desktop; a new game-data folder resets
   // part of it.
@@ -614,25 +611,25 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // apart by; the shell's own transitions choose the page.
   void begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity);
   void end_match();
-  [[nodiscard]] const std::string& match_status() const { return match_status_; }
+  [[nodiscard]] const std::string& match_status() const { return match_.status; }
   // The fields of the match and results pages around the running match.
-  [[nodiscard]] MatchPageFields& match_fields() { return match_fields_; }
-  [[nodiscard]] const MatchPageFields& match_fields() const { return match_fields_; }
-  void set_match_status(std::string text) { match_status_ = std::move(text); }
-  void set_match_input_suspended(bool suspended) { match_input_suspended_ = suspended; }
+  [[nodiscard]] MatchPageFields& match_fields() { return match_.fields; }
+  [[nodiscard]] const MatchPageFields& match_fields() const { return match_.fields; }
+  void set_match_status(std::string text) { match_.status = std::move(text); }
+  void set_match_input_suspended(bool suspended) { match_.input_suspended = suspended; }
   // What the match's presentation tells the dispatch: the match fills the window, the in-match
   // panels hold the input, the in-match menu is open. The root frame, the panels and the menu set
   // them while they draw.
   void set_match_presentation(bool immersive, bool panels_blocking, bool menu_open) {
-    immersive_match_ = immersive;
-    panels_blocking_ = panels_blocking;
-    match_menu_open_ = menu_open;
+    match_input_.immersive_match = immersive;
+    match_input_.panels_blocking = panels_blocking;
+    match_input_.match_menu_open = menu_open;
   }
   // The match being prepared on its worker; the modal shows over the pages while it exists.
-  void begin_match_preparation(MatchPreparation preparation) { match_preparation_ = std::move(preparation); }
-  void end_match_preparation() { match_preparation_.reset(); }
+  void begin_match_preparation(MatchPreparation preparation) { match_.preparation = std::move(preparation); }
+  void end_match_preparation() { match_.preparation.reset(); }
   [[nodiscard]] const std::optional<MatchPreparation>& match_preparation() const {
-    return match_preparation_;
+    return match_.preparation;
   }
   // Asks the worker to stop, once per preparation, and says so in the match status.
   void request_preparation_cancel();
@@ -644,18 +641,20 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // focus the leave returns becomes the page's focus requests.
   void request_leave_page();
   void leave_current_page();
-  [[nodiscard]] LeavePageFields& leave_fields() { return leave_fields_; }
-  [[nodiscard]] MissionReturnState& mission_return() { return missions_; }
+  [[nodiscard]] LeavePageFields& leave_fields() { return leave_.fields; }
+  [[nodiscard]] MissionReturnState& mission_return() { return leave_.missions; }
 
   // The settings page starts a capture of one preview step key for the widget that holds the focus.
   void start_preview_key_capture(std::uint8_t target, ui::WidgetId widget);
-  [[nodiscard]] const PreviewKeyCapture& preview_key_capture() const { return preview_key_capture_; }
+  [[nodiscard]] const PreviewKeyCapture& preview_key_capture() const {
+    return frame_input_.preview_key_capture;
+  }
   // Leaving the settings page ends a capture that still waits.
   void stop_preview_key_capture();
-  [[nodiscard]] const std::string& preview_keys_status() const { return preview_keys_status_; }
+  [[nodiscard]] const std::string& preview_keys_status() const;
   // The preview step keys in force; the settings page's capture edits the pending pair.
-  [[nodiscard]] ui::Key preview_step_left() const { return preview_keys_.left; }
-  [[nodiscard]] ui::Key preview_step_right() const { return preview_keys_.right; }
+  [[nodiscard]] ui::Key preview_step_left() const;
+  [[nodiscard]] ui::Key preview_step_right() const;
   // Reads the stored preview keys from the user folder (or says why there is none) and puts them in
   // force as both the active and the pending keys; the construction does it before the records.
   void load_preview_keys(const std::expected<std::string, base::TextError>& user_folder);
@@ -663,13 +662,13 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // stay active when the save fails); Cancel puts the active keys back as the pending ones.
   void apply_preview_keys();
   void cancel_preview_key_changes();
-  void set_preview_keys_status(std::string text) { preview_keys_status_ = std::move(text); }
-  [[nodiscard]] const std::string& preview_storage_status() const { return preview_storage_status_; }
+  void set_preview_keys_status(std::string text);
+  [[nodiscard]] const std::string& preview_storage_status() const;
   // The user folder the run loaded its records from; none when it has no usable one.
-  [[nodiscard]] const std::optional<std::string>& user_folder() const { return user_folder_; }
+  [[nodiscard]] const std::optional<std::string>& user_folder() const;
   // The last battle setup with its storage, the Play page's working copy and its status line.
-  [[nodiscard]] LastBattleSetupState& last_battle_setup() { return battle_setup_; }
-  [[nodiscard]] const LastBattleSetupState& last_battle_setup() const { return battle_setup_; }
+  [[nodiscard]] LastBattleSetupState& last_battle_setup();
+  [[nodiscard]] const LastBattleSetupState& last_battle_setup() const;
   // The team pages' state with the run's one working team library, which both front ends' team
   // pages, the setup's team operations and the quick games work on.
   [[nodiscard]] team_editor_storage::TeamEditorState& team_editor() { return *team_editor_; }
@@ -680,10 +679,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The scene preview window's view mode, mirrored each frame the window draws; the terrain editor
   // samples its appearance by it. "Classic" until the window was drawn.
   [[nodiscard]] terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode() const {
-    return scene_preview_scale_mode_;
+    return documents_.scene_preview_scale_mode;
   }
   void set_scene_preview_scale_mode(terrain_editor::ScenePreviewScaleMode mode) {
-    scene_preview_scale_mode_ = mode;
+    documents_.scene_preview_scale_mode = mode;
   }
   // What the original-style team list keeps between frames: the typed legacy team file ("Teams/
   // ZKTEAM.st1" at first) and the page that started the running team operation.
@@ -692,14 +691,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void open_menu_destination(std::uint8_t code);
   // The player as others see them: the multiplayer settings' name and nation, read at start and
   // saved whenever they change.
-  [[nodiscard]] const std::string& player_name() const { return multiplayer_.settings.name; }
-  [[nodiscard]] std::uint8_t player_nation() const { return multiplayer_.settings.nation; }
+  [[nodiscard]] const std::string& player_name() const;
+  [[nodiscard]] std::uint8_t player_nation() const;
   void store_player(std::string name, std::uint8_t nation);
   // The connection choice of the multiplayer settings (1 Internet, 2 local network), which the
   // multiplayer screen's tabs change: it is in force at once and saved when it differs from the
   // record's; a failed save's sentence goes to the multiplayer status line.
   void store_connection(std::uint8_t connection);
-  [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const { return multiplayer_; }
+  [[nodiscard]] const MultiplayerSettingsState& multiplayer_settings() const;
   // The network game's record, built once with its defaults and given the multiplayer settings and
   // servers read at start. Pages read it; a page changes only the record its owner hands it, and
   // only through the named operations of zk/multiplayer/page_transitions.h.
@@ -721,23 +720,23 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void set_hosted_setup(std::shared_ptr<multiplayer::HostedSetupDesktop> hosted);
   [[nodiscard]] multiplayer::HostedSetupDesktop* hosted_setup() const;
   // The servers record's storage as start-up found it.
-  [[nodiscard]] const MultiplayerServersState& multiplayer_servers() const { return multiplayer_servers_; }
+  [[nodiscard]] const MultiplayerServersState& multiplayer_servers() const;
   // "Save servers": the multiplayer state's drafts (the servers in force when it has none) are
   // checked and become the servers in force, written to the record; the sentence goes to the
   // multiplayer status line, and a change of either endpoint forgets the lobby service's listing.
   // True when either endpoint changed.
   bool save_servers();
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
-  void queue_menu_sound(std::uint8_t code) { menu_sounds_.push_back(code); }
-  [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_sounds_, {}); }
+  void queue_menu_sound(std::uint8_t code) { menu_.sounds.push_back(code); }
+  [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_.sounds, {}); }
   // The cue queue of the menu's last frame, which the front end's audio plays and empties.
-  [[nodiscard]] std::vector<std::uint8_t>& menu_cues() { return menu_.ui.cues; }
+  [[nodiscard]] std::vector<std::uint8_t>& menu_cues() { return menu_.state.ui.cues; }
   // Put on the clipboard after the menu's frame.
-  void queue_clipboard_text(std::string text) { clipboard_text_ = std::move(text); }
+  void queue_clipboard_text(std::string text) { menu_.clipboard_text = std::move(text); }
   // The menu's music was started for the opened folder (even when its file then fails to play).
-  void note_menu_music_started() { menu_.music_started_for = data_.asset_store; }
+  void note_menu_music_started() { menu_.state.music_started_for = data_.asset_store; }
   // The window closes at the end of the menu's frame, after a save in flight.
-  void request_menu_close() { menu_.close_requested = true; }
+  void request_menu_close() { menu_.state.close_requested = true; }
   // Finishes or puts back an update install that did not end, whether or not updates are checked,
   // and tells the user what was found: in the menu's notice, as the settings page's update status
   // and on standard error. The program runs it once, when its window is up.
@@ -745,9 +744,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Remembers a newly applied battle setup, saving it when it changed.
   void remember_applied_battle_setup(const battle_setup::BattleSetup& applied);
   // Key codes whose further events are taken out of the input until their release.
-  [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return swallowed_keys_; }
+  [[nodiscard]] const std::vector<ui::Key>& swallowed_keys() const { return frame_input_.swallowed_keys; }
   void swallow_key(ui::Key key);
-  [[nodiscard]] bool fullscreen() const { return menu_preferences_.fullscreen; }
+  [[nodiscard]] bool fullscreen() const;
   // The user's records, loaded once by the construction before the search for the game-data folder:
   // the window, menu, display and comfort records are read from their storages, and a storage that
   // could not be opened says why on the record's status line. A record is never read from inside
@@ -757,37 +756,32 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // a fullscreen window goes fullscreen again), saved when the fullscreen key flips the flag. A
   // record that cannot be read keeps the defaults and says so in the menu preferences' status.
   void open_menu_record(const settings_file::OpenedStorage& storage);
-  [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const { return menu_preferences_; }
+  [[nodiscard]] const preferences::MenuPreferences& menu_preferences() const;
   // The view of every match started from now on and of the running one: the full window with the
   // keyboard in the game, or the status page with its panels. It changes the menu preferences, which
   // the caller then stores.
   void choose_full_window_matches(bool full_window);
   // The Settings screen edits the menu preferences in place and then stores them: the outcome is
   // empty when the record was written, else why the choices apply for this run only.
-  [[nodiscard]] preferences::MenuPreferences& edit_menu_preferences() { return menu_preferences_; }
-  [[nodiscard]] std::string store_menu_preferences() {
-    save_menu_preferences();
-    return menu_preferences_status_;
-  }
+  [[nodiscard]] preferences::MenuPreferences& edit_menu_preferences();
+  [[nodiscard]] std::string store_menu_preferences();
   // The last folder inspection's problems as the menu shows them.
-  [[nodiscard]] std::span<const menu::ProblemFile> problem_files() const { return problem_files_; }
+  [[nodiscard]] std::span<const menu::ProblemFile> problem_files() const { return folder_.problem_files; }
   // The display and comfort records: read when the window opens into the desktop's one set of
   // display and comfort choices, which the settings pages save through. The comfort choice's reduced
   // motion and high contrast reach the menu every frame.
   void open_display_and_comfort_records(const settings_file::OpenedStorage& display,
                                         const settings_file::OpenedStorage& comfort);
-  [[nodiscard]] frontend_settings::ComfortDisplayState& comfort_display() { return comfort_display_; }
-  [[nodiscard]] const frontend_settings::ComfortDisplayState& comfort_display() const {
-    return comfort_display_;
-  }
-  [[nodiscard]] const presentation::ComfortChoice& comfort() const { return comfort_display_.comfort; }
+  [[nodiscard]] frontend_settings::ComfortDisplayState& comfort_display();
+  [[nodiscard]] const frontend_settings::ComfortDisplayState& comfort_display() const;
+  [[nodiscard]] const presentation::ComfortChoice& comfort() const;
   // Empty, or why the menu preferences were not read or not saved.
-  [[nodiscard]] const std::string& menu_preferences_status() const { return menu_preferences_status_; }
-  void set_input_activity_mark() { input_activity_mark_ = true; }
+  [[nodiscard]] const std::string& menu_preferences_status() const;
+  void set_input_activity_mark() { frame_input_.activity_mark = true; }
   // The last frame's input counted as activity.
-  [[nodiscard]] bool input_active() const { return input_active_; }
+  [[nodiscard]] bool input_active() const { return frame_input_.active; }
   // The menu preferences' choice of the modern menu; off, the original-style pages draw every frame.
-  void set_modern_menu(bool modern) { menu_.modern = modern; }
+  void set_modern_menu(bool modern) { menu_.state.modern = modern; }
   // Turns the menu's diorama to the scene that stands for a terrain theme folder; a folder that no
   // scene stands for, or the scene already shown, changes nothing.
   void show_menu_diorama_theme(std::string_view theme_folder);
@@ -802,8 +796,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The audio records loaded at start (levels, music file pattern, CD order) and the audio host the
   // settings page acts on: the program's once it is attached, before that a host on the null device.
   void load_audio_records(const std::expected<std::string, base::TextError>& user_folder);
-  [[nodiscard]] DesktopAudioRecords& audio_records() { return audio_records_; }
-  [[nodiscard]] const DesktopAudioRecords& audio_records() const { return audio_records_; }
+  [[nodiscard]] DesktopAudioRecords& audio_records();
+  [[nodiscard]] const DesktopAudioRecords& audio_records() const;
   [[nodiscard]] audio::AudioHost& audio_host();
   // The program's audio takes over: its host gets the levels in force, and the CD order's shuffles
   // draw from its frontend random state, which continues the desktop's sequence. Both must outlive
@@ -814,8 +808,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void apply_audio_settings();
   void cancel_audio_changes();
   // "Retry audio device" asks the audio for an opening; the audio's next frame takes the request.
-  void request_audio_retry() { audio_retry_requested_ = true; }
-  [[nodiscard]] bool take_audio_retry_request() { return std::exchange(audio_retry_requested_, false); }
+  void request_audio_retry();
+  [[nodiscard]] bool take_audio_retry_request();
 
   // The game-data folders that no user record may be read from or written into.
   [[nodiscard]] std::vector<std::string> data_protected_folders() const { return protected_folders(); }
@@ -826,37 +820,43 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   bool speech_bank_section(ui::Ui& ui);
   void apply_speech_preview_result(std::expected<data_source::AudioSampleOpened, std::string> result);
   void stop_speech_previews();
-  [[nodiscard]] const bank_preview::SpeechPreviewState& speech_preview() const { return speech_preview_; }
-  [[nodiscard]] std::string& speech_catalogue_file() { return speech_catalogue_file_; }
+  [[nodiscard]] const bank_preview::SpeechPreviewState& speech_preview() const;
+  [[nodiscard]] std::string& speech_catalogue_file();
 
   // The in-match dispatch's view of the desktop.
-  [[nodiscard]] controller_input::ClassicPanels& panels() override { return panels_; }
-  [[nodiscard]] runtime::MatchRuntime* match_runtime() override { return match_runtime_.get(); }
+  [[nodiscard]] controller_input::ClassicPanels& panels() override { return match_input_.panels; }
+  [[nodiscard]] runtime::MatchRuntime* match_runtime() override { return match_.runtime.get(); }
   [[nodiscard]] bool runtime_input_open() const override;
-  [[nodiscard]] std::string& last_gameplay_outcome() override { return last_gameplay_outcome_; }
-  void set_controls_status(std::string text) override { controls_.status = std::move(text); }
+  [[nodiscard]] std::string& last_gameplay_outcome() override { return match_input_.last_gameplay_outcome; }
+  void set_controls_status(std::string text) override { match_input_.controls.status = std::move(text); }
   void refresh_gameplay_input() override;
   // The match audio step of the desktop's audio, once the program installed it; nothing before.
-  void step_music_playlist() override {
-    if (music_step_) music_step_();
-  }
-  void set_music_step(std::function<void()> step) { music_step_ = std::move(step); }
+  void step_music_playlist() override;
+  void set_music_step(std::function<void()> step);
   [[nodiscard]] controller_input::WeaponPanelPainter& weapon_panel_painter() override;
-  [[nodiscard]] controller_input::GameplayInputState& gameplay_input() override { return gameplay_input_; }
-  [[nodiscard]] controller_input::GameplayControlsPage& controls_page() override { return controls_; }
-  [[nodiscard]] controller_input::MatchInputFields& input_fields() override { return input_fields_; }
-  [[nodiscard]] std::optional<std::uint64_t> current_match() const override { return match_identity_; }
+  [[nodiscard]] controller_input::GameplayInputState& gameplay_input() override {
+    return match_input_.gameplay_input;
+  }
+  [[nodiscard]] controller_input::GameplayControlsPage& controls_page() override {
+    return match_input_.controls;
+  }
+  [[nodiscard]] controller_input::MatchInputFields& input_fields() override {
+    return match_input_.input_fields;
+  }
+  [[nodiscard]] std::optional<std::uint64_t> current_match() const override { return match_.identity; }
   [[nodiscard]] std::uint8_t shell_page() const override { return static_cast<std::uint8_t>(shell_.page); }
-  [[nodiscard]] bool immersive_match() const override { return immersive_match_; }
-  [[nodiscard]] bool panels_blocking() const override { return panels_blocking_; }
-  [[nodiscard]] bool match_menu_open() const override { return match_menu_open_; }
-  [[nodiscard]] std::optional<ui::WidgetId> current_pointer_grab() const override { return pointer_grab_; }
-  void release_pointer_grab() override { pointer_grab_.reset(); }
+  [[nodiscard]] bool immersive_match() const override { return match_input_.immersive_match; }
+  [[nodiscard]] bool panels_blocking() const override { return match_input_.panels_blocking; }
+  [[nodiscard]] bool match_menu_open() const override { return match_input_.match_menu_open; }
+  [[nodiscard]] std::optional<ui::WidgetId> current_pointer_grab() const override {
+    return match_input_.pointer_grab;
+  }
+  void release_pointer_grab() override { match_input_.pointer_grab.reset(); }
   // The in-match panels' control button takes the match's grab, which the dispatch releases again.
-  void take_pointer_grab(ui::WidgetId id) { pointer_grab_ = id; }
-  void send_pointer_hold(bool held) override { pointer_held_ = held; }
-  [[nodiscard]] bool modern_menu_shown() const override { return modern_menu_shown_; }
-  void note_menu_controller(std::uint8_t family) override { menu_controller_ = family; }
+  void take_pointer_grab(ui::WidgetId id) { match_input_.pointer_grab = id; }
+  void send_pointer_hold(bool held) override { match_input_.pointer_held = held; }
+  [[nodiscard]] bool modern_menu_shown() const override { return match_input_.modern_menu_shown; }
+  void note_menu_controller(std::uint8_t family) override { match_input_.menu_controller = family; }
   [[nodiscard]] std::expected<std::unique_ptr<controller_input::ControllerService>, std::string>
   open_controller_service() override;
   [[nodiscard]] std::uint64_t precise_system_time() const override;
@@ -880,103 +880,29 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
 
   ShellState shell_;
   ShellPageFields page_fields_;
-  // What the leave protocol keeps between leaves: the editors' leave fields, the missions' return
-  // and the scheme editor's documents.
-  LeavePageFields leave_fields_;
-  MissionReturnState missions_;
-  std::unique_ptr<scheme_editor::SchemeEditorDocuments> schemes_;
+  LeaveRecord leave_;
+  SetupDocumentsRecord documents_;
   std::unique_ptr<ShellPageServices> page_services_;
   std::unique_ptr<FrontendRoot> frontend_root_;
-  std::function<void()> music_step_;
   std::unique_ptr<data_source::ResultHandlers> result_handlers_;
-  std::unique_ptr<setup_selectors::SetupSchemeFields> setup_schemes_;
-  std::unique_ptr<setup_memory::SetupMemoryFields> setup_memory_;
   std::unique_ptr<team_editor_storage::TeamEditorState> team_editor_;
   std::unique_ptr<terrain_editor::TerrainEditorState> terrain_editor_;
-  terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode_{};
   std::unique_ptr<team_editor_storage::TeamListFields> team_list_fields_;
   std::unique_ptr<scheme_editor_storage::SchemeEditorState> scheme_editor_;
-  menu::MenuState menu_;
-  std::unique_ptr<menu::MenuScreenPages> menu_pages_;
-  menu::MenuScreenPages* play_screen_ = nullptr;
-  menu::MenuScreenPages* online_screen_ = nullptr;
-  menu::MenuScreenPages* settings_screen_ = nullptr;
-  ResultsScreenPages* results_screen_ = nullptr;
-  bool setup_dialog_present_ = false;
-  std::unique_ptr<menu_hub::HubDesktop> hub_desktop_;
-  MultiplayerSettingsState multiplayer_;
-  MultiplayerServersState multiplayer_servers_;
+  MenuScreensRecord menu_;
+  // The records behind pointers are named here only, which keeps their headers out of this one.
+  std::unique_ptr<NetworkSettingsRecord> network_;
   // Declared before the multiplayer state, whose sessions may keep rebuild sources that refer to it.
   std::unique_ptr<DesktopMultiplayer> multiplayer_desktop_;
   std::unique_ptr<multiplayer::MultiplayerState> multiplayer_state_;
-  std::vector<std::uint8_t> menu_sounds_;
-  std::optional<std::string> clipboard_text_;
   data_source::DataSourceState data_;
-  frontend_languages::DesktopLanguage language_;
-  profile_content::ProfileFolderStore profile_store_;
-  // The report's problems as the menu shows them.
-  std::vector<menu::ProblemFile> problem_files_;
-  controller_input::GameplayControlsPage controls_;
-
-  // The running match and what belongs to it.
-  std::unique_ptr<runtime::MatchRuntime> match_runtime_;
-  std::optional<std::uint64_t> match_identity_;
-  MatchPageFields match_fields_;
-  bool match_input_suspended_ = false;
-  std::string match_status_;
-  std::optional<MatchPreparation> match_preparation_;
-  // A held engine resource that must be empty outside a match.
-  std::shared_ptr<const void> match_engine_slot_;
-  // The in-match dispatch's state. The immersive and panel answers below are set by the root frame
-  // and the in-match panels; the menu's is read from the in-match menu's record at the start of each
-  // frame's input.
-  controller_input::GameplayInputState gameplay_input_;
-  controller_input::MatchInputFields input_fields_;
-  controller_input::ClassicPanels panels_;
-  std::unique_ptr<controller_input::WeaponPanelPainter> weapon_panel_painter_;
-  std::string last_gameplay_outcome_;
-  bool immersive_match_ = false;
-  bool panels_blocking_ = false;
-  bool match_menu_open_ = false;
-  std::optional<ui::WidgetId> pointer_grab_;
-  bool pointer_held_ = false;
-  bool modern_menu_shown_ = false;
-  std::optional<std::uint8_t> menu_controller_;
-  GamepadOpener gamepad_opener_;
-
-  preferences::WindowSaveDelay window_save_;
-  std::optional<settings_file::RecordStorage> window_storage_;
-
-  // The frame's input bookkeeping.
-  std::vector<ui::Key> swallowed_keys_;
-  bool input_activity_mark_ = false;
-  bool input_active_ = false;
-  PreviewKeyCapture preview_key_capture_;
-  std::string preview_keys_status_;
-  PreviewKeysInForce preview_keys_;
-  std::string preview_storage_status_;
-  std::optional<std::string> user_folder_;
-  LastBattleSetupState battle_setup_;
-  // The menu preferences with their storage and status line, and a fullscreen change the next draw
-  // asks the window for.
-  preferences::MenuPreferences menu_preferences_;
-  std::optional<settings_file::RecordStorage> menu_storage_;
-  std::string menu_preferences_status_;
-  bool fullscreen_change_pending_ = false;
-  // Set by the device-lost handler, which may run on the thread that reports the loss.
-  std::atomic<bool> graphics_device_lost_{false};
-  std::atomic<bool> device_reset_{false};
-  std::atomic<bool> device_loss_reported_{false};
-  bank_preview::SpeechPreviewState speech_preview_;
-  std::string speech_catalogue_file_{bank_preview::kDefaultCatalogue};
-  std::unique_ptr<bank_preview::SpeechPreviewServices> speech_services_;
-  DesktopAudioRecords audio_records_;
-  std::unique_ptr<audio::AudioHost> null_audio_host_;
-  audio::AudioHost* audio_host_ = nullptr;
-  bool audio_retry_requested_ = false;
-  // The display and comfort choices with their record storages and their shared status line.
-  frontend_settings::ComfortDisplayState comfort_display_;
-  std::optional<std::uint64_t> display_texture_limit_;
+  FolderContentRecord folder_;
+  ActiveMatchRecord match_;
+  MatchInputRecord match_input_;
+  std::unique_ptr<PreferenceRecords> records_;
+  InputBookkeeping frame_input_;
+  GraphicsDeviceFlags device_;
+  std::unique_ptr<AudioPreviewRecord> audio_;
 };
 
 }  // namespace zk::shell

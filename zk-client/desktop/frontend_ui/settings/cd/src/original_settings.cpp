@@ -1,5 +1,7 @@
 // The original-style settings page: the centred page over the backdrop, the tabs with Back and the
 // status line, the strip of additional settings pages, and the three template tabs.
+#include "zk/frontend_settings/comfort_display.h"
+#include "zk/preferences/menu_record.h"
 #include "zk/settings_cd/original_settings.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // desktop over a temporary user folder: the pending channel levels with Apply and Cancel, the music
 // file pattern with its refusals, its save and its read-back by a new desktop, the byte bound of the
 // pattern field, the CD order tools and the Data and controls page.
+#include "zk/preferences/menu_record.h"
 #include "zk/settings_cd/additional_settings.h"
 
 #include <gtest/gtest.h>

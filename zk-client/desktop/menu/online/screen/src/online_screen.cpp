@@ -47,6 +47,7 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/home_destinations.h"
+#include "zk/shell/multiplayer_settings.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"

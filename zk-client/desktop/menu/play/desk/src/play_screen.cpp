@@ -22,6 +22,7 @@
 #include "zk/play_desk/setup_row.h"
 #include "zk/setup_modern/modern_scheme_picker.h"
 #include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 #include "zk/shell/shell_state.h"

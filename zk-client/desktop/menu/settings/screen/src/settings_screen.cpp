@@ -25,6 +25,7 @@
 #include "zk/mission_progress/mission_progress.h"
 #include "zk/mission_progress/progress_save.h"
 #include "zk/preferences/display_record.h"
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/ui.h"

@@ -43,6 +43,7 @@
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
