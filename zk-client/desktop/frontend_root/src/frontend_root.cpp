@@ -392,7 +392,6 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // A second pass of the same frame must not pump the audio again.
   const bool first_pass =
       frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey));
-  settle_team_library_jobs(*records_->teams, desktop);
   if (first_pass) {
     parts_.audio->pump_frontend_audio(desktop, context);
     // A preparation that finished installs its match first, so that the match is driven from the

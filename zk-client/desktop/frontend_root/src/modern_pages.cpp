@@ -104,20 +104,14 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
       state.status = started.error();
       return;
     }
-    teams_.load_in_flight = true;
-    state.operation = menu_teams::TeamStorageOperation::Loading;
+    menu_teams::mark_teams_load(state);
   }
 
   [[nodiscard]] std::expected<void, std::string> start_library_save(
       const team_library::TeamLibraryDocument& library) override {
     const std::optional<std::string>& folder = desktop_.user_folder();
     if (!folder) return std::unexpected(std::string(kNoUserFolder));
-    auto started = team_editor_storage::start_team_library_save(desktop_.data_job_slot(), *folder, library);
-    if (started) {
-      teams_.save_in_flight = true;
-      teams_.save_snapshot = library.current;
-    }
-    return started;
+    return team_editor_storage::start_team_library_save(desktop_.data_job_slot(), *folder, library);
   }
 
   // The game data's speech banks ("Default" for the speech folder's own) and the user's saved banks
@@ -379,7 +373,7 @@ class ModernMenuPages final : public menu::MenuScreenPages {
 // teams.
 void apply_loaded_library(menu_teams::TeamsEditorState& state,
                           const std::expected<team_library::TeamLibraryDocument, std::string>& result) {
-  state.operation = menu_teams::TeamStorageOperation::Idle;
+  state.shared.pending_storage = team_editor_storage::NoStorage{};
   if (!result) {
     state.status = result.error();
     return;
@@ -423,15 +417,9 @@ void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
   teams.play = std::move(play);
 }
 
-void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop) {
-  if (!desktop.data().slot.empty()) return;
-  teams.load_in_flight = false;
-  teams.save_in_flight = false;
-}
-
 bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded) {
-  if (!teams.load_in_flight) return false;
-  teams.load_in_flight = false;
+  if (menu_teams::teams_storage_operation(teams.editor) != menu_teams::TeamStorageOperation::Loading)
+    return false;
   const std::optional<std::expected<team_library::TeamLibraryDocument, std::string>> result =
       team_editor_storage::team_library_load_result(data_source::DataJobMessage{loaded});
   if (!result) return false;
@@ -440,10 +428,10 @@ bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContent
 }
 
 bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved) {
-  if (!teams.save_in_flight) return false;
-  teams.save_in_flight = false;
+  const auto* pending = std::get_if<team_editor_storage::SavePending>(&teams.editor.shared.pending_storage);
+  if (pending == nullptr || pending->owner != team_editor_storage::StorageOwner::TeamsPage) return false;
   const std::optional<std::expected<team_library::TeamLibrary, std::string>> result =
-      team_editor_storage::team_library_save_result(data_source::DataJobMessage{saved}, teams.save_snapshot);
+      team_editor_storage::team_library_save_result(data_source::DataJobMessage{saved}, pending->snapshot);
   if (!result) return false;
   // The page shows the outcome through its pending notice.
   static_cast<void>(menu_teams::finish_team_save(teams.editor, "", *result));
