@@ -263,27 +263,6 @@ std::optional<std::string_view> preview_keys_refusal(ui::Key left, ui::Key right
   return std::nullopt;
 }
 
-// The protocol sees the team library operation the team editor waits for, and its status line.
-void sync_team_request(TeamLeaveFields& leave, const team_editor_storage::TeamEditorState& team) {
-  const team_editor_storage::PendingStorage& pending = team.pending_storage;
-  leave.pending_request =
-      std::holds_alternative<team_editor_storage::SavePending>(pending)   ? TeamRequest::Save
-      : std::holds_alternative<team_editor_storage::LoadPending>(pending) ? TeamRequest::Load
-                                                                          : TeamRequest::None;
-  leave.leave_after_save = team.save_follow_up;
-  leave.status = team.team_status;
-}
-
-// A save being finished leaves the page when its answer arrives; a request the protocol dropped
-// while no job runs is no longer waited for (a load whose job still runs keeps its marker, so that
-// its answer still fills the library); the status line the protocol wrote is the editor's.
-void take_team_request(TeamLeaveFields& leave, team_editor_storage::TeamEditorState& team, bool job_idle) {
-  team.save_follow_up = leave.leave_after_save;
-  if (leave.pending_request == TeamRequest::None && job_idle)
-    team.pending_storage = team_editor_storage::NoStorage{};
-  team.team_status = leave.status;
-}
-
 }  // namespace
 
 void DesktopState::take_shell_exit_request() {
@@ -311,17 +290,15 @@ void DesktopState::leave_with(Leave leave) {
   // The protocol sees the storage operation the scheme editor waits for; a request it drops (one
   // that never started, or a load it cancels) is no longer waited for.
   sync_scheme_request();
-  // And the team library operation the team editor waits for, with the editor's status line.
-  sync_team_request(leave_.fields.team, *team_editor_);
   // The same for the bank editor's confirmations and job, which the front end's editor state keeps.
   page_services_->read_bank_leave_fields(*this, leave_.fields.bank);
   DesktopLeaveServices services(*this);
-  leave(LeavePageDesktop{shell_, leave_.fields, leave_.missions, *documents_.schemes, services});
+  // The team editor's job marker, leave-after-save and status line are its record's own fields.
+  leave(LeavePageDesktop{shell_, leave_.fields, leave_.missions, *documents_.schemes, services, *team_editor_});
   page_services_->take_bank_leave_fields(*this, leave_.fields.bank);
   terrain_editor_->leave_after_save = leave_.fields.terrain.leave_after_save;
   if (!leave_.fields.scheme.pending_request)
     scheme_editor_->pending_storage = scheme_editor_storage::NoSchemeStorage{};
-  take_team_request(leave_.fields.team, *team_editor_, data_.slot.empty());
   page_fields_.setup_start_status = std::move(leave_.fields.setup_start_status);
   page_fields_.status_line = std::move(leave_.fields.status_line);
   page_fields_.quick_setup_preset = leave_.fields.quick_setup_preset;

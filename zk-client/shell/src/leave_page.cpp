@@ -4,6 +4,7 @@
 
 #include "zk/bank_library/bank_names.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 
 namespace zk::shell {
 namespace {
@@ -61,7 +62,7 @@ Step apply_pending_bank_choice(LeavePageDesktop& d) {
   if (auto valid = d.services.validate_team_bank(name); !valid) return refuse(valid.error());
   if (auto applied = d.services.apply_bank_choice(name); !applied) return refuse(applied.error());
   d.services.assign_team_bank(name);
-  d.fields.team.status = std::string(kBankAssigned);
+  d.team.team_status = std::string(kBankAssigned);
   bank.last_assigned_bank = name;
   return Step::Continue;
 }
@@ -103,23 +104,24 @@ Step leave_bank_editor(LeavePageDesktop& d) {
 }
 
 Step leave_team_editor(LeavePageDesktop& d) {
-  TeamLeaveFields& team = d.fields.team;
-  if (team.pending_request != TeamRequest::None && d.services.data_job_idle()) {
-    team.pending_request = TeamRequest::None;
-    team.leave_after_save = false;
-    team.status = d.fields.status_line + std::string(kTeamRequestDropped);
+  team_editor_storage::TeamEditorState& team = d.team;
+  if (team_editor_storage::storage_pending(team) && d.services.data_job_idle()) {
+    team.pending_storage = team_editor_storage::NoStorage{};
+    team.save_follow_up = false;
+    team.team_status = d.fields.status_line + std::string(kTeamRequestDropped);
   }
-  if (team.pending_request == TeamRequest::Save) {
-    team.leave_after_save = true;
-    team.status = std::string(kFinishingTeamSave);
+  if (std::holds_alternative<team_editor_storage::SavePending>(team.pending_storage)) {
+    team.save_follow_up = true;
+    team.team_status = std::string(kFinishingTeamSave);
     return Step::Stop;
   }
-  team.pending_request = TeamRequest::None;
+  // A load is no longer waited for by the leave; while its job still runs its marker stays, so that
+  // its answer still fills the library (the job is asked to stop below).
   d.services.reset_team_workspace();
-  team.editor_open = false;
+  d.fields.team.editor_open = false;
   d.services.close_team_editor();
-  team.computer_skill_draft = kComputerSkillAfterLeave;
-  team.status = std::string(kTeamEditsDiscarded);
+  team.last_computer_difficulty = kComputerSkillAfterLeave;
+  team.team_status = std::string(kTeamEditsDiscarded);
   return Step::Continue;
 }
 

@@ -6,6 +6,7 @@
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/scheme_editor/weapon_editor.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/testkit/scheme_writer.h"
 
 namespace zk::shell {
@@ -19,7 +20,7 @@ struct Desktop {
     EXPECT_TRUE(open_home_destination(shell, kHomePlay));
     EXPECT_TRUE(open_local_hotseat_setup(shell));
   }
-  LeavePageDesktop leave() { return {shell, fields, missions, schemes, services}; }
+  LeavePageDesktop leave() { return {shell, fields, missions, schemes, services, team}; }
   void open_setup_editor(EditorKind kind) { EXPECT_TRUE(open_resource_editor(shell, kind)); }
   void open_library_editor(EditorKind kind) {
     EXPECT_TRUE(shell_back(shell));
@@ -33,6 +34,7 @@ struct Desktop {
   MissionReturnState missions;
   scheme_editor::SchemeEditorDocuments schemes;
   FakeLeaveServices services;
+  team_editor_storage::TeamEditorState team;
 };
 
 TEST(LeavePage, BackDuringAPreparationOnlyCancelsIt) {
@@ -192,11 +194,11 @@ TEST(LeavePage, LeavingTheTeamEditorDiscardsWithoutAsking) {
   Desktop d;
   d.open_setup_editor(EditorKind::Teams);
   d.fields.team.editor_open = true;
-  d.fields.team.computer_skill_draft = 80;
+  d.team.last_computer_difficulty = 80;
   d.services.team_draft = true;
   leave_current_page(d.leave());
-  EXPECT_EQ(d.fields.team.status, "Unsaved team edits discarded. Saved library retained.");
-  EXPECT_EQ(d.fields.team.computer_skill_draft, 50);
+  EXPECT_EQ(d.team.team_status, "Unsaved team edits discarded. Saved library retained.");
+  EXPECT_EQ(d.team.last_computer_difficulty, 50);
   EXPECT_FALSE(d.fields.team.editor_open);
   EXPECT_FALSE(d.services.team_draft);
   EXPECT_TRUE(d.services.called("reset_team_workspace"));
@@ -204,10 +206,10 @@ TEST(LeavePage, LeavingTheTeamEditorDiscardsWithoutAsking) {
 
   Desktop saving;
   saving.open_setup_editor(EditorKind::Teams);
-  saving.fields.team.pending_request = TeamRequest::Save;
+  saving.team.pending_storage = team_editor_storage::SavePending{};
   saving.services.job_busy = true;
   leave_current_page(saving.leave());
-  EXPECT_EQ(saving.fields.team.status, "Finishing the requested team save…");
+  EXPECT_EQ(saving.team.team_status, "Finishing the requested team save…");
   EXPECT_EQ(saving.shell.page, ShellPage::SetupEditor);
 }
 
@@ -279,7 +281,7 @@ TEST(LeavePage, BankNamesOfThirtyTwoBytesAreAccepted) {
   leave_current_page(d.leave());
   EXPECT_EQ(d.services.applied_banks, std::vector<std::string>{std::string(32, 'b')});
   EXPECT_EQ(d.services.team_bank, std::string(32, 'b'));
-  EXPECT_EQ(d.fields.team.status, "Speech bank assigned. Save the team library to keep this assignment.");
+  EXPECT_EQ(d.team.team_status, "Speech bank assigned. Save the team library to keep this assignment.");
   EXPECT_EQ(d.fields.bank.last_assigned_bank, std::string(32, 'b'));
   EXPECT_EQ(d.shell.page, ShellPage::Library);
 }

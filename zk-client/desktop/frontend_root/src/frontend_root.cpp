@@ -101,7 +101,6 @@ using team_setup_desk::desktop_team_pages_back;
 using team_setup_desk::draw_desktop_team_editor;
 using team_setup_desk::draw_desktop_team_library_page;
 using team_setup_desk::keep_network_team_library;
-using team_setup_desk::settle_team_library_jobs;
 namespace {
 
 using shell::DesktopState;
@@ -404,7 +403,6 @@ void OriginalRootFrame::frontend_root_frame(DesktopState& desktop, ui::Ui& root)
   // A second pass of the same frame must not pump the audio again.
   const bool first_pass =
       frontend_controls::first_call_this_frame(context, ui::widget_id_from_key(kFrameIdentityKey));
-  settle_team_library_jobs(*records_->teams, desktop);
   if (first_pass) {
     parts_.audio->pump_frontend_audio(desktop, context);
     // A preparation that finished installs its match first, so that the match is driven from the

@@ -109,20 +109,14 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
       state.status = started.error();
       return;
     }
-    teams_.load_in_flight = true;
-    state.operation = menu_teams::TeamStorageOperation::Loading;
+    menu_teams::mark_teams_load(state);
   }
 
   [[nodiscard]] std::expected<void, std::string> start_library_save(
       const team_library::TeamLibraryDocument& library) override {
     const std::optional<std::string>& folder = desktop_.user_folder();
     if (!folder) return std::unexpected(std::string(kNoUserFolder));
-    auto started = team_editor_storage::start_team_library_save(desktop_.data_job_slot(), *folder, library);
-    if (started) {
-      teams_.save_in_flight = true;
-      teams_.save_snapshot = library.current;
-    }
-    return started;
+    return team_editor_storage::start_team_library_save(desktop_.data_job_slot(), *folder, library);
   }
 
   // The game data's speech banks ("Default" for the speech folder's own) and the user's saved banks

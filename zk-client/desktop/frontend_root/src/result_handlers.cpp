@@ -248,23 +248,29 @@ constexpr std::uint8_t kWeaponsKind = 1;
 constexpr std::string_view kSelectionChanged =
     "Terrain resource selection changed during preparation. Previous selection retained.";
 
-// The team library: the answers of the jobs the setup's team operations started go to the desktop's
-// team pages' state, those of the modern Teams screen's own load and save to the screen.
+// The team library: the team pages' one marker names who started the job, and the answer is
+// applied by that front end's rules: the Teams screen's for its own load and save, the
+// original-style pages' (which the setup's team operations and the quick game share) otherwise.
 class ModernTeamLibrary final : public data_source::UserContentLibrary {
  public:
   ModernTeamLibrary(shell::DesktopState& desktop, ModernTeams* teams) : desktop_(desktop), teams_(teams) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    return take_team_editor_loaded(desktop_, loaded) ||
-           (teams_ != nullptr && take_team_library_loaded(*teams_, loaded));
+    if (teams_page_job()) return take_team_library_loaded(*teams_, loaded);
+    return take_team_editor_loaded(desktop_, loaded);
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    return take_team_editor_saved(desktop_, saved) ||
-           (teams_ != nullptr && take_team_library_saved(*teams_, saved));
+    if (teams_page_job()) return take_team_library_saved(*teams_, saved);
+    return take_team_editor_saved(desktop_, saved);
   }
 
  private:
+  [[nodiscard]] bool teams_page_job() const {
+    return teams_ != nullptr && team_editor_storage::storage_owner(teams_->editor.shared) ==
+                                    team_editor_storage::StorageOwner::TeamsPage;
+  }
+
   shell::DesktopState& desktop_;
   ModernTeams* teams_;
 };

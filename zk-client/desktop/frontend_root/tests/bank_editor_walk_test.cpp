@@ -321,7 +321,7 @@ struct BankEditorWalk {
     const team_editor_storage::TeamEditorState& team = desktop->team_editor();
     ASSERT_TRUE(team.field_draft.has_value());
     EXPECT_EQ(team.field_draft->speech_bank, token);
-    EXPECT_EQ(desktop->leave_fields().team.status, shell::kBankAssigned);
+    EXPECT_EQ(desktop->team_editor().team_status, shell::kBankAssigned);
     const std::shared_ptr<const cue_present::UserBankLibrary> banks = audio->desk().banks;
     ASSERT_NE(banks, nullptr);
     auto source = banks->prepare_cue_source(*desktop->asset_store(), cue_present::CueCategory::Speech,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
+#include "modern_pages.h"
 #include "scene_preview_fixture.h"
 #include "shell_arrangement.h"
 #include "zk/app/app_state.h"
@@ -26,8 +27,10 @@
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/jobs/source_jobs.h"
+#include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/presentation/camera_step.h"
+#include "zk/profile_content_workers/content_workers.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/scene_preview_page.h"
 #include "zk/setup_memory/setup_profile.h"
@@ -38,8 +41,11 @@
 #include "zk/shell/terrain_desktop.h"
 #include "zk/strike_setup/setup_profile_jobs.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/team_editor_storage/team_library_file.h"
 #include "zk/team_form/team_editor_page.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
+#include "zk/team_library/team_library_document.h"
+#include "zk/team_starters/starter_teams.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_appearance.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
@@ -334,6 +340,68 @@ TEST_F(ResultHandlersTest, ThePlayPagesMissionsOpenTheFlowsMissions) {
   EXPECT_TRUE(d_.desktop->mission_return().missions_open);
   EXPECT_TRUE(d_.desktop->data().missions_session_open);
   d_.desktop->cancel_data_job();
+}
+
+// The team pages' one storage marker names the front end that started a library job, and the
+// answer is applied by that front end's rules whichever page is open when it arrives: a job of the
+// Teams screen answers in the screen's words (and marks the screen's library ready) even on the
+// original-style team page; a job of the original-style pages answers in theirs off the team pages.
+TEST_F(ResultHandlersTest, ALibraryJobIsAnsweredByTheFrontEndThatStartedIt) {
+  namespace storage = team_editor_storage;
+  namespace workers = profile_content_workers;
+  const std::string file(storage::kTeamLibraryFileName);
+  const DataJobMessage saved{data_source::UserContentSaved{
+      std::make_shared<const workers::ContentSaved>(workers::ContentSaved{file})}};
+  // A load that found no saved file.
+  const DataJobMessage loaded{data_source::UserContentLoaded{
+      std::make_shared<const workers::ContentLoaded>(workers::ContentLoaded{file, std::nullopt})}};
+  struct Case {
+    std::string_view name;
+    storage::StorageOwner owner;
+    bool save;
+    // The shell page open when the answer arrives.
+    shell::ShellPage page;
+    std::string_view status;
+    bool screen_ready;
+  };
+  const std::vector<Case> cases = {
+      {"the screen's save on the original-style page", storage::StorageOwner::TeamsPage, true,
+       shell::ShellPage::LibraryEditor, menu_teams::kTeamLibrarySavedText, false},
+      {"the original-style save off the team pages", storage::StorageOwner::ClassicPages, true,
+       shell::ShellPage::Home, storage::kTeamLibrarySaved, false},
+      // No saved file: the screen starts over with the starter teams, the original-style pages keep
+      // the teams they have.
+      {"the screen's load on the original-style page", storage::StorageOwner::TeamsPage, false,
+       shell::ShellPage::LibraryEditor, team_starters::kStarterTeamsReady, true},
+      {"the original-style load off the team pages", storage::StorageOwner::ClassicPages, false,
+       shell::ShellPage::Home, storage::kNoSavedTeamLibrary, false},
+  };
+  auto teams = std::make_shared<ModernTeams>(d_.desktop->team_editor());
+  std::unique_ptr<data_source::ResultHandlers> handlers =
+      desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, teams);
+  storage::TeamEditorState& record = d_.desktop->team_editor();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = storage::TeamEditorState{};
+    teams->editor.ready = false;
+    shell::testing::arrange_shell(*d_.desktop).page = c.page;
+    shell::testing::arrange_shell(*d_.desktop).sub_page = 0;
+    ASSERT_TRUE(team_library::upsert_team(record.library_state).has_value());
+    const team_library::TeamLibrary snapshot = record.library_state.current;
+    if (c.save) {
+      record.pending_storage = storage::SavePending{snapshot, c.owner};
+    } else {
+      record.pending_storage = storage::LoadPending{c.owner};
+    }
+    data_source::pump_data_operation_results(d_.desktop->edit_data_source(),
+                                             {.page = {static_cast<std::uint8_t>(c.page), 0}},
+                                             DataJobPoll{c.save ? saved : loaded}, *handlers);
+    EXPECT_FALSE(storage::storage_pending(record));
+    EXPECT_EQ(record.team_status, c.status);
+    if (c.save) EXPECT_EQ(record.library_state.saved, snapshot);
+    if (!c.save) EXPECT_TRUE(record.library_loaded);
+    EXPECT_EQ(teams->editor.ready, c.screen_ready);
+  }
 }
 
 // With the modern menus the team editor pages are the modern team editor, with the speech bank

@@ -426,7 +426,7 @@ TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBan
   EXPECT_EQ(desktop_->shell().sub_page, 0) << banks.editor.status;
   ASSERT_TRUE(team.field_draft.has_value());
   EXPECT_EQ(team.field_draft->speech_bank, "ZKB-0000000000000001");
-  EXPECT_EQ(desktop_->leave_fields().team.status, shell::kBankAssigned);
+  EXPECT_EQ(desktop_->team_editor().team_status, shell::kBankAssigned);
   EXPECT_FALSE(banks.editor.chosen_bank_for_team);
 }
 

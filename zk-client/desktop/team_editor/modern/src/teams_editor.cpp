@@ -45,6 +45,25 @@ TeamsEditorState::TeamsEditorState(team_editor_storage::TeamEditorState& pages)
 
 TeamsEditorState::~TeamsEditorState() = default;
 
+TeamStorageOperation teams_storage_operation(const TeamsEditorState& state) noexcept {
+  namespace storage = team_editor_storage;
+  if (storage::storage_owner(state.shared) != storage::StorageOwner::TeamsPage)
+    return TeamStorageOperation::Idle;
+  return std::holds_alternative<storage::SavePending>(state.shared.pending_storage)
+             ? TeamStorageOperation::Saving
+             : TeamStorageOperation::Loading;
+}
+
+void mark_teams_load(TeamsEditorState& state) {
+  state.shared.pending_storage =
+      team_editor_storage::LoadPending{team_editor_storage::StorageOwner::TeamsPage};
+}
+
+void mark_teams_save(TeamsEditorState& state) {
+  state.shared.pending_storage =
+      team_editor_storage::SavePending{state.library.current, team_editor_storage::StorageOwner::TeamsPage};
+}
+
 void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t team_id) {
   state.working_team =
       select ? team_editor_storage::library_team_fields(state.library.current, team_id) : std::nullopt;
@@ -59,7 +78,7 @@ void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t
 }
 
 void reselect_team(TeamsEditorState& state, bool prefer, std::uint64_t team_id) {
-  if (state.operation == TeamStorageOperation::Saving) return;
+  if (teams_storage_operation(state) == TeamStorageOperation::Saving) return;
   if (state.user_storage) {
     if (team_library::has_unsaved_team_changes(state.library))
       team_library::revert_team_library(state.library);
@@ -143,7 +162,7 @@ std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(TeamL
 }
 
 TeamsLeave request_teams_leave(const TeamsEditorState& state) {
-  if (state.operation == TeamStorageOperation::Saving) return TeamsLeave::WaitForSave;
+  if (teams_storage_operation(state) == TeamStorageOperation::Saving) return TeamsLeave::WaitForSave;
   return teams_have_unsaved_edits(state) ? TeamsLeave::Ask : TeamsLeave::Leave;
 }
 
@@ -154,7 +173,7 @@ void confirm_teams_discard(TeamsEditorState& state) {
 }
 
 void start_teams_visit(TeamsEditorState& state) {
-  if (state.operation == TeamStorageOperation::Saving) return;
+  if (teams_storage_operation(state) == TeamStorageOperation::Saving) return;
   if (state.discard_on_visit || !teams_have_unsaved_edits(state)) {
     const std::optional<std::uint64_t> selected = state.selection;
     reselect_team(state, selected.has_value(), selected.value_or(0));
@@ -164,7 +183,7 @@ void start_teams_visit(TeamsEditorState& state) {
 
 TeamSaveNotice finish_team_save(TeamsEditorState& state, std::string_view pending_title,
                                 const std::expected<TeamLibrary, std::string>& result) {
-  state.operation = TeamStorageOperation::Idle;
+  state.shared.pending_storage = team_editor_storage::NoStorage{};
   if (result) {
     // The saved copy is the one written; edits made since the job started stay in the working copy.
     team_library::note_library_saved(state.library, *result);
@@ -177,9 +196,9 @@ TeamSaveNotice finish_team_save(TeamsEditorState& state, std::string_view pendin
 }
 
 void note_lost_team_job(TeamsEditorState& state, std::string_view status_line) {
-  if (state.operation == TeamStorageOperation::Idle) return;
+  if (teams_storage_operation(state) == TeamStorageOperation::Idle) return;
   state.status = fmt::format("{}{}", status_line, kRetainedSuffix);
-  state.operation = TeamStorageOperation::Idle;
+  state.shared.pending_storage = team_editor_storage::NoStorage{};
 }
 
 float roster_content_height(std::size_t rows, float u) noexcept {

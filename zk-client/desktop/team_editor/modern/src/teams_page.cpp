@@ -86,7 +86,7 @@ void centred_text(const ui::Painter& painter, const Rect& r, std::string_view te
 }
 
 bool editing_enabled(const TeamsPageDesktop& desktop, const TeamsEditorState& state) {
-  return desktop.data_job_idle() && state.operation != TeamStorageOperation::Saving;
+  return desktop.data_job_idle() && teams_storage_operation(state) != TeamStorageOperation::Saving;
 }
 
 std::string voice_of(const TeamRecord& record) {
@@ -165,7 +165,8 @@ void failure_panel(PageFrame& p) {
   const auto response = menu::menu_button(
       p.frame, retry, Rect{{content.min.x, top}, {content.min.x + 9.0F * p.u, top + 2.8F * p.u}}, "Try again",
       menu::MenuButtonStyle::Primary, true);
-  if (response.activated && p.desktop.data_job_idle() && p.state.operation == TeamStorageOperation::Idle) {
+  if (response.activated && p.desktop.data_job_idle() &&
+      teams_storage_operation(p.state) == TeamStorageOperation::Idle) {
     p.state.load_requested = true;
     p.desktop.start_library_load(p.state);
   }
@@ -173,7 +174,7 @@ void failure_panel(PageFrame& p) {
 
 // Library readiness; true when the page proper is drawn.
 bool library_ready(PageFrame& p) {
-  if (p.state.operation == TeamStorageOperation::Loading) {
+  if (teams_storage_operation(p.state) == TeamStorageOperation::Loading) {
     loading_panel(p);
     return false;
   }
@@ -194,7 +195,7 @@ bool library_ready(PageFrame& p) {
   }
   p.state.load_requested = true;
   p.desktop.start_library_load(p.state);
-  if (p.state.operation == TeamStorageOperation::Idle && !p.state.ready) {
+  if (teams_storage_operation(p.state) == TeamStorageOperation::Idle && !p.state.ready) {
     failure_panel(p);
     return false;
   }
@@ -532,7 +533,7 @@ void delete_confirmation(PageFrame& p) {
         if (!state.library.current.teams.empty())
           select_team_for_editing(state, true, state.library.current.teams.front().id);
         if (started) {
-          state.operation = TeamStorageOperation::Saving;
+          mark_teams_save(state);
           state.status = std::string(kSavingTeamLibraryText);
           p.page.pending_notice = "Team deleted";
         } else {
@@ -817,7 +818,7 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
         refuse(frame, std::string(kCantSaveYet), state.status);
         return;
       }
-      state.operation = TeamStorageOperation::Saving;
+      mark_teams_save(state);
       state.status = std::string(kSavingTeamLibraryText);
       select_team_for_editing(state, true, *state.selection);
       page.pending_notice = "Team saved";
@@ -837,7 +838,7 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
     page.roster_scroll = 0.0F;
     page.last_focus.reset();
   }
-  if (state.operation != TeamStorageOperation::Idle && desktop.data_job_idle())
+  if (teams_storage_operation(state) != TeamStorageOperation::Idle && desktop.data_job_idle())
     note_lost_team_job(state, desktop.status_line());
 
   // The strip of tumbets above the form.
@@ -865,7 +866,7 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
   }
   p.enabled = editing_enabled(desktop, state);
 
-  if (page.entering && state.operation != TeamStorageOperation::Saving) {
+  if (page.entering && teams_storage_operation(state) != TeamStorageOperation::Saving) {
     page.entering = false;
     start_teams_visit(state);
     desktop.visit_started(state);
@@ -875,7 +876,7 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
     }
     if (state.selection) frame.focus.focused = key_index(kTeamsRosterKey, *state.selection);
   }
-  if (page.pending_notice && state.operation != TeamStorageOperation::Saving) {
+  if (page.pending_notice && teams_storage_operation(state) != TeamStorageOperation::Saving) {
     const std::string_view title = *page.pending_notice;
     page.pending_notice.reset();
     if (!team_library::has_unsaved_team_changes(state.library)) {
@@ -885,7 +886,7 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
       refuse(frame, std::string(kNotSaved), state.status);
     }
   }
-  if (page.deferred_back && state.operation != TeamStorageOperation::Saving) {
+  if (page.deferred_back && teams_storage_operation(state) != TeamStorageOperation::Saving) {
     page.deferred_back = false;
     if (request_teams_leave(state) == TeamsLeave::Ask) {
       open_overlay(p, TeamsOverlay::LeaveQuestion);

@@ -119,7 +119,7 @@ TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   ASSERT_TRUE(id.has_value());
   data_source::DataJobSlot slot;
   ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   // The slot holds one job: another start is refused meanwhile.
   EXPECT_FALSE(start_team_library_save(slot, user.folder(), state.library).has_value());
   data_source::DataJobPoll poll =
@@ -192,7 +192,7 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
   ASSERT_TRUE(team_library::upsert_team(state.library).has_value());
   data_source::DataJobSlot slot;
   ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   data_source::DataJobPoll poll =
       data_source::test_support::wait_for_data_job(slot, "the team library job's answer");
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
@@ -227,7 +227,7 @@ TEST(TeamLibrarySave, ASaveJobThatDiesKeepsTheOldFileAndSaysNotSaved) {
     return {};
   };
   ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   data_source::DataJobPoll poll = data_source::poll_data_job(slot);
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);

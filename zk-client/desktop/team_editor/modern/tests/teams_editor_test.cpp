@@ -114,7 +114,7 @@ TEST(ReselectTeam, DropsUnsavedEditsWithStorageAndOnlyTheUnkeptNewTeamWithout) {
 TEST(ReselectTeam, DoesNothingWhileASaveRuns) {
   ReadyState state({{1, team_record("Alpha")}});
   ASSERT_TRUE(delete_library_team(state.library, 1).has_value());
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   reselect_team(state, true, 1);
   EXPECT_TRUE(state.library.current.teams.empty());
 }
@@ -358,25 +358,25 @@ TEST(GuardedLeave, UnsavedEditsAreDroppedOnlyAfterAConfirmedDiscard) {
 
   ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
   EXPECT_EQ(request_teams_leave(state), TeamsLeave::Ask);
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   EXPECT_EQ(request_teams_leave(state), TeamsLeave::WaitForSave);
 }
 
 TEST(FinishTeamSave, AFailedSaveKeepsTheWorkingCopyAndSaysNotSaved) {
   ReadyState state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
   ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   const TeamSaveNotice failed =
       finish_team_save(state, "Team deleted", std::unexpected(std::string("Disk full.")));
   EXPECT_EQ(failed.title, "Not saved");
   EXPECT_EQ(failed.text, "Disk full. Existing teams retained.");
   EXPECT_TRUE(failed.refusal);
-  EXPECT_EQ(state.operation, TeamStorageOperation::Idle);
+  EXPECT_EQ(teams_storage_operation(state), TeamStorageOperation::Idle);
   EXPECT_EQ(state.library.current.teams.size(), 1U);
   EXPECT_EQ(state.library.saved.teams.size(), 2U);
 
   const TeamLibrary written = state.library.current;
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   const TeamSaveNotice saved = finish_team_save(state, "Team deleted", written);
   EXPECT_EQ(saved.title, "Team deleted");
   EXPECT_FALSE(saved.refusal);
@@ -385,9 +385,9 @@ TEST(FinishTeamSave, AFailedSaveKeepsTheWorkingCopyAndSaysNotSaved) {
 
 TEST(LostTeamJob, TheOperationEndsWithTheStatusLine) {
   TeamsEditorState state;
-  state.operation = TeamStorageOperation::Saving;
+  mark_teams_save(state);
   note_lost_team_job(state, "The data job stopped.");
-  EXPECT_EQ(state.operation, TeamStorageOperation::Idle);
+  EXPECT_EQ(teams_storage_operation(state), TeamStorageOperation::Idle);
   EXPECT_EQ(state.status, "The data job stopped. Existing teams retained.");
 }
 
@@ -419,7 +419,7 @@ TEST(SharedTeamPages, EachFrontEndSeesTheOthersSelectionDraftStatusAndSkill) {
   ASSERT_TRUE(teams.working_team.has_value());
   EXPECT_EQ(teams.working_team->name, "Alpha");
 
-  teams.operation = TeamStorageOperation::Saving;
+  mark_teams_save(teams);
   note_lost_team_job(teams, "The data job stopped.");
   EXPECT_EQ(pages.team_status, "The data job stopped. Existing teams retained.");
   pages.team_status = std::string(team_editor_storage::kTeamLibraryRestored);

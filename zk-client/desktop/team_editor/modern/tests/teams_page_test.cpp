@@ -188,9 +188,9 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
   EXPECT_TRUE(walk.has("Wasps: Computer · skill 75 · Default"));
 
   ASSERT_TRUE(walk.click("Save"));
-  EXPECT_EQ(walk.state.operation, TeamStorageOperation::Saving);
+  EXPECT_EQ(teams_storage_operation(walk.state), TeamStorageOperation::Saving);
   walk.wait_for_job();
-  EXPECT_EQ(walk.state.operation, TeamStorageOperation::Idle);
+  EXPECT_EQ(teams_storage_operation(walk.state), TeamStorageOperation::Idle);
   EXPECT_EQ(walk.menu.notice.title, "Team saved");
   EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Alpha", "Beta", "Wasps"}));
   EXPECT_EQ(walk.desktop->syncs, 1);
@@ -375,7 +375,7 @@ TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningS
   walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Aardvarks"));
   walk.frames(2);
   ASSERT_TRUE(walk.click("Save"));
-  ASSERT_EQ(walk.state.operation, TeamStorageOperation::Saving);
+  ASSERT_EQ(teams_storage_operation(walk.state), TeamStorageOperation::Saving);
   walk.harness->key(ui::Key::Escape);
   walk.harness->frames(1);
   EXPECT_TRUE(walk.page.deferred_back || walk.left);

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/formats/team_record.h"
-#include "zk/shell/desktop_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
 
@@ -25,7 +25,7 @@ namespace play_link = menu_teams_play_link;
 // teams.
 void apply_loaded_library(menu_teams::TeamsEditorState& state,
                           const std::expected<team_library::TeamLibraryDocument, std::string>& result) {
-  state.operation = menu_teams::TeamStorageOperation::Idle;
+  state.shared.pending_storage = team_editor_storage::NoStorage{};
   if (!result) {
     state.status = result.error();
     return;
@@ -69,15 +69,9 @@ void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
   teams.play = std::move(play);
 }
 
-void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop) {
-  if (!desktop.data().slot.empty()) return;
-  teams.load_in_flight = false;
-  teams.save_in_flight = false;
-}
-
 bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded) {
-  if (!teams.load_in_flight) return false;
-  teams.load_in_flight = false;
+  if (menu_teams::teams_storage_operation(teams.editor) != menu_teams::TeamStorageOperation::Loading)
+    return false;
   const std::optional<std::expected<team_library::TeamLibraryDocument, std::string>> result =
       team_editor_storage::team_library_load_result(data_source::DataJobMessage{loaded});
   if (!result) return false;
@@ -86,10 +80,10 @@ bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContent
 }
 
 bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved) {
-  if (!teams.save_in_flight) return false;
-  teams.save_in_flight = false;
+  const auto* pending = std::get_if<team_editor_storage::SavePending>(&teams.editor.shared.pending_storage);
+  if (pending == nullptr || pending->owner != team_editor_storage::StorageOwner::TeamsPage) return false;
   const std::optional<std::expected<team_library::TeamLibrary, std::string>> result =
-      team_editor_storage::team_library_save_result(data_source::DataJobMessage{saved}, teams.save_snapshot);
+      team_editor_storage::team_library_save_result(data_source::DataJobMessage{saved}, pending->snapshot);
   if (!result) return false;
   // The page shows the outcome through its pending notice.
   static_cast<void>(menu_teams::finish_team_save(teams.editor, "", *result));

@@ -43,6 +43,12 @@ bool storage_pending(const TeamEditorState& state) noexcept {
   return !std::holds_alternative<NoStorage>(state.pending_storage);
 }
 
+std::optional<StorageOwner> storage_owner(const TeamEditorState& state) noexcept {
+  if (const auto* load = std::get_if<LoadPending>(&state.pending_storage)) return load->owner;
+  if (const auto* save = std::get_if<SavePending>(&state.pending_storage)) return save->owner;
+  return std::nullopt;
+}
+
 void select_first_library_team(TeamEditorState& state) {
   const auto& teams = state.library_state.current.teams;
   select_team_for_editing(state, teams.empty() ? std::nullopt : std::optional{teams.front().id});
@@ -113,9 +119,9 @@ void start_team_library_save(TeamPagesDesk& desk, TeamEditorState& state) {
 
 bool apply_team_library_job_result(TeamPagesDesk& desk, TeamEditorState& state,
                                    const data_source::DataJobMessage& message) {
-  // Only a marked job is the library's own: the answer of another job is never opened, since its
-  // boxed content is of another kind.
-  if (!storage_pending(state)) return false;
+  // Only a job these pages marked is theirs: the answer of another job is never opened, since its
+  // boxed content is of another kind, and the Teams page applies the answers of its own jobs.
+  if (storage_owner(state) != StorageOwner::ClassicPages) return false;
   if (const auto* saved = std::get_if<data_source::UserContentSaved>(&message)) {
     auto* pending = std::get_if<SavePending>(&state.pending_storage);
     if (pending == nullptr || !saved->outcome || workers::content_saved(*saved).name != kTeamLibraryFileName)

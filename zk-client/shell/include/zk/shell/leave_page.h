@@ -22,6 +22,9 @@
 namespace zk::scheme_editor {
 struct SchemeEditorDocuments;
 }
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+}
 
 namespace zk::shell {
 
@@ -94,14 +97,12 @@ struct BankLeaveFields {
   bool shell_restored = false;
 };
 
-enum class TeamRequest : std::uint8_t { None, Load, Save };
-
+// What only the leave keeps of the team editor. The pending library job, the leave after its save,
+// the remembered computer skill and the status line are the team pages' record's own fields
+// (`pending_storage`, `save_follow_up`, `last_computer_difficulty`, `team_status`), which the leave
+// works on directly.
 struct TeamLeaveFields {
-  TeamRequest pending_request = TeamRequest::None;
-  bool leave_after_save = false;
   bool editor_open = false;
-  std::uint8_t computer_skill_draft = kComputerSkillAfterLeave;
-  std::string status;
 };
 
 struct TerrainLeaveFields {
@@ -177,6 +178,7 @@ struct LeavePageDesktop {
   MissionReturnState& missions;
   scheme_editor::SchemeEditorDocuments& schemes;
   LeavePageServices& services;
+  team_editor_storage::TeamEditorState& team;
 };
 
 // The guarded leave: opens the option or weapon discard choice when the scheme has unapplied edits.

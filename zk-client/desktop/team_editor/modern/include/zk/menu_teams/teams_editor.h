@@ -52,6 +52,9 @@ inline constexpr std::string_view kUnsavedTitle = "Discard team changes?";
 inline constexpr std::string_view kUnsavedText =
     "This team has changes that are not saved. Leaving drops them.";
 
+// The Teams page's view of the team pages' one storage marker: Loading or Saving while the marker
+// waits for a job this page started, Idle otherwise (a job the original-style pages started is
+// answered by their rules, not this page's).
 enum class TeamStorageOperation : std::uint8_t { Idle, Loading, Saving };
 
 // The Teams page's editing state, one per run, made over the team pages' state (the desktop's) so
@@ -81,9 +84,8 @@ struct TeamsEditorState {
   std::optional<TeamFields>& working_team;
   // `last_computer_difficulty` of the shared record.
   std::int32_t& remembered_skill;
-  // The page's own storage marker and readiness: its jobs' answers reach it through the page's own
-  // handlers, and it is ready once the library was read or seeded for the run.
-  TeamStorageOperation operation = TeamStorageOperation::Idle;
+  // Ready once the library was read or seeded for the run. The job this page waits for is marked
+  // in the shared record's `pending_storage`, owned by this page.
   // False when the user data folder cannot be used: the library then lives for the run.
   bool user_storage = true;
   bool load_requested = false;
@@ -92,6 +94,14 @@ struct TeamsEditorState {
   // library. Without it a new visit keeps the edits where they were left.
   bool discard_on_visit = false;
 };
+
+// The storage operation of the Teams page (above).
+[[nodiscard]] TeamStorageOperation teams_storage_operation(const TeamsEditorState& state) noexcept;
+// Marks a load this page started as the job the team pages wait for.
+void mark_teams_load(TeamsEditorState& state);
+// Marks a save this page started: the marker holds the working library as the save writes it, which
+// becomes the saved library when the save answers.
+void mark_teams_save(TeamsEditorState& state);
 
 // `team_kind_label`: "Human" for control word 0, else "Computer · skill {n}"; a non-empty extra text
 // follows after " · ".

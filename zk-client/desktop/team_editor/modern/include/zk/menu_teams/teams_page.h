@@ -94,7 +94,8 @@ class TeamsPageDesktop {
   [[nodiscard]] virtual bool data_job_idle() const = 0;
   // The desktop's status line, which a lost job's message repeats.
   [[nodiscard]] virtual std::string status_line() const = 0;
-  // Starts the load of the saved library; on success the state's operation becomes Loading.
+  // Starts the load of the saved library; on success the load is marked as this page's
+  // (`mark_teams_load`), so that the page's storage operation becomes Loading.
   virtual void start_library_load(TeamsEditorState& state) = 0;
   // Starts saving the working library; the refusal's sentence when it did not start.
   [[nodiscard]] virtual std::expected<void, std::string> start_library_save(

@@ -28,8 +28,8 @@ struct TeamEditorState;
 
 namespace zk::team_setup_desk {
 
-// The Teams screen's records, kept for the run: the editing state of the user's team library, the
-// page's fields, and which of the library's jobs holds the data job slot. The Play page's request
+// The Teams screen's records, kept for the run: the editing state of the user's team library (its
+// storage marker is the team pages' shared one) and the page's fields. The Play page's request
 // (the link) and the Play page's teams as the link reads and rewrites them live here too: both
 // screens reach them.
 struct ModernTeams {
@@ -41,10 +41,6 @@ struct ModernTeams {
   menu_teams::TeamsPageState page;
   menu_teams_play_link::TeamEditorLink link;
   menu_teams_play_link::PlayTeamsState play;
-  bool load_in_flight = false;
-  bool save_in_flight = false;
-  // The library the running save writes; it becomes the saved one when the save answers.
-  team_library::TeamLibrary save_snapshot;
   // The workshop's speech banks, whose saved user banks a team's voice may choose.
   std::shared_ptr<menu_workshop_screen::ModernBanks> banks =
       std::make_shared<menu_workshop_screen::ModernBanks>();
@@ -59,13 +55,9 @@ void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
                          const std::array<std::uint8_t, menu_teams_play_link::kPlayTeamSlots>& tumbets,
                          std::uint8_t mode, std::uint64_t pool_index);
 
-// A finished load or save of the team library, when the job in the slot was the library's own;
-// false for the answers of other jobs.
+// A finished load or save of the team library, applied by the Teams page's rules when the shared
+// marker says the page started the job; false for the answers of other jobs.
 bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded);
 bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved);
-
-// A library job that ended without its answer (a failure, a cancellation) no longer holds the slot:
-// called every frame after the data job's results were pumped.
-void settle_team_library_jobs(ModernTeams& teams, const shell::DesktopState& desktop);
 
 }  // namespace zk::team_setup_desk

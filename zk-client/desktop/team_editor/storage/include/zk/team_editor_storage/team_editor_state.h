@@ -46,17 +46,26 @@ inline constexpr std::uint8_t kSetupEditorPage = 10;
 inline constexpr std::uint8_t kLibraryEditorPage = 11;
 inline constexpr std::uint8_t kTeamsSubPage = 0;
 
+// The front end that started the team library job a marker waits for. Both work on one record,
+// but each applies its answers by its own rules and in its own words: the original-style team
+// pages (and the setup's team operations and the quick game, which share their rules), or the
+// modern menu's Teams page.
+enum class StorageOwner : std::uint8_t { ClassicPages, TeamsPage };
+
 struct NoStorage {
   friend bool operator==(const NoStorage&, const NoStorage&) = default;
 };
 struct LoadPending {
+  StorageOwner owner = StorageOwner::ClassicPages;
   friend bool operator==(const LoadPending&, const LoadPending&) = default;
 };
 // A save holds the snapshot of the working library being written.
 struct SavePending {
   team_library::TeamLibrary snapshot;
+  StorageOwner owner = StorageOwner::ClassicPages;
   friend bool operator==(const SavePending&, const SavePending&) = default;
 };
+// The one marker of the team library job awaited, whoever started it.
 using PendingStorage = std::variant<NoStorage, LoadPending, SavePending>;
 
 // A setup team edit waiting for the library load: the pool index chosen (none for a new team, or
@@ -129,6 +138,8 @@ struct TeamPagesDesk {
 
 [[nodiscard]] bool team_pages_showing(const TeamPagesDesk& desk) noexcept;
 [[nodiscard]] bool storage_pending(const TeamEditorState& state) noexcept;
+// Who started the job the marker waits for; none when no job is awaited.
+[[nodiscard]] std::optional<StorageOwner> storage_owner(const TeamEditorState& state) noexcept;
 
 // The first team of the working library becomes the selected one with its field draft; an empty
 // library clears both.
@@ -143,8 +154,9 @@ void start_team_library_load(TeamPagesDesk& desk, TeamEditorState& state);
 // encoded and saved on the data job slot as a snapshot; the outcome is the team status.
 void start_team_library_save(TeamPagesDesk& desk, TeamEditorState& state);
 
-// Applies the answer of a team library job; false when the message is not a team library answer
-// the pages wait for (another job's, or none is pending while the pages are not showing).
+// Applies the answer of a team library job the original-style pages started; false when the
+// message is not a team library answer they wait for (another job's, one the Teams page started,
+// or none is pending while the pages are not showing).
 bool apply_team_library_job_result(TeamPagesDesk& desk, TeamEditorState& state,
                                    const data_source::DataJobMessage& message);
 
