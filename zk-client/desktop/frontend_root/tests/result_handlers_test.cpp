@@ -45,6 +45,7 @@
 #include "zk/team_form/team_editor_page.h"
 #include "zk/team_form/team_speech_bank_chooser.h"
 #include "zk/team_library/team_library_document.h"
+#include "zk/team_setup_desk/modern_teams.h"
 #include "zk/team_starters/starter_teams.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_editor/terrain_appearance.h"
