@@ -14,6 +14,7 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/credits_page.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -75,8 +76,10 @@ class CreditsApp final : public ui::DesktopApp {
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
-    frontend_ui::show_supplied_about_dialog(
-        frontend_ui::AboutDesktop{.about = about_, .home = home_, .data = data_}, {}, root.context());
+    frontend_ui::apply_home_changes(
+        home_,
+        frontend_ui::show_supplied_about_dialog(
+            frontend_ui::AboutDesktop{.about = about_, .home = home_, .data = data_}, {}, root.context()));
   }
 
  private:

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -26,7 +27,9 @@ class BenchApp final : public ui::DesktopApp {
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
-    benchmark::DoNotOptimize(frontend_ui::home_page_frame(state_, {}, facts_, root));
+    frontend_ui::HomeRequest request = frontend_ui::home_page_frame(state_, {}, facts_, root);
+    frontend_ui::apply_home_changes(state_, request.changes);
+    benchmark::DoNotOptimize(request);
   }
   frontend_ui::HomePageState state_;
   frontend_ui::HomeFrameFacts facts_{.game_data_open = true};

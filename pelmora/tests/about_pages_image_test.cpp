@@ -28,6 +28,7 @@
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/client_help.h"
 #include "zk/frontend_ui/credits_page.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/testkit/about_writer.h"
 #include "zk/testkit/game_folder.h"
@@ -79,10 +80,11 @@ class AboutPagesImageTest : public pelmora_pictures::PictureTest {
   void draw(ui::Ui& root) {
     const fu::AboutDesktop desktop{.about = about_, .home = home_, .data = data_};
     if (home_.help_open) {
-      fu::client_help_dialog(desktop, root.context());
+      fu::apply_home_changes(home_, fu::client_help_dialog(desktop, root.context()));
       return;
     }
-    fu::show_supplied_about_dialog(desktop, fu::CreditsResources{.bitmaps = &bitmaps_}, root.context());
+    fu::apply_home_changes(home_, fu::show_supplied_about_dialog(
+                                      desktop, fu::CreditsResources{.bitmaps = &bitmaps_}, root.context()));
   }
 
   void accept_fixture_document() {

@@ -22,6 +22,7 @@
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/frontend_ui/home_page.h"
 #include "zk/render/renderer.h"
 #include "zk/ui/context.h"
@@ -51,9 +52,11 @@ class HomePageImageTest : public pelmora_pictures::PictureTest {
   }
 
   void draw(ui::Ui& root) {
-    static_cast<void>(fu::home_page_frame(state_, {}, facts_, root));
+    fu::apply_home_changes(state_, fu::home_page_frame(state_, {}, facts_, root).changes);
     if (state_.exit.frontend_overlay == fu::kExitConfirmationOverlay) {
-      static_cast<void>(fu::exit_confirmation_modal(state_.exit, {}, {.on_home = true}, root.context()));
+      const fu::ExitModalOutcome outcome =
+          fu::exit_confirmation_modal(state_.exit, {}, {.on_home = true}, root.context());
+      if (outcome.change) fu::apply_home_change(state_, *outcome.change);
     }
   }
 
@@ -84,7 +87,7 @@ TEST_F(HomePageImageTest, TheFallbackPageWithPlayFocused) {
 
 TEST_F(HomePageImageTest, TheExitConfirmationOverThePage) {
   harness_->frame();
-  fu::open_exit_confirmation(state_.exit, harness_->context());
+  fu::apply_home_change(state_, fu::open_exit_confirmation(harness_->context()));
   harness_->frame();
   harness_->frame();
   const std::vector<std::uint8_t> pixels = picture();

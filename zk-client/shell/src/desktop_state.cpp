@@ -269,11 +269,9 @@ void DesktopState::take_shell_exit_request() {
   ShellPageFields& fields = page_fields_;
   if (fields.frontend_dialog != kExitConfirmationDialog) return;
   fields.frontend_dialog = kNoFrontendDialog;
-  frontend_ui::ExitConfirmationState& exit = fields.home.exit;
-  if (exit.frontend_overlay == frontend_ui::kExitConfirmationOverlay) return;
-  exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
-  exit.exit_saved_focus = fields.exit_return_focus;
-  exit.exit_close_deadline.reset();
+  frontend_ui::apply_home_change(
+      fields.home, frontend_ui::HomeChange{.kind = frontend_ui::HomeChangeKind::OpenExitConfirmation,
+                                           .focus = fields.exit_return_focus});
 }
 
 template <class Leave>

@@ -466,7 +466,7 @@ TEST(DesktopState, TheHomePageRecordAndTheSetupLinesChangeThroughNamedTransition
   const ui::WidgetId exit_button = ui::widget_id_from_key("exit-button");
   desktop->edit_page_fields().exit_return_focus = exit_button;
   desktop->edit_page_fields().frontend_dialog = kExitConfirmationDialog;
-  desktop->lend_home_page().exit.exit_close_deadline = 2.5;
+  desktop->apply_home_changes({{.kind = frontend_ui::HomeChangeKind::AcceptExit, .time = 2.5}});
   desktop->take_shell_exit_request();
   EXPECT_EQ(fields.frontend_dialog, kNoFrontendDialog);
   EXPECT_EQ(home.exit.frontend_overlay, frontend_ui::kExitConfirmationOverlay);

@@ -369,7 +369,7 @@ const std::shared_ptr<play_landscape::PlayTerrainJob>& OriginalRootFrame::play_t
 
 frontend_ui::AboutDesktop OriginalRootFrame::about_desktop(DesktopState& desktop) {
   return frontend_ui::AboutDesktop{.about = *records_->about,
-                                   .home = desktop.lend_home_page(),
+                                   .home = desktop.home_page(),
                                    .data = {desktop.data(), desktop.data_job_slot(),
                                             [&desktop](bool running) {
                                               if (running) {
@@ -735,23 +735,24 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
 
 void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
   // The help and credits dialogs stand in place of the home page while they are open; closing the
-  // credits dialog opened from help goes back to help.
-  frontend_ui::HomePageState& home = desktop.lend_home_page();
+  // credits dialog opened from help goes back to help. Every change of the home page's record goes
+  // back to the desktop as soon as the part of the frame that made it returns.
+  const frontend_ui::HomePageState& home = desktop.home_page();
   frontend_ui::AboutFields& about = *records_->about;
-  if (std::exchange(home.help_requested, false)) home.help_open = true;
+  if (home.help_requested) desktop.apply_home_changes({{.kind = frontend_ui::HomeChangeKind::ShowHelp}});
   if (about.credits_opened_from_help && !home.about_document_open) {
-    home.help_open = true;
+    desktop.apply_home_changes({{.kind = frontend_ui::HomeChangeKind::ReturnToHelp}});
     about.credits_opened_from_help = false;
     about.help_notes_focus_request = true;
-    home.exit.home_focus_request = frontend_ui::kNoHomeItem;
   }
   if (home.help_open) {
-    frontend_ui::client_help_dialog(about_desktop(desktop), root.context());
+    desktop.apply_home_changes(frontend_ui::client_help_dialog(about_desktop(desktop), root.context()));
     return;
   }
   if (home.about_document_open) {
     const frontend_ui::CreditsResources credits{.bitmaps = &records_->bitmaps};
-    frontend_ui::show_supplied_about_dialog(about_desktop(desktop), credits, root.context());
+    desktop.apply_home_changes(
+        frontend_ui::show_supplied_about_dialog(about_desktop(desktop), credits, root.context()));
     return;
   }
   const dialog_geometry::FrontendBitmaps& bitmaps = records_->bitmaps;
@@ -763,8 +764,15 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
       .artwork_status = desktop.data().menu_art_status,
   };
   const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(home, resources, facts, root);
-  static_cast<void>(frontend_ui::home_information_window(root.context(), home.exit.frontend_overlay,
-                                                         home.exit.home_focus_request, false));
+  desktop.apply_home_changes(request.changes);
+  // An entry's information window shows while the front-end modal byte names the entry; it works on
+  // copies of the record's two bytes, and its closing comes back to the desktop as a change.
+  const std::uint8_t shown = home.exit.frontend_overlay;
+  std::uint8_t overlay = shown;
+  std::uint8_t focus_request = home.exit.home_focus_request;
+  static_cast<void>(frontend_ui::home_information_window(root.context(), overlay, focus_request, false));
+  if (overlay != shown)
+    desktop.apply_home_changes({{.kind = frontend_ui::HomeChangeKind::CloseInformation, .item = shown}});
   if (request.sound) parts_.audio->request_frontend_sound(desktop, static_cast<std::uint8_t>(*request.sound));
   if (request.destination) {
     const auto opened = desktop.open_home_destination_page(static_cast<std::uint8_t>(*request.destination));
@@ -815,19 +823,20 @@ void OriginalRootFrame::framed_page(DesktopState& desktop, ui::Ui& region) {
       .scene_preview = [&](ui::Ui& body) { desktop.page_services().scene_preview_window(desktop, body); },
   };
   const frontend_ui::PageFrameOutcome outcome = frontend_ui::draw_page_frame(
-      facts, frontend_ui::PageFrameFields{desktop.lend_home_page().exit, records_->weapon_focus}, content, region);
+      facts, frontend_ui::PageFrameFields{desktop.home_page().exit, records_->weapon_focus}, content, region);
+  desktop.apply_home_changes(outcome.home_changes);
   // Every first button, Cancel of the editor page included, leaves through the guarded leave.
   if (outcome.guarded_leave) desktop.request_leave_page();
 }
 
 void OriginalRootFrame::draw_exit_confirmation(DesktopState& desktop, const ui::UiContext& context) {
   if (!exit_confirmation_open(desktop)) return;
-  frontend_ui::ExitConfirmationState& exit = desktop.lend_home_page().exit;
   const frontend_ui::ExitConfirmationResources resources{.bitmaps = &records_->bitmaps};
   const frontend_ui::ExitFrameFacts facts{.on_home = desktop.page() == ShellPage::Home,
                                           .save_running = match_hosting::data_job_is_save(desktop.data())};
   const frontend_ui::ExitModalOutcome outcome =
-      frontend_ui::exit_confirmation_modal(exit, resources, facts, context);
+      frontend_ui::exit_confirmation_modal(desktop.home_page().exit, resources, facts, context);
+  if (outcome.change) desktop.apply_home_changes({*outcome.change});
   if (outcome.sound) parts_.audio->request_frontend_sound(desktop, *outcome.sound);
   if (outcome.cancel_data_operation) desktop.cancel_data_job();
 }

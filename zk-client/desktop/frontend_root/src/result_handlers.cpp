@@ -377,7 +377,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void about_document(data_source::DataSourceState& state, data_source::AboutDocumentLoaded loaded) override {
     if (about_ == nullptr) return;
     frontend_ui::apply_about_load_result(
-        frontend_ui::AboutDesktop{.about = *about_, .home = desktop_.lend_home_page(), .data = state},
+        frontend_ui::AboutDesktop{.about = *about_, .home = desktop_.home_page(), .data = state},
         std::static_pointer_cast<const about_document::AboutDocument>(std::move(loaded.document)),
         loaded.token);
   }

@@ -248,13 +248,13 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
        [](DesktopState& d) { shell::testing::arrange_shell(d).page = ShellPage::Settings; }, kNone, kNone},
       {"the exit confirmation", std::nullopt,
        [](DesktopState& d) {
-         d.lend_home_page().exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+         d.apply_home_changes({{.kind = frontend_ui::HomeChangeKind::OpenExitConfirmation}});
        },
        kNone, kNone},
-      {"the help page", std::nullopt, [](DesktopState& d) { d.lend_home_page().help_open = true; },
+      {"the help page", std::nullopt,
+       [](DesktopState& d) { d.apply_home_changes({{.kind = frontend_ui::HomeChangeKind::ShowHelp}}); },
        kNone, kNone},
-      {"a pending request", std::nullopt,
-       [](DesktopState& d) { d.request_home_focus(4); }, 4, kNone},
+      {"a pending request", std::nullopt, [](DesktopState& d) { d.request_home_focus(4); }, 4, kNone},
   };
   for (const Case& c : cases) {
     auto desktop = DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());

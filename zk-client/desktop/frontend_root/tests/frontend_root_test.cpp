@@ -229,13 +229,13 @@ TEST(RootFrame, WithTheExitConfirmationOpenTheMenuIsSkippedAndEscapeIsNotTheFram
   Rig rig(/*modern=*/true);
   rig.harness.frame();
   EXPECT_FALSE(rig.shows(Role::Button, "Quick 2 Player")) << "the menu drew the frame";
-  rig.desktop->lend_home_page().exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  rig.desktop->apply_home_changes({{.kind = frontend_ui::HomeChangeKind::OpenExitConfirmation}});
   rig.harness.frame();
   EXPECT_TRUE(rig.shows(Role::Button, "Quick 2 Player")) << "the home page is drawn under the confirmation";
-  rig.desktop->lend_home_page().exit.frontend_overlay = frontend_ui::kNoFrontendOverlay;
+  rig.desktop->apply_home_changes({{.kind = frontend_ui::HomeChangeKind::RefuseExit}});
 
   ASSERT_TRUE(rig.desktop->open_home_destination_page(shell::kHomeSettings));
-  rig.desktop->lend_home_page().exit.frontend_overlay = frontend_ui::kExitConfirmationOverlay;
+  rig.desktop->apply_home_changes({{.kind = frontend_ui::HomeChangeKind::OpenExitConfirmation}});
   rig.harness.frame();
   // The page is drawn underneath, disabled, with the confirmation over it.
   EXPECT_TRUE(rig.shows(Role::Label, "Pelmora"));

@@ -126,9 +126,10 @@ std::string about_notice(const SuppliedDocuments* documents) {
   return {};
 }
 
-void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
-  HomePageState& home = desktop.home;
-  if (!home.help_open) return;
+HomeChanges client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
+  const HomePageState& home = desktop.home;
+  HomeChanges changes;
+  if (!home.help_open) return changes;
   frontend_controls::ClassicModal modal(
       context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(kClientHelpKey)),
       {.inner_margin = kHelpInset});
@@ -141,21 +142,19 @@ void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context) {
   const ui::Rect frame_rect = modal.finish();
 
   if (choice.read_notes) {
-    home.help_open = false;
+    changes.push_back(HomeChange{.kind = HomeChangeKind::HelpToCredits});
     desktop.about.credits_opened_from_help = true;
-    home.about_document_open = true;
     if (desktop.about.about_document == nullptr) start_about_loading(desktop);
-    return;
+    return changes;
   }
   const bool escape = frontend_controls::consume_escape(context);
   const bool outside = !escape && modal.clicked_outside(frame_rect);
   if (escape || outside || choice.back) {
     modal.forget_presence();
-    home.help_open = false;
-    home.exit.home_focus_request = static_cast<std::uint8_t>(HomeAction::Help);
     if (home.help_saved_focus) ui::request_focus(context, *home.help_saved_focus);
-    home.help_saved_focus.reset();
+    changes.push_back(HomeChange{.kind = HomeChangeKind::CloseHelp});
   }
+  return changes;
 }
 
 }  // namespace zk::frontend_ui

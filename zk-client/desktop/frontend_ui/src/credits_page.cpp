@@ -330,9 +330,10 @@ bool credits_page(AboutDesktop desktop, const CreditsResources& resources, ui::U
   return back;
 }
 
-void show_supplied_about_dialog(AboutDesktop desktop, const CreditsResources& resources,
-                                const ui::UiContext& context) {
-  if (!desktop.home.about_document_open) return;
+HomeChanges show_supplied_about_dialog(AboutDesktop desktop, const CreditsResources& resources,
+                                       const ui::UiContext& context) {
+  HomeChanges changes;
+  if (!desktop.home.about_document_open) return changes;
   // The document's page is the window's content itself, unframed, on a black screen.
   const ui::WidgetId id = ui::widget_id_from_key(kSuppliedAboutKey);
   frontend_controls::ClassicModal modal(
@@ -346,9 +347,9 @@ void show_supplied_about_dialog(AboutDesktop desktop, const CreditsResources& re
   if (closing) modal.forget_presence();
   if (back || closing) {
     cancel_about_loading(desktop);
-    desktop.home.about_document_open = false;
-    desktop.home.exit.home_focus_request = static_cast<std::uint8_t>(HomeAction::Credits);
+    changes.push_back(HomeChange{.kind = HomeChangeKind::CloseCredits});
   }
+  return changes;
 }
 
 }  // namespace zk::frontend_ui

@@ -116,24 +116,21 @@ DialogButtons draw_dialog(ui::Ui& inner, const DialogFrame& d) {
   return pressed;
 }
 
-void close_and_restore_focus(ExitConfirmationState& state, const ExitFrameFacts& facts,
-                             const ui::UiContext& context) {
-  state.frontend_overlay = kNoFrontendOverlay;
-  if (facts.on_home) state.home_focus_request = kHomeExitEntry;
+// The refusal gives the focus back to where it was; on the home page the Exit entry takes it.
+HomeChange close_and_restore_focus(const ExitConfirmationState& state, const ExitFrameFacts& facts,
+                                   const ui::UiContext& context) {
   if (state.exit_saved_focus) ui::request_focus(context, *state.exit_saved_focus);
-  state.exit_saved_focus.reset();
+  return HomeChange{.kind = HomeChangeKind::RefuseExit,
+                    .item = facts.on_home ? kHomeExitEntry : kNoHomeFocusRequest};
 }
 
 }  // namespace
 
-void open_exit_confirmation(ExitConfirmationState& state, const ui::UiContext& context) {
-  if (state.frontend_overlay == kExitConfirmationOverlay) return;
-  state.exit_saved_focus = ui::focused_widget(context);
-  state.exit_close_deadline.reset();
-  state.frontend_overlay = kExitConfirmationOverlay;
+HomeChange open_exit_confirmation(const ui::UiContext& context) {
+  return HomeChange{.kind = HomeChangeKind::OpenExitConfirmation, .focus = ui::focused_widget(context)};
 }
 
-ExitModalOutcome exit_confirmation_modal(ExitConfirmationState& state,
+ExitModalOutcome exit_confirmation_modal(const ExitConfirmationState& state,
                                          const ExitConfirmationResources& resources,
                                          const ExitFrameFacts& facts, const ui::UiContext& context) {
   ExitModalOutcome outcome;
@@ -144,9 +141,7 @@ ExitModalOutcome exit_confirmation_modal(ExitConfirmationState& state,
       // A save in flight is waited for, bounded, so that the record it writes is not lost.
       waiting_for_save = facts.save_running && now < *state.exit_close_deadline + kExitSaveWaitSeconds;
       if (!waiting_for_save) {
-        state.exit_close_deadline.reset();
-        state.frontend_overlay = kNoFrontendOverlay;
-        state.exit_saved_focus.reset();
+        outcome.change = HomeChange{.kind = HomeChangeKind::EndExit};
         outcome.cancel_data_operation = true;
         ui::push_platform_command(context, ui::CommandClose{});
         outcome.window_closed = true;
@@ -200,11 +195,11 @@ ExitModalOutcome exit_confirmation_modal(ExitConfirmationState& state,
 
   if (pressed.yes && !state.exit_close_deadline) {
     outcome.sound = kYesSound;
-    state.exit_close_deadline = now + kExitClosingSeconds;
+    outcome.change = HomeChange{.kind = HomeChangeKind::AcceptExit, .time = now + kExitClosingSeconds};
     ui::request_repaint(context);
   } else if (!state.exit_close_deadline && (pressed.no || (dismissal && cancel_button))) {
     outcome.sound = kRefusalSound;
-    close_and_restore_focus(state, facts, context);
+    outcome.change = close_and_restore_focus(state, facts, context);
   }
   return outcome;
 }

@@ -507,9 +507,9 @@ HomePageOutput original_home_page(ui::Ui& ui, const ui::ScrollArea& scroll, cons
   return HomePageOutput{shown.inner, shown.rect, shown.state.offset};
 }
 
-std::optional<HomeAction> take_home_focus_request(HomePageState& state) {
-  const std::uint8_t request = std::exchange(state.exit.home_focus_request, kNoHomeFocusRequest);
-  const std::uint8_t destination = std::exchange(state.home_return_destination, kNoHomeDestination);
+std::optional<HomeAction> home_focus_request(const HomePageState& state) {
+  const std::uint8_t request = state.exit.home_focus_request;
+  const std::uint8_t destination = state.home_return_destination;
   if (request < kHomeActionCount) return static_cast<HomeAction>(request);
   if (destination >= kHomeDestinationCount) return std::nullopt;
   const auto left = static_cast<HomeDestination>(destination);
@@ -517,40 +517,36 @@ std::optional<HomeAction> take_home_focus_request(HomePageState& state) {
   return destination_entry(left);
 }
 
-void open_client_help(HomePageState& state, const ui::UiContext& context) {
-  state.help_requested = true;
-  state.help_saved_focus = ui::focused_widget(context);
+HomeChange open_client_help(const ui::UiContext& context) {
+  return HomeChange{.kind = HomeChangeKind::RequestHelp, .focus = ui::focused_widget(context)};
 }
 
-HomeRequest apply_home_action(HomePageState& state, HomeAction action, const HomeFrameFacts& facts,
-                              const ui::UiContext& context) {
+HomeRequest home_action_request(HomeAction action, const HomeFrameFacts& facts,
+                                const ui::UiContext& context) {
   HomeRequest request;
   request.item = action;
-  state.home_last_item = static_cast<std::uint8_t>(action);
+  request.changes.push_back(
+      HomeChange{.kind = HomeChangeKind::ChooseEntry, .item = static_cast<std::uint8_t>(action)});
   switch (action) {
     case HomeAction::Play:
       request.destination = HomeDestination::Play;
       request.open_local_setup = facts.local_setup_artwork;
-      state.play_from_home = true;
       break;
     case HomeAction::Multiplayer:
       request.destination = HomeDestination::Multiplayer;
-      state.play_from_home = false;
       break;
     case HomeAction::Settings:
       request.destination = HomeDestination::Settings;
-      state.play_from_home = false;
       break;
     case HomeAction::Library:
       request.destination = HomeDestination::Library;
-      state.play_from_home = false;
       break;
     case HomeAction::Credits:
-      state.about_document_open = true;
+      request.changes.push_back(HomeChange{.kind = HomeChangeKind::OpenCredits});
       request.start_about_document_load = !facts.about_document_loaded;
       break;
     case HomeAction::Help:
-      open_client_help(state, context);
+      request.changes.push_back(open_client_help(context));
       break;
     case HomeAction::QuickTwoPlayer:
       request.quick_preset = 0;
@@ -562,15 +558,15 @@ HomeRequest apply_home_action(HomePageState& state, HomeAction action, const Hom
       request.quick_preset = 2;
       break;
     case HomeAction::Exit:
-      open_exit_confirmation(state.exit, context);
+      request.changes.push_back(open_exit_confirmation(context));
       break;
   }
   return request;
 }
 
-HomeRequest home_page_frame(HomePageState& state, const HomeResources& resources, const HomeFrameFacts& facts,
-                            ui::Ui& region) {
-  const std::optional<HomeAction> focus = take_home_focus_request(state);
+HomeRequest home_page_frame(const HomePageState& state, const HomeResources& resources,
+                            const HomeFrameFacts& facts, ui::Ui& region) {
+  const std::optional<HomeAction> focus = home_focus_request(state);
   const ui::Rect whole = region.max_rect();
   static_cast<void>(ui::painter_rect_filled(region.painter(), whole, kInk));
   ui::UiBuilder builder;
@@ -588,7 +584,9 @@ HomeRequest home_page_frame(HomePageState& state, const HomeResources& resources
   static_cast<void>(ui::ui_allocate_space(region, whole.width(), whole.height()));
 
   HomeRequest request;
-  if (shown.result.action) request = apply_home_action(state, *shown.result.action, facts, region.context());
+  if (shown.result.action) request = home_action_request(*shown.result.action, facts, region.context());
+  // The focus request is taken in every frame the page is drawn, before the choice is recorded.
+  request.changes.insert(request.changes.begin(), HomeChange{.kind = HomeChangeKind::TakeFocusRequest});
   request.sound = shown.result.sound;
   return request;
 }

@@ -110,7 +110,7 @@ void button_row(const PageFrameFacts& facts, PageFrameFields fields, ui::Ui& row
     ui::request_focus_and_scroll(exit);
     outcome.pressed = PageFrameButton::Exit;
     if (fields.exit.frontend_overlay != kExitConfirmationOverlay) {
-      open_exit_confirmation(fields.exit, row.context());
+      outcome.home_changes.push_back(open_exit_confirmation(row.context()));
       outcome.exit_confirmation_opened = true;
     }
   }

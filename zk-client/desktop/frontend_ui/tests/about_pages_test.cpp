@@ -21,6 +21,7 @@
 #include "zk/frontend_ui/about_state.h"
 #include "zk/frontend_ui/client_help.h"
 #include "zk/frontend_ui/credits_page.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/testkit/about_writer.h"
 #include "zk/testkit/game_folder.h"
@@ -98,9 +99,9 @@ class AboutRig {
   void draw(ui::Ui& root) {
     settle_about_loading(desktop());
     if (home.help_open) {
-      client_help_dialog(desktop(), root.context());
+      apply_home_changes(home, client_help_dialog(desktop(), root.context()));
     } else {
-      show_supplied_about_dialog(desktop(), resources, root.context());
+      apply_home_changes(home, show_supplied_about_dialog(desktop(), resources, root.context()));
     }
   }
   testkit::GameFolder folder_;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "zk/dialog_geometry/template_queries.h"
+#include "zk/frontend_ui/home_changes.h"
+#include "zk/frontend_ui/home_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/paint.h"
 #include "zk/ui/text.h"
@@ -31,7 +33,9 @@ class ExitRig {
       : harness_([this](ui::Ui& root) { draw(root); }, screen) {}
 
   ui_testkit::UiHarness& harness() { return harness_; }
-  ExitConfirmationState state;
+  // The home page's record the confirmation belongs to; the rig applies the changes to it.
+  HomePageState home;
+  ExitConfirmationState& state = home.exit;
   ExitFrameFacts facts{.on_home = true, .save_running = false};
   ExitConfirmationResources resources;
   std::vector<std::uint8_t> sounds;
@@ -67,10 +71,11 @@ class ExitRig {
     exit.id = exit_entry;
     exit.text = ui::widget_text_from_str("Exit");
     static_cast<void>(ui::ui_button(root, exit));
-    if (open_) open_exit_confirmation(state, root.context());
+    if (open_) apply_home_change(home, open_exit_confirmation(root.context()));
     open_ = false;
     if (state.frontend_overlay != kExitConfirmationOverlay) return;
     const ExitModalOutcome outcome = exit_confirmation_modal(state, resources, facts, root.context());
+    if (outcome.change) apply_home_change(home, *outcome.change);
     if (outcome.sound) sounds.push_back(*outcome.sound);
     cancels += outcome.cancel_data_operation ? 1 : 0;
   }

@@ -14,6 +14,7 @@
 
 #include "zk/dialog_geometry/template_queries.h"
 #include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/frontend_ui/page_frame.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
@@ -136,11 +137,13 @@ class HomeRig {
  private:
   void draw(ui::Ui& root) {
     HomeRequest request = home_page_frame(state, resources, facts, root);
+    apply_home_changes(state, request.changes);
     if (request.sound) sounds.push_back(*request.sound);
     requests.push_back(std::move(request));
     if (state.exit.frontend_overlay != kExitConfirmationOverlay) return;
     const ExitModalOutcome outcome = exit_confirmation_modal(state.exit, ExitConfirmationResources{},
                                                              ExitFrameFacts{.on_home = true}, root.context());
+    if (outcome.change) apply_home_change(state, *outcome.change);
     if (outcome.sound) sounds.push_back(*outcome.sound);
   }
 
@@ -411,7 +414,8 @@ TEST(HomePage, EachChoiceAsksTheShellForItsDestinationOrQuickSetup) {
     HomePageState state;
     // Play was chosen before; only the other destinations forget it.
     state.play_from_home = true;
-    const HomeRequest request = apply_home_action(state, c.action, {}, harness.context());
+    const HomeRequest request = home_action_request(c.action, {}, harness.context());
+    apply_home_changes(state, request.changes);
     EXPECT_EQ(request.item, c.action);
     EXPECT_EQ(request.destination, c.destination) << home_label(c.action);
     EXPECT_EQ(request.quick_preset, c.preset) << home_label(c.action);
@@ -427,14 +431,14 @@ TEST(HomePage, EachChoiceAsksTheShellForItsDestinationOrQuickSetup) {
 TEST(HomePage, OpeningTheClientHelpKeepsTheFocusedWidgetForTheDialogToRestore) {
   ui_testkit::UiHarness harness([](ui::Ui&) {});
   HomePageState state;
-  open_client_help(state, harness.context());
+  apply_home_change(state, open_client_help(harness.context()));
   EXPECT_TRUE(state.help_requested);
   EXPECT_EQ(state.help_saved_focus, std::nullopt) << "nothing held the focus";
 
   const ui::WidgetId credits = ui::widget_id_from_key("original-home-credits");
   ui::request_focus(harness.context(), credits);
   HomePageState focused;
-  open_client_help(focused, harness.context());
+  apply_home_change(focused, open_client_help(harness.context()));
   EXPECT_TRUE(focused.help_requested);
   EXPECT_EQ(focused.help_saved_focus, credits);
   EXPECT_EQ(focused.home_last_item, kNoHomeItem) << "only the chosen entry records the last item";
@@ -457,11 +461,9 @@ TEST(HomePage, PlayWithTheSetupArtworkOpensTheLocalSetupInTheSameFrame) {
 
 TEST(HomePage, CreditsLoadsTheAboutDocumentOnlyWhenNoneIsLoaded) {
   ui_testkit::UiHarness harness([](ui::Ui&) {});
-  HomePageState state;
-  EXPECT_TRUE(apply_home_action(state, HomeAction::Credits, {}, harness.context()).start_about_document_load);
-  EXPECT_FALSE(
-      apply_home_action(state, HomeAction::Credits, {.about_document_loaded = true}, harness.context())
-          .start_about_document_load);
+  EXPECT_TRUE(home_action_request(HomeAction::Credits, {}, harness.context()).start_about_document_load);
+  EXPECT_FALSE(home_action_request(HomeAction::Credits, {.about_document_loaded = true}, harness.context())
+                   .start_about_document_load);
 }
 
 struct FocusCase {
@@ -489,7 +491,8 @@ TEST(HomePage, TheFocusRequestOrTheDestinationLeftNamesTheEntryToFocus) {
     state.exit.home_focus_request = c.request;
     state.home_return_destination = c.destination;
     state.home_last_item = c.last_item;
-    EXPECT_EQ(take_home_focus_request(state), c.expected) << c.name;
+    EXPECT_EQ(home_focus_request(state), c.expected) << c.name;
+    apply_home_change(state, HomeChange{.kind = HomeChangeKind::TakeFocusRequest});
     EXPECT_EQ(state.exit.home_focus_request, kNoHomeFocusRequest) << c.name;
     EXPECT_EQ(state.home_return_destination, kNoHomeDestination) << c.name;
     EXPECT_EQ(state.home_last_item, c.last_item) << c.name;
@@ -546,6 +549,49 @@ std::optional<Vec2> modal_corner(const HomeRig& rig) {
   const std::optional<ui::Rect> caption = rig.text(kExitCaption);
   if (!caption) return std::nullopt;
   return caption->min - Vec2{12.0F, 12.0F};
+}
+
+// The page reads its record and hands back what changes in it, in the order the frame made the
+// changes: the focus request taken first, then the choice and the window it opens.
+TEST(HomePage, TheFrameReturnsItsChangesInOrderAndLeavesTheRecordToItsOwner) {
+  HomeRig rig;
+  rig.state.exit.home_focus_request = static_cast<std::uint8_t>(HomeAction::Settings);
+  rig.frame();
+  ASSERT_EQ(rig.requests.size(), 1U);
+  ASSERT_EQ(rig.requests[0].changes.size(), 1U);
+  EXPECT_EQ(rig.requests[0].changes[0].kind, HomeChangeKind::TakeFocusRequest);
+  EXPECT_EQ(rig.state.exit.home_focus_request, kNoHomeFocusRequest) << "the rig applied the change";
+  EXPECT_TRUE(rig.focused(HomeAction::Settings));
+
+  rig.click_entry(HomeAction::Exit);
+  ASSERT_EQ(rig.requests.size(), 1U);
+  const HomeChanges& changes = rig.requests[0].changes;
+  ASSERT_EQ(changes.size(), 3U);
+  EXPECT_EQ(changes[0].kind, HomeChangeKind::TakeFocusRequest);
+  EXPECT_EQ(changes[1].kind, HomeChangeKind::ChooseEntry);
+  EXPECT_EQ(changes[1].item, static_cast<std::uint8_t>(HomeAction::Exit));
+  EXPECT_EQ(changes[2].kind, HomeChangeKind::OpenExitConfirmation);
+  EXPECT_EQ(rig.state.home_last_item, static_cast<std::uint8_t>(HomeAction::Exit));
+  EXPECT_EQ(rig.state.exit.frontend_overlay, kExitConfirmationOverlay);
+
+  // Drawn over a record that nobody changes, the page asks for the same focus in every frame.
+  const HomePageState kept = [] {
+    HomePageState state;
+    state.home_return_destination = static_cast<std::uint8_t>(HomeDestination::Library);
+    return state;
+  }();
+  std::vector<HomeRequest> requests;
+  ui_testkit::UiHarness harness(
+      [&](ui::Ui& root) { requests.push_back(home_page_frame(kept, {}, {}, root)); }, {1000.0F, 700.0F});
+  static_cast<void>(harness.frame());
+  static_cast<void>(harness.frame());
+  ASSERT_EQ(requests.size(), 2U);
+  EXPECT_EQ(kept.home_return_destination, static_cast<std::uint8_t>(HomeDestination::Library));
+  EXPECT_EQ(home_focus_request(kept), HomeAction::Library);
+  for (const HomeRequest& request : requests) {
+    ASSERT_EQ(request.changes.size(), 1U);
+    EXPECT_EQ(request.changes[0].kind, HomeChangeKind::TakeFocusRequest);
+  }
 }
 
 TEST(HomePage, ExitAsksFirstAt400By280AndEscapeGivesTheFocusBackToExit) {

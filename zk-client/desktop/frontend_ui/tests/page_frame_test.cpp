@@ -6,6 +6,8 @@
 #include "zk/frontend_ui/page_frame.h"
 
 #include "zk/frontend_ui/central_panel.h"
+#include "zk/frontend_ui/home_changes.h"
+#include "zk/frontend_ui/home_state.h"
 
 #include <array>
 #include <optional>
@@ -43,7 +45,9 @@ class FrameRig {
 
   ui_testkit::UiHarness& harness() { return harness_; }
   PageFrameFacts facts;
-  ExitConfirmationState exit;
+  // The home page's record the exit confirmation belongs to; the rig applies the frame's changes.
+  HomePageState home;
+  ExitConfirmationState& exit = home.exit;
   WeaponEditorFocus weapon;
   // Lines the page content writes, and what the frame told it.
   int content_lines = 1;
@@ -112,6 +116,7 @@ class FrameRig {
       static_cast<void>(ui::ui_label(inner, std::string("preview")));
     };
     outcomes.push_back(draw_page_frame(facts, PageFrameFields{exit, weapon}, content, region));
+    apply_home_changes(home, outcomes.back().home_changes);
     region_used = region.used_rect();
   }
 

@@ -25,6 +25,7 @@
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/startup_search_results.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/menu/menu_root.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
@@ -338,11 +339,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     if (!page_fields_.team_library_status.empty()) page_fields_.show_team_library_status = true;
   }
   // The original-style home page's own record: its entries' focus and last choice, the destination
-  // it returns from, the help and credits windows and the exit confirmation. The home page and its
-  // dialogs draw over the record lent to them here and change nothing else of the desktop; everyone
-  // else reads `home_page()` and changes it through the transitions below.
+  // it returns from, the help and credits windows and the exit confirmation. The home page, its
+  // dialogs, the exit confirmation and the page frame read it and return the changes of their frame,
+  // which the desktop applies here at once and in their order; everyone else changes it through the
+  // transitions below.
   [[nodiscard]] const frontend_ui::HomePageState& home_page() const { return page_fields_.home; }
-  [[nodiscard]] frontend_ui::HomePageState& lend_home_page() { return page_fields_.home; }
+  void apply_home_changes(const frontend_ui::HomeChanges& changes) {
+    frontend_ui::apply_home_changes(page_fields_.home, changes);
+  }
   // The exit confirmation that the shell's own pages asked for through the desktop's dialog code
   // opens in the home page's record, with the focus to give back when it closes.
   void take_shell_exit_request();

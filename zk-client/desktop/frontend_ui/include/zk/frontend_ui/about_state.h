@@ -86,8 +86,9 @@ struct AboutDataSource {
 // What the About pages read and change of the desktop.
 struct AboutDesktop {
   AboutFields& about;
-  // The credits and help flags, the focus request for the home page and the focus saved for help.
-  HomePageState& home;
+  // The home page's record: the credits and help flags and the focus saved for help, which the
+  // About pages read and change through the changes they return.
+  const HomePageState& home;
   AboutDataSource data;
   const frontend_menu::FrontendStringTables* texts = nullptr;
   // The setup fingerprint a started load records, so that a setup change cancels it.

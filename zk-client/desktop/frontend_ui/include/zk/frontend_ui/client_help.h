@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "zk/frontend_ui/about_state.h"
+#include "zk/frontend_ui/home_changes.h"
 
 namespace zk::ui {
 class UiContext;
@@ -52,7 +53,8 @@ inline constexpr std::string_view kBackFromHelp = "Back from Help";
 // The About notice; empty when the document is present or no folder is open.
 [[nodiscard]] std::string about_notice(const SuppliedDocuments* documents);
 
-// Draws the dialog for this frame while help is open and carries out its choice.
-void client_help_dialog(AboutDesktop desktop, const ui::UiContext& context);
+// Draws the dialog for this frame while help is open and carries out its choice: the load of the
+// supplied notes starts here, and the changes to the home page's record are returned.
+[[nodiscard]] HomeChanges client_help_dialog(AboutDesktop desktop, const ui::UiContext& context);
 
 }  // namespace zk::frontend_ui

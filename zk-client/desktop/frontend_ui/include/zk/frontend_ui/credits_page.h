@@ -16,6 +16,7 @@
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/frontend_ui/about_state.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/ui/geometry.h"
 
 namespace zk::ui {
@@ -84,8 +85,9 @@ std::pair<ui::Response, bool> credits_action_row(AboutDesktop desktop, ui::Ui& u
 
 // The modal dialog that holds the credits page while the credits flag is set: black backdrop, a
 // layer of its own, the page's measured size, and its closing by Back, Escape or an outside click,
-// which ends a pending load and asks the home page to focus its Credits entry.
-void show_supplied_about_dialog(AboutDesktop desktop, const CreditsResources& resources,
-                                const ui::UiContext& context);
+// which ends a pending load and returns the change that closes the window and asks the home page to
+// focus its Credits entry.
+[[nodiscard]] HomeChanges show_supplied_about_dialog(AboutDesktop desktop, const CreditsResources& resources,
+                                                     const ui::UiContext& context);
 
 }  // namespace zk::frontend_ui

@@ -15,6 +15,7 @@
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::ui {
@@ -65,21 +66,25 @@ struct ExitFrameFacts {
   bool save_running = false;
 };
 
-// What the caller does after the frame: play the front-end sound, ask the running data operation to
-// stop. The window close command is already pushed when `window_closed` is set.
+// What the caller does after the frame: apply the change to the confirmation's record (Yes, the
+// refusal or the end of the closing period), play the front-end sound, ask the running data
+// operation to stop. The window close command is already pushed when `window_closed` is set.
 struct ExitModalOutcome {
+  std::optional<HomeChange> change{};
   std::optional<std::uint8_t> sound{};
   bool cancel_data_operation = false;
   bool window_closed = false;
 };
 
-// Opens the confirmation, remembering the widget that holds the focus; nothing while it is open.
-void open_exit_confirmation(ExitConfirmationState& state, const ui::UiContext& context);
+// The change that opens the confirmation, remembering the widget that holds the focus now; applied
+// while the confirmation is open it changes nothing.
+[[nodiscard]] HomeChange open_exit_confirmation(const ui::UiContext& context);
 
-// Draws the confirmation for one frame on its modal layer and applies its outcome; called in every
+// Draws the confirmation for one frame on its modal layer and says what changes; called in every
 // frame in which `frontend_overlay` is 9, after the root frame.
-ExitModalOutcome exit_confirmation_modal(ExitConfirmationState& state,
-                                         const ExitConfirmationResources& resources,
-                                         const ExitFrameFacts& facts, const ui::UiContext& context);
+[[nodiscard]] ExitModalOutcome exit_confirmation_modal(const ExitConfirmationState& state,
+                                                       const ExitConfirmationResources& resources,
+                                                       const ExitFrameFacts& facts,
+                                                       const ui::UiContext& context);
 
 }  // namespace zk::frontend_ui

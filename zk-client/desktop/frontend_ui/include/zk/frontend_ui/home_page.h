@@ -10,9 +10,10 @@
 // the page is whole and readable before the earlier game's artwork has been imported.
 //
 // The page only draws and reports what was chosen, with the front-end sound to play.
-// `home_page_frame` is the home branch of the root frame over the page's own record: it takes the
-// focus request, draws the page and records the choice, and hands back what the shell has to do
-// (open a destination, start a quick setup), which the page cannot do from below the shell.
+// `home_page_frame` is the home branch of the root frame over the page's own record: it reads the
+// focus request, draws the page and hands back the changes to the record (the focus request taken,
+// the choice recorded, a window opened) with what the shell has to do (open a destination, start a
+// quick setup), which the page cannot do from below the shell.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/ui/geometry.h"
 
@@ -101,9 +103,11 @@ struct HomeFrameFacts {
 
 // What the shell does with the choice of this frame: play the sound, open the destination (and then
 // the local hotseat setup), prepare a quick match with the preset (0 two humans, 1 against the
-// computer, 2 computer against computer), start loading the About document. Credits, Help and Exit
-// are carried out in the page's record already.
+// computer, 2 computer against computer), start loading the About document; and the changes to the
+// page's record, in order, which the record's owner applies first (Credits, Help and Exit open their
+// windows there).
 struct HomeRequest {
+  HomeChanges changes{};
   std::optional<HomeAction> item{};
   std::optional<std::uint32_t> sound{};
   std::optional<HomeDestination> destination{};
@@ -112,25 +116,26 @@ struct HomeRequest {
   bool start_about_document_load = false;
 };
 
-// Takes the one-shot focus request and the return destination (both become 255). Without an explicit
-// request a destination focuses its own entry, unless the entry chosen last leads to the same
-// destination, which is then focused again.
-[[nodiscard]] std::optional<HomeAction> take_home_focus_request(HomePageState& state);
+// The entry that the one-shot focus request and the return destination give the focus to; the frame
+// that reads them takes both (`HomeChangeKind::TakeFocusRequest`). Without an explicit request a
+// destination focuses its own entry, unless the entry chosen last leads to the same destination,
+// which is then focused again.
+[[nodiscard]] std::optional<HomeAction> home_focus_request(const HomePageState& state);
 
-// Help was chosen: the client help dialog takes the home page's place from the next frame, and the
-// widget that holds the keyboard focus now (none when no widget does) is kept for the dialog to
-// give the focus back to when it closes.
-void open_client_help(HomePageState& state, const ui::UiContext& context);
+// Help was chosen: the change after which the client help dialog takes the home page's place from
+// the next frame, with the widget that holds the keyboard focus now (none when no widget does) kept
+// for the dialog to give the focus back to when it closes.
+[[nodiscard]] HomeChange open_client_help(const ui::UiContext& context);
 
-// Records the chosen entry in the page's record (the last item, Play from home, the credits
-// window, the help request, the exit confirmation) and says what the shell has to do.
-[[nodiscard]] HomeRequest apply_home_action(HomePageState& state, HomeAction action,
-                                            const HomeFrameFacts& facts, const ui::UiContext& context);
+// What the chosen entry changes in the page's record (the last item, Play from home, the credits
+// window, the help request, the exit confirmation) and what the shell has to do.
+[[nodiscard]] HomeRequest home_action_request(HomeAction action, const HomeFrameFacts& facts,
+                                              const ui::UiContext& context);
 
 // The home branch for one frame: the focus request, the page area painted black with the
 // "central-panel" region filling it, the page (not interactive while a front-end modal is open) and
-// the choice applied.
-HomeRequest home_page_frame(HomePageState& state, const HomeResources& resources, const HomeFrameFacts& facts,
-                            ui::Ui& region);
+// the request of the choice.
+[[nodiscard]] HomeRequest home_page_frame(const HomePageState& state, const HomeResources& resources,
+                                          const HomeFrameFacts& facts, ui::Ui& region);
 
 }  // namespace zk::frontend_ui

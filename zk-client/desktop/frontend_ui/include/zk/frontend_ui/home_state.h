@@ -1,7 +1,8 @@
 // The desktop's fields of the original-style home page: which entry the user chose last, which one
 // is to take the keyboard focus, the destination that was left to come home, and the windows that
-// replace the page (credits, help) or lie over it (the exit confirmation). The page reads and writes
-// nothing else of the desktop, so the shell keeps this record whole and hands it over each frame.
+// replace the page (credits, help) or lie over it (the exit confirmation). The page and its windows
+// read nothing else of the desktop: the shell keeps this record whole, hands it over to be read each
+// frame and applies the changes they return (`HomeChange`).
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 // The frame sits below the shell and cannot run its leave protocol, so it does not navigate itself:
 // it reports which button was pressed and the caller runs the shell's guarded leave for the first
 // button. That includes Cancel on the editor page, which must ask before unsaved edits are dropped
-// like every other way out of an editor. Exit opens the exit confirmation here, since that record is
-// the front end's own.
+// like every other way out of an editor. Exit asks for the exit confirmation, which the caller opens
+// in the home page's record with the change the outcome carries.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "zk/frontend_ui/exit_confirmation.h"
+#include "zk/frontend_ui/home_changes.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/widget_id.h"
 
@@ -68,9 +69,10 @@ struct WeaponEditorFocus {
   std::optional<ui::WidgetId> focus_request{};
 };
 
-// The desktop's fields that the frame writes, handed over by reference for one call.
+// The desktop's fields that the frame reads (the exit confirmation's record) and the weapon scheme
+// editor's focus record, which the frame keeps in place, handed over by reference for one call.
 struct PageFrameFields {
-  ExitConfirmationState& exit;
+  const ExitConfirmationState& exit;
   WeaponEditorFocus& weapon_focus;
 };
 
@@ -89,8 +91,9 @@ struct PageFrameOutcome {
   PageFrameButton pressed = PageFrameButton::None;
   // The caller runs the shell's guarded leave: set for Back, Back to setup and Cancel alike.
   bool guarded_leave = false;
-  // Exit opened the exit confirmation in this frame.
+  // Exit opened the exit confirmation in this frame, and the change that opens it.
   bool exit_confirmation_opened = false;
+  HomeChanges home_changes{};
 };
 
 // The label of the first button on `shell_page`, or none on Home, which has no buttons.
