@@ -17,6 +17,7 @@
 
 #include "zk/shell/setup_rebuild.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_library/team_library.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::scheme_editor {
@@ -35,7 +36,7 @@ inline constexpr std::string_view kFinishingSchemeSave = "Finishing the requeste
 inline constexpr std::string_view kFinishingBankSave = "Finishing the requested atomic bank save…";
 inline constexpr std::string_view kFinishingTeamSave = "Finishing the requested team save…";
 inline constexpr std::string_view kFinishingTerrainSave = "Finishing the requested atomic terrain save…";
-inline constexpr std::string_view kTeamRequestDropped = " Existing teams retained.";
+inline constexpr std::string_view kTeamRequestDropped = team_library::kExistingTeamsRetained;
 inline constexpr std::string_view kTeamEditsDiscarded =
     "Unsaved team edits discarded. Saved library retained.";
 inline constexpr std::string_view kBankNameEncoding = "Speech bank names use Windows-1252: ";

@@ -47,6 +47,9 @@ inline constexpr std::size_t kTeamDifferenceOffset = 400;
 inline constexpr std::size_t kTeamPlayedOffset = 404;
 inline constexpr std::size_t kTeamPointsOffset = 408;
 
+// The ending of every sentence that reports a refused or lost read, save or request of the team
+// library that left the teams as they were.
+inline constexpr std::string_view kExistingTeamsRetained = " Existing teams retained.";
 inline constexpr std::string_view kInvalidTeamLibrary =
     "Invalid or oversized native team library. Existing teams retained.";
 inline constexpr std::string_view kUnsupportedTeamLibraryVersion =

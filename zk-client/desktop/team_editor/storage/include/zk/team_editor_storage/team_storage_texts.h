@@ -4,9 +4,11 @@
 
 #include <string_view>
 
+#include "zk/team_library/team_library.h"
+
 namespace zk::team_editor_storage {
 
 inline constexpr std::string_view kSavingTeamLibraryStatus = "Saving team library…";
-inline constexpr std::string_view kExistingTeamsRetained = " Existing teams retained.";
+using team_library::kExistingTeamsRetained;
 
 }  // namespace zk::team_editor_storage

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zk/team_library/team_library.h"
+
 namespace zk::assets {
 struct AssetStore;
 }
@@ -28,7 +30,7 @@ inline constexpr std::uint8_t kBankLibraryPending = 0;
 inline constexpr std::uint8_t kBankLibrarySettled = 1;
 inline constexpr std::uint8_t kNotOnSetupPage = 2;
 inline constexpr std::uint8_t kNoQuickGame = 255;
-inline constexpr std::string_view kExistingTeamsRetained = " Existing teams retained.";
+using team_library::kExistingTeamsRetained;
 
 // A request to edit one setup team in the team editor, with what it was made under: the game-data
 // store, its generation and folder, and a copy of the setup's team pool at the time.
