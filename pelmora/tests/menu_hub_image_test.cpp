@@ -29,7 +29,7 @@
 #include "zk/diorama_scene/diorama_scene.h"
 #include "zk/menu/menu_modal.h"
 #include "zk/menu/menu_root.h"
-#include "zk/menu_art_recipes/menu_art_import.h"
+#include "zk/menu_art_import/menu_art_import.h"
 #include "zk/menu_hub/hub.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/menu_art_writer.h"

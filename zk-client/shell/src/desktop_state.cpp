@@ -38,7 +38,7 @@
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/match_normal/match_menu_record.h"
-#include "zk/menu_art_recipes/menu_art_import.h"
+#include "zk/menu_art_import/menu_art_import.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"

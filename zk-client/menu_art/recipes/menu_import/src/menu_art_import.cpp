@@ -1,6 +1,6 @@
 // The recipes' pictures are copied into the menu's own picture record; the two records differ only
 // in how they keep their size.
-#include "zk/menu_art_recipes/menu_art_import.h"
+#include "zk/menu_art_import/menu_art_import.h"
 
 #include "zk/menu_art_recipes/menu_art_recipes.h"
 

@@ -1,6 +1,6 @@
 // The menu's "menu-art" worker on the fixture folder with the fixture executable: its one bundle
 // holds every named artwork of the recipes.
-#include "zk/menu_art_recipes/menu_art_import.h"
+#include "zk/menu_art_import/menu_art_import.h"
 
 #include <gtest/gtest.h>
 
