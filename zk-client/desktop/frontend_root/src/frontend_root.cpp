@@ -8,7 +8,6 @@
 #include "bank_window_desk.h"
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
-#include "modern_pages.h"
 #include "result_handlers.h"
 #include "settings_row.h"
 
@@ -43,6 +42,7 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/menu_desk/modern_pages.h"
 #include "zk/menu_online_screen/online_screen.h"
 #include "zk/menu_online_screen/online_session.h"
 #include "zk/menu_results_screen/results_screen.h"
@@ -919,7 +919,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   teams->banks->terrain->play = play_terrain;
   teams->banks->terrain->flow = flow;
   teams->banks->terrain->editor = &desktop.terrain_editor();
-  desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
+  desktop.set_menu_pages(menu_desk::modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
   desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about),
                                                       std::move(teams), std::move(play_terrain),
