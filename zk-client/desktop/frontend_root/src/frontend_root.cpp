@@ -5,7 +5,6 @@
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
-#include "bank_window_desk.h"
 #include "desktop_artwork.h"
 #include "frontend_samples_row.h"
 #include "result_handlers.h"
@@ -18,6 +17,7 @@
 
 #include "zk/app/app_types.h"
 #include "zk/artwork_panel/artwork_panel.h"
+#include "zk/bank_editor_desk/bank_window_desk.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_user_banks/user_banks.h"
@@ -637,7 +637,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       }))
     return;
   // The bank editor window closes its topmost dialog, one per press, before the page is left.
-  if (desktop_bank_editor_back(desktop, records_->teams->banks.get())) {
+  if (bank_editor_desk::desktop_bank_editor_back(desktop, records_->teams->banks.get())) {
     consume_escape(context);
     return;
   }
@@ -707,8 +707,9 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   if ((classic && draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
                                                  records_->teams->banks.get())) ||
       (classic && draw_terrain_page(desktop, root)) ||
-      (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps,
-                                                  records_->teams->banks.get(), records_->bank_window)) ||
+      (classic &&
+       bank_editor_desk::draw_desktop_bank_editor_window(
+           desktop, root, records_->bitmaps, records_->teams->banks.get(), records_->bank_window)) ||
       (page == ShellPage::Settings && parts_.settings_stand_in && parts_.settings_stand_in(desktop, root)) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;
