@@ -6,9 +6,7 @@
 #include "zk/mission_progress/mission_settlement.h"
 
 #include "desktop_artwork.h"
-#include "frontend_samples_row.h"
 #include "result_handlers.h"
-#include "settings_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +68,8 @@
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_frontend_desktop/original_scheme_editor.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
+#include "zk/settings_desk/frontend_samples_row.h"
+#include "zk/settings_desk/settings_row.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/multiplayer_settings.h"
@@ -314,7 +314,7 @@ struct OriginalRootFrame::Records {
   // The original-style bank editor window's tool resources, kept for the run.
   bank_frontend::BankWindowRecord bank_window;
   SetupRow setup;
-  SettingsRow settings;
+  settings_desk::SettingsRow settings;
   PlayScreen play;
   menu_settings_screen::SettingsScreen settings_screen;
   menu_results_screen::ResultsScreen results;
@@ -558,7 +558,7 @@ void OriginalRootFrame::frontend_upkeep(DesktopState& desktop, const ui::UiConte
   // A sample left playing off the Audio options tab, or from another folder, stops with its message;
   // one that ended is let go.
   frontend_samples::frontend_sample_housekeeping(
-      sample_desktop(desktop, samples, records_->settings.page_choice()));
+      settings_desk::sample_desktop(desktop, samples, records_->settings.page_choice()));
   // The menu artwork follows the open folder: a finished import is installed, the next one started.
   keep_menu_artwork(records_->artwork, desktop, *records_->about, samples, context);
   take_installed_bitmaps(desktop);
