@@ -1,8 +1,6 @@
 // The menu artwork's upkeep over the desktop and the acceptance of the import's result.
 #include "desktop_artwork.h"
 
-#include "frontend_samples_row.h"
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "zk/frontend_ui/exit_confirmation.h"
 #include "zk/frontend_ui/home_state.h"
 #include "zk/menu_art_job/menu_art_job.h"
+#include "zk/settings_desk/frontend_samples_row.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
@@ -85,7 +84,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
   void folder_changed(std::string_view about_status) override {
     const data_source::DataSourceState& data = desktop_.data();
     // A sample of the previous folder stops with its message.
-    frontend_samples::stop_frontend_samples(sample_desktop(desktop_, samples_, 0));
+    frontend_samples::stop_frontend_samples(settings_desk::sample_desktop(desktop_, samples_, 0));
     // The About document of the previous folder goes, and its load with it.
     if (about_.about_loading || about_.about_document) {
       if (std::exchange(about_.about_loading, std::nullopt) && data.about_job && !data.slot.empty()) {

@@ -5,12 +5,8 @@
 #include "zk/mission_original_page/mission_result_dialog.h"
 #include "zk/mission_progress/mission_settlement.h"
 
-#include "bank_window_desk.h"
 #include "desktop_artwork.h"
-#include "frontend_samples_row.h"
-#include "modern_pages.h"
 #include "result_handlers.h"
-#include "settings_row.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +15,7 @@
 
 #include "zk/app/app_types.h"
 #include "zk/artwork_panel/artwork_panel.h"
+#include "zk/bank_editor_desk/bank_window_desk.h"
 #include "zk/bank_editor_storage/bank_library_store.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_user_banks/user_banks.h"
@@ -43,6 +40,7 @@
 #include "zk/hotseat/session_setup_rebuild.h"
 #include "zk/match_health_bar/match_hud.h"
 #include "zk/match_hosting/running_match.h"
+#include "zk/menu_desk/modern_pages.h"
 #include "zk/menu_online_screen/online_screen.h"
 #include "zk/menu_online_screen/online_session.h"
 #include "zk/menu_results_screen/results_screen.h"
@@ -70,6 +68,8 @@
 #include "zk/scheme_editor_storage/scheme_storage.h"
 #include "zk/scheme_frontend_desktop/original_scheme_editor.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
+#include "zk/settings_desk/frontend_samples_row.h"
+#include "zk/settings_desk/settings_row.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/multiplayer_settings.h"
@@ -313,7 +313,7 @@ struct OriginalRootFrame::Records {
   // The original-style bank editor window's tool resources, kept for the run.
   bank_frontend::BankWindowRecord bank_window;
   SetupRow setup;
-  SettingsRow settings;
+  settings_desk::SettingsRow settings;
   PlayScreen play;
   menu_settings_screen::SettingsScreen settings_screen;
   menu_results_screen::ResultsScreen results;
@@ -556,7 +556,7 @@ void OriginalRootFrame::frontend_upkeep(DesktopState& desktop, const ui::UiConte
   // A sample left playing off the Audio options tab, or from another folder, stops with its message;
   // one that ended is let go.
   frontend_samples::frontend_sample_housekeeping(
-      sample_desktop(desktop, samples, records_->settings.page_choice()));
+      settings_desk::sample_desktop(desktop, samples, records_->settings.page_choice()));
   // The menu artwork follows the open folder: a finished import is installed, the next one started.
   keep_menu_artwork(records_->artwork, desktop, *records_->about, samples, context);
   take_installed_bitmaps(desktop);
@@ -635,7 +635,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
       }))
     return;
   // The bank editor window closes its topmost dialog, one per press, before the page is left.
-  if (desktop_bank_editor_back(desktop, records_->teams->banks.get())) {
+  if (bank_editor_desk::desktop_bank_editor_back(desktop, records_->teams->banks.get())) {
     consume_escape(context);
     return;
   }
@@ -705,8 +705,9 @@ void OriginalRootFrame::dispatch_page(DesktopState& desktop, ui::Ui& root) {
   if ((classic && draw_desktop_team_library_page(desktop, root, records_->bitmaps, records_->team_page_texts,
                                                  records_->teams->banks.get())) ||
       (classic && draw_terrain_page(desktop, root)) ||
-      (classic && draw_desktop_bank_editor_window(desktop, root, records_->bitmaps,
-                                                  records_->teams->banks.get(), records_->bank_window)) ||
+      (classic &&
+       bank_editor_desk::draw_desktop_bank_editor_window(
+           desktop, root, records_->bitmaps, records_->teams->banks.get(), records_->bank_window)) ||
       (page == ShellPage::Settings && parts_.settings_stand_in && parts_.settings_stand_in(desktop, root)) ||
       records_->settings.draw(desktop, root, *parts_.audio, records_->bitmaps, records_->samples)) {
     return;
@@ -926,7 +927,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   teams->banks->terrain->play = play_terrain;
   teams->banks->terrain->flow = flow;
   teams->banks->terrain->editor = &desktop.terrain_editor();
-  desktop.set_menu_pages(modern_menu_pages(desktop, teams, flow));
+  desktop.set_menu_pages(menu_desk::modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
   desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about),
                                                       std::move(teams), std::move(play_terrain),

@@ -1,6 +1,6 @@
 // The bank editor window's desk: the desktop's data job slot, audio, game data with the tool bytes
 // its inspection read, the front end's text language and the shell's page.
-#include "bank_window_desk.h"
+#include "zk/bank_editor_desk/bank_window_desk.h"
 
 #include <memory>
 #include <string>
@@ -12,7 +12,7 @@
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/shell/desktop_state.h"
 
-namespace zk::frontend_root {
+namespace zk::bank_editor_desk {
 namespace {
 
 // The accepted language document counts while its labels are in use; its LANGID is the one it
@@ -80,4 +80,4 @@ bool desktop_bank_editor_back(shell::DesktopState& desktop, menu_workshop_screen
   return bank_frontend::bank_editor_back(desk);
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::bank_editor_desk

@@ -26,7 +26,7 @@ namespace zk::cue_audio_owner {
 class FrontendAudio;
 }  // namespace zk::cue_audio_owner
 
-namespace zk::frontend_root {
+namespace zk::settings_desk {
 
 using cue_audio_owner::FrontendAudio;
 
@@ -48,4 +48,4 @@ class SettingsRow {
   std::unique_ptr<Page> page_;
 };
 
-}  // namespace zk::frontend_root
+}  // namespace zk::settings_desk

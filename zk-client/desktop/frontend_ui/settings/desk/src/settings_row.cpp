@@ -1,7 +1,5 @@
 // The original-style settings page over the desktop's installed artwork and audio.
-#include "settings_row.h"
-
-#include "frontend_samples_row.h"
+#include "zk/settings_desk/settings_row.h"
 
 #include <algorithm>
 #include <optional>
@@ -11,16 +9,17 @@
 #include "zk/artwork_panel/artwork_panel.h"
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
+#include "zk/cue_audio_owner/frontend_audio.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
-#include "zk/frontend_root/frontend_root.h"
 #include "zk/settings_cd/original_settings.h"
+#include "zk/settings_desk/frontend_samples_row.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widgets.h"
 
-namespace zk::frontend_root {
+namespace zk::settings_desk {
 namespace {
 
 class DesktopSettingsServices final : public settings_cd::OriginalSettingsServices {
@@ -75,7 +74,7 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
   [[nodiscard]] std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
                                                                       std::uint16_t id,
                                                                       bool repeat) override {
-    return frontend_root::play_frontend_sample(desktop, *samples_, id, repeat);
+    return settings_desk::play_frontend_sample(desktop, *samples_, id, repeat);
   }
   void stop_frontend_samples(shell::DesktopState& desktop) override {
     frontend_samples::stop_frontend_samples(sample_desktop(desktop, *samples_, choice_));
@@ -130,4 +129,4 @@ bool SettingsRow::draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio
   return settings_cd::original_settings_page(desktop, page_->state, page_->services, root);
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::settings_desk

@@ -21,7 +21,7 @@ namespace zk::menu_workshop_screen {
 struct ModernBanks;
 }  // namespace zk::menu_workshop_screen
 
-namespace zk::frontend_root {
+namespace zk::bank_editor_desk {
 
 // Draws the window over `root` when the page is the bank sub-page of an editor page and bitmap 227
 // is imported; false otherwise (the frame goes on to its other pages) or without the editor's
@@ -34,4 +34,4 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
 // A back request on the bank sub-page: true when the window used it (closing its topmost dialog).
 bool desktop_bank_editor_back(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks* banks);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::bank_editor_desk

@@ -1,5 +1,5 @@
 // The modern menu's screens of the program and the Teams screen's side of the desktop.
-#include "modern_pages.h"
+#include "zk/menu_desk/modern_pages.h"
 
 #include <algorithm>
 #include <string>
@@ -36,7 +36,7 @@
 #include "zk/team_setup_desk/modern_teams.h"
 #include "zk/team_setup_desk/team_random_names.h"
 
-namespace zk::frontend_root {
+namespace zk::menu_desk {
 
 using team_setup_desk::draw_team_random_names;
 namespace {
@@ -382,4 +382,4 @@ std::unique_ptr<menu::MenuScreenPages> modern_menu_pages(shell::DesktopState& de
   return std::make_unique<ModernMenuPages>(desktop, std::move(teams), std::move(flow));
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_desk

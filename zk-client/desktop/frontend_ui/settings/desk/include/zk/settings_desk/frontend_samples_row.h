@@ -13,7 +13,7 @@ namespace zk::shell {
 class DesktopState;
 }  // namespace zk::shell
 
-namespace zk::frontend_root {
+namespace zk::settings_desk {
 
 // The samples' view of the desktop in this frame; `settings_page_choice` is the settings page's
 // chosen page (1 the Audio options tab).
@@ -27,4 +27,4 @@ namespace zk::frontend_root {
     shell::DesktopState& desktop, frontend_samples::FrontendSampleFields& fields, std::uint16_t id,
     bool repeat);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::settings_desk

@@ -21,7 +21,7 @@ namespace zk::team_setup_desk {
 struct ModernTeams;
 }
 
-namespace zk::frontend_root {
+namespace zk::menu_desk {
 
 using team_setup_desk::ModernTeams;
 
@@ -31,4 +31,4 @@ using team_setup_desk::ModernTeams;
     shell::DesktopState& desktop, std::shared_ptr<ModernTeams> teams,
     std::shared_ptr<hotseat::LocalMatchFlow> flow);
 
-}  // namespace zk::frontend_root
+}  // namespace zk::menu_desk

@@ -1,5 +1,5 @@
 // The front-end samples' desktop view and their playback.
-#include "frontend_samples_row.h"
+#include "zk/settings_desk/frontend_samples_row.h"
 
 #include <memory>
 #include <utility>
@@ -12,7 +12,7 @@
 #include "zk/data_source/result_pump.h"
 #include "zk/shell/desktop_state.h"
 
-namespace zk::frontend_root {
+namespace zk::settings_desk {
 namespace {
 
 [[nodiscard]] std::string audio_error(audio_store::AudioError error) {
@@ -61,4 +61,4 @@ std::expected<void, std::string> play_frontend_sample(shell::DesktopState& deskt
   return {};
 }
 
-}  // namespace zk::frontend_root
+}  // namespace zk::settings_desk
