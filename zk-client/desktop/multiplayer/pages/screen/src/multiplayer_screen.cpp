@@ -333,7 +333,8 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
   if (idle) {
     // A name typed just before is saved before the page is left.
     multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     if (desk.leave_page) desk.leave_page();
   } else if (desk.leave_game) {
     desk.leave_game();
