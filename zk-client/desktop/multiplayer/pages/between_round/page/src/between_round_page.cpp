@@ -374,15 +374,17 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
 
   // 11. Landscape preview.
   {
+    multiplayer::follow_preview_asset_store(state, desk.asset_store);
     joiner_view::HostSetupDesk preview{state};
     preview.strings = desk.strings;
     preview.check_setup = desk.check_setup;
-    preview.asset_store = desk.asset_store;
     const net::DigestRecord digest =
         state.lobby_setup_share ? state.lobby_setup_share->digest : net::DigestRecord{};
+    joiner_view::HostSetupViewActions preview_actions;
     joiner_view::draw_received_landscape_preview(
         preview, ui, rect_of(kPreviewControl, {host ? 207 : 246, 144, host ? 147 : 160, 55}),
-        lobby->setup.get(), digest);
+        lobby->setup.get(), digest, preview_actions);
+    joiner_view::apply_host_setup_view_actions(state, preview_actions);
   }
 
   // 12. Go, for the host.
