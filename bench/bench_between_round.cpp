@@ -61,7 +61,8 @@ void bench_between_round_frame(benchmark::State& bench) {
 
   ui_testkit::UiHarness harness([&state](ui::Ui& ui) {
     const multiplayer_between_round::BetweenRoundDesk desk;
-    benchmark::DoNotOptimize(multiplayer_between_round::network_between_round_page(desk, state, ui, {0.0F, 26.0F}));
+    benchmark::DoNotOptimize(
+        multiplayer_between_round::network_between_round_page(desk, state, ui, {0.0F, 26.0F}));
   });
   for (auto _ : bench) benchmark::DoNotOptimize(harness.frame());
 }

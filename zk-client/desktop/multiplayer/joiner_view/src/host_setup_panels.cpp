@@ -169,8 +169,7 @@ void draw_weapons(const HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::Dia
                                control_rect(geometry, kWeaponSettingsControl, kWeaponSettingsRect),
                                kHostWeaponSettingsKey, title, settings, false, 0);
   });
-  if (list.activated && list.row < kWeaponRows)
-    actions.chosen_weapon = static_cast<std::uint8_t>(list.row);
+  if (list.activated && list.row < kWeaponRows) actions.chosen_weapon = static_cast<std::uint8_t>(list.row);
   queue_sound(desktop, details.sound_due ? details : list);
 }
 
@@ -356,10 +355,12 @@ std::vector<HostSetupRow> host_network_rows(const multiplayer::HostSetupViewStat
   return rows;
 }
 
-void apply_host_setup_view_actions(multiplayer::MultiplayerState& state, const HostSetupViewActions& actions) {
+void apply_host_setup_view_actions(multiplayer::MultiplayerState& state,
+                                   const HostSetupViewActions& actions) {
   if (actions.chosen_weapon) multiplayer::choose_host_weapon(state, *actions.chosen_weapon);
   if (actions.preview_texture)
-    multiplayer::keep_preview_texture(state, actions.preview_texture->texture, actions.preview_texture->digest);
+    multiplayer::keep_preview_texture(state, actions.preview_texture->texture,
+                                      actions.preview_texture->digest);
 }
 
 void follow_host_setup_view_store(multiplayer::MultiplayerState& state,
@@ -368,17 +369,18 @@ void follow_host_setup_view_store(multiplayer::MultiplayerState& state,
 }
 
 void draw_received_landscape_preview(const HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
-                                     const network_lobby::NetworkSetup* setup, const net::DigestRecord& digest,
-                                     HostSetupViewActions& actions) {
+                                     const network_lobby::NetworkSetup* setup,
+                                     const net::DigestRecord& digest, HostSetupViewActions& actions) {
   const multiplayer::MultiplayerState& state = desktop.state;
   if (setup != nullptr) {
     if (desktop.check_setup) desktop.check_setup(digest, *setup);
     const multiplayer::ReceivedTerrainPreview& picture = state.received_terrain_preview;
     if (picture.image && picture.digest == digest &&
         (!state.preview_texture || state.preview_texture_key != digest)) {
-      actions.preview_texture = PreviewTextureMade{
-          ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture, picture.image, ui::TextureOptions{}),
-          digest};
+      actions.preview_texture =
+          PreviewTextureMade{ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
+                                                        picture.image, ui::TextureOptions{}),
+                             digest};
     }
   }
   // The texture in force for this Setup: the one made from its picture now, or the record's.
@@ -393,8 +395,8 @@ void draw_received_landscape_preview(const HostSetupDesk& desktop, ui::Ui& ui, c
     const ui::Rect inner{{rect.min.x + kPreviewInset, rect.min.y + kPreviewInset},
                          {rect.max.x - kPreviewInset, rect.max.y - kPreviewInset}};
     if (inner.max.x > inner.min.x && inner.max.y > inner.min.y)
-      (void)ui::painter_image(ui.painter(), texture->id(), inner,
-                              ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, ui::Color32::rgba(255, 255, 255, 255));
+      (void)ui::painter_image(ui.painter(), texture->id(), inner, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
+                              ui::Color32::rgba(255, 255, 255, 255));
   }
   const ui::Response response =
       ui::ui_interact(ui, rect, ui::widget_id_with_key(ui.id(), kPreviewKey), ui::kSenseNone);

@@ -78,9 +78,8 @@ void name_field(const PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin, Field
                                               frame.name.empty() ? kNeededNameLabel : "Player name");
   // The field edits a copy of the name; its canonical form goes back to the record.
   std::string typed = frame.name;
-  const ui::Response field =
-      multiplayer_text_field(ui, at(origin, 20.0F, 64.0F, 148.0F, 22.0F), kNameKey, "Player name",
-                             typed, true, menu_hub::kPlayerNameChars);
+  const ui::Response field = multiplayer_text_field(ui, at(origin, 20.0F, 64.0F, 148.0F, 22.0F), kNameKey,
+                                                    "Player name", typed, true, menu_hub::kPlayerNameChars);
   if (desk.name_text) {
     const std::string& text = *desk.name_text;
     ui::update_widget_node(context, field.id, [&text](ui::AccessNode& node) { node.description = text; });

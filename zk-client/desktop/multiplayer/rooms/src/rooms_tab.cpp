@@ -175,8 +175,8 @@ std::string members_hint(std::optional<std::string_view> name, std::uint8_t nati
 
 void rooms_tab(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   MultiplayerState& state = desk.state;
-  multiplayer_pages::apply_player_fields_actions(
-      desk.state, multiplayer_pages::player_fields(desk.player, ui, origin));
+  multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                 multiplayer_pages::player_fields(desk.player, ui, origin));
   const bool ready = !state.multiplayer_job && !state.player_name.empty();
   if (state.room_connection) {
     room_page(desk, ui, origin);

@@ -454,7 +454,8 @@ std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& pa
                                                 .request_sound = desk.request_sound,
                                                 .check_setup = desk.check_setup};
     joiner_view::HostSetupViewActions host_setup_actions;
-    const bool host_setup_drawn = joiner_view::draw_host_setup_view(host_setup, ui, geometry, host_setup_actions);
+    const bool host_setup_drawn =
+        joiner_view::draw_host_setup_view(host_setup, ui, geometry, host_setup_actions);
     joiner_view::apply_host_setup_view_actions(state, host_setup_actions);
     if (!host_setup_drawn) {
       if (tab == kYourTeamsTab) {

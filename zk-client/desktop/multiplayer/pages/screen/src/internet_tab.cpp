@@ -41,8 +41,8 @@ multiplayer_pages::PlayerFieldsDesk player_desk(MultiplayerScreenDesk& desk) {
 void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   MultiplayerState& state = desk.state;
   multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-  multiplayer_pages::apply_player_fields_actions(
-      desk.state, multiplayer_pages::player_fields(player, ui, origin));
+  multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                 multiplayer_pages::player_fields(player, ui, origin));
   const bool ready = !state.multiplayer_job && !state.player_name.empty();
   const ui::FontId font = frontend_controls::style_font(ui);
 

@@ -41,8 +41,8 @@ void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) 
     default: {
       // The tabs still to come show the player block alone.
       multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-      multiplayer_pages::apply_player_fields_actions(
-      desk.state, multiplayer_pages::player_fields(player, ui, origin));
+      multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                     multiplayer_pages::player_fields(player, ui, origin));
       break;
     }
   }

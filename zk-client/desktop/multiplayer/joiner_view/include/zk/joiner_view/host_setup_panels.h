@@ -142,8 +142,8 @@ struct HostLandscapeText {
 // again) first discards the picture, the texture, the running check and its outcome: the owner
 // calls `multiplayer::follow_preview_asset_store` just before.
 void draw_received_landscape_preview(const HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
-                                     const network_lobby::NetworkSetup* setup, const net::DigestRecord& digest,
-                                     HostSetupViewActions& actions);
+                                     const network_lobby::NetworkSetup* setup,
+                                     const net::DigestRecord& digest, HostSetupViewActions& actions);
 
 // Draws the chosen tab's panel into the lobby page's dialog area. False for the Teams and Your
 // Teams tabs, which the page draws itself; true for tabs 2 to 5. The widgets it makes join the
