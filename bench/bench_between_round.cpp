@@ -60,8 +60,9 @@ void bench_between_round_frame(benchmark::State& bench) {
   state.between_round_page->recipients = {2, 3, 4};
 
   ui_testkit::UiHarness harness([&state](ui::Ui& ui) {
-    multiplayer_between_round::BetweenRoundDesk desk{state};
-    benchmark::DoNotOptimize(multiplayer_between_round::network_between_round_page(desk, ui, {0.0F, 26.0F}));
+    const multiplayer_between_round::BetweenRoundDesk desk;
+    benchmark::DoNotOptimize(
+        multiplayer_between_round::network_between_round_page(desk, state, ui, {0.0F, 26.0F}));
   });
   for (auto _ : bench) benchmark::DoNotOptimize(harness.frame());
 }

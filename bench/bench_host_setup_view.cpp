@@ -115,9 +115,12 @@ void BM_ViewFrame(benchmark::State& bench) {
           {480, 240}, std::vector<zk::ui::Color32>(480 * 240, zk::ui::Color32::rgba(90, 120, 60, 255))))};
   zk::ui_testkit::UiHarness harness([&joiner](zk::ui::Ui& ui) {
     zk::multiplayer::refresh_host_setup_view(joiner.state);
+    zk::joiner_view::follow_host_setup_view_store(joiner.state, nullptr);
     zk::joiner_view::HostSetupDesk desk{joiner.state};
     zk::dialog_geometry::DialogGeometry geometry;
-    benchmark::DoNotOptimize(zk::joiner_view::draw_host_setup_view(desk, ui, geometry));
+    zk::joiner_view::HostSetupViewActions actions;
+    benchmark::DoNotOptimize(zk::joiner_view::draw_host_setup_view(desk, ui, geometry, actions));
+    zk::joiner_view::apply_host_setup_view_actions(joiner.state, actions);
   });
   for (auto _ : bench) benchmark::DoNotOptimize(harness.frame());
 }

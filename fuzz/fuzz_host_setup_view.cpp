@@ -107,9 +107,12 @@ void draw_view(zk::multiplayer::MultiplayerState& state, std::uint8_t tab, std::
   static std::optional<bool> drawn;
   static zk::ui_testkit::UiHarness harness([](zk::ui::Ui& ui) {
     if (shown == nullptr) return;
+    zk::joiner_view::follow_host_setup_view_store(*shown, nullptr);
     zk::joiner_view::HostSetupDesk desk{*shown};
     zk::dialog_geometry::DialogGeometry geometry;
-    const bool result = zk::joiner_view::draw_host_setup_view(desk, ui, geometry);
+    zk::joiner_view::HostSetupViewActions actions;
+    const bool result = zk::joiner_view::draw_host_setup_view(desk, ui, geometry, actions);
+    zk::joiner_view::apply_host_setup_view_actions(*shown, actions);
     if (!drawn) drawn = result;
   });
   state.joiner_lobby_tab = static_cast<std::uint8_t>(tab % 6);

@@ -122,10 +122,13 @@ class JoinerViewImageTest : public pelmora_pictures::PictureTest {
       builder.max_rect = page;
       ui::Ui screen = ui::ui_new_child(ui, builder);
       frontend_controls::apply_original_visuals(screen);
+      joiner_view::follow_host_setup_view_store(state_, nullptr);
       joiner_view::HostSetupDesk desk{state_};
       dialog_geometry::DialogGeometry geometry;
       geometry.origin = kOrigin;
-      (void)joiner_view::draw_host_setup_view(desk, screen, geometry);
+      joiner_view::HostSetupViewActions actions;
+      (void)joiner_view::draw_host_setup_view(desk, screen, geometry, actions);
+      joiner_view::apply_host_setup_view_actions(state_, actions);
     });
   }
 

@@ -128,12 +128,12 @@ auto registered(ui::Ui& ui, dialog_geometry::DialogGeometry& geometry, std::uint
   return result;
 }
 
-void queue_sound(HostSetupDesk& desktop, const HostSetupListResponse& response) {
+void queue_sound(const HostSetupDesk& desktop, const HostSetupListResponse& response) {
   if (response.sound_due && desktop.request_sound)
     desktop.request_sound(static_cast<std::uint8_t>(response.sound_cue));
 }
 
-void draw_options(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
+void draw_options(const HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
   const ui::Rect rect = control_rect(geometry, kOptionsControl, kOptionsRect);
   const std::vector<HostSetupRow> rows = host_option_rows(desktop.state.host_setup_view);
   if (rows.empty()) {
@@ -146,7 +146,8 @@ void draw_options(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeo
   queue_sound(desktop, response);
 }
 
-void draw_weapons(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
+void draw_weapons(const HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                  HostSetupViewActions& actions) {
   const multiplayer::HostSetupViewState& view = desktop.state.host_setup_view;
   const std::optional<std::vector<HostSetupRow>> weapons =
       host_weapon_rows(view, desktop.strings, desktop.dialogs);
@@ -168,12 +169,12 @@ void draw_weapons(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeo
                                control_rect(geometry, kWeaponSettingsControl, kWeaponSettingsRect),
                                kHostWeaponSettingsKey, title, settings, false, 0);
   });
-  if (list.activated && list.row < kWeaponRows)
-    multiplayer::choose_host_weapon(desktop.state, static_cast<std::uint8_t>(list.row));
+  if (list.activated && list.row < kWeaponRows) actions.chosen_weapon = static_cast<std::uint8_t>(list.row);
   queue_sound(desktop, details.sound_due ? details : list);
 }
 
-void draw_landscape(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
+void draw_landscape(const HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                    HostSetupViewActions& actions) {
   const multiplayer::HostSetupViewState& view = desktop.state.host_setup_view;
   const std::optional<HostLandscapeText> text = host_landscape_text(view);
   const ui::Rect area = control_rect(geometry, kLandscapeTextControl, kLandscapeTextRect);
@@ -222,10 +223,10 @@ void draw_landscape(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogG
     return 0;
   });
   const network_lobby::NetworkSetup* setup = view.shown_host_setup ? &*view.shown_host_setup : nullptr;
-  draw_received_landscape_preview(desktop, ui, preview, setup, view.shown_setup_digest);
+  draw_received_landscape_preview(desktop, ui, preview, setup, view.shown_setup_digest, actions);
 }
 
-void draw_network(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
+void draw_network(const HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
   const multiplayer::HostSetupViewState& view = desktop.state.host_setup_view;
   if (!view.shown_room_settings) return;
   const std::vector<HostSetupRow> rows = host_network_rows(view, desktop.strings);
@@ -354,29 +355,48 @@ std::vector<HostSetupRow> host_network_rows(const multiplayer::HostSetupViewStat
   return rows;
 }
 
-void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
+void apply_host_setup_view_actions(multiplayer::MultiplayerState& state,
+                                   const HostSetupViewActions& actions) {
+  if (actions.chosen_weapon) multiplayer::choose_host_weapon(state, *actions.chosen_weapon);
+  if (actions.preview_texture)
+    multiplayer::keep_preview_texture(state, actions.preview_texture->texture,
+                                      actions.preview_texture->digest);
+}
+
+void follow_host_setup_view_store(multiplayer::MultiplayerState& state,
+                                  const std::shared_ptr<const assets::AssetStore>& asset_store) {
+  if (state.joiner_lobby_tab == kLandscapeTab) multiplayer::follow_preview_asset_store(state, asset_store);
+}
+
+void draw_received_landscape_preview(const HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
                                      const network_lobby::NetworkSetup* setup,
-                                     const net::DigestRecord& digest) {
-  multiplayer::MultiplayerState& state = desktop.state;
-  multiplayer::follow_preview_asset_store(state, desktop.asset_store);
+                                     const net::DigestRecord& digest, HostSetupViewActions& actions) {
+  const multiplayer::MultiplayerState& state = desktop.state;
   if (setup != nullptr) {
     if (desktop.check_setup) desktop.check_setup(digest, *setup);
     const multiplayer::ReceivedTerrainPreview& picture = state.received_terrain_preview;
     if (picture.image && picture.digest == digest &&
         (!state.preview_texture || state.preview_texture_key != digest)) {
-      multiplayer::keep_preview_texture(state,
-                                        ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
-                                                                   picture.image, ui::TextureOptions{}),
-                                        digest);
+      actions.preview_texture =
+          PreviewTextureMade{ui::load_ui_texture_shared(ui.context(), kReceivedLandscapeTexture,
+                                                        picture.image, ui::TextureOptions{}),
+                             digest};
     }
   }
+  // The texture in force for this Setup: the one made from its picture now, or the record's.
+  const ui::TextureHandle* texture = nullptr;
+  if (actions.preview_texture && actions.preview_texture->digest == digest) {
+    texture = &actions.preview_texture->texture;
+  } else if (state.preview_texture && state.preview_texture_key == digest) {
+    texture = &*state.preview_texture;
+  }
   frontend_controls::paint_bevel(ui.painter(), rect, true, kBlackFace);
-  if (setup != nullptr && state.preview_texture && state.preview_texture_key == digest) {
+  if (setup != nullptr && texture != nullptr) {
     const ui::Rect inner{{rect.min.x + kPreviewInset, rect.min.y + kPreviewInset},
                          {rect.max.x - kPreviewInset, rect.max.y - kPreviewInset}};
     if (inner.max.x > inner.min.x && inner.max.y > inner.min.y)
-      (void)ui::painter_image(ui.painter(), state.preview_texture->id(), inner,
-                              ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}}, ui::Color32::rgba(255, 255, 255, 255));
+      (void)ui::painter_image(ui.painter(), texture->id(), inner, ui::Rect{{0.0F, 0.0F}, {1.0F, 1.0F}},
+                              ui::Color32::rgba(255, 255, 255, 255));
   }
   const ui::Response response =
       ui::ui_interact(ui, rect, ui::widget_id_with_key(ui.id(), kPreviewKey), ui::kSenseNone);
@@ -387,14 +407,15 @@ void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const u
   if (desktop.strings != nullptr) hints::string_371_hint(ui, response, *desktop.strings, setup != nullptr);
 }
 
-bool draw_host_setup_view(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry) {
+bool draw_host_setup_view(const HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                          HostSetupViewActions& actions) {
   const std::uint8_t tab = desktop.state.joiner_lobby_tab;
   if (tab < kOptionsTab || tab > kNetworkTab) return false;
   const multiplayer::HostSetupViewState& view = desktop.state.host_setup_view;
   if (!view.shown_host_setup) {
     if (tab == kLandscapeTab)
       draw_received_landscape_preview(desktop, ui, control_rect(geometry, kPreviewControl, kPreviewRect),
-                                      nullptr, view.shown_setup_digest);
+                                      nullptr, view.shown_setup_digest, actions);
     const ui::Rect message = tab == kOptionsTab ? control_rect(geometry, kOptionsControl, kOptionsRect)
                                                 : control_rect(geometry, kPanelControl, kPanelRect);
     host_setup_message_box(ui, message, kHostSetupKey, kWaitingForSetupText);
@@ -405,10 +426,10 @@ bool draw_host_setup_view(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::D
       draw_options(desktop, ui, geometry);
       break;
     case kWeaponsTab:
-      draw_weapons(desktop, ui, geometry);
+      draw_weapons(desktop, ui, geometry, actions);
       break;
     case kLandscapeTab:
-      draw_landscape(desktop, ui, geometry);
+      draw_landscape(desktop, ui, geometry, actions);
       break;
     default:
       draw_network(desktop, ui, geometry);

@@ -235,17 +235,24 @@ struct ViewPage {
   std::vector<net::DigestRecord> checked;
   std::optional<bool> drawn;
   dialog_geometry::DialogGeometry geometry;
+  // The owner applies the view's changes after each frame unless a test holds them back.
+  bool apply = true;
+  HostSetupViewActions last;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+    follow_host_setup_view_store(state, nullptr);
     HostSetupDesk desk{state};
     desk.request_sound = [this](std::uint8_t cue) { sounds.push_back(cue); };
     desk.check_setup = [this](const net::DigestRecord& digest, const NetworkSetup&) {
       checked.push_back(digest);
     };
     geometry = dialog_geometry::DialogGeometry{};
+    HostSetupViewActions actions;
     if (!drawn)
-      drawn = draw_host_setup_view(desk, ui, geometry);
+      drawn = draw_host_setup_view(desk, ui, geometry, actions);
     else
-      (void)draw_host_setup_view(desk, ui, geometry);
+      (void)draw_host_setup_view(desk, ui, geometry, actions);
+    if (apply) apply_host_setup_view_actions(state, actions);
+    last = actions;
   }};
   void frame() {
     drawn.reset();
@@ -354,6 +361,27 @@ TEST(DrawHostSetupView, AChosenWeaponIsSelectedWithItsSound) {
   page.frame();
   EXPECT_TRUE(
       page.has(Role::ListBox, std::string(formats::game_weapon_name_for_frontend_slot(1)) + " settings"));
+}
+
+TEST(DrawHostSetupView, TheViewLeavesTheRecordAloneAndGivesTheChosenWeaponBack) {
+  ViewPage page;
+  page.state.host_setup_view.shown_host_setup =
+      setup_with(std::nullopt, testkit::write_playable_weapon_scheme());
+  page.state.joiner_lobby_tab = kWeaponsTab;
+  page.frame();
+  const std::string first = std::string(formats::game_weapon_name_for_frontend_slot(0));
+  const std::optional<ui::WidgetId> row = page.harness.find_node_id(Role::ListBoxOption, first);
+  ASSERT_TRUE(row.has_value());
+  ui::request_focus(page.harness.context(), *row);
+  page.frame();
+  EXPECT_EQ(page.last.chosen_weapon, std::nullopt);
+  page.apply = false;
+  page.harness.key(ui::Key::ArrowDown);
+  page.frame();
+  EXPECT_EQ(page.state.selected_host_weapon, 0U);
+  EXPECT_EQ(page.last.chosen_weapon, std::optional<std::uint8_t>(1));
+  apply_host_setup_view_actions(page.state, page.last);
+  EXPECT_EQ(page.state.selected_host_weapon, 1U);
 }
 
 }  // namespace

@@ -64,10 +64,12 @@ struct PreviewBox {
   net::DigestRecord digest = digest_of(7);
   std::vector<net::DigestRecord> checked;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
+    multiplayer::follow_preview_asset_store(state, store);
     HostSetupDesk desk{state};
-    desk.asset_store = store;
     desk.check_setup = [this](const net::DigestRecord& given, const NetworkSetup&) { checked.push_back(given); };
-    draw_received_landscape_preview(desk, ui, kBox, setup ? &*setup : nullptr, digest);
+    HostSetupViewActions actions;
+    draw_received_landscape_preview(desk, ui, kBox, setup ? &*setup : nullptr, digest, actions);
+    apply_host_setup_view_actions(state, actions);
   }};
   const ui::FrameOutput& frame() {
     checked.clear();

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -41,13 +44,26 @@ struct NameSave {
   return ui::widget_id_from_key(kNameSaveKey);
 }
 
-void save_now(PlayerFieldsDesk& desk, const ui::UiContext& context) {
+// The block's frame: the name and nation in force once its changes so far are applied, and those
+// changes.
+struct FieldsFrame {
+  std::string name;
+  std::uint8_t nation = 0;
+  PlayerFieldsActions actions;
+};
+
+[[nodiscard]] FieldsFrame start_frame(const PlayerFieldsDesk& desk) {
+  return FieldsFrame{.name = desk.state.player_name, .nation = desk.state.nation, .actions = {}};
+}
+
+void save_now(const PlayerFieldsDesk& desk, const ui::UiContext& context, FieldsFrame& frame) {
   {
     ui::WidgetMemoryGuard guard(context);
     (void)guard.memory().take_value<NameSave>(save_key());
   }
   if (!desk.save_settings) return;
-  multiplayer::show_refusal(desk.state, desk.save_settings(desk.state.player_name, desk.state.nation));
+  if (std::optional<std::string> refused = desk.save_settings(frame.name, frame.nation))
+    frame.actions.emplace_back(ShowSaveRefusal{std::move(*refused)});
 }
 
 [[nodiscard]] std::optional<NameSave> pending_save(const ui::UiContext& context) {
@@ -55,22 +71,27 @@ void save_now(PlayerFieldsDesk& desk, const ui::UiContext& context) {
   return guard.memory().get<NameSave>(save_key());
 }
 
-void name_field(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  multiplayer::MultiplayerState& state = desk.state;
+void name_field(const PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin, FieldsFrame& frame) {
+  const multiplayer::MultiplayerState& state = desk.state;
   const ui::UiContext& context = ui.context();
   (void)frontend_controls::original_label_str(ui, at(origin, 20.0F, 48.0F, 150.0F, 14.0F),
-                                              state.player_name.empty() ? kNeededNameLabel : "Player name");
-  const ui::Response field =
-      multiplayer_text_field(ui, at(origin, 20.0F, 64.0F, 148.0F, 22.0F), kNameKey, "Player name",
-                             state.player_name, true, menu_hub::kPlayerNameChars);
+                                              frame.name.empty() ? kNeededNameLabel : "Player name");
+  // The field edits a copy of the name; its canonical form goes back to the record.
+  std::string typed = frame.name;
+  const ui::Response field = multiplayer_text_field(ui, at(origin, 20.0F, 64.0F, 148.0F, 22.0F), kNameKey,
+                                                    "Player name", typed, true, menu_hub::kPlayerNameChars);
   if (desk.name_text) {
     const std::string& text = *desk.name_text;
     ui::update_widget_node(context, field.id, [&text](ui::AccessNode& node) { node.description = text; });
   }
-  if (multiplayer::take_player_name_focus(state)) ui::request_focus_and_scroll(field);
+  if (state.focus_player_name) {
+    frame.actions.emplace_back(TakeNameFocus{});
+    ui::request_focus_and_scroll(field);
+  }
   const double now = ui::with_input(context, [](ui::InputState& input) { return input.time; });
   if (field.changed) {
-    multiplayer::rename_player(state, menu_hub::canonical_player_name(state.player_name));
+    frame.name = menu_hub::canonical_player_name(typed);
+    frame.actions.emplace_back(RenamePlayer{frame.name});
     // Every key moves the save on: the record is written once typing rests.
     ui::WidgetMemoryGuard guard(context);
     guard.memory().put(save_key(), NameSave{now + kNameSaveDelaySeconds});
@@ -79,22 +100,21 @@ void name_field(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   if (!pending) return;
   const bool focused = ui::focused_widget(context) == field.id;
   if (now >= pending->due || !focused) {
-    save_now(desk, context);
+    save_now(desk, context, frame);
     return;
   }
   const double wait = std::max(pending->due - now, 0.0);
   ui::request_repaint_after(context, ui::RepaintDelay{0, static_cast<std::uint32_t>(std::ceil(wait * 1e9))});
 }
 
-void nation_field(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  multiplayer::MultiplayerState& state = desk.state;
+void nation_field(const PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin, FieldsFrame& frame) {
   ui::UiBuilder builder;
   builder.max_rect = at(origin, 176.0F, 48.0F, 64.0F, 40.0F);
   ui::Ui region = ui::ui_new_child(ui, builder);
   frontend_controls::apply_original_visuals(region);
-  multiplayer::PlayerNationState nation{state.nation};
+  multiplayer::PlayerNationState nation{frame.nation};
   const std::string caption =
-      state.nation == 0 ? std::string("Nation \u2014") : fmt::format("Nation {}", state.nation);
+      frame.nation == 0 ? std::string("Nation \u2014") : fmt::format("Nation {}", frame.nation);
   const multiplayer::NationChoiceResult chosen =
       multiplayer::multiplayer_nation_dropdown(region, nation, desk.flags, caption);
   if (desk.nation_text) {
@@ -103,26 +123,56 @@ void nation_field(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
                            [&text](ui::AccessNode& node) { node.value = text; });
   }
   // Choosing the nation already in force saves nothing.
-  if (!chosen.changed || nation.nation == state.nation) return;
-  multiplayer::choose_nation(state, nation.nation);
-  save_now(desk, ui.context());
+  if (!chosen.changed || nation.nation == frame.nation) return;
+  frame.nation = nation.nation;
+  frame.actions.emplace_back(ChooseNation{nation.nation});
+  save_now(desk, ui.context(), frame);
 }
 
 }  // namespace
 
-void player_fields(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  multiplayer::MultiplayerState& state = desk.state;
+PlayerFieldsActions player_fields(const PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
+  const multiplayer::MultiplayerState& state = desk.state;
+  FieldsFrame frame = start_frame(desk);
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 36.0F, 240.0F, 72.0F), "Player",
                                           frontend_controls::style_font(ui));
-  name_field(desk, ui, origin);
-  nation_field(desk, ui, origin);
-  if (!state.local_ip_text) multiplayer::remember_local_address(state, multiplayer::local_ip_address());
+  name_field(desk, ui, origin, frame);
+  nation_field(desk, ui, origin, frame);
+  std::string address = state.local_ip_text.value_or(std::string{});
+  if (!state.local_ip_text) {
+    address = multiplayer::local_ip_address();
+    frame.actions.emplace_back(RememberLocalAddress{address});
+  }
   (void)frontend_controls::original_label_str(ui, at(origin, 20.0F, 90.0F, 220.0F, 14.0F),
-                                              fmt::format("Your IP address: {}", *state.local_ip_text));
+                                              fmt::format("Your IP address: {}", address));
+  return std::move(frame.actions);
 }
 
-void flush_player_settings(PlayerFieldsDesk& desk, const ui::UiContext& context) {
-  if (pending_save(context)) save_now(desk, context);
+PlayerFieldsActions flush_player_settings(const PlayerFieldsDesk& desk, const ui::UiContext& context) {
+  FieldsFrame frame = start_frame(desk);
+  if (pending_save(context)) save_now(desk, context, frame);
+  return std::move(frame.actions);
+}
+
+void apply_player_fields_actions(multiplayer::MultiplayerState& state, const PlayerFieldsActions& actions) {
+  for (const PlayerFieldsAction& action : actions) {
+    std::visit(
+        [&state](const auto& change) {
+          using Change = std::decay_t<decltype(change)>;
+          if constexpr (std::is_same_v<Change, RenamePlayer>) {
+            multiplayer::rename_player(state, change.name);
+          } else if constexpr (std::is_same_v<Change, ChooseNation>) {
+            multiplayer::choose_nation(state, change.nation);
+          } else if constexpr (std::is_same_v<Change, ShowSaveRefusal>) {
+            multiplayer::show_refusal(state, change.sentence);
+          } else if constexpr (std::is_same_v<Change, TakeNameFocus>) {
+            (void)multiplayer::take_player_name_focus(state);
+          } else {
+            multiplayer::remember_local_address(state, change.address);
+          }
+        },
+        action);
+  }
 }
 
 bool multiplayer_action_button(ui::Ui& ui, const ui::Rect& rect, std::string_view label, bool enabled,

@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -31,7 +33,17 @@ struct PlayerPage {
                           saves.emplace_back(std::string(name), nation);
                           return refusal;
                         }};
-  UiHarness harness{[this](ui::Ui& ui) { player_fields(desk, ui, {0.0F, 0.0F}); }};
+  // The owner applies the block's changes after each frame unless a test holds them back.
+  bool apply = true;
+  PlayerFieldsActions held;
+  UiHarness harness{[this](ui::Ui& ui) {
+    PlayerFieldsActions actions = player_fields(desk, ui, {0.0F, 0.0F});
+    if (apply) {
+      apply_player_fields_actions(state, actions);
+    } else {
+      held.insert(held.end(), actions.begin(), actions.end());
+    }
+  }};
 
   PlayerPage() { state.local_ip_text = "10.0.0.7"; }
   void focus_name() {
@@ -88,10 +100,10 @@ TEST(PlayerFields, LeavingTheFieldOrFlushingSavesAtOnce) {
   ASSERT_TRUE(page.harness.click_node(Role::TextInput, "Player name"));
   page.harness.key(ui::Key::End);
   page.type("o");
-  flush_player_settings(page.desk, page.harness.context());
+  apply_player_fields_actions(page.state, flush_player_settings(page.desk, page.harness.context()));
   ASSERT_EQ(page.saves.size(), 2U);
   EXPECT_EQ(page.saves[1].first, "Kimo");
-  flush_player_settings(page.desk, page.harness.context());
+  apply_player_fields_actions(page.state, flush_player_settings(page.desk, page.harness.context()));
   EXPECT_EQ(page.saves.size(), 2U);  // nothing waits any more
 }
 
@@ -100,7 +112,7 @@ TEST(PlayerFields, ARefusedSaveShowsItsSentenceAndKeepsTheValue) {
   page.refusal = "Multiplayer settings not saved: the disk is full.";
   page.focus_name();
   page.type("Bo");
-  flush_player_settings(page.desk, page.harness.context());
+  apply_player_fields_actions(page.state, flush_player_settings(page.desk, page.harness.context()));
   EXPECT_EQ(page.state.status_text, "Multiplayer settings not saved: the disk is full.");
   EXPECT_EQ(page.state.player_name, "Bo");
 }
@@ -121,6 +133,37 @@ TEST(PlayerFields, ChoosingTheNationInForceSavesNothingAndAnotherSavesOnce) {
   EXPECT_EQ(page.state.nation, 7);
   ASSERT_EQ(page.saves.size(), 1U);
   EXPECT_EQ(page.saves[0].second, 7);
+}
+
+TEST(PlayerFields, TheBlockChangesNothingItselfAndGivesItsChangesInOrder) {
+  PlayerPage page;
+  page.apply = false;
+  page.refusal = "Multiplayer settings not saved: the disk is full.";
+  multiplayer::request_player_name_focus(page.state);
+  (void)page.harness.frame();
+  EXPECT_TRUE(page.state.focus_player_name);
+  ASSERT_FALSE(page.held.empty());
+  EXPECT_TRUE(std::holds_alternative<TakeNameFocus>(page.held[0]));
+  apply_player_fields_actions(page.state, page.held);
+  EXPECT_FALSE(page.state.focus_player_name);
+  page.held.clear();
+
+  page.apply = true;
+  ASSERT_TRUE(page.harness.click_node(Role::ComboBox, "Nation \u2014"));
+  (void)page.harness.frame();
+  page.apply = false;
+  ASSERT_TRUE(page.harness.click_node(Role::ListBoxOption, "Nation 7"));
+  // The save sees the nation chosen in the same frame, before the record has it.
+  EXPECT_EQ(page.state.nation, 0);
+  ASSERT_EQ(page.saves.size(), 1U);
+  EXPECT_EQ(page.saves[0].second, 7);
+  ASSERT_EQ(page.held.size(), 2U);
+  ASSERT_TRUE(std::holds_alternative<ChooseNation>(page.held[0]));
+  EXPECT_EQ(std::get<ChooseNation>(page.held[0]).nation, 7);
+  ASSERT_TRUE(std::holds_alternative<ShowSaveRefusal>(page.held[1]));
+  apply_player_fields_actions(page.state, page.held);
+  EXPECT_EQ(page.state.nation, 7);
+  EXPECT_EQ(page.state.status_text, "Multiplayer settings not saved: the disk is full.");
 }
 
 TEST(CreatePasswordField, SpacesAloneSwitchThePasswordOffAndOtherTextIsKeptAsTyped) {

@@ -97,7 +97,7 @@ constexpr net::PeerId kHostMember{1};
 }
 
 void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
-  MultiplayerState& state = desk.player.state;
+  MultiplayerState& state = desk.state;
   const ui::FontId font = frontend_controls::style_font(ui);
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 118.0F, 240.0F, 238.0F), "Create a room",
                                           font);
@@ -152,10 +152,12 @@ void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
 
   // At most one operation a frame, the first that applies.
   if (create) {
-    multiplayer_pages::flush_player_settings(desk.player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(desk.player, ui.context()));
     multiplayer::show_refusal(state, multiplayer_tick::create_room(state));
   } else if (enter && target) {
-    multiplayer_pages::flush_player_settings(desk.player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(desk.player, ui.context()));
     multiplayer_tick::start_join_job(state, *target, true);
   } else if (refresh) {
     multiplayer_tick::start_lobby_refresh(state);
@@ -172,8 +174,9 @@ std::string members_hint(std::optional<std::string_view> name, std::uint8_t nati
 }
 
 void rooms_tab(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.player.state;
-  multiplayer_pages::player_fields(desk.player, ui, origin);
+  MultiplayerState& state = desk.state;
+  multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                 multiplayer_pages::player_fields(desk.player, ui, origin));
   const bool ready = !state.multiplayer_job && !state.player_name.empty();
   if (state.room_connection) {
     room_page(desk, ui, origin);
@@ -183,7 +186,7 @@ void rooms_tab(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 }
 
 void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.player.state;
+  MultiplayerState& state = desk.state;
   if (!state.room_connection) return;
   RoomConnection& room = *state.room_connection;
   const ui::UiContext& context = ui.context();
@@ -326,12 +329,14 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   } else if (leave) {
     multiplayer_tick::leave_room(state);
   } else if (join && target) {
-    multiplayer_pages::flush_player_settings(desk.player, context);
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(desk.player, context));
     if (desk.join_address) {
       multiplayer::show_refusal(state, desk.join_address(*target));
     }
   } else if (create) {
-    multiplayer_pages::flush_player_settings(desk.player, context);
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(desk.player, context));
     if (desk.host_game) {
       multiplayer::show_refusal(state, desk.host_game(false));
     }

@@ -45,7 +45,8 @@ struct RoomsPage {
   multiplayer_pages::PlayerFieldsDesk player{.state = state};
   std::vector<std::uint8_t> sounds;
   std::vector<std::string> joined;
-  RoomsDesk desk{.player = player,
+  RoomsDesk desk{.state = state,
+                 .player = player,
                  .request_sound = [this](std::uint8_t sound) { sounds.push_back(sound); },
                  .join_address = [this](std::string_view address) -> std::optional<std::string> {
                    joined.emplace_back(address);

@@ -5,8 +5,8 @@
 //
 // The text fields an immediate-mode widget edits in place (addresses, join code, chat line,
 // passwords, room name, servers, local-network search and replay path) are the record's typed
-// drafts, which a page is given writable on their own; the typed player name is still edited in
-// place by the original-style player fields.
+// drafts, which a page is given writable on their own; the player fields edit a copy of the typed
+// player name and return its canonical form.
 #pragma once
 
 #include <cstddef>

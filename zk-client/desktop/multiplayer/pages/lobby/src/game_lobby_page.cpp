@@ -445,15 +445,18 @@ std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& pa
     }
   } else {
     // The host setup view draws a member's tabs 2 to 5 and says so; the page draws tabs 0 and 1.
-    joiner_view::HostSetupDesk host_setup{.state = state,
-                                          .strings = desk.strings,
-                                          .dialogs = desk.dialog_templates,
-                                          .bitmaps = desk.bitmaps,
-                                          .icons = desk.icons,
-                                          .request_sound = desk.request_sound,
-                                          .check_setup = desk.check_setup,
-                                          .asset_store = desk.asset_store};
-    const bool host_setup_drawn = joiner_view::draw_host_setup_view(host_setup, ui, geometry);
+    joiner_view::follow_host_setup_view_store(state, desk.asset_store);
+    const joiner_view::HostSetupDesk host_setup{.state = state,
+                                                .strings = desk.strings,
+                                                .dialogs = desk.dialog_templates,
+                                                .bitmaps = desk.bitmaps,
+                                                .icons = desk.icons,
+                                                .request_sound = desk.request_sound,
+                                                .check_setup = desk.check_setup};
+    joiner_view::HostSetupViewActions host_setup_actions;
+    const bool host_setup_drawn =
+        joiner_view::draw_host_setup_view(host_setup, ui, geometry, host_setup_actions);
+    joiner_view::apply_host_setup_view_actions(state, host_setup_actions);
     if (!host_setup_drawn) {
       if (tab == kYourTeamsTab) {
         own_teams_tab(desk, ui, geometry, view->starting, team_slot_rows(*view));

@@ -41,7 +41,8 @@ multiplayer_pages::PlayerFieldsDesk player_desk(MultiplayerScreenDesk& desk) {
 void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   MultiplayerState& state = desk.state;
   multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-  multiplayer_pages::player_fields(player, ui, origin);
+  multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                 multiplayer_pages::player_fields(player, ui, origin));
   const bool ready = !state.multiplayer_job && !state.player_name.empty();
   const ui::FontId font = frontend_controls::style_font(ui);
 
@@ -100,18 +101,22 @@ void internet_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 
   // At most one operation a frame, the first that applies.
   if (quick) {
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     multiplayer_tick::start_quick_join(state);
   } else if (create || host_private) {
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     if (desk.host_game) {
       multiplayer::show_refusal(state, desk.host_game(host_private));
     }
   } else if (join_code || (code_entered && ready)) {
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     multiplayer_tick::submit_join_code(state);
   } else if (join_listed && target) {
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     multiplayer_tick::start_join_job(state, *target, false);
   } else if (refresh) {
     multiplayer_tick::start_lobby_refresh(state);

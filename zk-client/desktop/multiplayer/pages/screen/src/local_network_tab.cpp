@@ -62,7 +62,8 @@ constexpr std::string_view kNobodyNearby = "Other players on the local network a
 void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   MultiplayerState& state = desk.state;
   multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-  multiplayer_pages::player_fields(player, ui, origin);
+  multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                 multiplayer_pages::player_fields(player, ui, origin));
   const bool named = !state.player_name.empty();
   const ui::FontId font = frontend_controls::style_font(ui);
 
@@ -131,13 +132,15 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
       "multiplayer-nearby", nearby, {}, nullptr, {});
 
   const auto join = [&](std::string_view where) {
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     if (!desk.join_address) return;
     multiplayer::show_refusal(state, desk.join_address(where));
   };
   // At most one operation a frame, the first that applies.
   if (create) {
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     if (desk.host_game) {
       multiplayer::show_refusal(state, desk.host_game(false));
     }

@@ -294,7 +294,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     draw_tab_content(desk, ui, origin);
   } else if (state.between_round_page) {
     // Between the rounds of a network series the page takes the lobby's place until the host's Go.
-    multiplayer_between_round::BetweenRoundDesk between{state};
+    multiplayer_between_round::BetweenRoundDesk between;
     between.dialogs = desk.dialog_templates;
     between.strings = desk.strings;
     between.bitmaps = desk.bitmaps;
@@ -308,7 +308,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     const ui::Vec2 page_origin{origin.x, origin.y + kBetweenRoundTop};
     page_shift = kBetweenRoundTop;
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
-            multiplayer_between_round::network_between_round_page(between, ui, page_origin))
+            multiplayer_between_round::network_between_round_page(between, state, ui, page_origin))
       page_message = in_game_action_bar(desk, ui, page_origin, *summary);
   } else {
     multiplayer_lobby::LobbyPageDesk lobby{.state = state,
@@ -333,7 +333,8 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
   if (idle) {
     // A name typed just before is saved before the page is left.
     multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-    multiplayer_pages::flush_player_settings(player, ui.context());
+    multiplayer_pages::apply_player_fields_actions(
+        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
     if (desk.leave_page) desk.leave_page();
   } else if (desk.leave_game) {
     desk.leave_game();

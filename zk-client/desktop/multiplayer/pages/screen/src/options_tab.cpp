@@ -30,7 +30,8 @@ void label(ui::Ui& ui, ui::Vec2 origin, float x, float y, float width, std::stri
 void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   multiplayer::MultiplayerState& state = desk.state;
   multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-  multiplayer_pages::player_fields(player, ui, origin);
+  multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                 multiplayer_pages::player_fields(player, ui, origin));
   const ui::FontId font = frontend_controls::style_font(ui);
 
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 118.0F, 240.0F, 238.0F), "Shared replays",

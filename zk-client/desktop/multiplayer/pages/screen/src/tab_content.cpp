@@ -23,7 +23,8 @@ void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) 
       break;
     case multiplayer::kRoomsTab: {
       multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-      multiplayer_rooms::RoomsDesk rooms{.player = player,
+      multiplayer_rooms::RoomsDesk rooms{.state = desk.state,
+                                         .player = player,
                                          .icons = desk.icons,
                                          .request_sound = desk.request_sound,
                                          .host_game = desk.host_game,
@@ -40,7 +41,8 @@ void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) 
     default: {
       // The tabs still to come show the player block alone.
       multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-      multiplayer_pages::player_fields(player, ui, origin);
+      multiplayer_pages::apply_player_fields_actions(desk.state,
+                                                     multiplayer_pages::player_fields(player, ui, origin));
       break;
     }
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "zk/joiner_view/host_setup_row.h"
+#include "zk/net/digest_record.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
@@ -34,9 +35,6 @@ struct MultiplayerState;
 }  // namespace zk::multiplayer
 namespace zk::multiplayer_pages {
 struct MultiplayerIcons;
-}
-namespace zk::net {
-struct DigestRecord;
 }
 namespace zk::network_lobby {
 struct NetworkSetup;
@@ -71,9 +69,10 @@ inline constexpr std::uint16_t kLandscapeBackdropBitmap = 230;
 inline constexpr std::size_t kWeaponRows = 38;
 
 // What the view needs of the desktop around it. The resources are those imported from the earlier
-// game's front end; null pointers draw the built-in labels and plain boxes.
+// game's front end; null pointers draw the built-in labels and plain boxes. The view reads the
+// network record and returns its changes (`HostSetupViewActions`) for the record's owner to apply.
 struct HostSetupDesk {
-  multiplayer::MultiplayerState& state;
+  const multiplayer::MultiplayerState& state;
   const frontend_menu::FrontendStringTables* strings = nullptr;
   // The imported dialog templates: 4900 + r lists the controls of weapon r.
   const std::map<std::uint16_t, frontend_menu::DialogTemplate>* dialogs = nullptr;
@@ -83,10 +82,28 @@ struct HostSetupDesk {
   // The check of the host's Setup against this player's game data, for the Setup with this digest
   // (the multiplayer jobs' `ensure_setup_check` with the desktop's check service).
   std::function<void(const net::DigestRecord&, const network_lobby::NetworkSetup&)> check_setup{};
-  // The game-data folder open now (none when no folder is chosen), which the landscape preview and
-  // the Setup check belong to.
-  std::shared_ptr<const assets::AssetStore> asset_store{};
 };
+
+// The changes the view asks of the network record: the weapon row chosen, and the texture made
+// this frame from the received picture for the Setup of `digest`.
+struct PreviewTextureMade {
+  ui::TextureHandle texture;
+  net::DigestRecord digest{};
+};
+struct HostSetupViewActions {
+  std::optional<std::uint8_t> chosen_weapon;
+  std::optional<PreviewTextureMade> preview_texture;
+};
+
+// Applies the view's changes to the record through its named transitions.
+void apply_host_setup_view_actions(multiplayer::MultiplayerState& state, const HostSetupViewActions& actions);
+
+// Before the joiner's tabs are drawn, the record follows the game-data folder open now (none when
+// no folder is chosen), which the landscape preview and the Setup check belong to, when the tab
+// shown draws the preview (the landscape tab); `multiplayer::follow_preview_asset_store` does the
+// same before the preview is drawn alone.
+void follow_host_setup_view_store(multiplayer::MultiplayerState& state,
+                                  const std::shared_ptr<const assets::AssetStore>& asset_store);
 
 // The landscape panel's text: the landscape's name, its description for a terrain editor
 // landscape, and whether it changed with the host's last change.
@@ -122,15 +139,18 @@ struct HostLandscapeText {
 // passed (the texture "received-network-landscape", made once per picture, inset by 3 points) and
 // registers an image node "Host landscape preview". Without a Setup nothing is checked or shown.
 // Another game-data store than the one the preview was made with (a folder chosen, closed or opened
-// again) first discards the picture, the texture, the running check and its outcome.
-void draw_received_landscape_preview(HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
+// again) first discards the picture, the texture, the running check and its outcome: the owner
+// calls `multiplayer::follow_preview_asset_store` just before.
+void draw_received_landscape_preview(const HostSetupDesk& desktop, ui::Ui& ui, const ui::Rect& rect,
                                      const network_lobby::NetworkSetup* setup,
-                                     const net::DigestRecord& digest);
+                                     const net::DigestRecord& digest, HostSetupViewActions& actions);
 
 // Draws the chosen tab's panel into the lobby page's dialog area. False for the Teams and Your
 // Teams tabs, which the page draws itself; true for tabs 2 to 5. The widgets it makes join the
 // geometry's tab stops under their panel's control; a press on a list row queues its sound and a
-// weapon row chosen becomes `selected_host_weapon`.
-bool draw_host_setup_view(HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry);
+// weapon row chosen becomes `selected_host_weapon` once the actions are applied. The owner calls
+// `follow_host_setup_view_store` just before.
+bool draw_host_setup_view(const HostSetupDesk& desktop, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                          HostSetupViewActions& actions);
 
 }  // namespace zk::joiner_view

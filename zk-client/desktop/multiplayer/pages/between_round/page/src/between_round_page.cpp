@@ -22,6 +22,7 @@
 #include "zk/hints/accessible_text.h"
 #include "zk/joiner_view/host_setup_panels.h"
 #include "zk/lists/list_navigation.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_between_round/series_views.h"
@@ -78,7 +79,7 @@ constexpr ui::Color32 kIconTint = ui::Color32::rgba(255, 255, 255, 255);
   return std::string(fallback);
 }
 
-void describe(BetweenRoundDesk& desk, ui::Ui& ui, const ui::Response& response, std::uint16_t id) {
+void describe(const BetweenRoundDesk& desk, ui::Ui& ui, const ui::Response& response, std::uint16_t id) {
   if (desk.strings != nullptr) hints::original_string_hint(*desk.strings, ui, response, id);
 }
 
@@ -104,9 +105,8 @@ void describe(BetweenRoundDesk& desk, ui::Ui& ui, const ui::Response& response, 
 }
 
 // The teams table; the remembered sound of a row press or keyboard move.
-std::optional<std::uint8_t> teams_table(BetweenRoundDesk& desk, ui::Ui& ui,
+std::optional<std::uint8_t> teams_table(const BetweenRoundDesk& desk, BetweenRoundState& page, ui::Ui& ui,
                                         dialog_geometry::DialogGeometry& geometry, const ui::Rect& rect) {
-  BetweenRoundState& page = *desk.state.between_round_page;
   const ui::UiContext& context = ui.context();
   frontend_controls::paint_bevel(ui.painter(), rect, true, kWhiteFace);
   const ui::Rect inner =
@@ -225,14 +225,13 @@ std::optional<std::uint8_t> teams_table(BetweenRoundDesk& desk, ui::Ui& ui,
 
 }  // namespace
 
-std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(BetweenRoundDesk& desk, ui::Ui& ui,
-                                                                              ui::Vec2 origin) {
-  multiplayer::MultiplayerState& state = desk.state;
+BetweenRoundFrame between_round_page(const BetweenRoundDesk& desk, const multiplayer::MultiplayerState& state,
+                                     const multiplayer_lobby::LobbyPageState& lobby_state, BetweenRoundState& page,
+                                     multiplayer::TypedDrafts& drafts, ui::Ui& ui, ui::Vec2 origin) {
   const ui::UiContext& context = ui.context();
+  BetweenRoundActions actions;
   // 1. This frame's lobby.
-  std::optional<multiplayer_lobby::LobbyPageState> lobby = multiplayer_lobby::apply_lobby_state(state);
-  if (!lobby || !state.between_round_page) return std::nullopt;
-  BetweenRoundState& page = *state.between_round_page;
+  const multiplayer_lobby::LobbyPageState* lobby = &lobby_state;
   const bool host = lobby->is_host;
   const std::int32_t h = host ? 1 : 0;
 
@@ -362,7 +361,7 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
     const std::vector<ui::WidgetId> earlier = ui::copy_frame_id_list(context);
     const ui::Response entry = multiplayer_pages::multiplayer_text_field(
         ui, rect_of(kEntryControl, {13 + 3 * h, 119, 280, 13}), kChatEntryKey, "Message",
-        state.drafts.chat_draft, !lobby->starting, kChatEntryLimit);
+        drafts.chat_draft, !lobby->starting, kChatEntryLimit);
     describe(desk, ui, entry, 248);
     dialog_geometry::register_added_tab_stops(geometry, context, kEntryControl, earlier);
     send_chat = ui::focused_widget(context) == entry.id && enter_pressed(context);
@@ -370,19 +369,18 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
 
   // 10. Teams table.
   const std::optional<std::uint8_t> table_cue =
-      teams_table(desk, ui, geometry, rect_of(kTeamsControl, {7 + 3 * h, 144, host ? 190 : 232, 55}));
+      teams_table(desk, page, ui, geometry, rect_of(kTeamsControl, {7 + 3 * h, 144, host ? 190 : 232, 55}));
 
   // 11. Landscape preview.
   {
     joiner_view::HostSetupDesk preview{state};
     preview.strings = desk.strings;
     preview.check_setup = desk.check_setup;
-    preview.asset_store = desk.asset_store;
     const net::DigestRecord digest =
         state.lobby_setup_share ? state.lobby_setup_share->digest : net::DigestRecord{};
     joiner_view::draw_received_landscape_preview(
         preview, ui, rect_of(kPreviewControl, {host ? 207 : 246, 144, host ? 147 : 160, 55}),
-        lobby->setup.get(), digest);
+        lobby->setup.get(), digest, actions.preview);
   }
 
   // 12. Go, for the host.
@@ -417,19 +415,36 @@ std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(B
 
   // 15. The frame's chat line and Go. Private lines go to the recipients chosen here.
   if ((send_chat || go) && desk.apply_actions) {
-    network_host::LobbyActions actions;
-    actions.send_chat = send_chat;
-    actions.go = go;
-    network_host::LobbyPageFields fields;
-    fields.chat_draft = state.drafts.chat_draft;
-    fields.private_message = page.private_board;
-    for (const std::uint32_t id : page.recipients) fields.chosen_players.push_back(net::PeerId{id});
-    desk.apply_actions(actions, fields);
-    multiplayer::keep_lobby_outcome(state, std::move(fields.chat_draft), std::move(fields.status));
+    BetweenRoundLobbyRequest request;
+    request.actions.send_chat = send_chat;
+    request.actions.go = go;
+    request.fields.chat_draft = drafts.chat_draft;
+    request.fields.private_message = page.private_board;
+    for (const std::uint32_t id : page.recipients) request.fields.chosen_players.push_back(net::PeerId{id});
+    actions.lobby = std::move(request);
   }
 
   // 16. What the action bar reads.
-  return multiplayer_lobby::in_game_page_summary(*lobby);
+  return BetweenRoundFrame{.summary = multiplayer_lobby::in_game_page_summary(*lobby), .actions = std::move(actions)};
+}
+
+std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(const BetweenRoundDesk& desk,
+                                                                              multiplayer::MultiplayerState& state,
+                                                                              ui::Ui& ui, ui::Vec2 origin) {
+  multiplayer::keep_lobby_setup_share(state);
+  const std::optional<multiplayer_lobby::LobbyPageState> lobby = multiplayer_lobby::lobby_page_state(state);
+  if (!lobby || !state.between_round_page) return std::nullopt;
+  // The preview belongs to the game-data folder open now; nothing before it on the page reads it.
+  multiplayer::follow_preview_asset_store(state, desk.asset_store);
+  BetweenRoundFrame frame =
+      between_round_page(desk, state, *lobby, *state.between_round_page, state.drafts, ui, origin);
+  joiner_view::apply_host_setup_view_actions(state, frame.actions.preview);
+  if (frame.actions.lobby) {
+    BetweenRoundLobbyRequest& request = *frame.actions.lobby;
+    desk.apply_actions(request.actions, request.fields);
+    multiplayer::keep_lobby_outcome(state, std::move(request.fields.chat_draft), std::move(request.fields.status));
+  }
+  return frame.summary;
 }
 
 }  // namespace zk::multiplayer_between_round

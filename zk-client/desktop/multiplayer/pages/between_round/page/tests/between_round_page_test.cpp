@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_lobby/lobby_state.h"
 #include "zk/net/chat.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/lobby_actions.h"
@@ -75,7 +77,7 @@ struct Page {
   bool setup_changed = false;
   std::optional<multiplayer_lobby::InGamePageSummary> summary;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
-    BetweenRoundDesk desk{state};
+    BetweenRoundDesk desk;
     desk.request_sound = [this](std::uint8_t cue) { sounds.push_back(cue); };
     desk.apply_actions = [this](const network_host::LobbyActions& actions,
                                 network_host::LobbyPageFields& fields) {
@@ -83,8 +85,19 @@ struct Page {
       if (actions.send_chat) fields.chat_draft.clear();
     };
     desk.room_setup_changed = [this] { return setup_changed; };
-    summary = network_between_round_page(desk, ui, {0.0F, 0.0F});
+    if (!held) {
+      summary = network_between_round_page(desk, state, ui, {0.0F, 0.0F});
+      return;
+    }
+    // The page alone, over a lobby the record keeps, with its requests held back.
+    const std::optional<multiplayer_lobby::LobbyPageState> lobby = multiplayer_lobby::lobby_page_state(state);
+    if (!lobby) return;
+    BetweenRoundFrame drawn =
+        between_round_page(desk, state, *lobby, *state.between_round_page, state.drafts, ui, {0.0F, 0.0F});
+    if (drawn.actions.lobby) requested.push_back(std::move(*drawn.actions.lobby));
   }};
+  bool held = false;
+  std::vector<BetweenRoundLobbyRequest> requested;
 
   explicit Page(bool host) {
     if (host) {
@@ -272,6 +285,29 @@ TEST(NetworkBetweenRoundPage, EnterInTheEntrySendsTheDraftToTheRecipients) {
   EXPECT_TRUE(page.applied[0].second.private_message);
   EXPECT_EQ(page.applied[0].second.chosen_players, (std::vector<net::PeerId>{net::PeerId{3}}));
   EXPECT_TRUE(page.state.drafts.chat_draft.empty());
+}
+
+TEST(NetworkBetweenRoundPage, ThePageGivesItsChatLineBackForTheLobbyAndLeavesTheRecordAlone) {
+  Page page(false);
+  page.round().private_board = true;
+  page.round().recipients = {3};
+  page.frame();
+  page.focus(Role::TextInput, "Message");
+  page.harness.push(ui::InputEvent::text_event("hello"));
+  page.frame();
+  page.held = true;
+  page.state.status_text = "before";
+  page.harness.key(ui::Key::Enter);
+  page.frame();
+  EXPECT_TRUE(page.applied.empty()) << "the page hands nothing to the lobby itself";
+  ASSERT_EQ(page.requested.size(), 1U);
+  EXPECT_TRUE(page.requested[0].actions.send_chat);
+  EXPECT_FALSE(page.requested[0].actions.go);
+  EXPECT_EQ(page.requested[0].fields.chat_draft, "hello");
+  EXPECT_TRUE(page.requested[0].fields.private_message);
+  EXPECT_EQ(page.requested[0].fields.chosen_players, (std::vector<net::PeerId>{net::PeerId{3}}));
+  EXPECT_EQ(page.state.drafts.chat_draft, "hello");
+  EXPECT_EQ(page.state.status_text, "before");
 }
 
 TEST(NetworkBetweenRoundPage, TheHostsGoStartsTheNextRound) {

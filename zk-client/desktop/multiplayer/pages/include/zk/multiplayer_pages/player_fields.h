@@ -5,6 +5,10 @@
 // The name takes its canonical form on every key, but the settings record is not rewritten on every
 // key: it is saved once typing has rested for 250 ms, when the field loses the focus, and before the
 // player hosts, joins or leaves the page (`flush_player_settings`), so that no frame waits on a file.
+//
+// The block reads the network record and returns its changes (the canonical name, the nation, a
+// refused save's sentence, the focus request taken, the address found) for the record's owner to
+// apply in order, before anything else on the page reads the record again.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "zk/multiplayer/nation_choice.h"
 #include "zk/ui/geometry.h"
@@ -37,7 +43,7 @@ inline constexpr double kNameSaveDelaySeconds = 0.25;
 
 // What the player block needs of the desktop.
 struct PlayerFieldsDesk {
-  multiplayer::MultiplayerState& state;
+  const multiplayer::MultiplayerState& state;
   multiplayer::NationFlags flags{};
   // Saves the name and nation in force to the multiplayer settings record; a refusal's sentence,
   // which goes to the status line while the values stay in memory.
@@ -47,11 +53,34 @@ struct PlayerFieldsDesk {
   std::optional<std::string> nation_text{};
 };
 
-// Draws the block at the page origin.
-void player_fields(PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+// The changes the block asks of the network record, in the order it made them.
+struct RenamePlayer {
+  std::string name;
+};
+struct ChooseNation {
+  std::uint8_t nation = 0;
+};
+struct ShowSaveRefusal {
+  std::string sentence;
+};
+struct TakeNameFocus {};
+struct RememberLocalAddress {
+  std::string address;
+};
+using PlayerFieldsAction =
+    std::variant<RenamePlayer, ChooseNation, ShowSaveRefusal, TakeNameFocus, RememberLocalAddress>;
+using PlayerFieldsActions = std::vector<PlayerFieldsAction>;
 
-// Saves a name typed since the last save now; nothing when none waits.
-void flush_player_settings(PlayerFieldsDesk& desk, const ui::UiContext& context);
+// Draws the block at the page origin; gives the changes to apply to the record.
+[[nodiscard]] PlayerFieldsActions player_fields(const PlayerFieldsDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+
+// Saves a name typed since the last save now; nothing when none waits. Gives a refused save's
+// sentence as the change to apply.
+[[nodiscard]] PlayerFieldsActions flush_player_settings(const PlayerFieldsDesk& desk,
+                                                        const ui::UiContext& context);
+
+// Applies the block's changes to the record through its named transitions, in order.
+void apply_player_fields_actions(multiplayer::MultiplayerState& state, const PlayerFieldsActions& actions);
 
 // The tab's main button, a separate widget for every label; its hint is offered as context help.
 [[nodiscard]] bool multiplayer_action_button(ui::Ui& ui, const ui::Rect& rect, std::string_view label,

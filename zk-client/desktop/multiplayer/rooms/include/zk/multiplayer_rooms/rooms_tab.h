@@ -43,6 +43,8 @@ inline constexpr std::uint8_t kToPublicSound = 13;
 
 // What the tab needs of the screen and the desktop.
 struct RoomsDesk {
+  // The network record the tab changes, and the player block drawn over it.
+  multiplayer::MultiplayerState& state;
   multiplayer_pages::PlayerFieldsDesk& player;
   const multiplayer_pages::MultiplayerIcons* icons = nullptr;
   std::function<void(std::uint8_t)> request_sound{};

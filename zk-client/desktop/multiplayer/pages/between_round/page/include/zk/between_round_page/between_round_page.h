@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "zk/joiner_view/host_setup_panels.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
+#include "zk/network_host/lobby_actions.h"
 #include "zk/ui/geometry.h"
 #include "zk/ui/texture.h"
 
@@ -26,7 +28,9 @@ struct DialogTemplate;
 struct FrontendStringTables;
 }  // namespace zk::frontend_menu
 namespace zk::multiplayer {
+struct BetweenRoundState;
 struct MultiplayerState;
+struct TypedDrafts;
 }
 namespace zk::multiplayer_pages {
 struct MultiplayerIcons;
@@ -34,10 +38,6 @@ struct MultiplayerIcons;
 namespace zk::net {
 struct DigestRecord;
 }
-namespace zk::network_host {
-struct LobbyActions;
-struct LobbyPageFields;
-}  // namespace zk::network_host
 namespace zk::network_lobby {
 struct NetworkSetup;
 }
@@ -71,7 +71,6 @@ inline constexpr std::uint8_t kGoSound = 28;
 // What the page needs of the desktop around it. Null resources draw the built-in rectangles, texts,
 // a push button for Go and rows without icons.
 struct BetweenRoundDesk {
-  multiplayer::MultiplayerState& state;
   const std::map<std::uint16_t, frontend_menu::DialogTemplate>* dialogs = nullptr;
   const frontend_menu::FrontendStringTables* strings = nullptr;
   const std::map<std::uint16_t, ui::TextureHandle>* bitmaps = nullptr;
@@ -88,9 +87,35 @@ struct BetweenRoundDesk {
   std::shared_ptr<const assets::AssetStore> asset_store{};
 };
 
-// One frame of the page with its dialog's origin at `origin`; nothing without a lobby (or without
-// the between-round state).
-std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(BetweenRoundDesk& desk, ui::Ui& ui,
-                                                                              ui::Vec2 origin);
+// What the page asks of the network game: the preview's changes, and the frame's chat line and Go
+// with the page's fields, for the lobby.
+struct BetweenRoundLobbyRequest {
+  network_host::LobbyActions actions;
+  network_host::LobbyPageFields fields;
+};
+struct BetweenRoundActions {
+  joiner_view::HostSetupViewActions preview;
+  std::optional<BetweenRoundLobbyRequest> lobby;
+};
+struct BetweenRoundFrame {
+  multiplayer_lobby::InGamePageSummary summary;
+  BetweenRoundActions actions;
+};
+
+// One frame of the page over this frame's lobby, with its dialog's origin at `origin`. It reads the
+// network record, changes only its own between-round record and the chat line it edits, and returns
+// the rest for the record's owner.
+[[nodiscard]] BetweenRoundFrame between_round_page(const BetweenRoundDesk& desk,
+                                                   const multiplayer::MultiplayerState& state,
+                                                   const multiplayer_lobby::LobbyPageState& lobby,
+                                                   multiplayer::BetweenRoundState& page,
+                                                   multiplayer::TypedDrafts& drafts, ui::Ui& ui, ui::Vec2 origin);
+
+// The record's owner runs one frame of the page: it keeps the lobby's Setup share, follows the
+// game-data folder the preview belongs to, draws the page and applies what it returned, in that
+// order. Nothing without a lobby (or without the between-round state).
+std::optional<multiplayer_lobby::InGamePageSummary> network_between_round_page(const BetweenRoundDesk& desk,
+                                                                              multiplayer::MultiplayerState& state,
+                                                                              ui::Ui& ui, ui::Vec2 origin);
 
 }  // namespace zk::multiplayer_between_round
