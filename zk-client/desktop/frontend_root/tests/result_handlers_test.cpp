@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "hotseat_fixture.h"
-#include "modern_pages.h"
 #include "scene_preview_fixture.h"
 #include "shell_arrangement.h"
 #include "zk/app/app_state.h"
@@ -377,7 +376,7 @@ TEST_F(ResultHandlersTest, ALibraryJobIsAnsweredByTheFrontEndThatStartedIt) {
       {"the original-style load off the team pages", storage::StorageOwner::ClassicPages, false,
        shell::ShellPage::Home, storage::kNoSavedTeamLibrary, false},
   };
-  auto teams = std::make_shared<ModernTeams>(d_.desktop->team_editor());
+  auto teams = std::make_shared<team_setup_desk::ModernTeams>(d_.desktop->team_editor());
   std::unique_ptr<data_source::ResultHandlers> handlers =
       desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, teams);
   storage::TeamEditorState& record = d_.desktop->team_editor();
