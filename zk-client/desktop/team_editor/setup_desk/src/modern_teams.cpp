@@ -11,7 +11,6 @@
 #include <variant>
 
 #include "zk/data_source/data_job_message.h"
-#include "zk/data_source/data_source_state.h"
 #include "zk/formats/team_record.h"
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"

@@ -19,9 +19,6 @@ namespace zk::data_source {
 struct UserContentLoaded;
 struct UserContentSaved;
 }  // namespace zk::data_source
-namespace zk::shell {
-class DesktopState;
-}
 namespace zk::team_editor_storage {
 struct TeamEditorState;
 }
