@@ -1,7 +1,9 @@
 #include "zk/multiplayer/page_transitions.h"
 
+#include <algorithm>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "zk/multiplayer/leave_session.h"
 #include "zk/net/network_error.h"
@@ -119,6 +121,10 @@ void choose_host_weapon(MultiplayerState& state, std::uint8_t row) {
   state.selected_host_weapon = row;
 }
 
+void sort_game_lists(MultiplayerState& state, std::uint8_t column) {
+  state.game_list_sort = column;
+}
+
 void rename_player(MultiplayerState& state, std::string name) {
   state.player_name = std::move(name);
 }
@@ -201,6 +207,25 @@ void address_room_lines(MultiplayerState& state, std::optional<net::PeerId> reci
   room.private_board = recipient.has_value();
   room.private_recipients.clear();
   if (recipient) room.private_recipients.push_back(*recipient);
+}
+
+void show_room_board(MultiplayerState& state, bool private_board) {
+  if (state.room_connection) state.room_connection->private_board = private_board;
+}
+
+void mark_room_chat_seen(MultiplayerState& state, std::uint64_t lines) {
+  if (state.room_connection) state.room_connection->chat_seen = lines;
+}
+
+void mark_room_recipient(MultiplayerState& state, net::PeerId member, bool marked) {
+  if (!state.room_connection) return;
+  std::vector<net::PeerId>& recipients = state.room_connection->private_recipients;
+  const auto held = std::ranges::find(recipients, member);
+  if (!marked) {
+    if (held != recipients.end()) recipients.erase(held);
+  } else if (held == recipients.end() && recipients.size() < kMaxRoomRecipients) {
+    recipients.push_back(member);
+  }
 }
 
 void remember_local_address(MultiplayerState& state, std::string address) {

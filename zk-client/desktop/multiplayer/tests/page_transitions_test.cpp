@@ -2,10 +2,12 @@
 // nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "loopback_lobby.h"
 #include "zk/assets/asset_store.h"
@@ -188,6 +190,34 @@ TEST(PageTransitions, AnotherSetupDropsOnlyThePreviewPictureAndTexture) {
   forget_lobby_setup_share(state);
   EXPECT_FALSE(state.lobby_setup_share.has_value());
   EXPECT_EQ(state.host_setup_view.shown_setup_digest.bytes[0], 7);
+}
+
+TEST(PageTransitions, TheRoomPagesBoardAndItsRecipientsStayInsideTheRoom) {
+  MultiplayerState state = new_multiplayer_state();
+  show_room_board(state, true);
+  mark_room_chat_seen(state, 4);
+  mark_room_recipient(state, net::PeerId{2}, true);
+  EXPECT_FALSE(state.room_connection.has_value());
+
+  state.room_connection.emplace(RoomConnection{.name = "Friday"});
+  RoomConnection& room = *state.room_connection;
+  show_room_board(state, true);
+  mark_room_chat_seen(state, 4);
+  EXPECT_TRUE(room.private_board);
+  EXPECT_EQ(room.chat_seen, 4U);
+  mark_room_recipient(state, net::PeerId{3}, true);
+  mark_room_recipient(state, net::PeerId{3}, true);  // once
+  mark_room_recipient(state, net::PeerId{5}, false);  // not marked: nothing
+  EXPECT_EQ(room.private_recipients, (std::vector<net::PeerId>{net::PeerId{3}}));
+  for (std::uint32_t id = 10; room.private_recipients.size() < kMaxRoomRecipients; ++id)
+    mark_room_recipient(state, net::PeerId{id}, true);
+  mark_room_recipient(state, net::PeerId{99}, true);  // the list is full
+  EXPECT_EQ(room.private_recipients.size(), kMaxRoomRecipients);
+  EXPECT_EQ(std::ranges::count(room.private_recipients, net::PeerId{99}), 0);
+  mark_room_recipient(state, net::PeerId{3}, false);
+  EXPECT_EQ(room.private_recipients.size(), kMaxRoomRecipients - 1);
+  EXPECT_EQ(room.private_recipients.front(), net::PeerId{10});
+  EXPECT_EQ(room.name, "Friday");
 }
 
 }  // namespace

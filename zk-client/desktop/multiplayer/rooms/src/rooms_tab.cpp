@@ -1,11 +1,13 @@
-// The Rooms tab and the room page. Every change goes through the room operations of the multiplayer
-// tick; member names, chat lines and listings come from peers as the room traffic cleaned them, and
-// each is drawn clipped to its row.
+// The Rooms tab and the room page. The pages read the network record and give their changes as
+// actions; the tab's owner applies them through the record's named transitions and starts the room
+// operations of the session pump. Member names, chat lines and listings come from peers as the room
+// traffic cleaned them, and each is drawn clipped to its row.
 #include "zk/multiplayer_rooms/rooms_tab.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -81,31 +83,35 @@ constexpr net::PeerId kHostMember{1};
   return room_chat(room).own_id;
 }
 
-// The board follows the newest line; a switch the player did not cause by typing is a cue.
-[[nodiscard]] std::optional<std::uint8_t> follow_new_lines(RoomConnection& room) {
+// The board follows the newest line; a switch the player did not cause by typing is a cue. Gives
+// the board shown from here on in this frame.
+[[nodiscard]] bool follow_new_lines(const RoomConnection& room, RoomsActions& actions,
+                                    std::optional<std::uint8_t>& cue) {
   const net::ChatState& chat = room_chat(room);
-  std::optional<std::uint8_t> cue;
+  bool private_board = room.private_board;
   if (room.chat_seen < chat.line_counter && !chat.history.empty()) {
     const net::ChatLine& newest = chat.history.back();
     const bool to_private = newest.kind == net::ChatKind::Whisper;
-    if (!newest.local && to_private != room.private_board)
-      cue = to_private ? kToPrivateSound : kToPublicSound;
-    room.private_board = to_private;
+    if (!newest.local && to_private != private_board) cue = to_private ? kToPrivateSound : kToPublicSound;
+    if (to_private != private_board) actions.emplace_back(ShowRoomBoard{to_private});
+    private_board = to_private;
   }
-  room.chat_seen = chat.line_counter;
-  return cue;
+  if (room.chat_seen != chat.line_counter) actions.emplace_back(MarkRoomChatSeen{chat.line_counter});
+  return private_board;
 }
 
-void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
-  MultiplayerState& state = desk.state;
+RoomsActions rooms_list(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
+  const MultiplayerState& state = desk.state;
+  RoomsActions actions;
+  const bool ready = !state.multiplayer_job && !state.player_name.empty();
   const ui::FontId font = frontend_controls::style_font(ui);
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 118.0F, 240.0F, 238.0F), "Create a room",
                                           font);
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 134.0F, 216.0F, 14.0F), "Room name");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 22.0F, 150.0F, 216.0F, 22.0F),
-                                                  "multiplayer-room-name", "Room name",
-                                                  state.drafts.room_name_text, true, 48);
-  multiplayer_pages::create_password_field(state.drafts, ui, origin.x, origin.y, 178.0F);
+                                                  "multiplayer-room-name", "Room name", desk.drafts.room_name_text,
+                                                  true, 48);
+  multiplayer_pages::create_password_field(desk.drafts, ui, origin.x, origin.y, 178.0F);
   const bool create =
       multiplayer_action_button(ui, at(origin, 22.0F, 236.0F, 216.0F, 24.0F), "Create Room", ready,
                                 "Open a room that others can enter to chat and find games.");
@@ -131,17 +137,20 @@ void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
         state.multiplayer_job && std::holds_alternative<multiplayer::LobbyRefreshJob>(*state.multiplayer_job);
     rows.push_back(multiplayer::placeholder_game_row(refreshing ? "Looking for games\u2026" : kNoRoomsText));
   }
-  if (const std::optional<std::size_t> chosen = multiplayer_pages::multiplayer_game_list(
-          ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 266.0F), multiplayer_pages::kRoomsListKey, rows,
-          state.game_list_sort);
-      chosen && *chosen < entries.size()) {
-    multiplayer::choose_listed_game(state, entries[*chosen]);
+  // The row chosen now is the one the Enter Room button below reads.
+  std::optional<std::size_t> selected = state.selected_game;
+  std::uint8_t sort = state.game_list_sort;
+  const std::optional<std::size_t> chosen = multiplayer_pages::multiplayer_game_list(
+      ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 266.0F), multiplayer_pages::kRoomsListKey, rows, sort);
+  if (sort != state.game_list_sort) actions.emplace_back(SortGameLists{sort});
+  if (chosen && *chosen < entries.size()) {
+    selected = entries[*chosen];
+    actions.emplace_back(ChooseListedRow{*selected});
   }
   std::optional<std::string> target;
-  if (state.selected_game && *state.selected_game < state.lobby_listing.size()) {
-    const network_discovery::LobbyGame& entry = state.lobby_listing[*state.selected_game];
-    if (entry.room && multiplayer_pages::game_row_from_lobby_entry(entry, false).compatible)
-      target = entry.id;
+  if (selected && *selected < state.lobby_listing.size()) {
+    const network_discovery::LobbyGame& entry = state.lobby_listing[*selected];
+    if (entry.room && multiplayer_pages::game_row_from_lobby_entry(entry, false).compatible) target = entry.id;
   }
   const bool enter =
       multiplayer_action_button(ui, at(origin, 268.0F, 324.0F, 170.0F, 24.0F), "Enter Room",
@@ -152,43 +161,21 @@ void rooms_list(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool ready) {
 
   // At most one operation a frame, the first that applies.
   if (create) {
-    multiplayer_pages::apply_player_fields_actions(
-        desk.state, multiplayer_pages::flush_player_settings(desk.player, ui.context()));
-    multiplayer::show_refusal(state, multiplayer_tick::create_room(state));
+    actions.emplace_back(CreateRoom{});
   } else if (enter && target) {
-    multiplayer_pages::apply_player_fields_actions(
-        desk.state, multiplayer_pages::flush_player_settings(desk.player, ui.context()));
-    multiplayer_tick::start_join_job(state, *target, true);
+    actions.emplace_back(EnterListedRoom{std::move(*target)});
   } else if (refresh) {
-    multiplayer_tick::start_lobby_refresh(state);
+    actions.emplace_back(RefreshRooms{});
   }
+  return actions;
 }
 
-}  // namespace
-
-std::string members_hint(std::optional<std::string_view> name, std::uint8_t nation, bool private_board) {
-  if (!name) return std::string(kMembersHint);
-  std::string text = nation != 0 ? fmt::format("{}\n - Nation {}", *name, nation) : std::string(*name);
-  if (private_board) text += kPrivateHighlightHint;
-  return text;
-}
-
-void rooms_tab(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.state;
-  multiplayer_pages::apply_player_fields_actions(desk.state,
-                                                 multiplayer_pages::player_fields(desk.player, ui, origin));
-  const bool ready = !state.multiplayer_job && !state.player_name.empty();
-  if (state.room_connection) {
-    room_page(desk, ui, origin);
-    return;
-  }
-  rooms_list(desk, ui, origin, ready);
-}
-
-void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.state;
-  if (!state.room_connection) return;
-  RoomConnection& room = *state.room_connection;
+// The room page alone.
+RoomsActions room_page(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
+  const MultiplayerState& state = desk.state;
+  RoomsActions actions;
+  if (!state.room_connection) return actions;
+  const RoomConnection& room = *state.room_connection;
   const ui::UiContext& context = ui.context();
   const ui::FontId font = frontend_controls::style_font(ui);
   const bool ready = !state.multiplayer_job && !state.player_name.empty();
@@ -197,27 +184,30 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
       ui, at(origin, 10.0F, 118.0F, 240.0F, 238.0F),
       room.name.empty() ? std::string("Room") : fmt::format("Room: {}", room.name), font);
   frontend_controls::original_group_frame(ui, at(origin, 260.0F, 36.0F, 366.0F, 180.0F), "Room chat", font);
-  const std::optional<std::uint8_t> line_cue = follow_new_lines(room);
+  std::optional<std::uint8_t> line_cue;
+  // The board as this frame shows it, after the lines and the player's choice below.
+  bool private_board = follow_new_lines(room, actions, line_cue);
 
   std::optional<std::uint8_t> board_cue;
   const ui::Response public_board = frontend_controls::original_toggle_button_id(
-      ui, at(origin, 268.0F, 48.0F, 62.0F, 16.0F), "multiplayer-board", "Public", "Public", true,
-      !room.private_board);
-  const ui::Response private_board = frontend_controls::original_toggle_button_id(
+      ui, at(origin, 268.0F, 48.0F, 62.0F, 16.0F), "multiplayer-board", "Public", "Public", true, !private_board);
+  const ui::Response private_board_button = frontend_controls::original_toggle_button_id(
       ui, at(origin, 332.0F, 48.0F, 62.0F, 16.0F), "multiplayer-board", "Private", "Private", true,
-      room.private_board);
-  if (frontend_controls::is_activated(ui, public_board) && room.private_board) {
-    room.private_board = false;
+      private_board);
+  if (frontend_controls::is_activated(ui, public_board) && private_board) {
+    private_board = false;
     board_cue = kBoardSound;
-  } else if (frontend_controls::is_activated(ui, private_board) && !room.private_board) {
-    room.private_board = true;
+    actions.emplace_back(ShowRoomBoard{false});
+  } else if (frontend_controls::is_activated(ui, private_board_button) && !private_board) {
+    private_board = true;
     board_cue = kBoardSound;
+    actions.emplace_back(ShowRoomBoard{true});
   }
 
   std::vector<multiplayer_pages::ChatLogLine> lines;
   for (const net::ChatLine& line : room_chat(room).history) {
     const bool whisper = line.kind == net::ChatKind::Whisper;
-    if (whisper == room.private_board) lines.push_back({line.text, static_cast<std::uint8_t>(line.kind)});
+    if (whisper == private_board) lines.push_back({line.text, static_cast<std::uint8_t>(line.kind)});
   }
   multiplayer_pages::multiplayer_chat_panel(
       ui, ui::Rect{{origin.x + 268.0F, origin.y + 66.0F}, {origin.x + 618.0F, origin.y + 186.0F}}, lines);
@@ -230,9 +220,9 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   for (const net::LobbyMember& member : members) {
     const bool recipient =
         std::ranges::find(room.private_recipients, member.id) != room.private_recipients.end();
-    rows.push_back({member.name, room.private_board && recipient, true});
-    const std::uint8_t highlight = !room.private_board || recipient ? multiplayer_pages::kHighlighted
-                                                                    : multiplayer_pages::kNotHighlighted;
+    rows.push_back({member.name, private_board && recipient, true});
+    const std::uint8_t highlight =
+        !private_board || recipient ? multiplayer_pages::kHighlighted : multiplayer_pages::kNotHighlighted;
     decorations.push_back({multiplayer_pages::kPlayerEntry, 0, highlight, member.nation});
   }
   const bool is_entered = entered(room);
@@ -242,22 +232,19 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   multiplayer_pages::multiplayer_hint_area(
       ui, list_rect, kInLobbyKey,
       members_hint(hovers_member ? std::optional<std::string_view>(members[*hovered].name) : std::nullopt,
-                   hovers_member ? members[*hovered].nation : 0, room.private_board));
+                   hovers_member ? members[*hovered].nation : 0, private_board));
   // A keyboard walk through the members only moves the focus: Space or Enter marks the focused one,
   // so that arrowing through the private board changes no recipient.
   const multiplayer_pages::RowListResult chosen = multiplayer_pages::multiplayer_row_list(
       ui, list_rect, kInLobbyKey, rows, decorations, desk.icons,
       {multiplayer_pages::PressMode::None, multiplayer_pages::KeyChoice::Confirms});
   std::optional<std::uint8_t> highlight_cue;
-  if (chosen.chosen && room.private_board && *chosen.chosen < members.size() &&
+  if (chosen.chosen && private_board && *chosen.chosen < members.size() &&
       members[*chosen.chosen].id != local_member(room)) {
     const net::PeerId id = members[*chosen.chosen].id;
-    const auto held = std::ranges::find(room.private_recipients, id);
-    if (held != room.private_recipients.end()) {
-      room.private_recipients.erase(held);
-      highlight_cue = kHighlightSound;
-    } else if (room.private_recipients.size() < kMaxRecipients) {
-      room.private_recipients.push_back(id);
+    const bool held = std::ranges::find(room.private_recipients, id) != room.private_recipients.end();
+    if (held || room.private_recipients.size() < kMaxRecipients) {
+      actions.emplace_back(MarkRoomRecipient{id, !held});
       highlight_cue = kHighlightSound;
     }
   }
@@ -269,16 +256,9 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 
   const ui::Response entry = multiplayer_pages::multiplayer_text_field(
       ui, ui::Rect{{origin.x + 268.0F, origin.y + 190.0F}, {origin.x + 618.0F, origin.y + 210.0F}},
-      "multiplayer-room-chat", "Room chat", state.drafts.chat_draft, true, 200);
-  if (ui::focused_widget(context) == entry.id && enter_pressed(context)) {
-    const std::string typed = state.drafts.chat_draft;
-    if (std::optional<std::string> refused = multiplayer_tick::send_room_chat(state, typed)) {
-      multiplayer::show_status_line(state, std::move(*refused));
-    } else {
-      state.drafts.chat_draft.clear();
-    }
-  }
-  if (!state.room_connection) return;
+      "multiplayer-room-chat", "Room chat", desk.drafts.chat_draft, true, 200);
+  if (ui::focused_widget(context) == entry.id && enter_pressed(context))
+    actions.emplace_back(SendRoomChat{desk.drafts.chat_draft});
 
   bool enter_room = false;
   if (!is_entered) {
@@ -286,7 +266,7 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
                                                 "Room password");
     (void)multiplayer_pages::multiplayer_text_field(
         ui, at(origin, 18.0F, 282.0F, 224.0F, 22.0F), "multiplayer-room-password", "Room password",
-        state.drafts.join_password_text, true, 64, std::nullopt, true);
+        desk.drafts.join_password_text, true, 64, std::nullopt, true);
     const ui::Response button = frontend_controls::original_push_button(
         ui, at(origin, 18.0F, 306.0F, 224.0F, 18.0F), "multiplayer-enter-room", "Enter room", true, false);
     enter_room = frontend_controls::is_activated(ui, button);
@@ -296,7 +276,7 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 
   frontend_controls::original_group_frame(ui, at(origin, 260.0F, 224.0F, 366.0F, 132.0F),
                                           "Games in this room", font);
-  const std::vector<net::MemberEntry>& games = room_games(*state.room_connection);
+  const std::vector<net::MemberEntry>& games = room_games(room);
   std::vector<multiplayer_pages::GameListRow> game_rows;
   for (std::size_t i = 0; i < games.size(); ++i) {
     const net::MemberEntry& game = games[i];
@@ -306,16 +286,19 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
                                                     state.selected_game == i));
   }
   if (game_rows.empty()) game_rows.push_back(multiplayer::placeholder_game_row(kNoRoomGamesText));
-  if (const std::optional<std::size_t> picked = multiplayer_pages::multiplayer_game_list(
-          ui, desk.icons,
-          ui::Rect{{origin.x + 268.0F, origin.y + 238.0F}, {origin.x + 618.0F, origin.y + 318.0F}},
-          multiplayer_pages::kRoomGamesListKey, game_rows, state.game_list_sort);
-      picked && !games.empty()) {
-    multiplayer::choose_listed_game(state, *picked);
+  // The game picked now is the one the Join A Game button below reads.
+  std::optional<std::size_t> selected = state.selected_game;
+  std::uint8_t sort = state.game_list_sort;
+  const std::optional<std::size_t> picked = multiplayer_pages::multiplayer_game_list(
+      ui, desk.icons, ui::Rect{{origin.x + 268.0F, origin.y + 238.0F}, {origin.x + 618.0F, origin.y + 318.0F}},
+      multiplayer_pages::kRoomGamesListKey, game_rows, sort);
+  if (sort != state.game_list_sort) actions.emplace_back(SortGameLists{sort});
+  if (picked && !games.empty()) {
+    selected = *picked;
+    actions.emplace_back(ChooseListedRow{*picked});
   }
   std::optional<std::string> target;
-  if (state.selected_game && *state.selected_game < games.size() && games[*state.selected_game].second_flag)
-    target = games[*state.selected_game].address;
+  if (selected && *selected < games.size() && games[*selected].second_flag) target = games[*selected].address;
   const bool join =
       multiplayer_action_button(ui, at(origin, 268.0F, 324.0F, 170.0F, 24.0F), "Join A Game",
                                 ready && target.has_value(), "Join the game selected in this room.");
@@ -325,21 +308,81 @@ void room_page(RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 
   // At most one operation a frame, the first that applies.
   if (enter_room) {
-    multiplayer_tick::submit_room_password(state);
+    actions.emplace_back(SubmitRoomPassword{});
   } else if (leave) {
-    multiplayer_tick::leave_room(state);
+    actions.emplace_back(LeaveRoom{});
   } else if (join && target) {
-    multiplayer_pages::apply_player_fields_actions(
-        desk.state, multiplayer_pages::flush_player_settings(desk.player, context));
-    if (desk.join_address) {
-      multiplayer::show_refusal(state, desk.join_address(*target));
-    }
+    actions.emplace_back(JoinRoomGame{std::move(*target)});
   } else if (create) {
-    multiplayer_pages::apply_player_fields_actions(
-        desk.state, multiplayer_pages::flush_player_settings(desk.player, context));
-    if (desk.host_game) {
-      multiplayer::show_refusal(state, desk.host_game(false));
-    }
+    actions.emplace_back(HostRoomGame{});
+  }
+  return actions;
+}
+
+}  // namespace
+
+std::string members_hint(std::optional<std::string_view> name, std::uint8_t nation, bool private_board) {
+  if (!name) return std::string(kMembersHint);
+  std::string text = nation != 0 ? fmt::format("{}\n - Nation {}", *name, nation) : std::string(*name);
+  if (private_board) text += kPrivateHighlightHint;
+  return text;
+}
+
+RoomsActions rooms_page(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
+  if (desk.state.room_connection) return room_page(desk, ui, origin);
+  return rooms_list(desk, ui, origin);
+}
+
+void rooms_tab(const RoomsDesk& desk, MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
+  multiplayer_pages::apply_player_fields_actions(state, multiplayer_pages::player_fields(desk.player, ui, origin));
+  const ui::UiContext& context = ui.context();
+  // The player's name typed since the last save is saved before a game or a room takes it.
+  const auto flush_player = [&] {
+    multiplayer_pages::apply_player_fields_actions(state,
+                                                   multiplayer_pages::flush_player_settings(desk.player, context));
+  };
+  for (RoomsAction& action : rooms_page(desk, ui, origin)) {
+    std::visit(
+        [&](auto& change) {
+          using Change = std::decay_t<decltype(change)>;
+          if constexpr (std::is_same_v<Change, SortGameLists>) {
+            multiplayer::sort_game_lists(state, change.column);
+          } else if constexpr (std::is_same_v<Change, ChooseListedRow>) {
+            multiplayer::choose_listed_game(state, change.row);
+          } else if constexpr (std::is_same_v<Change, ShowRoomBoard>) {
+            multiplayer::show_room_board(state, change.private_board);
+          } else if constexpr (std::is_same_v<Change, MarkRoomChatSeen>) {
+            multiplayer::mark_room_chat_seen(state, change.lines);
+          } else if constexpr (std::is_same_v<Change, MarkRoomRecipient>) {
+            multiplayer::mark_room_recipient(state, change.member, change.marked);
+          } else if constexpr (std::is_same_v<Change, SendRoomChat>) {
+            if (std::optional<std::string> refused = multiplayer_tick::send_room_chat(state, change.typed)) {
+              multiplayer::show_status_line(state, std::move(*refused));
+            } else {
+              desk.drafts.chat_draft.clear();
+            }
+          } else if constexpr (std::is_same_v<Change, CreateRoom>) {
+            flush_player();
+            multiplayer::show_refusal(state, multiplayer_tick::create_room(state));
+          } else if constexpr (std::is_same_v<Change, EnterListedRoom>) {
+            flush_player();
+            multiplayer_tick::start_join_job(state, std::move(change.id), true);
+          } else if constexpr (std::is_same_v<Change, RefreshRooms>) {
+            multiplayer_tick::start_lobby_refresh(state);
+          } else if constexpr (std::is_same_v<Change, SubmitRoomPassword>) {
+            multiplayer_tick::submit_room_password(state);
+          } else if constexpr (std::is_same_v<Change, LeaveRoom>) {
+            multiplayer_tick::leave_room(state);
+          } else if constexpr (std::is_same_v<Change, JoinRoomGame>) {
+            flush_player();
+            if (desk.join_address) multiplayer::show_refusal(state, desk.join_address(change.address));
+          } else {
+            static_assert(std::is_same_v<Change, HostRoomGame>);
+            flush_player();
+            if (desk.host_game) multiplayer::show_refusal(state, desk.host_game(false));
+          }
+        },
+        action);
   }
 }
 

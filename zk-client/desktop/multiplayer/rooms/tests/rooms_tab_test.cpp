@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_pages/player_fields.h"
 #include "zk/multiplayer_tick/room_operations.h"
 #include "zk/net/chat.h"
 #include "zk/network_discovery/lobby_game.h"
@@ -46,13 +49,25 @@ struct RoomsPage {
   std::vector<std::uint8_t> sounds;
   std::vector<std::string> joined;
   RoomsDesk desk{.state = state,
+                 .drafts = state.drafts,
                  .player = player,
                  .request_sound = [this](std::uint8_t sound) { sounds.push_back(sound); },
                  .join_address = [this](std::string_view address) -> std::optional<std::string> {
                    joined.emplace_back(address);
                    return std::nullopt;
                  }};
-  UiHarness harness{[this](ui::Ui& ui) { rooms_tab(desk, ui, {0.0F, 0.0F}); }, ui::Vec2{640.0F, 440.0F}};
+  // Drawn alone, the page's actions are kept here and nothing is applied.
+  bool draw_only = false;
+  RoomsActions returned;
+  UiHarness harness{[this](ui::Ui& ui) {
+                      if (!draw_only) {
+                        rooms_tab(desk, state, ui, {0.0F, 0.0F});
+                        return;
+                      }
+                      (void)multiplayer_pages::player_fields(player, ui, {0.0F, 0.0F});
+                      returned = rooms_page(desk, ui, {0.0F, 0.0F});
+                    },
+                    ui::Vec2{640.0F, 440.0F}};
 
   RoomsPage() {
     state.player_name = "Bo";
@@ -223,6 +238,86 @@ TEST(RoomPage, JoinsAnOpenGameListedInTheRoom) {
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Ann's game (2/6) \u2014 password"));
   ASSERT_TRUE(page.harness.click_node(Role::Button, "Join A Game"));
   EXPECT_EQ(page.joined, (std::vector<std::string>{"enet://10.0.0.1:27215"}));
+}
+
+// The record as the tests below compare it before and after a frame of the page drawn alone.
+struct RoomRecordView {
+  std::optional<std::size_t> selected_game;
+  std::string status_text;
+  bool private_board = false;
+  std::uint64_t chat_seen = 0;
+  std::vector<net::PeerId> recipients;
+  bool job = false;
+  friend bool operator==(const RoomRecordView&, const RoomRecordView&) = default;
+};
+
+RoomRecordView record_view(const MultiplayerState& state) {
+  RoomRecordView view{.selected_game = state.selected_game,
+                      .status_text = state.status_text,
+                      .job = state.multiplayer_job.has_value()};
+  if (state.room_connection) {
+    view.private_board = state.room_connection->private_board;
+    view.chat_seen = state.room_connection->chat_seen;
+    view.recipients = state.room_connection->private_recipients;
+  }
+  return view;
+}
+
+TEST(RoomPage, ThePageLeavesTheRecordAsItWasAndGivesItsChangesInOrder) {
+  RoomsPage page;
+  page.enter();
+  page.draw_only = true;
+  (void)page.harness.frame();
+  EXPECT_TRUE(page.returned.empty()) << "nothing new: nothing to change";
+  page.add_line("Ann whispers: hi", net::ChatKind::Whisper, false);
+  const RoomRecordView before = record_view(page.state);
+  // The board follows the whisper in the frame it arrives, so that a click on Cy in that frame
+  // marks Cy on the private board; the chat line typed is sent after both.
+  ASSERT_TRUE(page.harness.click_node(Role::ListBoxOption, "Cy"));
+  EXPECT_EQ(page.returned.size(), 3U);
+  ASSERT_GE(page.returned.size(), 3U);
+  ASSERT_TRUE(std::holds_alternative<ShowRoomBoard>(page.returned[0]));
+  EXPECT_TRUE(std::get<ShowRoomBoard>(page.returned[0]).private_board);
+  ASSERT_TRUE(std::holds_alternative<MarkRoomChatSeen>(page.returned[1]));
+  EXPECT_EQ(std::get<MarkRoomChatSeen>(page.returned[1]).lines, 1U);
+  ASSERT_TRUE(std::holds_alternative<MarkRoomRecipient>(page.returned[2]));
+  EXPECT_EQ(std::get<MarkRoomRecipient>(page.returned[2]).member, net::PeerId{3});
+  EXPECT_TRUE(std::get<MarkRoomRecipient>(page.returned[2]).marked);
+  EXPECT_EQ(page.sounds, (std::vector<std::uint8_t>{kHighlightSound}));
+  EXPECT_EQ(record_view(page.state), before);
+
+  ASSERT_TRUE(page.harness.click_node(Role::TextInput, "Room chat"));
+  page.harness.push(ui::InputEvent::text_event("hello"));
+  (void)page.harness.frame();
+  page.harness.key(ui::Key::Enter);
+  (void)page.harness.frame();
+  ASSERT_FALSE(page.returned.empty());
+  ASSERT_TRUE(std::holds_alternative<SendRoomChat>(page.returned.back()));
+  EXPECT_EQ(std::get<SendRoomChat>(page.returned.back()).typed, "hello");
+  EXPECT_EQ(page.state.drafts.chat_draft, "hello") << "the field edits its draft in place";
+  EXPECT_EQ(record_view(page.state), before);
+
+  // Applied by the owner, the same frame's changes land in the order they were made.
+  page.draw_only = false;
+  (void)page.harness.frame();
+  EXPECT_TRUE(page.state.room_connection->private_board);
+  EXPECT_EQ(page.state.room_connection->chat_seen, 1U);
+}
+
+TEST(RoomsTab, TheListLeavesTheRecordAsItWasAndGivesTheRowAndTheOperation) {
+  RoomsPage page;
+  page.state.lobby_listing = {room_entry("r1", "Hall"), room_entry("r2", "Den")};
+  page.draw_only = true;
+  (void)page.harness.frame();
+  const RoomRecordView before = record_view(page.state);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, "Den"));
+  ASSERT_EQ(page.returned.size(), 1U);
+  ASSERT_TRUE(std::holds_alternative<ChooseListedRow>(page.returned[0]));
+  EXPECT_EQ(std::get<ChooseListedRow>(page.returned[0]).row, 1U);
+  ASSERT_TRUE(page.harness.click_node(Role::Button, "Refresh"));
+  ASSERT_EQ(page.returned.size(), 1U);
+  EXPECT_TRUE(std::holds_alternative<RefreshRooms>(page.returned[0]));
+  EXPECT_EQ(record_view(page.state), before) << "no job started, no row chosen";
 }
 
 }  // namespace

@@ -76,6 +76,8 @@ void choose_local_game(MultiplayerState& state, std::size_t row);
 void choose_lobby_member(MultiplayerState& state, std::optional<net::PeerId> member);
 void choose_room_setting(MultiplayerState& state, std::uint8_t row);
 void choose_host_weapon(MultiplayerState& state, std::uint8_t row);
+// The column the listed games are sorted by, one for every list of games.
+void sort_game_lists(MultiplayerState& state, std::uint8_t column);
 
 // The player's name (in the canonical form the player fields make of what was typed) and nation.
 void rename_player(MultiplayerState& state, std::string name);
@@ -127,6 +129,14 @@ void replace_servers_draft(MultiplayerState& state, std::string lobby_service, s
 // The room's next lines go to everyone, or on the private board to one member; nothing outside a
 // room.
 void address_room_lines(MultiplayerState& state, std::optional<net::PeerId> recipient);
+
+// The room page shows the public or the private board; nothing outside a room.
+void show_room_board(MultiplayerState& state, bool private_board);
+// The room page has shown the room's chat up to its `lines`-th line; nothing outside a room.
+void mark_room_chat_seen(MultiplayerState& state, std::uint64_t lines);
+// A member marked as a recipient of the private board's lines (while fewer than
+// `kMaxRoomRecipients` are, and once) or no longer; nothing outside a room.
+void mark_room_recipient(MultiplayerState& state, net::PeerId member, bool marked);
 
 // This computer's address, once it was found.
 void remember_local_address(MultiplayerState& state, std::string address);

@@ -23,13 +23,14 @@ void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) 
       break;
     case multiplayer::kRoomsTab: {
       multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-      multiplayer_rooms::RoomsDesk rooms{.state = desk.state,
-                                         .player = player,
-                                         .icons = desk.icons,
-                                         .request_sound = desk.request_sound,
-                                         .host_game = desk.host_game,
-                                         .join_address = desk.join_address};
-      multiplayer_rooms::rooms_tab(rooms, ui, origin);
+      const multiplayer_rooms::RoomsDesk rooms{.state = desk.state,
+                                               .drafts = desk.state.drafts,
+                                               .player = player,
+                                               .icons = desk.icons,
+                                               .request_sound = desk.request_sound,
+                                               .host_game = desk.host_game,
+                                               .join_address = desk.join_address};
+      multiplayer_rooms::rooms_tab(rooms, desk.state, ui, origin);
       break;
     }
     case multiplayer::kLocalNetworkTab:
