@@ -206,7 +206,7 @@ TEST(PageTransitions, TheRoomPagesBoardAndItsRecipientsStayInsideTheRoom) {
   EXPECT_TRUE(room.private_board);
   EXPECT_EQ(room.chat_seen, 4U);
   mark_room_recipient(state, net::PeerId{3}, true);
-  mark_room_recipient(state, net::PeerId{3}, true);  // once
+  mark_room_recipient(state, net::PeerId{3}, true);   // once
   mark_room_recipient(state, net::PeerId{5}, false);  // not marked: nothing
   EXPECT_EQ(room.private_recipients, (std::vector<net::PeerId>{net::PeerId{3}}));
   for (std::uint32_t id = 10; room.private_recipients.size() < kMaxRoomRecipients; ++id)

@@ -109,8 +109,8 @@ RoomsActions rooms_list(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
                                           font);
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 134.0F, 216.0F, 14.0F), "Room name");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 22.0F, 150.0F, 216.0F, 22.0F),
-                                                  "multiplayer-room-name", "Room name", desk.drafts.room_name_text,
-                                                  true, 48);
+                                                  "multiplayer-room-name", "Room name",
+                                                  desk.drafts.room_name_text, true, 48);
   multiplayer_pages::create_password_field(desk.drafts, ui, origin.x, origin.y, 178.0F);
   const bool create =
       multiplayer_action_button(ui, at(origin, 22.0F, 236.0F, 216.0F, 24.0F), "Create Room", ready,
@@ -140,8 +140,9 @@ RoomsActions rooms_list(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   // The row chosen now is the one the Enter Room button below reads.
   std::optional<std::size_t> selected = state.selected_game;
   std::uint8_t sort = state.game_list_sort;
-  const std::optional<std::size_t> chosen = multiplayer_pages::multiplayer_game_list(
-      ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 266.0F), multiplayer_pages::kRoomsListKey, rows, sort);
+  const std::optional<std::size_t> chosen =
+      multiplayer_pages::multiplayer_game_list(ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 266.0F),
+                                               multiplayer_pages::kRoomsListKey, rows, sort);
   if (sort != state.game_list_sort) actions.emplace_back(SortGameLists{sort});
   if (chosen && *chosen < entries.size()) {
     selected = entries[*chosen];
@@ -150,7 +151,8 @@ RoomsActions rooms_list(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   std::optional<std::string> target;
   if (selected && *selected < state.lobby_listing.size()) {
     const network_discovery::LobbyGame& entry = state.lobby_listing[*selected];
-    if (entry.room && multiplayer_pages::game_row_from_lobby_entry(entry, false).compatible) target = entry.id;
+    if (entry.room && multiplayer_pages::game_row_from_lobby_entry(entry, false).compatible)
+      target = entry.id;
   }
   const bool enter =
       multiplayer_action_button(ui, at(origin, 268.0F, 324.0F, 170.0F, 24.0F), "Enter Room",
@@ -190,7 +192,8 @@ RoomsActions room_page(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 
   std::optional<std::uint8_t> board_cue;
   const ui::Response public_board = frontend_controls::original_toggle_button_id(
-      ui, at(origin, 268.0F, 48.0F, 62.0F, 16.0F), "multiplayer-board", "Public", "Public", true, !private_board);
+      ui, at(origin, 268.0F, 48.0F, 62.0F, 16.0F), "multiplayer-board", "Public", "Public", true,
+      !private_board);
   const ui::Response private_board_button = frontend_controls::original_toggle_button_id(
       ui, at(origin, 332.0F, 48.0F, 62.0F, 16.0F), "multiplayer-board", "Private", "Private", true,
       private_board);
@@ -290,7 +293,8 @@ RoomsActions room_page(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   std::optional<std::size_t> selected = state.selected_game;
   std::uint8_t sort = state.game_list_sort;
   const std::optional<std::size_t> picked = multiplayer_pages::multiplayer_game_list(
-      ui, desk.icons, ui::Rect{{origin.x + 268.0F, origin.y + 238.0F}, {origin.x + 618.0F, origin.y + 318.0F}},
+      ui, desk.icons,
+      ui::Rect{{origin.x + 268.0F, origin.y + 238.0F}, {origin.x + 618.0F, origin.y + 318.0F}},
       multiplayer_pages::kRoomGamesListKey, game_rows, sort);
   if (sort != state.game_list_sort) actions.emplace_back(SortGameLists{sort});
   if (picked && !games.empty()) {
@@ -334,12 +338,13 @@ RoomsActions rooms_page(const RoomsDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
 }
 
 void rooms_tab(const RoomsDesk& desk, MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
-  multiplayer_pages::apply_player_fields_actions(state, multiplayer_pages::player_fields(desk.player, ui, origin));
+  multiplayer_pages::apply_player_fields_actions(state,
+                                                 multiplayer_pages::player_fields(desk.player, ui, origin));
   const ui::UiContext& context = ui.context();
   // The player's name typed since the last save is saved before a game or a room takes it.
   const auto flush_player = [&] {
-    multiplayer_pages::apply_player_fields_actions(state,
-                                                   multiplayer_pages::flush_player_settings(desk.player, context));
+    multiplayer_pages::apply_player_fields_actions(
+        state, multiplayer_pages::flush_player_settings(desk.player, context));
   };
   for (RoomsAction& action : rooms_page(desk, ui, origin)) {
     std::visit(

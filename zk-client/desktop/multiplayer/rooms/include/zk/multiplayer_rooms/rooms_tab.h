@@ -92,9 +92,9 @@ struct JoinRoomGame {
   std::string address;
 };
 struct HostRoomGame {};
-using RoomsAction = std::variant<SortGameLists, ChooseListedRow, ShowRoomBoard, MarkRoomChatSeen, MarkRoomRecipient, SendRoomChat,
-                                 CreateRoom, EnterListedRoom, RefreshRooms, SubmitRoomPassword, LeaveRoom,
-                                 JoinRoomGame, HostRoomGame>;
+using RoomsAction = std::variant<SortGameLists, ChooseListedRow, ShowRoomBoard, MarkRoomChatSeen,
+                                 MarkRoomRecipient, SendRoomChat, CreateRoom, EnterListedRoom, RefreshRooms,
+                                 SubmitRoomPassword, LeaveRoom, JoinRoomGame, HostRoomGame>;
 using RoomsActions = std::vector<RoomsAction>;
 
 // The tab below the player block at the page origin: the room page while a room connection
