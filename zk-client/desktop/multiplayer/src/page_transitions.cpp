@@ -119,6 +119,10 @@ void choose_host_weapon(MultiplayerState& state, std::uint8_t row) {
   state.selected_host_weapon = row;
 }
 
+void sort_game_lists(MultiplayerState& state, std::uint8_t column) {
+  state.game_list_sort = column;
+}
+
 void rename_player(MultiplayerState& state, std::string name) {
   state.player_name = std::move(name);
 }

@@ -76,6 +76,8 @@ void choose_local_game(MultiplayerState& state, std::size_t row);
 void choose_lobby_member(MultiplayerState& state, std::optional<net::PeerId> member);
 void choose_room_setting(MultiplayerState& state, std::uint8_t row);
 void choose_host_weapon(MultiplayerState& state, std::uint8_t row);
+// The column every games list is sorted by (one for all of them).
+void sort_game_lists(MultiplayerState& state, std::uint8_t column);
 
 // The player's name (in the canonical form the player fields make of what was typed) and nation.
 void rename_player(MultiplayerState& state, std::string name);
