@@ -37,7 +37,7 @@ class ScreenApp final : public ui::DesktopApp {
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
-    multiplayer_screen::multiplayer_central_panel(desk_, root);
+    multiplayer_screen::multiplayer_central_panel(desk_, state_, root);
   }
   multiplayer::MultiplayerState state_ = multiplayer::new_multiplayer_state();
   multiplayer_screen::MultiplayerScreenDesk desk_{.state = state_};

@@ -158,7 +158,7 @@ class JoinerViewImageTest : public pelmora_pictures::PictureTest {
     state_.between_round_page = multiplayer::BetweenRoundState{};
     state_.drafts.chat_draft = "see you on the hill";
     harness_ =
-        picture_harness([this](ui::Ui& ui) { multiplayer_screen::multiplayer_central_panel(desk_, ui); });
+        picture_harness([this](ui::Ui& ui) { multiplayer_screen::multiplayer_central_panel(desk_, state_, ui); });
   }
 
   multiplayer::MultiplayerState state_ = multiplayer::new_multiplayer_state();

@@ -143,7 +143,7 @@ class MultiplayerScreenImageTest : public pelmora_pictures::PictureTest {
       desk_.flags = multiplayer::NationFlags{flags_};
       desk_.bitmaps = artwork_ ? &bitmaps_ : nullptr;
       desk_.icons = artwork_ ? &icons_ : nullptr;
-      multiplayer_screen::multiplayer_central_panel(desk_, ui);
+      multiplayer_screen::multiplayer_central_panel(desk_, state_, ui);
     });
   }
 

@@ -258,7 +258,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
         .setup_check = setup_check ? &setup_check : nullptr,
         .save_replay = [&desktop] { multiplayer_tick::save_network_replay(desktop); },
     };
-    multiplayer_screen::multiplayer_central_panel(desk, panel);
+    multiplayer_screen::multiplayer_central_panel(desk, state, panel);
     return true;
   }
   void leave_network_session(DesktopState& desktop) override {

@@ -8,14 +8,11 @@
 #include "zk/frontend_controls/original_buttons.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
-#include "zk/multiplayer_tick/multiplayer_jobs.h"
+#include "zk/multiplayer_screen/screen_actions.h"
 #include "zk/multiplayer_tick/own_teams.h"
-#include "zk/multiplayer_tick/room_operations.h"
-#include "zk/network_host/lobby_actions.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 
@@ -45,14 +42,15 @@ constexpr float kBarHeight = 20.0F;
 
 }  // namespace
 
-std::optional<std::string> in_game_action_bar(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin,
-                                              const multiplayer_lobby::InGamePageSummary& summary) {
-  multiplayer::MultiplayerState& state = desk.state;
+ActionBarFrame in_game_action_bar(const MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin,
+                                  const multiplayer_lobby::InGamePageSummary& summary,
+                                  std::optional<std::string> setup_check) {
+  const multiplayer::MultiplayerState& state = desk.state;
   std::optional<std::string> message;
   if (summary.is_host) {
     message = summary.start_blocker;
   } else {
-    message = multiplayer_tick::setup_check_status(state, desk.setup_check);
+    message = std::move(setup_check);
     if (!message) message = multiplayer_tick::spectator_hint(state);
   }
   const bool may_be_ready = summary.is_host || setup_check_passed(state);
@@ -89,16 +87,12 @@ std::optional<std::string> in_game_action_bar(MultiplayerScreenDesk& desk, ui::U
   const bool save = state.shared_replay.kept.has_value() &&
                     bar_button(ui, origin, next, 130.0F, "Save shared replay", true, kSaveReplayHint);
 
-  if (cancel) multiplayer::keep_room_settings_draft(state, std::nullopt);
-  if (apply && desk.network != nullptr && desk.hosted != nullptr)
-    multiplayer::show_refusal(state,
-                              multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted));
-  if (save && desk.save_replay) desk.save_replay();
-
-  if (desk.network != nullptr) {
-    multiplayer::run_lobby_actions(state, *desk.network, network_host::LobbyActions{.ready = ready});
-  }
-  return message;
+  ScreenActions actions;
+  if (cancel) actions.emplace_back(CancelRoomChanges{});
+  if (apply) actions.emplace_back(ApplyRoomSetup{});
+  if (save) actions.emplace_back(SaveSharedReplay{});
+  actions.emplace_back(HandToLobby{ready});
+  return ActionBarFrame{.message = std::move(message), .actions = std::move(actions)};
 }
 
 }  // namespace zk::multiplayer_screen

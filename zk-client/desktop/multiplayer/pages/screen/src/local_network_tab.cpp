@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "zk/frontend_controls/original_text.h"
 #include "zk/frontend_controls/visuals.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer/page_transitions.h"
+#include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_pages/game_list.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_pages/player_fields.h"
@@ -59,31 +60,29 @@ constexpr std::string_view kNobodyNearby = "Other players on the local network a
 
 }  // namespace
 
-void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.state;
-  multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-  multiplayer_pages::apply_player_fields_actions(desk.state,
-                                                 multiplayer_pages::player_fields(player, ui, origin));
+ScreenActions local_network_tab(const MultiplayerScreenDesk& desk, multiplayer::TypedDrafts& drafts,
+                                ui::Ui& ui, ui::Vec2 origin) {
+  const MultiplayerState& state = desk.state;
+  ScreenActions actions;
   const bool named = !state.player_name.empty();
   const ui::FontId font = frontend_controls::style_font(ui);
 
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 118.0F, 240.0F, 140.0F), "Host a game", font);
   (void)frontend_controls::original_label_str(ui, at(origin, 22.0F, 136.0F, 36.0F, 14.0F), "Port");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 60.0F, 132.0F, 70.0F, 22.0F),
-                                                  "multiplayer-port", "Port", state.drafts.game_port_text,
-                                                  true, 5);
+                                                  "multiplayer-port", "Port", drafts.game_port_text, true, 5);
   const bool create =
       multiplayer_action_button(ui, at(origin, 22.0F, 162.0F, 216.0F, 24.0F), "Create a Game", named,
                                 "Host on this computer. Players on your network find it below.");
-  multiplayer_pages::create_password_field(state.drafts, ui, origin.x, origin.y, 192.0F);
+  multiplayer_pages::create_password_field(drafts, ui, origin.x, origin.y, 192.0F);
 
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 268.0F, 240.0F, 88.0F), "Join by address",
                                           font);
   const ui::Response address = multiplayer_pages::multiplayer_text_field(
       ui, at(origin, 22.0F, 288.0F, 216.0F, 22.0F), "multiplayer-address",
-      "Host address (enet://IP:PORT or noray://SERVER/ID)", state.drafts.join_address_text, true, 200);
+      "Host address (enet://IP:PORT or noray://SERVER/ID)", drafts.join_address_text, true, 200);
   const bool address_entered = ui::focused_widget(ui.context()) == address.id && enter_pressed(ui.context());
-  const std::string typed(base::trim_unicode_white_space(state.drafts.join_address_text));
+  const std::string typed(base::trim_unicode_white_space(drafts.join_address_text));
   const bool join_typed =
       multiplayer_action_button(ui, at(origin, 22.0F, 320.0F, 216.0F, 24.0F), "Join", named && !typed.empty(),
                                 "Join enet://IP:PORT, or noray://SERVER/ID.");
@@ -104,15 +103,21 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
     rows.push_back(multiplayer::placeholder_game_row(
         state.lan_browse_error ? std::string_view(*state.lan_browse_error) : kLookingOnTheNetwork));
   }
-  if (const std::optional<std::size_t> chosen = multiplayer_pages::multiplayer_game_list(
-          ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 150.0F), multiplayer_pages::kLanGamesListKey,
-          rows, state.game_list_sort);
-      chosen && heard) {
-    multiplayer::choose_local_game(state, *chosen);
+  // The list sorts a copy of the column; a header click comes back as a change.
+  std::uint8_t sort_column = state.game_list_sort;
+  // The selection in force once a row is chosen: the Join button follows it in the same frame.
+  std::optional<std::size_t> selected = state.lan_selected_game;
+  const std::optional<std::size_t> chosen =
+      multiplayer_pages::multiplayer_game_list(ui, desk.icons, at(origin, 268.0F, 50.0F, 350.0F, 150.0F),
+                                               multiplayer_pages::kLanGamesListKey, rows, sort_column);
+  if (sort_column != state.game_list_sort) actions.emplace_back(SortGameLists{sort_column});
+  if (chosen && heard) {
+    actions.emplace_back(ChooseLocalGame{*chosen});
+    selected = *chosen;
   }
   std::optional<std::string> target;
-  if (heard && state.lan_selected_game && *state.lan_selected_game < state.lan_browser->games.size()) {
-    const network_lan::LanGame& game = state.lan_browser->games[*state.lan_selected_game];
+  if (heard && selected && *selected < state.lan_browser->games.size()) {
+    const network_lan::LanGame& game = state.lan_browser->games[*selected];
     if (compatible(game))
       target =
           fmt::format("enet://{}",
@@ -131,27 +136,21 @@ void local_network_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin)
       ui, ui::Rect{{origin.x + 268.0F, origin.y + 260.0F}, {origin.x + 618.0F, origin.y + 348.0F}},
       "multiplayer-nearby", nearby, {}, nullptr, {});
 
-  const auto join = [&](std::string_view where) {
-    multiplayer_pages::apply_player_fields_actions(
-        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
-    if (!desk.join_address) return;
-    multiplayer::show_refusal(state, desk.join_address(where));
-  };
-  // At most one operation a frame, the first that applies.
+  // At most one operation a frame, the first that applies; the name typed just before is saved first.
   if (create) {
-    multiplayer_pages::apply_player_fields_actions(
-        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
-    if (desk.host_game) {
-      multiplayer::show_refusal(state, desk.host_game(false));
-    }
+    actions.emplace_back(SavePlayerFields{});
+    actions.emplace_back(HostGame{false});
   } else if (join_listed && target) {
-    join(*target);
+    actions.emplace_back(SavePlayerFields{});
+    actions.emplace_back(JoinAddress{std::move(*target)});
   } else if (join_typed || (address_entered && named)) {
-    join(typed);
+    actions.emplace_back(SavePlayerFields{});
+    actions.emplace_back(JoinAddress{typed});
   } else if (refresh) {
     // The tick opens a new browser while the tab is shown, and so a fresh list.
-    multiplayer::close_local_network_browser(state);
+    actions.emplace_back(RefreshLocalNetwork{});
   }
+  return actions;
 }
 
 }  // namespace zk::multiplayer_screen

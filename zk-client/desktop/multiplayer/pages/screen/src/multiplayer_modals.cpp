@@ -23,9 +23,7 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/hints/accessible_text.h"
 #include "zk/menu_hub/hub.h"
-#include "zk/multiplayer/leave_session.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/join_request.h"
@@ -108,8 +106,8 @@ dialog_geometry::DialogGeometry dialog_area(const MultiplayerScreenDesk& desk, u
   return geometry;
 }
 
-void rename_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
-  MultiplayerState& state = desk.state;
+[[nodiscard]] ScreenActions rename_modal(const MultiplayerScreenDesk& desk, ui::Ui& ui) {
+  const MultiplayerState& state = desk.state;
   std::string draft = state.rename_retry->player_name;
   const std::optional<std::string> rejoin = state.rename_retry->join_address;
   const std::string canonical = menu_hub::canonical_player_name(draft);
@@ -158,24 +156,15 @@ void rename_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
   const bool submit = named && (shown.result.ok || shown.result.enter);
   if (submit) {
     if (desk.request_sound) desk.request_sound(kSubmitSound);
-    (void)multiplayer::take_rename_retry(state);
-    multiplayer::rename_player(state, menu_hub::canonical_player_name(draft));
-    if (desk.save_settings)
-      multiplayer::show_refusal(state, desk.save_settings(state.player_name, state.nation));
-    multiplayer::request_player_name_focus(state);
-    if (rejoin && desk.join_address) multiplayer::show_refusal(state, desk.join_address(*rejoin));
-    return;
+    return {SubmitRename{menu_hub::canonical_player_name(draft), rejoin}};
   }
-  if (shown.result.cancel || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape) {
-    (void)multiplayer::take_rename_retry(state);
-    multiplayer::request_player_name_focus(state);
-    return;
-  }
-  multiplayer::keep_rename_retry(state, multiplayer::RenameRetry{std::move(draft), rejoin});
+  if (shown.result.cancel || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape)
+    return {DropRename{}};
+  return {KeepRename{multiplayer::RenameRetry{std::move(draft), rejoin}}};
 }
 
-void connecting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
-  MultiplayerState& state = desk.state;
+[[nodiscard]] ScreenActions connecting_modal(const MultiplayerScreenDesk& desk, ui::Ui& ui) {
+  const MultiplayerState& state = desk.state;
   const platform::SteadyMonotonicClock clock;
   const std::uint64_t seconds =
       state.join_started_at ? platform::elapsed_since(clock, *state.join_started_at).seconds : 0;
@@ -205,9 +194,9 @@ void connecting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
         dialog_geometry::apply_dialog_tab_order(geometry, content);
         return frontend_controls::is_activated(content, cancel);
       });
-  if (shown.result || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape) {
-    multiplayer::cancel_network_session(state, kConnectionCancelledText);
-  }
+  if (shown.result || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape)
+    return {CancelSession{kConnectionCancelledText}};
+  return {};
 }
 
 }  // namespace
@@ -249,8 +238,8 @@ bool join_password_prompt_shown(const MultiplayerState& state) {
          member->password_requirement != 2;
 }
 
-void draw_waiting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
-  MultiplayerState& state = desk.state;
+ScreenActions draw_waiting_modal(const MultiplayerScreenDesk& desk, ui::Ui& ui) {
+  const MultiplayerState& state = desk.state;
   const std::vector<std::string> names = state.waiting_for_names;
   const std::string heading = frontend_string(desk, kWaitingString).value_or("Waiting for players\u2026");
   const bool host = std::holds_alternative<network_host::HostLobby>(state.game.lobby);
@@ -292,30 +281,28 @@ void draw_waiting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui) {
         frontend_controls::paint_focus_cue(content, cancel, kCueBlack, false);
         return frontend_controls::is_activated(content, cancel) || cancel.clicked;
       });
-  if (shown.result || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape) {
-    multiplayer::cancel_network_session(state, kStartCancelledText);
-  }
+  if (shown.result || shown.outcome.dismissal == frontend_controls::ModalDismissal::Escape)
+    return {CancelSession{kStartCancelledText}};
+  return {};
 }
 
-void draw_multiplayer_modals(MultiplayerScreenDesk& desk, ui::Ui& ui) {
+ScreenActions draw_multiplayer_modals(const MultiplayerScreenDesk& desk, ui::Ui& ui) {
   switch (multiplayer_modal(desk.state)) {
     case MultiplayerModal::Rename:
-      rename_modal(desk, ui);
-      break;
+      return rename_modal(desk, ui);
     case MultiplayerModal::Waiting:
-      draw_waiting_modal(desk, ui);
-      break;
+      return draw_waiting_modal(desk, ui);
     case MultiplayerModal::Connecting:
-      connecting_modal(desk, ui);
-      break;
+      return connecting_modal(desk, ui);
     case MultiplayerModal::None:
       break;
   }
+  return {};
 }
 
-void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.state;
-  if (!join_password_prompt_shown(state)) return;
+ScreenActions join_password_prompt(const MultiplayerScreenDesk& desk, multiplayer::TypedDrafts& drafts,
+                                   ui::Ui& ui, ui::Vec2 origin) {
+  if (!join_password_prompt_shown(desk.state)) return {};
   dialog_geometry::DialogGeometry geometry;
   if (const frontend_menu::DialogTemplate* found = find_template(desk, kPasswordTemplate))
     geometry.dialog_template = dialog_geometry::clone_dialog_template(*found);
@@ -362,11 +349,10 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
       frontend_controls::attention_phase(prompt, ui::widget_id_from_key(kPasswordInkKey), ink, true);
   const ui::Response field = multiplayer_pages::multiplayer_text_field(
       prompt, dialog_geometry::template_control_rect(geometry, 1109, DialogUnitsRect{2, 23, 89, 14}),
-      "multiplayer-password-dialog", "Game password", state.drafts.join_password_text, true,
-      kJoinPasswordBytes, cursor, true);
-  if (state.drafts.join_password_text.size() > kJoinPasswordBytes)
-    state.drafts.join_password_text =
-        cut_to_bytes(std::move(state.drafts.join_password_text), kJoinPasswordBytes);
+      "multiplayer-password-dialog", "Game password", drafts.join_password_text, true, kJoinPasswordBytes,
+      cursor, true);
+  if (drafts.join_password_text.size() > kJoinPasswordBytes)
+    drafts.join_password_text = cut_to_bytes(std::move(drafts.join_password_text), kJoinPasswordBytes);
   dialog_geometry::register_tab_stop(geometry, 1109, field);
   const bool enter = ui::focused_widget(prompt.context()) == field.id && enter_pressed(prompt.context()) &&
                      enter_submits(geometry);
@@ -375,9 +361,9 @@ void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 orig
       "multiplayer-password-ok", frontend_string(desk, kOkString).value_or("OK"), true, false);
   dialog_geometry::register_tab_stop(geometry, 1, ok);
   dialog_geometry::apply_dialog_tab_order(geometry, prompt);
-  if (!frontend_controls::is_activated(prompt, ok) && !enter) return;
+  if (!frontend_controls::is_activated(prompt, ok) && !enter) return {};
   if (desk.request_sound) desk.request_sound(kSubmitSound);
-  multiplayer::answer_join_password(state, state.drafts.join_password_text);
+  return {AnswerJoinPassword{}};
 }
 
 }  // namespace zk::multiplayer_screen

@@ -29,6 +29,7 @@
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
+#include "zk/multiplayer_screen/screen_actions.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -128,13 +129,26 @@ void paint_natural(ui::Ui& ui, const std::map<std::uint16_t, ui::TextureHandle>*
                           kUntinted);
 }
 
-void change_tab(MultiplayerScreenDesk& desk, std::uint8_t tab) {
-  if (const std::optional<std::uint8_t> mode = multiplayer::enter_multiplayer_tab(desk.state, tab))
+// The tab the player chose: the record follows it, and a changed connection mode is saved.
+void change_tab(const MultiplayerScreenDesk& desk, MultiplayerState& state, std::uint8_t tab) {
+  if (const std::optional<std::uint8_t> mode = multiplayer::enter_multiplayer_tab(state, tab))
     if (desk.save_connection) desk.save_connection(*mode);
 }
 
-void tab_row(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.state;
+// Entering the Internet or Rooms tab asks the lobby service once for its games and rooms.
+void refresh_entered_tab(MultiplayerState& state) {
+  if ((state.multiplayer_tab == multiplayer::kInternetTab ||
+       state.multiplayer_tab == multiplayer::kRoomsTab) &&
+      !state.lobby_refresh_requested && !state.multiplayer_job && !state.room_connection) {
+    multiplayer::mark_lobby_refresh_requested(state);
+    multiplayer_tick::start_lobby_refresh(state);
+  }
+}
+
+// The tab row; gives the tab chosen this frame.
+[[nodiscard]] std::optional<std::uint8_t> tab_row(const MultiplayerScreenDesk& desk, ui::Ui& ui,
+                                                  ui::Vec2 origin) {
+  const MultiplayerState& state = desk.state;
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), "multiplayer-tabs");
   builder.max_rect =
@@ -156,17 +170,8 @@ void tab_row(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   if (const std::optional<std::size_t> moved = lists::list_key_navigation(row, responses, true, focused))
     chosen = static_cast<std::uint8_t>(*moved);
   frontend_controls::accessible_list_node(row, std::string(kTabListName), responses, false);
-  if (chosen) {
-    if (desk.request_sound) desk.request_sound(kTabSound);
-    change_tab(desk, *chosen);
-  }
-  // Entering the Internet or Rooms tab asks the lobby service once for its games and rooms.
-  if ((state.multiplayer_tab == multiplayer::kInternetTab ||
-       state.multiplayer_tab == multiplayer::kRoomsTab) &&
-      !state.lobby_refresh_requested && !state.multiplayer_job && !state.room_connection) {
-    multiplayer::mark_lobby_refresh_requested(state);
-    multiplayer_tick::start_lobby_refresh(state);
-  }
+  if (chosen && desk.request_sound) desk.request_sound(kTabSound);
+  return chosen;
 }
 
 void title_tab(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
@@ -177,7 +182,8 @@ void title_tab(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin) {
                                                   kLobbyTabKey, std::string(label), true);
 }
 
-[[nodiscard]] ui::Response back_button(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin, bool idle) {
+[[nodiscard]] ui::Response back_button(const MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin,
+                                       bool idle) {
   const std::string label = idle ? "Back" : "Leave game";
   const ui::Rect rect = at(origin, 554.0F, 0.0F, 80.0F, 25.0F);
   ui::Response response;
@@ -210,6 +216,18 @@ void status_line(const MultiplayerState& state, ui::Ui& ui, ui::Vec2 origin,
                 state, page_message ? std::optional<std::string_view>(*page_message) : std::nullopt));
 }
 
+// The in-game action bar's share of the frame: a member's check of the host's Setup is kept going
+// first (the bar reads its outcome), then the bar is drawn and its changes applied. Gives the page
+// message for the status line.
+std::optional<std::string> action_bar(const MultiplayerScreenDesk& desk, MultiplayerState& state, ui::Ui& ui,
+                                      ui::Vec2 origin, const multiplayer_lobby::InGamePageSummary& summary) {
+  std::optional<std::string> setup_check;
+  if (!summary.is_host) setup_check = multiplayer_tick::setup_check_status(state, desk.setup_check);
+  ActionBarFrame bar = in_game_action_bar(desk, ui, origin, summary, std::move(setup_check));
+  apply_screen_actions(desk, state, ui.context(), bar.actions);
+  return std::move(bar.message);
+}
+
 }  // namespace
 
 std::string multiplayer_status_sentence(const MultiplayerState& state,
@@ -239,7 +257,7 @@ ui::Vec2 multiplayer_page_origin(const ui::Rect& content) {
           std::floor(content.min.y + content.height() / 2.0F - kPageSize.y / 2.0F)};
 }
 
-void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel) {
+void multiplayer_central_panel(const MultiplayerScreenDesk& desk, MultiplayerState& state, ui::Ui& panel) {
   ui::UiBuilder builder;
   builder.id = ui::widget_id_from_key("central-panel");
   builder.max_rect = panel.max_rect();
@@ -269,13 +287,13 @@ void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel) {
     page_builder.max_rect = page;
     ui::Ui screen = ui::ui_new_child(content, page_builder);
     frontend_controls::apply_original_visuals(screen);
-    multiplayer_screen(desk, screen, origin);
+    multiplayer_screen(desk, state, screen, origin);
   });
-  draw_multiplayer_modals(desk, central);
+  apply_screen_actions(desk, state, central.context(), draw_multiplayer_modals(desk, central));
 }
 
-void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  MultiplayerState& state = desk.state;
+void multiplayer_screen(const MultiplayerScreenDesk& desk, MultiplayerState& state, ui::Ui& ui,
+                        ui::Vec2 origin) {
   update_message_anchor(ui.context(), state.status_text);
   font_roles::apply_template_fonts(
       ui, desk.page_template != nullptr && desk.page_template->font ? &*desk.page_template->font : nullptr);
@@ -283,7 +301,9 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
   paint_natural(ui, desk.bitmaps, kPageBitmap, {origin.x + 3.0F, origin.y + 5.0F});
   const bool idle = multiplayer::network_game_state(state) == multiplayer::NetworkGameState::Idle;
   if (idle) {
-    tab_row(desk, ui, origin);
+    if (const std::optional<std::uint8_t> chosen = tab_row(desk, ui, origin))
+      change_tab(desk, state, *chosen);
+    refresh_entered_tab(state);
   } else {
     title_tab(state, ui, origin);
   }
@@ -291,7 +311,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
   std::optional<std::string> page_message;
   float page_shift = 0.0F;
   if (idle) {
-    draw_tab_content(desk, ui, origin);
+    draw_tab_content(desk, state, ui, origin);
   } else if (state.between_round_page) {
     // Between the rounds of a network series the page takes the lobby's place until the host's Go.
     multiplayer_between_round::BetweenRoundDesk between;
@@ -309,7 +329,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
     page_shift = kBetweenRoundTop;
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
             multiplayer_between_round::network_between_round_page(between, state, ui, page_origin))
-      page_message = in_game_action_bar(desk, ui, page_origin, *summary);
+      page_message = action_bar(desk, state, ui, page_origin, *summary);
   } else {
     multiplayer_lobby::LobbyPageDesk lobby{.state = state,
                                            .network = desk.network,
@@ -325,16 +345,15 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
                                            .asset_store = desk.asset_store};
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
             multiplayer_lobby::game_lobby_page(lobby, ui, origin))
-      page_message = in_game_action_bar(desk, ui, origin, *summary);
+      page_message = action_bar(desk, state, ui, origin, *summary);
   }
-  if (!idle) join_password_prompt(desk, ui, origin);
+  if (!idle)
+    apply_screen_actions(desk, state, ui.context(), join_password_prompt(desk, state.drafts, ui, origin));
   status_line(state, ui, origin, page_message, page_shift);
   if (!frontend_controls::is_activated(ui, back)) return;
   if (idle) {
     // A name typed just before is saved before the page is left.
-    multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-    multiplayer_pages::apply_player_fields_actions(
-        desk.state, multiplayer_pages::flush_player_settings(player, ui.context()));
+    apply_screen_actions(desk, state, ui.context(), {SavePlayerFields{}});
     if (desk.leave_page) desk.leave_page();
   } else if (desk.leave_game) {
     desk.leave_game();

@@ -27,11 +27,9 @@ void label(ui::Ui& ui, ui::Vec2 origin, float x, float y, float width, std::stri
 
 }  // namespace
 
-void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
-  multiplayer::MultiplayerState& state = desk.state;
-  multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-  multiplayer_pages::apply_player_fields_actions(desk.state,
-                                                 multiplayer_pages::player_fields(player, ui, origin));
+ScreenActions options_tab(const MultiplayerScreenDesk& desk, multiplayer::TypedDrafts& drafts, ui::Ui& ui,
+                          ui::Vec2 origin) {
+  const multiplayer::MultiplayerState& state = desk.state;
   const ui::FontId font = frontend_controls::style_font(ui);
 
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 118.0F, 240.0F, 238.0F), "Shared replays",
@@ -42,7 +40,7 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   label(ui, origin, 22.0F, 188.0F, 216.0F, "Replay file");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 22.0F, 204.0F, 216.0F, 22.0F),
                                                   "multiplayer-replay-path", "Shared replay file",
-                                                  state.drafts.replay_path_text, true, 400);
+                                                  drafts.replay_path_text, true, 400);
   const bool verify = multiplayer_pages::multiplayer_action_button(
       ui, at(origin, 22.0F, 232.0F, 216.0F, 24.0F), "Verify replay", true,
       "Check the replay file against this installation's game data.");
@@ -50,15 +48,15 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   frontend_controls::original_group_frame(ui, at(origin, 260.0F, 36.0F, 366.0F, 184.0F), "Internet servers",
                                           font);
   // The first visit copies the servers in use; the edits stay in the draft until saved.
-  multiplayer::open_servers_draft(state);
+  multiplayer::open_servers_draft(drafts, state.lobby_service_text, state.relay_server_text);
   label(ui, origin, 272.0F, 50.0F, 342.0F, "Lobby service (nohub)");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 272.0F, 66.0F, 342.0F, 22.0F),
                                                   "multiplayer-lobby-service", "Lobby service (nohub)",
-                                                  state.drafts.servers_draft->first, true, 96);
+                                                  drafts.servers_draft->first, true, 96);
   label(ui, origin, 272.0F, 94.0F, 342.0F, "Relay (Noray)");
   (void)multiplayer_pages::multiplayer_text_field(
       ui, at(origin, 272.0F, 110.0F, 342.0F, 22.0F), "multiplayer-relay",
-      "Relay (Noray), empty to host directly", state.drafts.servers_draft->second, true, 96);
+      "Relay (Noray), empty to host directly", drafts.servers_draft->second, true, 96);
   label(ui, origin, 272.0F, 136.0F, 342.0F,
         fmt::format("Defaults: {}, ports {} and {}.", multiplayer::kDefaultServerHost,
                     multiplayer::kLobbyServicePort, multiplayer::kRelayPort));
@@ -75,21 +73,20 @@ void options_tab(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
   label(ui, origin, 272.0F, 248.0F, 160.0F, "Interface");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 272.0F, 264.0F, 160.0F, 22.0F),
                                                   "multiplayer-lan-interface", "LAN interface",
-                                                  state.drafts.lan_interface_text, true, 64);
+                                                  drafts.lan_interface_text, true, 64);
   label(ui, origin, 444.0F, 248.0F, 170.0F, "Search address");
   (void)multiplayer_pages::multiplayer_text_field(ui, at(origin, 444.0F, 264.0F, 170.0F, 22.0F),
                                                   "multiplayer-lan-search", "LAN search address",
-                                                  state.drafts.lan_search_text, true, 64);
+                                                  drafts.lan_search_text, true, 64);
   label(ui, origin, 272.0F, 296.0F, 342.0F, "0.0.0.0 listens on every interface. The search");
   label(ui, origin, 272.0F, 310.0F, 342.0F, "address is the broadcast address, or one host.");
 
   // Each reaction in its turn; several may run in one frame.
-  if (verify && desk.verify_replay) desk.verify_replay();
-  if (defaults) {
-    multiplayer::DefaultServers servers = multiplayer::default_relay_servers();
-    multiplayer::replace_servers_draft(state, std::move(servers.lobby), std::move(servers.relay));
-  }
-  if (save && desk.save_servers) desk.save_servers();
+  ScreenActions actions;
+  if (verify) actions.emplace_back(VerifyReplay{});
+  if (defaults) actions.emplace_back(UseDefaultServers{});
+  if (save) actions.emplace_back(SaveServers{});
+  return actions;
 }
 
 }  // namespace zk::multiplayer_screen

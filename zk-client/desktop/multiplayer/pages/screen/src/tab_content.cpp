@@ -16,37 +16,38 @@ bool enter_pressed(const ui::UiContext& context) {
   });
 }
 
-void draw_tab_content(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin) {
+ScreenActions multiplayer_tab_page(const MultiplayerScreenDesk& desk, multiplayer::TypedDrafts& drafts,
+                                   ui::Ui& ui, ui::Vec2 origin) {
   switch (desk.state.multiplayer_tab) {
     case multiplayer::kInternetTab:
-      internet_tab(desk, ui, origin);
-      break;
-    case multiplayer::kRoomsTab: {
-      multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-      const multiplayer_rooms::RoomsDesk rooms{.state = desk.state,
-                                               .drafts = desk.state.drafts,
-                                               .player = player,
-                                               .icons = desk.icons,
-                                               .request_sound = desk.request_sound,
-                                               .host_game = desk.host_game,
-                                               .join_address = desk.join_address};
-      multiplayer_rooms::rooms_tab(rooms, desk.state, ui, origin);
-      break;
-    }
+      return internet_tab(desk, drafts, ui, origin);
     case multiplayer::kLocalNetworkTab:
-      local_network_tab(desk, ui, origin);
-      break;
+      return local_network_tab(desk, drafts, ui, origin);
     case multiplayer::kOptionsTab:
-      options_tab(desk, ui, origin);
-      break;
-    default: {
+      return options_tab(desk, drafts, ui, origin);
+    default:
       // The tabs still to come show the player block alone.
-      multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
-      multiplayer_pages::apply_player_fields_actions(desk.state,
-                                                     multiplayer_pages::player_fields(player, ui, origin));
-      break;
-    }
+      return {};
   }
+}
+
+void draw_tab_content(const MultiplayerScreenDesk& desk, multiplayer::MultiplayerState& state, ui::Ui& ui,
+                      ui::Vec2 origin) {
+  if (state.multiplayer_tab == multiplayer::kRoomsTab) {
+    multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
+    const multiplayer_rooms::RoomsDesk rooms{.state = state,
+                                             .drafts = state.drafts,
+                                             .player = player,
+                                             .icons = desk.icons,
+                                             .request_sound = desk.request_sound,
+                                             .host_game = desk.host_game,
+                                             .join_address = desk.join_address};
+    multiplayer_rooms::rooms_tab(rooms, state, ui, origin);
+    return;
+  }
+  const multiplayer_pages::PlayerFieldsDesk player = player_desk(desk);
+  multiplayer_pages::apply_player_fields_actions(state, multiplayer_pages::player_fields(player, ui, origin));
+  apply_screen_actions(desk, state, ui.context(), multiplayer_tab_page(desk, state.drafts, ui, origin));
 }
 
 }  // namespace zk::multiplayer_screen

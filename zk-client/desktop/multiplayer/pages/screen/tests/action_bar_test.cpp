@@ -87,7 +87,7 @@ struct BarPage {
   MultiplayerScreenDesk desk{
       .state = state, .network = &network, .hosted = &hosted, .save_replay = [this] { ++saves; }};
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
-                                  multiplayer_screen(desk, ui, {0.0F, 0.0F});
+                                  multiplayer_screen(desk, state, ui, {0.0F, 0.0F});
                                 },
                                 ui::Vec2{800.0F, 600.0F}};
 

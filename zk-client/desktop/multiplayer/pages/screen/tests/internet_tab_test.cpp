@@ -47,7 +47,7 @@ struct InternetPage {
                                hosted.push_back(private_game);
                                return host_refusal;
                              }};
-  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, ui); }, ui::Vec2{800.0F, 600.0F}};
+  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, state, ui); }, ui::Vec2{800.0F, 600.0F}};
 
   InternetPage() {
     // A lobby service that is no address: a job started for it ends at once on its worker.

@@ -52,7 +52,7 @@ struct LanPage {
                                if (address.empty()) return std::string("Type the host's address.");
                                return std::nullopt;
                              }};
-  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, ui); }, ui::Vec2{800.0F, 600.0F}};
+  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, state, ui); }, ui::Vec2{800.0F, 600.0F}};
 
   LanPage() {
     state.multiplayer_tab = multiplayer::kLocalNetworkTab;

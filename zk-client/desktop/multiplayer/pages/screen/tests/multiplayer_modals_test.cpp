@@ -67,7 +67,7 @@ struct ModalPage {
         joined.emplace_back(address);
         return std::string("Choose a player name first.");
       }};
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, ui); },
+  ui_testkit::UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, state, ui); },
                                 ui::Vec2{800.0F, 600.0F}};
 
   ModalPage() { state.lobby_refresh_requested = true; }

@@ -48,7 +48,7 @@ struct ScreenPage {
   UiHarness harness;
 
   explicit ScreenPage(ui::Vec2 screen = {800.0F, 600.0F})
-      : harness([this](ui::Ui& ui) { multiplayer_central_panel(desk, ui); }, screen) {
+      : harness([this](ui::Ui& ui) { multiplayer_central_panel(desk, state, ui); }, screen) {
     state.lobby_service_text = std::string(kNoLobbyService);
   }
   [[nodiscard]] std::string status() const {

@@ -40,7 +40,7 @@ struct OptionsPage {
                                    multiplayer::apply_multiplayer_servers(state, std::move(lobby),
                                                                           std::move(relay));
                                  }};
-  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, ui); }, ui::Vec2{800.0F, 600.0F}};
+  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, state, ui); }, ui::Vec2{800.0F, 600.0F}};
 
   OptionsPage() {
     state.multiplayer_tab = multiplayer::kOptionsTab;

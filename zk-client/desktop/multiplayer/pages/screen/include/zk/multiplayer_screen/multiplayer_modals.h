@@ -10,6 +10,7 @@
 
 #include "zk/multiplayer/network_start_cancel.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
+#include "zk/multiplayer_screen/screen_actions.h"
 
 namespace zk::multiplayer_screen {
 
@@ -41,11 +42,14 @@ enum class MultiplayerModal : std::uint8_t { None, Rename, Waiting, Connecting }
 // has not sent yet.
 [[nodiscard]] bool join_password_prompt_shown(const multiplayer::MultiplayerState& state);
 
-// At most one modal, over everything the screen drew.
-void draw_multiplayer_modals(MultiplayerScreenDesk& desk, ui::Ui& ui);
-// The waiting modal, whose dialog is the host's template or a member's.
-void draw_waiting_modal(MultiplayerScreenDesk& desk, ui::Ui& ui);
-// The prompt at the page origin, drawn after the page and before the status line.
-void join_password_prompt(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+// At most one modal, over everything the screen drew; gives its changes.
+[[nodiscard]] ScreenActions draw_multiplayer_modals(const MultiplayerScreenDesk& desk, ui::Ui& ui);
+// The waiting modal, whose dialog is the host's template or a member's; gives its changes.
+[[nodiscard]] ScreenActions draw_waiting_modal(const MultiplayerScreenDesk& desk, ui::Ui& ui);
+// The prompt at the page origin, drawn after the page and before the status line; the password is
+// typed into `drafts`. Gives its changes.
+[[nodiscard]] ScreenActions join_password_prompt(const MultiplayerScreenDesk& desk,
+                                                 multiplayer::TypedDrafts& drafts, ui::Ui& ui,
+                                                 ui::Vec2 origin);
 
 }  // namespace zk::multiplayer_screen

@@ -2,8 +2,9 @@
 // both directions when the window is smaller), with its tab row or, during a network game, its
 // title tab, the Back or Leave game button, the selected tab's content and the status line, whose
 // sentence stays readable until the pointer or the keyboard focus moves after it appeared. The
-// screen changes the multiplayer state through its operations; what it needs of the desktop beyond
-// that (sounds, saving the settings record, leaving the page or the game) it asks its desk for.
+// screen's parts read the network game's record and return their changes, which the screen's owner
+// applies through the record's operations; what it needs of the desktop beyond that (sounds, saving
+// the settings record, leaving the page or the game) it asks its desk for.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +36,6 @@ namespace zk::multiplayer {
 struct MultiplayerState;
 class HostedSetupDesktop;
 }  // namespace zk::multiplayer
-
-namespace zk::multiplayer_lobby {
-struct InGamePageSummary;
-}  // namespace zk::multiplayer_lobby
 
 namespace zk::network_host {
 class MultiplayerDesktop;
@@ -102,9 +99,9 @@ inline constexpr std::string_view kApplySetupHint =
 inline constexpr std::string_view kSaveReplayHint =
     "Save the last match so others can watch it with their own game data.";
 
-// What the screen asks of the desktop around it.
+// What the screen asks of the desktop around it, and the network game's record it reads.
 struct MultiplayerScreenDesk {
-  multiplayer::MultiplayerState& state;
+  const multiplayer::MultiplayerState& state;
   // The imported front-end bitmaps (none before an import: every part draws its fallback).
   const std::map<std::uint16_t, ui::TextureHandle>* bitmaps = nullptr;
   // Dialog template 198, whose font the page takes; none draws in the regular body font.
@@ -171,18 +168,16 @@ inline constexpr float kBetweenRoundTop = 26.0F;
 // The page's top-left corner for a content rectangle: the page centred on whole points.
 [[nodiscard]] ui::Vec2 multiplayer_page_origin(const ui::Rect& content);
 
-// The whole page in the frame's central panel: black around it, the artwork, the screen.
-void multiplayer_central_panel(MultiplayerScreenDesk& desk, ui::Ui& panel);
+// The whole page in the frame's central panel: black around it, the artwork, the screen and its
+// modals. The owner of the screen's frame: it applies to `state`, the record the desk reads (the
+// same object), what each part asked for right after that part, and hands `state` on to the in-game
+// pages.
+void multiplayer_central_panel(const MultiplayerScreenDesk& desk, multiplayer::MultiplayerState& state,
+                               ui::Ui& panel);
 
-// The bar below an in-game page: Ready for everyone; for the host Cancel changes while the room
-// settings or the local setup changed, and Apply Setup between rounds; Save shared replay while the
-// last network match can be saved. Its Ready goes to the lobby at once. Returns the page message the
-// status line shows under the status text: the host's start blocker, or what a member's check of the
-// host's Setup says, or the hint for a member who only watches.
-std::optional<std::string> in_game_action_bar(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin,
-                                              const multiplayer_lobby::InGamePageSummary& summary);
-
-// The page's content at `origin`.
-void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+// The page's content at `origin`, the owner's share of the frame inside the page (everything but
+// the modals).
+void multiplayer_screen(const MultiplayerScreenDesk& desk, multiplayer::MultiplayerState& state, ui::Ui& ui,
+                        ui::Vec2 origin);
 
 }  // namespace zk::multiplayer_screen
