@@ -119,6 +119,10 @@ void choose_host_weapon(MultiplayerState& state, std::uint8_t row) {
   state.selected_host_weapon = row;
 }
 
+void choose_game_lobby_tab(MultiplayerState& state, bool host, std::uint8_t tab) {
+  (host ? state.host_lobby_tab : state.joiner_lobby_tab) = tab;
+}
+
 void rename_player(MultiplayerState& state, std::string name) {
   state.player_name = std::move(name);
 }

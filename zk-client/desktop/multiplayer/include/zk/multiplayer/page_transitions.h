@@ -76,6 +76,8 @@ void choose_local_game(MultiplayerState& state, std::size_t row);
 void choose_lobby_member(MultiplayerState& state, std::optional<net::PeerId> member);
 void choose_room_setting(MultiplayerState& state, std::uint8_t row);
 void choose_host_weapon(MultiplayerState& state, std::uint8_t row);
+// The tab of the original-style game lobby page chosen: the host's, or a member's.
+void choose_game_lobby_tab(MultiplayerState& state, bool host, std::uint8_t tab);
 
 // The player's name (in the canonical form the player fields make of what was typed) and nation.
 void rename_player(MultiplayerState& state, std::string name);

@@ -312,6 +312,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
       page_message = in_game_action_bar(desk, ui, page_origin, *summary);
   } else {
     multiplayer_lobby::LobbyPageDesk lobby{.state = state,
+                                           .drafts = state.drafts,
                                            .network = desk.network,
                                            .hosted = desk.hosted,
                                            .team_pool = desk.team_pool,
@@ -324,7 +325,7 @@ void multiplayer_screen(MultiplayerScreenDesk& desk, ui::Ui& ui, ui::Vec2 origin
                                            .check_setup = desk.check_setup,
                                            .asset_store = desk.asset_store};
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
-            multiplayer_lobby::game_lobby_page(lobby, ui, origin))
+            multiplayer_lobby::game_lobby_page(lobby, state, ui, origin))
       page_message = in_game_action_bar(desk, ui, origin, *summary);
   }
   if (!idle) join_password_prompt(desk, ui, origin);
