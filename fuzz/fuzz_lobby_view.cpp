@@ -1,8 +1,9 @@
 // Lobby states as a host's own lobby or a member's copy of the host's view may hold them, with peer
-// texts of any length and bytes, through the kept Setup share and `lobby_page_state` into the modern lobby's
-// view and frames of the online lobby with its overlays, panels and bar, under random pointer and key input
-// and a random landscape preview: no frame may crash, there is a view exactly when there is a lobby, its
-// lists stay within their bounds, and the choices the frame raises name only what the view offers.
+// texts of any length and bytes, through the kept Setup share and `lobby_page_state` into the modern
+// lobby's view and frames of the online lobby with its overlays, panels and bar, under random pointer
+// and key input and a random landscape preview: no frame may crash, there is a view exactly when there
+// is a lobby, its lists stay within their bounds, and the choices the frame raises name only what the
+// view offers.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,11 +44,8 @@ struct Reader : FuzzReader {
 };
 
 [[nodiscard]] bool within_bounds(const menu_online::LobbyPageView& view) {
-  const auto short_text = [](const std::string& text) {
-    return text.size() <= menu_online::kMaxViewTextBytes;
-  };
-  bool ok = view.members.size() <= menu_online::kMaxViewMembers &&
-            view.slots.size() <= menu_online::kMaxViewSlots &&
+  const auto short_text = [](const std::string& text) { return text.size() <= menu_online::kMaxViewTextBytes; };
+  bool ok = view.members.size() <= menu_online::kMaxViewMembers && view.slots.size() <= menu_online::kMaxViewSlots &&
             view.chat_lines.size() <= menu_online::kMaxViewChatLines &&
             view.own_team_names.size() <= menu_online::kMaxViewOwnTeams && short_text(view.title);
   for (const menu_online::LobbyMemberView& member : view.members) ok = ok && short_text(member.name);
@@ -57,10 +55,8 @@ struct Reader : FuzzReader {
 }
 
 // A choice names a slot, a member or own teams of the view it was raised over.
-[[nodiscard]] bool offered_by(const menu_online::OnlineAction& action,
-                              const menu_online::LobbyPageView& view) {
-  if (const auto* claim = std::get_if<menu_online::ClaimSlot>(&action))
-    return claim->slot < view.slots.size();
+[[nodiscard]] bool offered_by(const menu_online::OnlineAction& action, const menu_online::LobbyPageView& view) {
+  if (const auto* claim = std::get_if<menu_online::ClaimSlot>(&action)) return claim->slot < view.slots.size();
   if (const auto* give = std::get_if<menu_online::GiveUpSlot>(&action)) return give->slot < view.slots.size();
   if (const auto* offer = std::get_if<menu_online::OfferTeams>(&action)) {
     for (const std::size_t team : offer->teams)
@@ -69,8 +65,7 @@ struct Reader : FuzzReader {
   }
   if (const auto* copy = std::get_if<menu_online::CopyInviteCode>(&action))
     return copy->text.size() <= menu_online::kMaxInviteCodeBytes;
-  if (std::holds_alternative<menu_online::LobbySettings>(action) ||
-      std::holds_alternative<menu_online::SetDoor>(action) ||
+  if (std::holds_alternative<menu_online::LobbySettings>(action) || std::holds_alternative<menu_online::SetDoor>(action) ||
       std::holds_alternative<menu_online::StartMatch>(action) ||
       std::holds_alternative<menu_online::ApplySettings>(action) ||
       std::holds_alternative<menu_online::CancelChanges>(action) ||
@@ -106,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((in.byte() & 1U) != 0) {
     ui::ColorImage image;
     image.size = {std::uint64_t{in.byte()} % 9U + 1U, std::uint64_t{in.byte()} % 9U + 1U};
-    image.pixels.assign(image.size[0] * image.size[1],
-                        ui::Color32::rgba(in.byte(), in.byte(), in.byte(), 255));
+    image.pixels.assign(image.size[0] * image.size[1], ui::Color32::rgba(in.byte(), in.byte(), in.byte(), 255));
     preview.image = std::make_shared<const ui::ColorImage>(std::move(image));
   }
   if ((in.byte() & 1U) != 0) preview.failure = in.text();
@@ -125,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       [&](ui::Ui& ui) {
         multiplayer::keep_lobby_setup_share(state);
         const bool lobby = multiplayer_lobby::lobby_page_state(state).has_value();
-        const std::optional<menu_online::LobbyPageView> view =
-            menu_online::build_lobby_page_view(state, inputs);
+        const std::optional<menu_online::LobbyPageView> view = menu_online::build_lobby_page_view(state, inputs);
         require(view.has_value() == lobby);
         if (!view) return;
         require(within_bounds(*view));
@@ -135,14 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         menu::begin_menu_input_frame(menu, ui.context());
         menu_online::advance_online_field_focus(page.fields.focus);
         menu::MenuFrame frame{ui, menu.focus, menu.motion, menu.cues, menu.notice, 16.0F, nullptr};
-        const menu_online_lobby::LobbyFrameLink link{prompts,
-                                                     false,
-                                                     password,
-                                                     state.status_text,
-                                                     {state.player_name, "Standard", "Arsenal"},
-                                                     state.drafts.chat_draft,
-                                                     cache,
-                                                     preview};
+        const menu_online_lobby::LobbyFrameLink link{
+            prompts, false, password, state.status_text, {state.player_name, "Standard", "Arsenal"},
+            state.drafts.chat_draft, cache, preview};
         std::vector<menu_online::OnlineAction> actions;
         menu_online_lobby::online_lobby_frame(frame, link, page, fields, *view, actions);
         menu.focus.layer = 0;
@@ -164,17 +152,16 @@ std::vector<std::vector<std::uint8_t>> zk_fuzz_seeds() {
   std::vector<std::vector<std::uint8_t>> seeds;
   // A host with two members in three slots, a Setup of two teams and a chat line, its preview
   // built, clicked across the panels.
-  seeds.push_back({1,   3, 0,   'A', 'n', 'n', 2,   3,   0,    'B',  'o',  'b',  2, 0, 0, 3,   0,   'C',
-                   'y', 3, 1,   0,   3,   2,   1,   0,   0,    2,    2,    1,    2, 3, 0, 'R', 'e', 'd',
-                   4,   0, 'B', 'l', 'u', 'e', 0,   1,   0xff, 0xff, 0xff, 0xff, 3, 3, 0, 0,   0,   0,
-                   0,   0, 3,   1,   2,   0,   'h', 'i', 0,    1,    0,    0,    2, 1, 0, 0,   0,   0,
-                   0,   0, 1,   0,   0,   0,   0,   0,   1,    7,    1,    3,    3, 9, 9, 9,   0,   0,
-                   0,   0, 0,   0,   40,  60,  1,   120, 130,  2,    200,  200,  0});
+  seeds.push_back({1,   3,   0, 'A', 'n', 'n', 2,   3,   0, 'B', 'o',  'b',  2,    0,    0,  3, 0,
+                   'C', 'y', 3, 1,   0,   3,   2,   1,   0, 0,   2,    2,    1,    2,    3,  0, 'R',
+                   'e', 'd', 4, 0,   'B', 'l', 'u', 'e', 0, 1,   0xff, 0xff, 0xff, 0xff, 3,  3, 0,
+                   0,   0,   0, 0,   0,   3,   1,   2,   0, 'h', 'i',  0,    1,    0,    0,  2, 1,
+                   0,   0,   0, 0,   0,   0,   1,   0,   0, 0,   0,    0,    1,    7,    1,  3, 3,
+                   9,   9,   9, 0,   0,   0,   0,   0,   0, 40,  60,   1,    120,  130,  2,  200, 200, 0});
   // A member with the host's view and own teams, waiting to be let in, then asked for the password.
-  seeds.push_back({2,   2,   3,   0,   'B', 'o', 'b', 1, 2, 3, 0, 'A', 'n', 'n', 1, 0,  0,  2, 0,   'B',
-                   'o', 'b', 2,   0,   0,   2,   0,   0, 2, 1, 2, 0,   1,   0,   1, 0,  2,  1, 4,   0,
-                   'P', 'L', 'U', 'M', 0,   0,   0,   0, 0, 0, 0, 0,   0,   0,   0, 1,  3,  0, 'F', 'o',
-                   'x', 0,   0,   0,   1,   5,   0,   1, 0, 0, 0, 0,   0,   0,   0, 90, 90, 1});
+  seeds.push_back({2, 2, 3, 0, 'B', 'o', 'b', 1, 2, 3, 0, 'A', 'n', 'n', 1, 0, 0, 2, 0, 'B', 'o', 'b', 2,
+                   0, 0, 2, 0, 0, 2, 1, 2, 0, 1, 0, 1, 0, 2, 1, 4, 0, 'P', 'L', 'U', 'M', 0, 0, 0, 0, 0, 0,
+                   0, 0, 0, 0, 0, 1, 3, 0, 'F', 'o', 'x', 0, 0, 0, 1, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 90, 90, 1});
   seeds.push_back({});
   return seeds;
 }
