@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zk/base/sha256.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
@@ -57,18 +58,19 @@ bool full_lobby(multiplayer::MultiplayerState& state, int chat_lines) {
   return true;
 }
 
-void bench_apply_lobby_state(benchmark::State& bench) {
+void bench_lobby_page_state(benchmark::State& bench) {
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
   if (!full_lobby(state, 64)) {
     bench.SkipWithError("the Setup does not encode");
     return;
   }
   for (auto _ : bench) {
-    std::optional<multiplayer_lobby::LobbyPageState> page = multiplayer_lobby::apply_lobby_state(state);
+    multiplayer::keep_lobby_setup_share(state);
+    std::optional<multiplayer_lobby::LobbyPageState> page = multiplayer_lobby::lobby_page_state(state);
     benchmark::DoNotOptimize(page);
   }
 }
-BENCHMARK(bench_apply_lobby_state);
+BENCHMARK(bench_lobby_page_state);
 
 void bench_game_lobby_page(benchmark::State& bench) {
   multiplayer::MultiplayerState state = multiplayer::new_multiplayer_state();
@@ -76,10 +78,10 @@ void bench_game_lobby_page(benchmark::State& bench) {
     bench.SkipWithError("the Setup does not encode");
     return;
   }
-  multiplayer_lobby::LobbyPageDesk desk{.state = state};
+  multiplayer_lobby::LobbyPageDesk desk{.state = state, .drafts = state.drafts};
   ui_testkit::UiHarness harness(
       [&](ui::Ui& ui) {
-        benchmark::DoNotOptimize(multiplayer_lobby::game_lobby_page(desk, ui, {0.0F, 0.0F}));
+        benchmark::DoNotOptimize(multiplayer_lobby::game_lobby_page(desk, state, ui, {0.0F, 0.0F}));
       },
       ui::Vec2{800.0F, 600.0F});
   harness.frame();

@@ -1,8 +1,8 @@
 // Lobby states as a host's own lobby or a member's copy of the host's view may hold them, with peer
-// texts (names, chat lines, team names) of any length and bytes, through `apply_lobby_state` into
-// frames of the game lobby page on every tab with random pointer and key input: no frame may crash,
-// the page returns a summary exactly when there is a lobby, and a member's page sends the host only
-// frames that decode.
+// texts (names, chat lines, team names) of any length and bytes, through the kept Setup share and
+// `lobby_page_state` into frames of the game lobby page on every tab with random pointer and key input: no
+// frame may crash, the page returns a summary exactly when there is a lobby, and a member's page sends the
+// host only frames that decode.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "fuzz_seeds.h"
 #include "lobby_state_input.h"
 #include "zk/formats/team_record.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
@@ -79,11 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzDesktop desktop;
   desktop.changed = (in.byte() & 1U) != 0;
   multiplayer_lobby::LobbyPageDesk desk{
-      .state = state, .network = &desktop, .team_pool = pool ? &*pool : nullptr};
+      .state = state, .drafts = state.drafts, .network = &desktop, .team_pool = pool ? &*pool : nullptr};
   ui_testkit::UiHarness harness(
       [&](ui::Ui& ui) {
-        const bool lobby = multiplayer_lobby::apply_lobby_state(state).has_value();
-        const auto summary = multiplayer_lobby::game_lobby_page(desk, ui, {0.0F, 0.0F});
+        multiplayer::keep_lobby_setup_share(state);
+        const bool lobby = multiplayer_lobby::lobby_page_state(state).has_value();
+        const auto summary = multiplayer_lobby::game_lobby_page(desk, state, ui, {0.0F, 0.0F});
         require(summary.has_value() == lobby);
       },
       ui::Vec2{800.0F, 600.0F});

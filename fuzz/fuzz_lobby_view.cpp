@@ -1,8 +1,9 @@
 // Lobby states as a host's own lobby or a member's copy of the host's view may hold them, with peer
-// texts of any length and bytes, through `apply_lobby_state` into the modern lobby's view and frames
-// of the online lobby with its overlays, panels and bar, under random pointer and key input and a
-// random landscape preview: no frame may crash, there is a view exactly when there is a lobby, its
-// lists stay within their bounds, and the choices the frame raises name only what the view offers.
+// texts of any length and bytes, through the kept Setup share and `lobby_page_state` into the modern
+// lobby's view and frames of the online lobby with its overlays, panels and bar, under random pointer
+// and key input and a random landscape preview: no frame may crash, there is a view exactly when there
+// is a lobby, its lists stay within their bounds, and the choices the frame raises name only what the
+// view offers.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "zk/menu_online/online_lobby_page.h"
 #include "zk/menu_online/online_root_page.h"
 #include "zk/menu_online_lobby/online_lobby_frame.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
 #include "zk/net/lobby_message.h"
@@ -115,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double time = 10.0;
   ui_testkit::UiHarness harness(
       [&](ui::Ui& ui) {
-        const bool lobby = multiplayer_lobby::apply_lobby_state(state).has_value();
+        multiplayer::keep_lobby_setup_share(state);
+        const bool lobby = multiplayer_lobby::lobby_page_state(state).has_value();
         const std::optional<menu_online::LobbyPageView> view = menu_online::build_lobby_page_view(state, inputs);
         require(view.has_value() == lobby);
         if (!view) return;

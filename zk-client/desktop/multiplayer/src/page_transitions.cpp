@@ -125,6 +125,10 @@ void sort_game_lists(MultiplayerState& state, std::uint8_t column) {
   state.game_list_sort = column;
 }
 
+void choose_game_lobby_tab(MultiplayerState& state, bool host, std::uint8_t tab) {
+  (host ? state.host_lobby_tab : state.joiner_lobby_tab) = tab;
+}
+
 void rename_player(MultiplayerState& state, std::string name) {
   state.player_name = std::move(name);
 }

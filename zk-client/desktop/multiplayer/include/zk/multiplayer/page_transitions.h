@@ -78,6 +78,8 @@ void choose_room_setting(MultiplayerState& state, std::uint8_t row);
 void choose_host_weapon(MultiplayerState& state, std::uint8_t row);
 // The column the listed games are sorted by, one for every list of games.
 void sort_game_lists(MultiplayerState& state, std::uint8_t column);
+// The tab of the original-style game lobby page chosen: the host's, or a member's.
+void choose_game_lobby_tab(MultiplayerState& state, bool host, std::uint8_t tab);
 
 // The player's name (in the canonical form the player fields make of what was typed) and nation.
 void rename_player(MultiplayerState& state, std::string name);

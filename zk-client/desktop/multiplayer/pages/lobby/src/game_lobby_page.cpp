@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -21,12 +23,15 @@
 #include "zk/joiner_view/host_setup_panels.h"
 #include "zk/multiplayer/host_setup_view.h"
 #include "zk/multiplayer/hosting.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/page_transitions.h"
+#include "zk/multiplayer_lobby/lobby_page_actions.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
 #include "zk/multiplayer_lobby/lobby_tabs.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_tick/own_teams.h"
+#include "zk/multiplayer_tick/room_operations.h"
 #include "zk/network_host/lobby_actions.h"
 #include "zk/network_host/lobby_leave.h"
 #include "zk/ui/context.h"
@@ -113,15 +118,13 @@ void sound(const LobbyPageDesk& desk, std::optional<std::uint8_t> cue) {
   return fmt::format("Team {}", slot + 1);
 }
 
-// The frame's requests and what the page tells the lobby with them.
-struct Requests {
-  network_host::LobbyActions actions{};
-};
+// The frame's requests to the lobby, collected from every part and handed over once at the end.
+using Requests = network_host::LobbyActions;
 
 // The players with their teams, then the computer teams; a row chosen selects its player.
-void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
-                 Requests& requests) {
-  MultiplayerState& state = desk.state;
+void players_box(const LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
+                 Requests& requests, LobbyPageChanges& changes) {
+  const MultiplayerState& state = desk.state;
   const ui::FontId font = frontend_controls::style_font(ui);
   frontend_controls::original_group_frame(ui, at(origin, 10.0F, 32.0F, 160.0F, 152.0F), "Players & Teams",
                                           font);
@@ -161,7 +164,7 @@ void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPa
   sound(desk, result.activated);
   if (result.chosen && *result.chosen < row_members.size())
     if (const std::optional<std::uint32_t> member = row_members[*result.chosen])
-      multiplayer::choose_lobby_member(state, net::PeerId{*member});
+      changes.add(ChooseLobbyMember{net::PeerId{*member}});
 
   const ui::Rect button = at(origin, 16.0F, 188.0F, 148.0F, 20.0F);
   if (view.is_host) {
@@ -169,8 +172,7 @@ void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPa
                          find_entry(view, *selected) != nullptr && held_slot_count(view, *selected) > 0;
     const ui::Response dismiss = frontend_controls::original_push_button(
         ui, button, "multiplayer-dismiss-player", "Dismiss", enabled, false);
-    if (frontend_controls::is_activated(ui, dismiss) && enabled)
-      requests.actions.dismiss = net::PeerId{*selected};
+    if (frontend_controls::is_activated(ui, dismiss) && enabled) requests.dismiss = net::PeerId{*selected};
   } else {
     std::optional<std::size_t> first_held;
     for (std::size_t slot = 0; slot < view.team_slots.size() && !first_held; ++slot)
@@ -180,13 +182,13 @@ void players_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPa
     const bool enabled = !view.starting && first_held.has_value();
     const ui::Response remove = frontend_controls::original_push_button(ui, button, "multiplayer-remove-team",
                                                                         "Remove My Team", enabled, false);
-    if (frontend_controls::is_activated(ui, remove) && enabled) requests.actions.give_up_slot = first_held;
+    if (frontend_controls::is_activated(ui, remove) && enabled) requests.give_up_slot = first_held;
   }
 }
 
-void chat_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
-              Requests& requests) {
-  MultiplayerState& state = desk.state;
+void chat_box(const LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
+              Requests& requests, LobbyPageChanges& changes) {
+  const MultiplayerState& state = desk.state;
   const ui::UiContext& context = ui.context();
   const ui::FontId font = frontend_controls::style_font(ui);
   frontend_controls::original_group_frame(ui, at(origin, 178.0F, 32.0F, 280.0F, 152.0F), "Chat", font);
@@ -195,17 +197,17 @@ void chat_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageS
   for (const net::ChatLine& line : view.chat_lines)
     lines.push_back({line.text, static_cast<std::uint8_t>(line.kind)});
   multiplayer_pages::multiplayer_chat_panel(ui, at(origin, 184.0F, 46.0F, 268.0F, 108.0F), lines);
-  const ui::Response entry = multiplayer_pages::multiplayer_text_field(
-      ui, at(origin, 184.0F, 158.0F, 268.0F, 20.0F), kChatEntryKey, "Message", state.drafts.chat_draft, true,
-      kChatCharacterLimit);
+  const ui::Response entry =
+      multiplayer_pages::multiplayer_text_field(ui, at(origin, 184.0F, 158.0F, 268.0F, 20.0F), kChatEntryKey,
+                                                "Message", desk.drafts.chat_draft, true, kChatCharacterLimit);
   if (std::optional<std::string> text = frontend_string(desk, kChatEntryString))
     hints::accessible_text_node(ui, entry, text);
   // An empty draft sent with Enter is the lobby's to refuse, with its sentence.
-  if (ui::focused_widget(context) == entry.id && enter_pressed(context)) requests.actions.send_chat = true;
-  const bool typed = !base::trim_unicode_white_space(state.drafts.chat_draft).empty();
+  if (ui::focused_widget(context) == entry.id && enter_pressed(context)) requests.send_chat = true;
+  const bool typed = !base::trim_unicode_white_space(desk.drafts.chat_draft).empty();
   const ui::Response send = frontend_controls::original_push_button(
       ui, at(origin, 184.0F, 188.0F, 60.0F, 20.0F), "multiplayer-send", "Send", typed, false);
-  if (frontend_controls::is_activated(ui, send) && typed) requests.actions.send_chat = true;
+  if (frontend_controls::is_activated(ui, send) && typed) requests.send_chat = true;
 
   if (!view.is_host || !state.join_code) return;
   (void)frontend_controls::original_label_str(ui, at(origin, 252.0F, 191.0F, 136.0F, 14.0F),
@@ -215,14 +217,14 @@ void chat_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageS
   multiplayer_pages::offer_multiplayer_hint(ui, copy, kCopyCodeHint);
   if (frontend_controls::is_activated(ui, copy)) {
     if (desk.copy_text) desk.copy_text(*state.join_code);
-    multiplayer::show_status_line(state, std::string(kCodeCopiedText));
+    changes.add(ShowStatusLine{std::string(kCodeCopiedText)});
   }
 }
 
 // The members who hold no team.
-void watchers_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
-                  Requests& requests) {
-  MultiplayerState& state = desk.state;
+void watchers_box(const LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyPageState& view,
+                  Requests& requests, LobbyPageChanges& changes) {
+  const MultiplayerState& state = desk.state;
   const ui::FontId font = frontend_controls::style_font(ui);
   frontend_controls::original_group_frame(ui, at(origin, 466.0F, 32.0F, 160.0F, 152.0F), "Having a Look",
                                           font);
@@ -243,29 +245,32 @@ void watchers_box(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin, const LobbyP
   const multiplayer_pages::RowListResult result = multiplayer_pages::multiplayer_row_list(
       ui, at(origin, 472.0F, 46.0F, 148.0F, 134.0F), kWatchersKey, rows, decorations, desk.icons, {});
   if (result.chosen && *result.chosen < row_members.size())
-    multiplayer::choose_lobby_member(state, net::PeerId{row_members[*result.chosen]});
+    changes.add(ChooseLobbyMember{net::PeerId{row_members[*result.chosen]}});
   if (!view.is_host) return;
   const bool enabled = !view.starting && selected && *selected != kHostMember &&
                        find_entry(view, *selected) != nullptr && held_slot_count(view, *selected) == 0;
   const ui::Response dismiss =
       frontend_controls::original_push_button(ui, at(origin, 472.0F, 188.0F, 148.0F, 20.0F),
                                               "multiplayer-dismiss-watcher", "Dismiss", enabled, false);
-  if (frontend_controls::is_activated(ui, dismiss) && enabled)
-    requests.actions.dismiss = net::PeerId{*selected};
+  if (frontend_controls::is_activated(ui, dismiss) && enabled) requests.dismiss = net::PeerId{*selected};
 }
 
-// The tab row; a member's view of the host's Setup is brought up to date first.
-void tab_row(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
-             const LobbyPageState& view) {
-  MultiplayerState& state = desk.state;
+// The tab row; a member's view of the host's Setup is brought up to date first. A tab chosen is
+// drawn chosen from there on in the same row.
+void tab_row(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+             const LobbyPageState& view, LobbyPageChanges& changes) {
+  const MultiplayerState& state = desk.state;
   const bool host = view.is_host;
-  if (!host) multiplayer::refresh_host_setup_view(state);
+  if (!host) {
+    changes.add(RefreshHostSetupView{});
+    changes.settle();
+  }
   const std::uint32_t control = host ? kHostTabsControl : kJoinerTabsControl;
   const ui::Rect place =
       dialog_geometry::template_control_rect(geometry, control, host ? kHostTabsRect : kJoinerTabsRect);
   const std::span<const TabLabel> tabs =
       host ? std::span<const TabLabel>(kHostTabs) : std::span<const TabLabel>(kJoinerTabs);
-  std::uint8_t& current = host ? state.host_lobby_tab : state.joiner_lobby_tab;
+  std::uint8_t current = host ? state.host_lobby_tab : state.joiner_lobby_tab;
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     const float shift = static_cast<float>(dialog_geometry::dialog_units_to_points(
         tabs[i].offset_units, dialog_geometry::DialogAxis::Horizontal));
@@ -279,16 +284,18 @@ void tab_row(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& g
     if (!frontend_controls::is_activated(ui, tab)) continue;
     if (host) {
       current = static_cast<std::uint8_t>(i);
+      changes.add(ChooseLobbyTab{true, current});
     } else if (current != i) {
       current = static_cast<std::uint8_t>(i);
+      changes.add(ChooseLobbyTab{false, current});
       sound(desk, kJoinerTabSound);
     }
   }
 }
 
-void door_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
-                 const LobbyPageState& view) {
-  MultiplayerState& state = desk.state;
+void door_button(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                 const LobbyPageState& view, LobbyPageChanges& changes) {
+  const MultiplayerState& state = desk.state;
   const auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
   const bool open = lobby != nullptr && lobby->door_open;
   const ui::Rect rect = dialog_geometry::template_control_rect(geometry, kDoorControl, kDoorRect);
@@ -298,11 +305,11 @@ void door_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometr
   dialog_geometry::register_tab_stop(geometry, kDoorControl, door);
   if (!frontend_controls::is_activated(ui, door) || !enabled) return;
   sound(desk, kDoorSound);
-  multiplayer::show_refusal(state, multiplayer::set_room_door(state, !open));
+  changes.add(SetRoomDoor{!open});
 }
 
 // The game's teams; a free row chosen takes it, a row of the player's own gives it up.
-void teams_list(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+void teams_list(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
                 const LobbyPageState& view, Requests& requests) {
   const ui::Rect rect = dialog_geometry::template_control_rect(
       geometry, kTeamRowsControl, view.is_host ? kHostTeamsRect : kJoinerTeamsRect);
@@ -317,13 +324,13 @@ void teams_list(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry
   if (!result.chosen || *result.chosen >= view.team_slots.size() || !rows[*result.chosen].enabled) return;
   const net::TeamSlot& slot = view.team_slots[*result.chosen];
   if (slot.kind == net::kFreeSlot) {
-    requests.actions.pick_slot = *result.chosen;
+    requests.pick_slot = *result.chosen;
   } else if (slot.kind == net::kMemberSlot && slot.owner.value == view.local_member) {
-    requests.actions.give_up_slot = *result.chosen;
+    requests.give_up_slot = *result.chosen;
   }
 }
 
-void go_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+void go_button(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
                const LobbyPageState& view, Requests& requests) {
   const ui::Rect rect = dialog_geometry::template_control_rect(geometry, kGoControl, kGoRect);
   const bool changed = desk.network != nullptr && desk.network->room_setup_changed();
@@ -340,12 +347,12 @@ void go_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry&
   dialog_geometry::register_tab_stop(geometry, kGoControl, go);
   if (!frontend_controls::is_activated(ui, go) || !enabled) return;
   sound(desk, kGoSound);
-  requests.actions.go = true;
+  requests.go = true;
 }
 
-void eyes_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
-                 const LobbyPageState& view) {
-  MultiplayerState& state = desk.state;
+void eyes_button(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                 const LobbyPageState& view, LobbyPageChanges& changes) {
+  const MultiplayerState& state = desk.state;
   const ui::Rect rect = dialog_geometry::template_control_rect(geometry, kEyesControl, kEyesRect);
   const bool enabled =
       !view.starting && ((view.local_member != 0 && held_slot_count(view, view.local_member) > 0) ||
@@ -362,20 +369,54 @@ void eyes_button(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometr
   dialog_geometry::register_tab_stop(geometry, kEyesControl, eyes);
   if (!frontend_controls::is_activated(ui, eyes) || !enabled) return;
   sound(desk, kEyesSound);
-  if (std::optional<std::string> refused = multiplayer_tick::watch_instead(state, desk.team_pool)) {
-    multiplayer::show_status_line(state, std::move(*refused));
-  } else {
-    multiplayer::show_status_line(state, std::string(network_host::kWatchGameText));
-  }
+  changes.add(WatchInstead{});
 }
 
-// The frame's requests carried out by the lobby; its sentence goes to the status line.
-void hand_over(LobbyPageDesk& desk, const Requests& requests) {
-  MultiplayerState& state = desk.state;
-  if (desk.network == nullptr) return;
-  // A dismissed member is no longer selected.
-  multiplayer::run_lobby_actions(state, *desk.network, requests.actions,
-                                 multiplayer::LobbyPageUse{.dismissal_clears_selection = true});
+// Applies one change through the record's named operations.
+void apply_change(const LobbyPageDesk& desk, MultiplayerState& state, const LobbyPageAction& action) {
+  std::visit(
+      [&](const auto& change) {
+        using Change = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<Change, ChooseLobbyMember>) {
+          multiplayer::choose_lobby_member(state, change.member);
+        } else if constexpr (std::is_same_v<Change, ShowStatusLine>) {
+          multiplayer::show_status_line(state, change.text);
+        } else if constexpr (std::is_same_v<Change, RefreshHostSetupView>) {
+          multiplayer::refresh_host_setup_view(state);
+        } else if constexpr (std::is_same_v<Change, ChooseLobbyTab>) {
+          multiplayer::choose_game_lobby_tab(state, change.host, change.tab);
+        } else if constexpr (std::is_same_v<Change, SetRoomDoor>) {
+          multiplayer::show_refusal(state, multiplayer::set_room_door(state, change.open));
+        } else if constexpr (std::is_same_v<Change, ChooseRoomSetting>) {
+          multiplayer::choose_room_setting(state, change.row);
+        } else if constexpr (std::is_same_v<Change, KeepRoomSettingsDraft>) {
+          multiplayer::keep_room_settings_draft(state, change.draft);
+        } else if constexpr (std::is_same_v<Change, ApplyRoomSettings>) {
+          if (desk.network == nullptr || desk.hosted == nullptr) return;
+          multiplayer::show_refusal(
+              state, multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted));
+        } else if constexpr (std::is_same_v<Change, FollowHostSetupStore>) {
+          joiner_view::follow_host_setup_view_store(state, desk.asset_store);
+        } else if constexpr (std::is_same_v<Change, HostSetupViewChanges>) {
+          joiner_view::apply_host_setup_view_actions(state, change.changes);
+        } else if constexpr (std::is_same_v<Change, OfferOwnTeams>) {
+          multiplayer::show_refusal(state,
+                                    multiplayer_tick::pack_own_teams(state, desk.team_pool, change.teams));
+        } else if constexpr (std::is_same_v<Change, WatchInstead>) {
+          if (std::optional<std::string> refused = multiplayer_tick::watch_instead(state, desk.team_pool)) {
+            multiplayer::show_status_line(state, std::move(*refused));
+          } else {
+            multiplayer::show_status_line(state, std::string(network_host::kWatchGameText));
+          }
+        } else {
+          static_assert(std::is_same_v<Change, RunLobbyActions>);
+          if (desk.network == nullptr) return;
+          // A dismissed member is no longer selected.
+          multiplayer::run_lobby_actions(state, *desk.network, change.actions,
+                                         multiplayer::LobbyPageUse{.dismissal_clears_selection = true});
+        }
+      },
+      action);
 }
 
 }  // namespace
@@ -406,14 +447,19 @@ std::vector<MultiplayerListRow> team_slot_rows(const LobbyPageState& view) {
   return rows;
 }
 
-std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& parent, ui::Vec2 origin) {
-  MultiplayerState& state = desk.state;
-  const std::optional<LobbyPageState> view = apply_lobby_state(state);
-  if (!view) return std::nullopt;
+void LobbyPageChanges::settle() {
+  if (pending_.empty()) return;
+  LobbyPageActions handed = std::move(pending_);
+  pending_.clear();
+  if (settle_) settle_(handed);
+}
 
+InGamePageSummary draw_game_lobby_page(const LobbyPageDesk& desk, const LobbyPageState& view, ui::Ui& parent,
+                                       ui::Vec2 origin, const LobbyPageSettle& settle) {
+  const MultiplayerState& state = desk.state;
   dialog_geometry::DialogGeometry geometry;
   geometry.origin = origin;
-  const std::uint16_t template_id = view->is_host ? kHostTemplate : kJoinerTemplate;
+  const std::uint16_t template_id = view.is_host ? kHostTemplate : kJoinerTemplate;
   if (desk.dialog_templates != nullptr)
     if (const auto found = desk.dialog_templates->find(template_id); found != desk.dialog_templates->end())
       geometry.dialog_template = dialog_geometry::clone_dialog_template(found->second);
@@ -428,24 +474,31 @@ std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& pa
                                            : nullptr);
   frontend_controls::apply_original_visuals(ui);
 
+  LobbyPageChanges changes(settle);
   Requests requests;
-  players_box(desk, ui, origin, *view, requests);
-  chat_box(desk, ui, origin, *view, requests);
-  watchers_box(desk, ui, origin, *view, requests);
-  tab_row(desk, ui, geometry, *view);
-  if (view->is_host) door_button(desk, ui, geometry, *view);
+  // The member chosen in the players list is the one the watchers list draws chosen.
+  players_box(desk, ui, origin, view, requests, changes);
+  changes.settle();
+  chat_box(desk, ui, origin, view, requests, changes);
+  watchers_box(desk, ui, origin, view, requests, changes);
+  changes.settle();
+  // The tab chosen is the one whose content follows; the door's change is in force before Go.
+  tab_row(desk, ui, geometry, view, changes);
+  if (view.is_host) door_button(desk, ui, geometry, view, changes);
+  changes.settle();
 
-  const std::uint8_t tab = view->is_host ? state.host_lobby_tab : state.joiner_lobby_tab;
-  if (view->is_host) {
+  const std::uint8_t tab = view.is_host ? state.host_lobby_tab : state.joiner_lobby_tab;
+  if (view.is_host) {
     if (tab == kSettingsTab) {
-      room_settings_tab(desk, ui, geometry, view->starting);
+      room_settings_tab(desk, ui, geometry, view.starting, changes);
     } else {
-      teams_list(desk, ui, geometry, *view, requests);
-      go_button(desk, ui, geometry, *view, requests);
+      teams_list(desk, ui, geometry, view, requests);
+      go_button(desk, ui, geometry, view, requests);
     }
   } else {
     // The host setup view draws a member's tabs 2 to 5 and says so; the page draws tabs 0 and 1.
-    joiner_view::follow_host_setup_view_store(state, desk.asset_store);
+    changes.add(FollowHostSetupStore{});
+    changes.settle();
     const joiner_view::HostSetupDesk host_setup{.state = state,
                                                 .strings = desk.strings,
                                                 .dialogs = desk.dialog_templates,
@@ -456,20 +509,39 @@ std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& pa
     joiner_view::HostSetupViewActions host_setup_actions;
     const bool host_setup_drawn =
         joiner_view::draw_host_setup_view(host_setup, ui, geometry, host_setup_actions);
-    joiner_view::apply_host_setup_view_actions(state, host_setup_actions);
+    if (host_setup_actions.chosen_weapon || host_setup_actions.preview_texture) {
+      changes.add(HostSetupViewChanges{std::move(host_setup_actions)});
+      changes.settle();
+    }
     if (!host_setup_drawn) {
       if (tab == kYourTeamsTab) {
-        own_teams_tab(desk, ui, geometry, view->starting, team_slot_rows(*view));
+        own_teams_tab(desk, ui, geometry, view.starting, team_slot_rows(view), changes);
       } else if (tab == kTeamsTab || tab > kNetworkTab) {
-        teams_list(desk, ui, geometry, *view, requests);
-        eyes_button(desk, ui, geometry, *view);
+        teams_list(desk, ui, geometry, view, requests);
+        eyes_button(desk, ui, geometry, view, changes);
       }
     }
   }
   dialog_geometry::apply_dialog_tab_order(geometry, ui);
 
-  hand_over(desk, requests);
-  return in_game_page_summary(*view);
+  changes.add(RunLobbyActions{requests});
+  changes.settle();
+  return in_game_page_summary(view);
+}
+
+void apply_lobby_page_actions(const LobbyPageDesk& desk, MultiplayerState& state,
+                              const LobbyPageActions& actions) {
+  for (const LobbyPageAction& action : actions) apply_change(desk, state, action);
+}
+
+std::optional<InGamePageSummary> game_lobby_page(const LobbyPageDesk& desk, MultiplayerState& state,
+                                                 ui::Ui& ui, ui::Vec2 origin) {
+  multiplayer::keep_lobby_setup_share(state);
+  const std::optional<LobbyPageState> view = lobby_page_state(state);
+  if (!view) return std::nullopt;
+  return draw_game_lobby_page(desk, *view, ui, origin, [&desk, &state](const LobbyPageActions& actions) {
+    apply_lobby_page_actions(desk, state, actions);
+  });
 }
 
 }  // namespace zk::multiplayer_lobby

@@ -38,11 +38,6 @@ void take_setup(const std::optional<multiplayer::SharedLobbySetup>& share, Lobby
 
 }  // namespace
 
-std::optional<LobbyPageState> apply_lobby_state(multiplayer::MultiplayerState& state) {
-  multiplayer::keep_lobby_setup_share(state);
-  return lobby_page_state(state);
-}
-
 std::optional<LobbyPageState> lobby_page_state(const multiplayer::MultiplayerState& state) {
   if (multiplayer::network_game_state(state) != multiplayer::NetworkGameState::Lobby) return std::nullopt;
   const std::optional<multiplayer::SharedLobbySetup> share = multiplayer::current_lobby_setup_share(state);

@@ -9,7 +9,7 @@
 
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer/page_transitions.h"
+#include "zk/multiplayer_lobby/lobby_page_actions.h"
 #include "zk/multiplayer_lobby/lobby_tabs.h"
 #include "zk/multiplayer_pages/page_parts.h"
 #include "zk/multiplayer_tick/own_teams.h"
@@ -40,9 +40,10 @@ constexpr DialogUnitsRect kEnteredTeamsRect{195, 148, 212, 55};
 
 }  // namespace
 
-void own_teams_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry, bool starting,
-                   std::span<const multiplayer_pages::MultiplayerListRow> team_rows) {
-  multiplayer::MultiplayerState& state = desk.state;
+void own_teams_tab(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                   bool starting, std::span<const multiplayer_pages::MultiplayerListRow> team_rows,
+                   LobbyPageChanges& changes) {
+  const multiplayer::MultiplayerState& state = desk.state;
   const std::vector<std::string> names = multiplayer_tick::own_team_names(desk.team_pool);
   const std::size_t limit = offer_limit(state);
   std::vector<multiplayer_pages::MultiplayerListRow> rows;
@@ -74,8 +75,7 @@ void own_teams_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeome
       selection.push_back(*chosen.chosen);
     }
     // Offered even when unchanged: the host hears the offer again.
-    multiplayer::show_refusal(state,
-                              multiplayer_tick::pack_own_teams(state, desk.team_pool, std::move(selection)));
+    changes.add(OfferOwnTeams{std::move(selection)});
   }
 
   const std::vector<ui::WidgetId> before_entered = ui::focus_candidates(ui.context());

@@ -14,11 +14,10 @@
 #include "zk/frontend_controls/original_text.h"
 #include "zk/lists/numeric_slider.h"
 #include "zk/multiplayer/multiplayer_state.h"
-#include "zk/multiplayer/page_transitions.h"
 #include "zk/multiplayer/room_setup.h"
+#include "zk/multiplayer_lobby/lobby_page_actions.h"
 #include "zk/multiplayer_lobby/lobby_tabs.h"
 #include "zk/multiplayer_pages/page_parts.h"
-#include "zk/multiplayer_tick/room_operations.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
 #include "zk/network_lobby/network_setup.h"
@@ -79,9 +78,9 @@ std::string tumbets_per_team_text(const network_lobby::NetworkSetup* setup, bool
   return network_lobby::selected_teams_tumbets_text(*setup);
 }
 
-void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
-                       bool starting) {
-  multiplayer::MultiplayerState& state = desk.state;
+void room_settings_tab(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                       bool starting, LobbyPageChanges& changes) {
+  const multiplayer::MultiplayerState& state = desk.state;
   const auto* lobby = std::get_if<network_host::HostLobby>(&state.game.lobby);
   if (lobby == nullptr) return;
   std::optional<multiplayer::RoomSettings> in_force = multiplayer::current_room_settings(state);
@@ -106,8 +105,12 @@ void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogG
       kSettingsKey, rows, {}, desk.icons, {multiplayer_pages::PressMode::Press});
   dialog_geometry::register_added_tab_stops(geometry, ui.context(), kSettingsListControl, before_list);
   if (listed.activated && desk.request_sound) desk.request_sound(*listed.activated);
-  if (listed.chosen) multiplayer::choose_room_setting(state, static_cast<std::uint8_t>(*listed.chosen));
-  const std::uint8_t shown = settings_row(state.selected_room_setting);
+  std::uint8_t shown = row;
+  if (listed.chosen) {
+    const auto chosen = static_cast<std::uint8_t>(*listed.chosen);
+    changes.add(ChooseRoomSetting{chosen});
+    shown = settings_row(chosen);
+  }
 
   outline(ui, dialog_geometry::template_control_rect(geometry, kEditorFrameControl, kEditorFrameRect));
   (void)frontend_controls::original_styled_text(
@@ -149,7 +152,9 @@ void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogG
     }
   }
   dialog_geometry::register_added_tab_stops(geometry, ui.context(), kEditorControl, before_editor);
-  if (working != before) multiplayer::keep_room_settings_draft(state, working);
+  if (working != before) changes.add(KeepRoomSettingsDraft{working});
+  // Whether the setup changed reads the draft in force.
+  changes.settle();
 
   const bool can_apply = !starting && desk.network != nullptr && desk.network->room_setup_changed();
   const ui::Response apply = frontend_controls::original_push_button(
@@ -159,7 +164,7 @@ void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogG
   if (!frontend_controls::is_activated(ui, apply) || !can_apply || desk.network == nullptr ||
       desk.hosted == nullptr)
     return;
-  multiplayer::show_refusal(state, multiplayer_tick::apply_room_settings(state, *desk.network, *desk.hosted));
+  changes.add(ApplyRoomSettings{});
 }
 
 }  // namespace zk::multiplayer_lobby

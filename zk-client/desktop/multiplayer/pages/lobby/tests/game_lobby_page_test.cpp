@@ -12,11 +12,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "zk/frontend_menu/menu_resources.h"
+#include "zk/multiplayer/hosting.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer_lobby/lobby_page_actions.h"
 #include "zk/multiplayer_lobby/lobby_state.h"
 #include "zk/net/lobby_message.h"
 #include "zk/network_host/host_lobby.h"
@@ -383,6 +386,130 @@ TEST(GameLobbyPage, TheKeyboardFollowsTheTemplatesControlOrder) {
   EXPECT_EQ(order,
             (std::vector<std::string>{"Close Door", "Teams", "Settings", "Red: Open \u2014 select to play",
                                       "Blue: Open \u2014 select to play"}));
+}
+
+// One line per change the page handed over, for comparing sequences of them.
+std::string describe(const LobbyPageAction& action) {
+  return std::visit(
+      [](const auto& change) -> std::string {
+        using Change = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<Change, ChooseLobbyMember>) {
+          return "choose member " + std::to_string(change.member.value);
+        } else if constexpr (std::is_same_v<Change, ShowStatusLine>) {
+          return "status: " + change.text;
+        } else if constexpr (std::is_same_v<Change, RefreshHostSetupView>) {
+          return "refresh host setup view";
+        } else if constexpr (std::is_same_v<Change, ChooseLobbyTab>) {
+          return std::string(change.host ? "host" : "member") + " tab " + std::to_string(change.tab);
+        } else if constexpr (std::is_same_v<Change, SetRoomDoor>) {
+          return change.open ? "open door" : "close door";
+        } else if constexpr (std::is_same_v<Change, ChooseRoomSetting>) {
+          return "room setting " + std::to_string(change.row);
+        } else if constexpr (std::is_same_v<Change, KeepRoomSettingsDraft>) {
+          return "room settings draft";
+        } else if constexpr (std::is_same_v<Change, ApplyRoomSettings>) {
+          return "apply room settings";
+        } else if constexpr (std::is_same_v<Change, FollowHostSetupStore>) {
+          return "follow host setup store";
+        } else if constexpr (std::is_same_v<Change, HostSetupViewChanges>) {
+          return "host setup view changes";
+        } else if constexpr (std::is_same_v<Change, OfferOwnTeams>) {
+          return "offer " + std::to_string(change.teams.size()) + " own teams";
+        } else if constexpr (std::is_same_v<Change, WatchInstead>) {
+          return "watch instead";
+        } else {
+          const network_host::LobbyActions& asked = change.actions;
+          std::string text = "lobby";
+          if (asked.pick_slot) text += " pick " + std::to_string(*asked.pick_slot);
+          if (asked.give_up_slot) text += " give up " + std::to_string(*asked.give_up_slot);
+          if (asked.dismiss) text += " dismiss " + std::to_string(asked.dismiss->value);
+          if (asked.send_chat) text += " send chat";
+          if (asked.go) text += " go";
+          return text;
+        }
+      },
+      action);
+}
+
+std::vector<std::string> described(const LobbyPageActions& actions, bool with_idle_lobby) {
+  std::vector<std::string> lines;
+  for (const LobbyPageAction& action : actions)
+    if (std::string line = describe(action); with_idle_lobby || line != "lobby") lines.push_back(line);
+  return lines;
+}
+
+TEST(GameLobbyPage, ThePageLeavesTheRecordAsItWasAndReturnsItsChangesInOrder) {
+  LobbyPage page(test::hosting_state());
+  HostLobby& host = page.host();
+  host.members.push_back({"Bob", net::PeerId{2}, false, 0});
+  host.members.push_back({"Cy", net::PeerId{3}, false, 0});
+  host.slots = {{net::kMemberSlot, net::PeerId{2}}, {net::kFreeSlot, {}}, {net::kFreeSlot, {}}};
+  page.state.join_code = "ab-12";
+  page.state.status_text = "before";
+  (void)page.frame();
+  page.held = true;
+  ASSERT_TRUE(page.click(Role::ListBoxOption, "Bob"));
+  ASSERT_TRUE(page.click(Role::ListBoxOption, "Cy"));
+  ASSERT_TRUE(page.click_key("multiplayer-copy-code"));
+  ASSERT_TRUE(page.click(Role::Button, "Settings"));
+  ASSERT_TRUE(page.click(Role::Button, "Close Door"));
+  ASSERT_TRUE(page.set_text("Message", "hello"));
+  page.focus(Role::TextInput, "Message");
+  page.harness.key(ui::Key::Enter);
+  (void)page.frame();
+
+  EXPECT_EQ(described(page.requested, false),
+            (std::vector<std::string>{"choose member 2", "choose member 3",
+                                      "status: " + std::string(kCodeCopiedText), "host tab 1", "close door",
+                                      "lobby send chat"}));
+  // The record is as it was; only the chat line the entry edits in place changed, and the desktop
+  // heard the sound and got the join code.
+  EXPECT_EQ(page.state.selected_member, std::nullopt);
+  EXPECT_EQ(page.state.host_lobby_tab, kTeamsTab);
+  EXPECT_TRUE(page.host().door_open);
+  EXPECT_EQ(page.state.status_text, "before");
+  EXPECT_TRUE(page.host().chat.history.empty());
+  EXPECT_EQ(page.state.drafts.chat_draft, "hello");
+  EXPECT_EQ(page.clipboard, (std::vector<std::string>{"ab-12"}));
+  ASSERT_FALSE(page.sounds.empty());
+  EXPECT_EQ(page.sounds.back(), kDoorSound);
+
+  // The owner applies them in that order: the last member chosen stays chosen, the door's sentence
+  // replaces the copied code's, and the line is sent.
+  const LobbyPageDesk desk{
+      .state = page.state, .drafts = page.state.drafts, .network = &page.network, .hosted = &page.hosted};
+  apply_lobby_page_actions(desk, page.state, page.requested);
+  EXPECT_EQ(page.state.selected_member, net::PeerId{3});
+  EXPECT_EQ(page.state.host_lobby_tab, kSettingsTab);
+  EXPECT_FALSE(page.host().door_open);
+  EXPECT_EQ(page.state.status_text, multiplayer::kDoorClosedText);
+  EXPECT_TRUE(page.state.drafts.chat_draft.empty());
+  ASSERT_FALSE(page.host().chat.history.empty());
+  EXPECT_NE(page.host().chat.history.back().text.find("hello"), std::string::npos);
+}
+
+// Within one frame a member's page hands over its changes in the order its parts made them: the
+// view of the host's Setup kept before the tab row, the folder followed before the tab's content,
+// Eyes, and the lobby's requests last.
+TEST(GameLobbyPage, AMembersFrameHandsOverItsChangesInTheOrderItsPartsMadeThem) {
+  LobbyPage page(test::joined_state(net::PeerId{2}));
+  test::give_view(page.member(), {{net::kMemberSlot, net::PeerId{1}}, {net::kMemberSlot, net::PeerId{2}}});
+  (void)page.frame();
+  page.held = true;
+  const std::string status = page.state.status_text;
+  const std::optional<ui::WidgetId> eyes = page.key_id("multiplayer-eyes");
+  ASSERT_TRUE(eyes.has_value());
+  const ui::AccessNode* node = page.harness.node(*eyes);
+  ASSERT_TRUE(node != nullptr && node->bounds);
+  const std::array<double, 4>& b = *node->bounds;
+  page.requested.clear();
+  page.harness.click_at({static_cast<float>((b[0] + b[2]) * 0.5), static_cast<float>((b[1] + b[3]) * 0.5)});
+  (void)page.frame();
+  EXPECT_EQ(described(page.requested, true),
+            (std::vector<std::string>{"refresh host setup view", "follow host setup store", "watch instead",
+                                      "lobby"}));
+  EXPECT_TRUE(page.endpoint->sent.empty()) << "the page releases no slot itself";
+  EXPECT_EQ(page.state.status_text, status);
 }
 
 }  // namespace

@@ -132,13 +132,24 @@ LobbyPage::LobbyPage(multiplayer::MultiplayerState initial)
           [this](ui::Ui& ui) {
             LobbyPageDesk desk{
                 .state = state,
+                .drafts = state.drafts,
                 .network = &network,
                 .hosted = &hosted,
                 .team_pool = pool ? &*pool : nullptr,
                 .dialog_templates = &templates,
                 .request_sound = [this](std::uint8_t sound) { sounds.push_back(sound); },
                 .copy_text = [this](std::string text) { clipboard.push_back(std::move(text)); }};
-            summary = game_lobby_page(desk, ui, {0.0F, 0.0F});
+            if (!held) {
+              summary = game_lobby_page(desk, state, ui, {0.0F, 0.0F});
+              return;
+            }
+            // The page alone over the record's lobby, its changes held back.
+            const std::optional<LobbyPageState> view = lobby_page_state(state);
+            if (!view) return;
+            summary =
+                draw_game_lobby_page(desk, *view, ui, {0.0F, 0.0F}, [this](const LobbyPageActions& actions) {
+                  requested.insert(requested.end(), actions.begin(), actions.end());
+                });
           },
           ui::Vec2{800.0F, 600.0F}) {
   network.state = &state;

@@ -16,6 +16,8 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/room_setup.h"
 #include "zk/multiplayer_lobby/game_lobby_page.h"
+#include "zk/multiplayer_lobby/lobby_page_actions.h"
+#include "zk/multiplayer_lobby/lobby_state.h"
 #include "zk/net/lobby_message.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/network_host/network_game.h"
@@ -100,6 +102,9 @@ struct LobbyPage {
   std::vector<std::uint8_t> sounds;
   std::vector<std::string> clipboard;
   std::optional<InGamePageSummary> summary;
+  // The page drawn alone, its changes kept here instead of applied to the record.
+  bool held = false;
+  LobbyPageActions requested;
   // A member's endpoint, when the state joined a game.
   RecordingEndpoint* endpoint = nullptr;
   ui_testkit::UiHarness harness;

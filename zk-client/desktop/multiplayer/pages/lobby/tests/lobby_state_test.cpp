@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zk/base/sha256.h"
+#include "zk/multiplayer/lobby_setup_share.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/net/digest_record.h"
 #include "zk/network_host/host_lobby.h"
@@ -24,6 +25,12 @@ namespace {
 using network_host::HostLobby;
 using network_host::MemberLobby;
 using network_host::OnlineState;
+
+// The record's owner keeps the Setup share, then the frame's lobby copy is read from the record.
+std::optional<LobbyPageState> kept_lobby_state(multiplayer::MultiplayerState& state) {
+  multiplayer::keep_lobby_setup_share(state);
+  return lobby_page_state(state);
+}
 
 // Takes every send and hands over nothing: the lobby traffic of these tests goes nowhere.
 class QuietEndpoint final : public network_transport::SessionEndpoint {
@@ -96,23 +103,23 @@ void receive_setup(MemberLobby& member, const network_lobby::NetworkSetup& setup
 
 TEST(ApplyLobbyState, NothingOutsideALobbyAndTheSharedSetupIsDropped) {
   multiplayer::MultiplayerState idle = multiplayer::new_multiplayer_state();
-  EXPECT_FALSE(apply_lobby_state(idle).has_value());
+  EXPECT_FALSE(kept_lobby_state(idle).has_value());
 
   multiplayer::MultiplayerState state = hosting_state();
   ASSERT_TRUE(network_host::host_apply_setup(host_of(state), two_team_setup(), kTwoHumanTeams).has_value());
-  ASSERT_TRUE(apply_lobby_state(state).has_value());
+  ASSERT_TRUE(kept_lobby_state(state).has_value());
   EXPECT_TRUE(state.lobby_setup_share.has_value());
   state.game.online = OnlineState::MatchRunning;
-  EXPECT_FALSE(apply_lobby_state(state).has_value());
+  EXPECT_FALSE(kept_lobby_state(state).has_value());
   EXPECT_FALSE(state.lobby_setup_share.has_value());
   // Between the rounds of a series the game is in its lobby again.
   state.game.online = OnlineState::BetweenRounds;
-  EXPECT_TRUE(apply_lobby_state(state).has_value());
+  EXPECT_TRUE(kept_lobby_state(state).has_value());
 }
 
 TEST(ApplyLobbyState, TheHostReadsItsOwnLobby) {
   multiplayer::MultiplayerState state = hosting_state();
-  std::optional<LobbyPageState> alone = apply_lobby_state(state);
+  std::optional<LobbyPageState> alone = kept_lobby_state(state);
   ASSERT_TRUE(alone.has_value());
   EXPECT_EQ(alone->members, (std::vector<LobbyMemberEntry>{{"Ann", 1, false, 0}}));
   EXPECT_TRUE(alone->team_slots.empty());
@@ -129,7 +136,7 @@ TEST(ApplyLobbyState, TheHostReadsItsOwnLobby) {
   ASSERT_TRUE(network_host::admit_member(host, net::LobbyMember{"Bob", net::PeerId{2}, true, 7}).has_value());
   ASSERT_TRUE(network_host::send_host_chat_line(host, "Hello there").has_value());
   for (net::LobbyMember& each : host.members) each.ready = true;
-  std::optional<LobbyPageState> page = apply_lobby_state(state);
+  std::optional<LobbyPageState> page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->members, (std::vector<LobbyMemberEntry>{{"Ann", 1, true, 0}, {"Bob", 2, true, 7}}));
   EXPECT_EQ(page->team_slots, host.slots);
@@ -144,7 +151,7 @@ TEST(ApplyLobbyState, TheHostReadsItsOwnLobby) {
   EXPECT_TRUE(page->local_ready);
 
   host.started = true;
-  page = apply_lobby_state(state);
+  page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_TRUE(page->starting);
 }
@@ -152,7 +159,7 @@ TEST(ApplyLobbyState, TheHostReadsItsOwnLobby) {
 TEST(ApplyLobbyState, TheHostAloneIsToldItWaitsForAnotherPlayer) {
   multiplayer::MultiplayerState state = hosting_state();
   ASSERT_TRUE(network_host::host_apply_setup(host_of(state), two_team_setup(), kTwoHumanTeams).has_value());
-  const std::optional<LobbyPageState> page = apply_lobby_state(state);
+  const std::optional<LobbyPageState> page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->start_blocker, std::optional<std::string>(network_host::kWaitingForPlayerText));
 }
@@ -161,14 +168,14 @@ TEST(ApplyLobbyState, TheSetupIsSharedUntilANewOneIsInstalled) {
   multiplayer::MultiplayerState state = hosting_state();
   HostLobby& host = host_of(state);
   ASSERT_TRUE(network_host::host_apply_setup(host, two_team_setup(), kTwoHumanTeams).has_value());
-  const std::optional<LobbyPageState> first = apply_lobby_state(state);
-  const std::optional<LobbyPageState> second = apply_lobby_state(state);
+  const std::optional<LobbyPageState> first = kept_lobby_state(state);
+  const std::optional<LobbyPageState> second = kept_lobby_state(state);
   ASSERT_TRUE(first && second && first->setup);
   EXPECT_EQ(first->setup.get(), second->setup.get());
 
   ASSERT_TRUE(
       network_host::host_apply_setup(host, two_team_setup("Green", "Gold"), kTwoHumanTeams).has_value());
-  const std::optional<LobbyPageState> third = apply_lobby_state(state);
+  const std::optional<LobbyPageState> third = kept_lobby_state(state);
   ASSERT_TRUE(third && third->setup);
   EXPECT_NE(third->setup.get(), first->setup.get());
   EXPECT_EQ(third->team_names, (std::vector<std::string>{"Green", "Gold"}));
@@ -181,7 +188,7 @@ TEST(ApplyLobbyState, AReadOfTheConstRecordTakesTheKeptCopyOrAFreshOneAndKeepsNo
   multiplayer::MultiplayerState state = hosting_state();
   HostLobby& host = host_of(state);
   ASSERT_TRUE(network_host::host_apply_setup(host, two_team_setup(), kTwoHumanTeams).has_value());
-  const std::optional<LobbyPageState> kept = apply_lobby_state(state);
+  const std::optional<LobbyPageState> kept = kept_lobby_state(state);
   ASSERT_TRUE(kept && kept->setup && state.lobby_setup_share);
   const multiplayer::MultiplayerState& record = state;
   const std::optional<LobbyPageState> read = lobby_page_state(record);
@@ -198,7 +205,7 @@ TEST(ApplyLobbyState, AReadOfTheConstRecordTakesTheKeptCopyOrAFreshOneAndKeepsNo
   EXPECT_EQ(*fresh->setup, two_team_setup("Green", "Gold"));
   EXPECT_EQ(fresh->team_names, (std::vector<std::string>{"Green", "Gold"}));
   EXPECT_EQ(state.lobby_setup_share->setup.get(), kept->setup.get());
-  const std::optional<LobbyPageState> renewed = apply_lobby_state(state);
+  const std::optional<LobbyPageState> renewed = kept_lobby_state(state);
   ASSERT_TRUE(renewed && renewed->setup);
   EXPECT_EQ(state.lobby_setup_share->setup.get(), renewed->setup.get());
   EXPECT_EQ(lobby_page_state(record)->setup.get(), renewed->setup.get());
@@ -210,9 +217,9 @@ TEST(ApplyLobbyState, AReadOfTheConstRecordTakesTheKeptCopyOrAFreshOneAndKeepsNo
 TEST(ApplyLobbyState, ASetupWithoutADigestIsCopiedEveryFrame) {
   multiplayer::MultiplayerState state = joined_state(net::PeerId{2});
   member_of(state).setup = two_team_setup();
-  const std::optional<LobbyPageState> first = apply_lobby_state(state);
+  const std::optional<LobbyPageState> first = kept_lobby_state(state);
   member_of(state).setup = two_team_setup("Green", "Gold");
-  const std::optional<LobbyPageState> second = apply_lobby_state(state);
+  const std::optional<LobbyPageState> second = kept_lobby_state(state);
   ASSERT_TRUE(first && second && first->setup && second->setup);
   EXPECT_NE(first->setup.get(), second->setup.get());
   EXPECT_EQ(second->team_names, (std::vector<std::string>{"Green", "Gold"}));
@@ -220,7 +227,7 @@ TEST(ApplyLobbyState, ASetupWithoutADigestIsCopiedEveryFrame) {
 
 TEST(ApplyLobbyState, AMemberBeforeTheViewHasOnlyItsIdAndTheSetupThatArrived) {
   multiplayer::MultiplayerState state = joined_state(net::PeerId{3});
-  std::optional<LobbyPageState> page = apply_lobby_state(state);
+  std::optional<LobbyPageState> page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_TRUE(page->members.empty());
   EXPECT_TRUE(page->team_slots.empty());
@@ -232,7 +239,7 @@ TEST(ApplyLobbyState, AMemberBeforeTheViewHasOnlyItsIdAndTheSetupThatArrived) {
   EXPECT_FALSE(page->start_blocker.has_value());
 
   receive_setup(member_of(state), two_team_setup());
-  page = apply_lobby_state(state);
+  page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_TRUE(page->members.empty());
   EXPECT_EQ(page->team_names, (std::vector<std::string>{"Red", "Blue"}));
@@ -240,7 +247,7 @@ TEST(ApplyLobbyState, AMemberBeforeTheViewHasOnlyItsIdAndTheSetupThatArrived) {
   EXPECT_EQ(*page->setup, two_team_setup());
 
   multiplayer::MultiplayerState unnamed = joined_state(std::nullopt);
-  page = apply_lobby_state(unnamed);
+  page = kept_lobby_state(unnamed);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->local_member, 0U);
 }
@@ -255,7 +262,7 @@ TEST(ApplyLobbyState, AMemberReadsTheHostsLastViewAndItsOwnReadyFlag) {
   member.view = view;
   member.chat.history.push_back(net::ChatLine{"Ann: hi", "Ann: hi", false, net::ChatKind::Say});
   member.chat.line_counter = 70;
-  std::optional<LobbyPageState> page = apply_lobby_state(state);
+  std::optional<LobbyPageState> page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->members, (std::vector<LobbyMemberEntry>{{"Ann", 1, true, 0}, {"Bob", 2, true, 49}}));
   EXPECT_EQ(page->team_slots, view.slots);
@@ -269,7 +276,7 @@ TEST(ApplyLobbyState, AMemberReadsTheHostsLastViewAndItsOwnReadyFlag) {
   multiplayer::MultiplayerState stranger = joined_state(net::PeerId{5});
   member_of(stranger).view = view;
   member_of(stranger).started = network_host::MemberStart{};
-  page = apply_lobby_state(stranger);
+  page = kept_lobby_state(stranger);
   ASSERT_TRUE(page.has_value());
   EXPECT_FALSE(page->local_ready);
   EXPECT_TRUE(page->starting);
@@ -286,12 +293,12 @@ TEST(ApplyLobbyState, AMemberIsStartingOnceTheHostsViewSaysTheMatchStarted) {
                   net::LobbyMember{"Cy", net::PeerId{3}, false, 0}};
   view.slots = {net::TeamSlot{net::kMemberSlot, net::kHostPeer}, net::TeamSlot{net::kFreeSlot, {}}};
   member.view = view;
-  std::optional<LobbyPageState> page = apply_lobby_state(state);
+  std::optional<LobbyPageState> page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_FALSE(page->starting);
   member.view->started = true;
   member.joined_running = true;
-  page = apply_lobby_state(state);
+  page = kept_lobby_state(state);
   ASSERT_TRUE(page.has_value());
   EXPECT_TRUE(page->starting);
 }

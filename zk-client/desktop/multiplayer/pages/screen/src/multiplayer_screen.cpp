@@ -332,6 +332,7 @@ void multiplayer_screen(const MultiplayerScreenDesk& desk, MultiplayerState& sta
       page_message = action_bar(desk, state, ui, page_origin, *summary);
   } else {
     multiplayer_lobby::LobbyPageDesk lobby{.state = state,
+                                           .drafts = state.drafts,
                                            .network = desk.network,
                                            .hosted = desk.hosted,
                                            .team_pool = desk.team_pool,
@@ -344,7 +345,7 @@ void multiplayer_screen(const MultiplayerScreenDesk& desk, MultiplayerState& sta
                                            .check_setup = desk.check_setup,
                                            .asset_store = desk.asset_store};
     if (const std::optional<multiplayer_lobby::InGamePageSummary> summary =
-            multiplayer_lobby::game_lobby_page(lobby, ui, origin))
+            multiplayer_lobby::game_lobby_page(lobby, state, ui, origin))
       page_message = action_bar(desk, state, ui, origin, *summary);
   }
   if (!idle)

@@ -1,8 +1,10 @@
 // The game lobby page: what a player sees inside a network game before the match starts. The
 // players with their teams, the chat, the join code, the members who only watch, the tabs and the
 // tab's content (the game's teams with Go or Eyes, the host's room settings, a member's own teams).
-// The page reads this frame's copy of the lobby, collects the player's requests and hands them to
-// the lobby once at the end of the frame; what it returns feeds the screen's action bar.
+// The page reads this frame's copy of the lobby and the network game's record, which only the
+// record's owner changes: the page returns its changes (`lobby_page_actions.h`), the owner applies
+// them in the order they were made, and the player's requests reach the lobby once at the end of
+// the frame; what the page returns feeds the screen's action bar.
 //
 // In the lists whose choice changes the game (the team slots, the own teams) the arrow keys only
 // move the focus: Space or Enter chooses the focused row, so that walking through a list never
@@ -37,6 +39,7 @@ struct FrontendStringTables;
 }  // namespace zk::frontend_menu
 namespace zk::multiplayer {
 struct MultiplayerState;
+struct TypedDrafts;
 class HostedSetupDesktop;
 }  // namespace zk::multiplayer
 namespace zk::net {
@@ -105,11 +108,14 @@ struct InGamePageSummary {
 
 [[nodiscard]] InGamePageSummary in_game_page_summary(const LobbyPageState& view);
 
-// What the page needs of the desktop around it. Every pointer may be null: without the network
+// What the page needs of the desktop around it: the network game's record, read only, and its
+// drafts, which the chat entry edits in place. Every pointer may be null: without the network
 // desktop no lobby action is carried out, without the hosted setup the settings are not applied,
-// without resources every part draws its fallback.
+// without resources every part draws its fallback. The page reads only whether the host's setup
+// changed from the network desktop; the record's owner carries the page's changes out with it.
 struct LobbyPageDesk {
-  multiplayer::MultiplayerState& state;
+  const multiplayer::MultiplayerState& state;
+  multiplayer::TypedDrafts& drafts;
   network_host::MultiplayerDesktop* network = nullptr;
   multiplayer::HostedSetupDesktop* hosted = nullptr;
   // The player's imported team pool, whose records are its own teams.
@@ -129,7 +135,12 @@ struct LobbyPageDesk {
 // The game's team list, one row per slot: "{team name}: {occupant}", enabled as the slot allows.
 [[nodiscard]] std::vector<multiplayer_pages::MultiplayerListRow> team_slot_rows(const LobbyPageState& view);
 
-// The page at the page origin: nothing, drawing nothing, outside a lobby.
-std::optional<InGamePageSummary> game_lobby_page(LobbyPageDesk& desk, ui::Ui& ui, ui::Vec2 origin);
+// The record's owner runs one frame of the page at the page origin: it keeps the lobby's Setup
+// share, reads this frame's lobby copy, draws the page over it and applies the page's changes as the
+// page hands them over. Nothing, drawing nothing, outside a lobby. `state` is the record the desk
+// reads.
+std::optional<InGamePageSummary> game_lobby_page(const LobbyPageDesk& desk,
+                                                 multiplayer::MultiplayerState& state, ui::Ui& ui,
+                                                 ui::Vec2 origin);
 
 }  // namespace zk::multiplayer_lobby

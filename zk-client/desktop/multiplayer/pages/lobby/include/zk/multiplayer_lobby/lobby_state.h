@@ -1,8 +1,9 @@
-// The lobby as the pages of a network game read it: once a frame `apply_lobby_state` copies the
-// members, the team slots, the Setup's team names, the chat, the host's start blocker, the Setup and
-// who the local player is out of the multiplayer state into one record. The host reads its own lobby;
-// a member reads the host's last view and the Setup the host sent. The Setup itself is not copied
-// every frame: the record shares the one immutable copy of the installed Setup.
+// The lobby as the pages of a network game read it: once a frame, after the record's owner kept the
+// lobby's Setup share (`multiplayer::keep_lobby_setup_share`), `lobby_page_state` copies the members, the
+// team slots, the Setup's team names, the chat, the host's start blocker, the Setup and who the local player
+// is out of the multiplayer state into one record. The host reads its own lobby; a member reads the host's
+// last view and the Setup the host sent. The Setup itself is not copied every frame: the record shares the
+// one immutable copy of the installed Setup.
 #pragma once
 
 #include <cstdint>
@@ -60,9 +61,5 @@ using multiplayer::setup_team_names;
 // from the record with the shared Setup copy the record's owner keeps (a copy that no longer matches
 // the lobby's Setup reads as a fresh one).
 [[nodiscard]] std::optional<LobbyPageState> lobby_page_state(const multiplayer::MultiplayerState& state);
-
-// The same after the shared Setup copy in the state was brought up to date: made again only when
-// the lobby's Setup changed, and dropped outside a lobby.
-[[nodiscard]] std::optional<LobbyPageState> apply_lobby_state(multiplayer::MultiplayerState& state);
 
 }  // namespace zk::multiplayer_lobby

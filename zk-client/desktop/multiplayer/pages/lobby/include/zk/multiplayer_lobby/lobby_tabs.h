@@ -1,6 +1,6 @@
 // The game lobby page's own tabs beside the teams: the host's room settings, edited in a draft that
 // Apply hands to the room, and a member's own teams, offered to the host from the player's team
-// pool beside the game's team list.
+// pool beside the game's team list. Both read the record and return their changes.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "zk/multiplayer_lobby/game_lobby_page.h"
+#include "zk/multiplayer_lobby/lobby_page_actions.h"
 
 namespace zk::multiplayer_lobby {
 
@@ -34,12 +35,14 @@ inline constexpr std::uint32_t kEnteredTeamsControl = 1209;
 // else "Mixed".
 [[nodiscard]] std::string tumbets_per_team_text(const network_lobby::NetworkSetup* setup, bool has_slots);
 
-// The host's Settings tab; `starting` makes it read-only.
-void room_settings_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
-                       bool starting);
+// The host's Settings tab; `starting` makes it read-only. The draft edited this frame is handed
+// over before Apply, which reads it.
+void room_settings_tab(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                       bool starting, LobbyPageChanges& changes);
 
 // A member's Your Teams tab, with the game's team rows beside its own teams.
-void own_teams_tab(LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry, bool starting,
-                   std::span<const multiplayer_pages::MultiplayerListRow> team_rows);
+void own_teams_tab(const LobbyPageDesk& desk, ui::Ui& ui, dialog_geometry::DialogGeometry& geometry,
+                   bool starting, std::span<const multiplayer_pages::MultiplayerListRow> team_rows,
+                   LobbyPageChanges& changes);
 
 }  // namespace zk::multiplayer_lobby
