@@ -433,8 +433,8 @@ DataFolderDiscovery DataFolderDiscovery::none() {
 
 void DesktopState::start_folder_discovery(const DataFolderDiscovery& discovery) {
   std::optional<std::string> remembered;
-  if (data_.remembered_folder_storage)
-    remembered = data_source::read_remembered_data_folder(*data_.remembered_folder_storage);
+  if (data_.remembered_folder_storage())
+    remembered = data_source::read_remembered_data_folder(*data_.remembered_folder_storage());
   std::vector<std::string> candidates = data_source::discovery_candidates(discovery.environment, remembered);
   data_source::start_game_data_discovery(data_, std::move(candidates), data_detection::StartupSceneRequest{},
                                          *discovery.scene);
@@ -847,7 +847,7 @@ std::unique_ptr<DesktopState> DesktopState::build_shell(std::optional<std::strin
   desktop->load_audio_records(discovery.user_folder);
   desktop->load_user_records(storages);
   // The folder record is written after every installed folder; it is read only for the search.
-  if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;
+  if (storages.data_folder) data_source::remember_folders_in(desktop->data_, *storages.data_folder);
   if (search) desktop->start_folder_discovery(discovery);
   return desktop;
 }

@@ -277,12 +277,12 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   // The user terrain: refused while a match is active, stored otherwise, and put back whole.
   const auto landscape = std::make_shared<const std::vector<std::uint8_t>>(4, 1);
   EXPECT_FALSE(desktop->install_user_terrain(true, "Mine", 0, landscape, nullptr).has_value());
-  EXPECT_FALSE(data.user_terrain.name.has_value());
+  EXPECT_FALSE(data.user_terrain().name.has_value());
   ASSERT_TRUE(desktop->install_user_terrain(false, "Mine", 5, landscape, nullptr).has_value());
-  EXPECT_EQ(data.user_terrain.name, "Mine");
-  EXPECT_EQ(data.user_terrain.terrain_cell, 5U);
+  EXPECT_EQ(data.user_terrain().name, "Mine");
+  EXPECT_EQ(data.user_terrain().terrain_cell, 5U);
   desktop->restore_user_terrain(data_source::UserTerrainSlot{});
-  EXPECT_FALSE(data.user_terrain.name.has_value());
+  EXPECT_FALSE(data.user_terrain().name.has_value());
   EXPECT_TRUE(desktop->data_job_slot().empty());
 }
 

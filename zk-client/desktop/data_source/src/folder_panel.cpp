@@ -62,7 +62,7 @@ void inspect_typed_data_folder(DataSourceState& state) {
   }
   auto started = data_inspection_job_start(
       state.slot,
-      [folder = state.typed_folder_path(), digest = state.tested_release_digest](
+      [folder = state.typed_folder_path(), digest = state.tested_release_digest()](
           const DataJobContext& context) { return inspect_data_folder_job(folder, context, digest); });
   state.status_line = started ? std::string(kInspectingFolder) : std::move(started.error());
 }
@@ -252,15 +252,25 @@ DataJobMessage inspect_data_folder_job(const std::string& folder, const DataJobC
                            inspected->file_count, std::move(inspected->bank_tool)};
 }
 
+void remember_folders_in(DataSourceState& state, settings_file::RecordStorage storage) {
+  open_folder_fields(state).remembered_folder_storage = std::move(storage);
+}
+
+void use_reopened_folder_sources(DataSourceState& state, std::shared_ptr<const assets::AssetStore> store,
+                                 data_detection::BankToolBytes bank_tool) {
+  state.asset_store = std::move(store);
+  open_folder_fields(state).bank_tool = std::move(bank_tool);
+}
+
 void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed result, ResultHandlers& handlers) {
   handlers.stop_folder_audio(state);
   state.speech_preview_request = false;
   state.audio_sample_requested = false;
   state.asset_store = std::move(result.store);
-  state.bank_tool = std::move(result.bank_tool);
+  open_folder_fields(state).bank_tool = std::move(result.bank_tool);
   std::string not_remembered;
-  if (state.remembered_folder_storage) {
-    auto remembered = remember_data_folder(*state.remembered_folder_storage, result.folder);
+  if (state.remembered_folder_storage()) {
+    auto remembered = remember_data_folder(*state.remembered_folder_storage(), result.folder);
     if (!remembered)
       not_remembered = fmt::format("The game-data folder will not be remembered: {}", remembered.error());
   }

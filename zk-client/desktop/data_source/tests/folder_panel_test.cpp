@@ -43,7 +43,7 @@ TEST(FolderPanel, ATypedFolderMissingTheWeaponsIsInstalledWithItsSentence) {
   add_game_files(game, false);
   testkit::GameFolder user;
   DataSourceState state;
-  state.remembered_folder_storage =
+  test_support::open_folder_fields(state).remembered_folder_storage =
       *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
   test_support::folder_panel_fields(state).typed_folder_path = game.root();
   inspect_typed_data_folder(state);
@@ -56,7 +56,7 @@ TEST(FolderPanel, ATypedFolderMissingTheWeaponsIsInstalledWithItsSentence) {
   EXPECT_EQ(state.status_line,
             "Indexed 2 data files. Weapons/Tumbets.wep is missing. Replace these files from your original "
             "installation.");
-  EXPECT_EQ(read_remembered_data_folder(*state.remembered_folder_storage), game.root());
+  EXPECT_EQ(read_remembered_data_folder(*state.remembered_folder_storage()), game.root());
   EXPECT_TRUE(folder_actions_enabled(state));
 }
 
@@ -100,18 +100,18 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   state.derived.walk_preview_resources = data_detection::StartupPreview{};
   state.audio_sample_requested = true;
   state.speech_preview_request = true;
-  state.bank_tool = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
+  test_support::open_folder_fields(state).bank_tool = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
   auto store = std::make_shared<const assets::AssetStore>();
   const auto tool = std::make_shared<const std::vector<std::uint8_t>>(2, 7);
   apply_inspected_data_folder(state, DataFolderIndexed{"/games/b", std::nullopt, store, 7, tool},
                               dropping_result_handlers());
   EXPECT_EQ(state.status_line, "Indexed 7 data files.");
   EXPECT_EQ(state.asset_store, store);
-  EXPECT_EQ(state.bank_tool, tool);
+  EXPECT_EQ(state.bank_tool(), tool);
   // A folder without the tool drops the previous folder's.
   apply_inspected_data_folder(state, DataFolderIndexed{"/games/c", std::nullopt, store, 1},
                               dropping_result_handlers());
-  EXPECT_EQ(state.bank_tool, nullptr);
+  EXPECT_EQ(state.bank_tool(), nullptr);
   EXPECT_EQ(state.derived.scene_preview, nullptr);
   EXPECT_TRUE(state.derived.scene_summary.empty());
   EXPECT_EQ(state.derived.speech_cue_catalogue, nullptr);
@@ -128,7 +128,7 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
 TEST(FolderInstall, AFolderThatCannotBeRememberedSaysSoAfterTheInstalledSentence) {
   testkit::GameFolder user;
   DataSourceState state;
-  state.remembered_folder_storage =
+  test_support::open_folder_fields(state).remembered_folder_storage =
       *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
   apply_inspected_data_folder(state,
                               DataFolderIndexed{"relative/games", data_detection::GameDataReport{},

@@ -84,7 +84,7 @@ TEST(StartupSearchResults, AFoundFolderThatCannotBeRememberedSaysSoAfterTheFound
   user.add_file("settings", "not a folder");
   const AcceptingScene scene;
   DataSourceState state;
-  state.remembered_folder_storage =
+  test_support::open_folder_fields(state).remembered_folder_storage =
       *settings_file::open_record_storage(user.path("settings"), settings_file::kDataFolderRecord);
   start_game_data_discovery(state, {game.root()}, {}, scene);
   run_frames_until_settled(state);

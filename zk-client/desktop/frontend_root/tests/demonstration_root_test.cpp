@@ -192,7 +192,7 @@ TEST_F(DemonstrationRootTest,
   const hotseat::LocalMatchSettings settings_before = hotseat.settings;
   flow_->state().background_preparation = false;
   // The user has no selected terrain of their own; the demonstration's adopted one must not stay.
-  ASSERT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  ASSERT_FALSE(d_.desktop->data().user_terrain().name.has_value());
 
   harness_->frame();
   harness_->advance_time(120.0);
@@ -209,7 +209,7 @@ TEST_F(DemonstrationRootTest,
       << d_.desktop->page_fields().status_line << " | " << d_.desktop->match_status() << " | "
       << d_.desktop->data().status_line;
   EXPECT_EQ(hotseat.settings.landscape_path, terrain::kSelectedUserTerrain);
-  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>(terrain::kSelectedUserTerrain))
+  EXPECT_EQ(d_.desktop->data().user_terrain().name, std::optional<std::string>(terrain::kSelectedUserTerrain))
       << "the game's landscape stands for the selected terrain";
   const shell::ShellState& demo = d_.desktop->shell();
   ASSERT_TRUE(demo.team_pool.has_value());
@@ -242,8 +242,8 @@ TEST_F(DemonstrationRootTest,
   EXPECT_FALSE(hotseat.demonstration_marker);
   EXPECT_EQ(d_.desktop->page_fields().status_line, "My status");
   EXPECT_EQ(file_bytes(d_.record_path()), seed_file_);
-  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
-  EXPECT_EQ(d_.desktop->data().user_terrain.landscape, nullptr);
+  EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
+  EXPECT_EQ(d_.desktop->data().user_terrain().landscape, nullptr);
 }
 
 TEST_F(DemonstrationRootTest, WithoutTheSuppliedWeaponsTheProgramsLaunchIsUnavailableAndChangesNothing) {

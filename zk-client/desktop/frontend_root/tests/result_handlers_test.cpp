@@ -154,18 +154,18 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
   // Another sprite archive than the setup's: the selection changed while it was prepared.
   pump(adopted("UserTerrain/Selected.lnd", "Data/Gfx/Other.dir"));
   EXPECT_EQ(status(), "Terrain resource selection changed during preparation. Previous selection retained.");
-  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
   EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");
   // Off Setup it is dropped.
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Play;
   pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)),
        data_source::kPagePlay);
-  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Setup;
 
   pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)));
-  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
-  ASSERT_NE(d_.desktop->data().user_terrain.landscape, nullptr);
+  EXPECT_EQ(d_.desktop->data().user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  ASSERT_NE(d_.desktop->data().user_terrain().landscape, nullptr);
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
 }
 
@@ -200,7 +200,7 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   EXPECT_EQ(status(), "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_EQ(data.user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_EQ(data.user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_EQ(d_.desktop->audio_records().frontend_random, 4242U);
 
@@ -253,7 +253,7 @@ TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTe
   EXPECT_EQ(status(), "Terrain applied. Other setup choices retained.") << editor.editor_status;
   EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_EQ(data.user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_EQ(data.user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_FALSE(editor.regeneration_pending);

@@ -23,7 +23,8 @@ void DesktopHostedSetup::keep_landscape(std::optional<multiplayer::KeptLandscape
 }
 
 const multiplayer::KeptLandscape* DesktopHostedSetup::installed_landscape() const {
-  if (!landscape_ || landscape_->bytes == nullptr || landscape_->bytes != desktop_.data().user_terrain.landscape)
+  if (!landscape_ || landscape_->bytes == nullptr ||
+      landscape_->bytes != desktop_.data().user_terrain().landscape)
     return nullptr;
   return &*landscape_;
 }

@@ -98,7 +98,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     auto file = desktop_profile_file(desktop_);
     if (!file) return std::unexpected(std::move(file).error());
     ProfileRestoreServices services{.teams = host_.teams,
-                                    .expected_digest = desktop_.data().tested_release_digest};
+                                    .expected_digest = desktop_.data().tested_release_digest()};
     if (services.teams == nullptr) return std::unexpected(std::string(kNoTeamChoice));
     return owned(strike_setup::start_setup_profile_restore(desktop_.data_job_slot(), *std::move(file),
                                                            std::move(services)));

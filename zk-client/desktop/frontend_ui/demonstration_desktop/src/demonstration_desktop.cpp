@@ -232,7 +232,7 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
         .data_folder = desktop_.data().data_folder,
         .store = desktop_.asset_store(),
         .folder_revision = desktop_.data().folder_revision(),
-        .user_terrain = desktop_.data().user_terrain,
+        .user_terrain = desktop_.data().user_terrain(),
     };
     if (const auto path = seed_file_path(hotseat.seed)) parked.seed_file = read_seed_file(*path);
     parked_ = std::move(parked);

@@ -498,7 +498,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::expected<void, std::string> install_user_terrain(
       bool match_active, std::string name, std::uint32_t terrain_cell,
       std::shared_ptr<const std::vector<std::uint8_t>> landscape, data_source::BoxedRecord terrain);
-  void restore_user_terrain(data_source::UserTerrainSlot terrain) { data_.user_terrain = std::move(terrain); }
+  void restore_user_terrain(data_source::UserTerrainSlot terrain);
   // The front-end artwork of the open folder, through the data source library's artwork operations.
   // An import's result is accepted: installed, or kept waiting while the pointer is busy (and,
   // without a frame's context, until the next frame's step).

@@ -515,7 +515,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     }
     const terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
     const std::optional<terrain_editor::TerrainChoice>& retained = editor.retained_setup_terrain;
-    if (!retained || retained->landscape == nullptr || data.user_terrain.landscape != retained->landscape ||
+    if (!retained || retained->landscape == nullptr || data.user_terrain().landscape != retained->landscape ||
         retained->from_request == 0 || retained->stale != 0 || retained->request.drawing_mode != 0 ||
         editor.retained_setup_terrain_folder != data.data_folder)
       return std::nullopt;

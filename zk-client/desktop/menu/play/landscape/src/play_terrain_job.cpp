@@ -88,7 +88,7 @@ void upload_play_terrain_preview(PlayTerrainJob& job, const ui::UiContext& conte
 const play_terrain::SavedTerrainSelection* setup_terrain_selection(const PlayTerrainJob& job,
                                                                    std::string_view landscape_path,
                                                                    const data_source::DataSourceState& data) {
-  if (job.installed == nullptr || data.user_terrain.landscape != job.installed) return nullptr;
+  if (job.installed == nullptr || data.user_terrain().landscape != job.installed) return nullptr;
   return play_terrain::saved_terrain_selection(landscape_path, job.saved, data.data_folder);
 }
 

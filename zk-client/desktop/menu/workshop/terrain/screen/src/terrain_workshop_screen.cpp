@@ -187,7 +187,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
       const play_landscape::PlayTerrainJob& play = *t_.play;
       const bool installed = !play.pending && play.request_tag == *tag && play.installed != nullptr &&
-                             data.user_terrain.landscape == play.installed;
+                             data.user_terrain().landscape == play.installed;
       if (installed) {
         t_.committed = e_.document.current;
         leave_tool();
@@ -534,8 +534,9 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const std::shared_ptr<hotseat::LocalMatchFlow> flow = t_.flow.lock();
     return flow != nullptr && current && current->landscape != nullptr &&
            flow->state().settings.landscape_path == terrain::kSelectedUserTerrain &&
-           data.user_terrain.name == std::optional<std::string>(std::string(terrain::kSelectedUserTerrain)) &&
-           data.user_terrain.landscape == current->landscape;
+           data.user_terrain().name ==
+               std::optional<std::string>(std::string(terrain::kSelectedUserTerrain)) &&
+           data.user_terrain().landscape == current->landscape;
   }
   // From the battle setup's editor page back to the setup; from the tool's editor page back to the
   // Library page, and on to Home.
