@@ -222,7 +222,7 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   const auto store = std::make_shared<const assets::AssetStore>(*std::move(indexed));
   desktop->use_indexed_game_data(store);
   EXPECT_EQ(desktop->asset_store(), store);
-  EXPECT_FALSE(data.data_folder.has_value());
+  EXPECT_FALSE(data.data_folder().has_value());
   desktop->use_indexed_game_data(store, folder.root());
   EXPECT_EQ(desktop->data_folder(), folder.root());
   EXPECT_EQ(data.status_line, data_source::kInitialDataStatus) << "no installation, no report";

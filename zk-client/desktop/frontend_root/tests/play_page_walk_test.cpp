@@ -235,8 +235,9 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
     play_landscape::PlayTerrainJob job;
     job.pending = true;
     job.request_tag = c.tag;
-    job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
-    job.store = c.other_store ? std::make_shared<const assets::AssetStore>() : d_.desktop->data().asset_store;
+    job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder()};
+    job.store =
+        c.other_store ? std::make_shared<const assets::AssetStore>() : d_.desktop->data().asset_store();
     job.folder_revision = d_.desktop->data().folder_revision() - c.revision_step;
     EXPECT_EQ(accept_play_terrain(*d_.desktop, *flow_, job, prepared), c.taken) << c.name;
     EXPECT_EQ(flow_->state().settings.landscape_path, landscape) << c.name;
@@ -253,8 +254,8 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   play_landscape::PlayTerrainJob job;
   job.pending = true;
   job.request_tag = 7;
-  job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
-  job.store = d_.desktop->data().asset_store;
+  job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder()};
+  job.store = d_.desktop->data().asset_store();
   job.folder_revision = d_.desktop->data().folder_revision();
   ASSERT_TRUE(accept_play_terrain(*d_.desktop, *flow_, job, prepared));
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");

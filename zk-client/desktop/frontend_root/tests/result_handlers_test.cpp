@@ -4,6 +4,7 @@
 // a restored profile outside Setup or without its records changes nothing, and the supplied weapons
 // that a default match waits for are installed as its preset's.
 #include "result_handlers.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -175,8 +176,9 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
 TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThroughTheEditor) {
   flow_->state().settings.landscape_path = "Data/land.dat";
   data_source::DataSourceState& data = d_.desktop->edit_data_source();
-  if (data.asset_store == nullptr) data.asset_store = std::make_shared<assets::AssetStore>();
-  data.data_folder = "/games/data";
+  if (data.asset_store() == nullptr)
+    data_source::test_support::open_folder_fields(data).asset_store = std::make_shared<assets::AssetStore>();
+  data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::SetupEditor;
   shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageTerrainEditor;
   terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
@@ -188,11 +190,11 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::SetupAdoption;
   editor.terrain_job.request_id = 3;
   editor.terrain_job.adoption = terrain_editor::SetupAdoptionJob{
-      3, editor.document.revision, data.asset_store, 4242U, data.data_folder, terrain};
+      3, editor.document.revision, data.asset_store(), 4242U, data.data_folder(), terrain};
   const auto result = [&data] {
     data_source::TerrainAdopted message =
         adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive));
-    message.store = data.asset_store;
+    message.store = data.asset_store();
     message.request_id = 3;
     return message;
   };

@@ -38,6 +38,7 @@
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_scheme_library_store.h"
+#include "folder_panel_arrangement.h"
 #include "shell_arrangement.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
@@ -2054,7 +2055,8 @@ TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
   auto index = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(index.has_value());
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(std::move(*index));
+  data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store =
+      std::make_shared<const assets::AssetStore>(std::move(*index));
   shell::testing::arrange_shell(*desktop).sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   terrain_editor::TerrainEditorState& block = desktop->terrain_editor();
   terrain::SavedTerrain made;

@@ -62,7 +62,7 @@ std::expected<multiplayer::PreparedHostSetup, std::string> DesktopHostedSetup::p
 
   HostedSetupInputs inputs;
   inputs.shell = &desktop_.shell();
-  inputs.store = desktop_.data().asset_store;
+  inputs.store = desktop_.data().asset_store();
   inputs.settings = &hotseat.settings;
   inputs.further_setting = kFurtherSetting;
   inputs.game_configuration = &game_configuration();

@@ -98,7 +98,8 @@ TEST(DesktopHostedSetup, TheSetupIsPreparedFromTheDesktopsStoreAndSeed) {
   ASSERT_FALSE(unprepared.has_value());
   EXPECT_EQ(unprepared.error(), kChooseDataBeforeHostingText);
 
-  host.desktop->edit_data_source().asset_store = host.folder.store;
+  data_source::test_support::open_folder_fields(host.desktop->edit_data_source()).asset_store =
+      host.folder.store;
   const auto hosted = host.hosted.prepare_hosted_setup();
   ASSERT_TRUE(hosted) << hosted.error();
   EXPECT_EQ(hosted->setup.team_selection, (std::array<std::int32_t, 6>{0, 1, -1, -1, -1, -1}));

@@ -133,11 +133,14 @@ struct UserTerrainSlot {
   BoxedRecord terrain;
 };
 
-// What the open folder brings beside its path and store: the sound-bank tool's bytes (read on the
-// worker with the folder; none without a readable tool), where the remembered folder is written
-// (absent without a user data folder), and the expected digest of the tested release's graphics
-// archive (empty makes no comparison). Only the data source library's operations write them.
+// The open game-data folder: its path and store, the sound-bank tool's bytes (read on the worker
+// with the folder; none without a readable tool), where the remembered folder is written (absent
+// without a user data folder), and the expected digest of the tested release's graphics archive
+// (empty makes no comparison). Only the data source library's operations write them: the
+// installation of an inspected folder, and the openings that put an indexed folder in force.
 struct OpenFolderFields {
+  std::optional<std::string> data_folder;
+  std::shared_ptr<const assets::AssetStore> asset_store;
   data_detection::BankToolBytes bank_tool;
   std::optional<settings_file::RecordStorage> remembered_folder_storage;
   std::string tested_release_digest;
@@ -192,8 +195,10 @@ struct DataSourceState {
   std::string option_scheme_caption;
 
   // The open game-data folder.
-  std::optional<std::string> data_folder;
-  std::shared_ptr<const assets::AssetStore> asset_store;
+  [[nodiscard]] const std::optional<std::string>& data_folder() const { return open_folder_.data_folder; }
+  [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
+    return open_folder_.asset_store;
+  }
   // The sound-bank tool's bytes, read on the worker with the folder; none without a readable tool.
   [[nodiscard]] const data_detection::BankToolBytes& bank_tool() const { return open_folder_.bank_tool; }
   // What the installed folder's inspection found.

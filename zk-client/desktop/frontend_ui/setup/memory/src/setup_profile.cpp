@@ -102,7 +102,7 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
   }
 
   const bool switched =
-      !data.data_folder || !data_source::same_folder(*data.data_folder, profile.game_data_folder);
+      !data.data_folder() || !data_source::same_folder(*data.data_folder(), profile.game_data_folder);
   if (switched) {
     data_source::DataFolderIndexed inspected;
     inspected.folder = profile.game_data_folder;

@@ -382,7 +382,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const std::optional<terrain_editor::TerrainFamily>& held = e_.terrain_family;
     if (!held) return family;
     family.loaded = true;
-    if (held->folder_stamp == desktop_.data().data_folder) {
+    if (held->folder_stamp == desktop_.data().data_folder()) {
       family.folder = game_data_folder();
     } else if (held->folder_stamp) {
       family.folder = std::filesystem::path(*held->folder_stamp);
@@ -447,7 +447,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       e_.editor_status = std::string(kWaitForJob);
       return;
     }
-    if (data.asset_store == nullptr) {
+    if (data.asset_store() == nullptr) {
       e_.editor_status = std::string(kNoGameData);
       return;
     }
@@ -464,7 +464,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     request.object_amount = build.object_amount;
     request.cavern = static_cast<std::uint8_t>(build.shape_seed & 1U);
     request.drawing_mode = build.drawing != nullptr ? 1 : 0;
-    if (auto started = terrain_jobs::start_terrain_preparation(desktop_.data_job_slot(), data.asset_store,
+    if (auto started = terrain_jobs::start_terrain_preparation(desktop_.data_job_slot(), data.asset_store(),
                                                                std::move(build));
         !started) {
       e_.editor_status = std::move(started.error());
