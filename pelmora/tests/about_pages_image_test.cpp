@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "gl_fixture.h"
 #include "picture_check.h"
 #include "zk/about_document/about_document.h"
@@ -72,8 +73,9 @@ class AboutPagesImageTest : public pelmora_pictures::PictureTest {
     folder_.add_file(about_document::kAboutDocumentPath, testkit::fixture_about_rtf());
     auto store = assets::build_asset_index(folder_.root(), assets::standard_asset_source_limits());
     ASSERT_TRUE(store.has_value());
-    data_.data_folder = folder_.root();
-    data_.asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
+    data_source::test_support::open_folder_fields(data_).data_folder = folder_.root();
+    data_source::test_support::open_folder_fields(data_).asset_store =
+        std::make_shared<const assets::AssetStore>(*std::move(store));
     harness_ = picture_harness([this](ui::Ui& root) { draw(root); });
   }
 

@@ -175,13 +175,13 @@ TEST_F(BetweenRoundsImageTest, WithThePreparedLandscapeOfTheSetup) {
   request.roughness_long = 60;
   request.object_amount = 50;
   request.request_tag = 1;
-  auto built = terrain::build_terrain(*desktop.desktop->data().asset_store, request);
+  auto built = terrain::build_terrain(*desktop.desktop->data().asset_store(), request);
   ASSERT_TRUE(built.has_value()) << built.error().message();
   play_landscape::PlayTerrainJob job;
   job.pending = true;
   job.request_tag = 1;
-  job.requested = play_terrain::SavedTerrainSelection{.data_folder = desktop.desktop->data().data_folder};
-  job.store = desktop.desktop->data().asset_store;
+  job.requested = play_terrain::SavedTerrainSelection{.data_folder = desktop.desktop->data().data_folder()};
+  job.store = desktop.desktop->data().asset_store();
   job.folder_revision = desktop.desktop->data().folder_revision();
   const data_source::TerrainPrepared prepared{
       std::make_shared<const terrain::TerrainBuildResult>(std::move(*built))};

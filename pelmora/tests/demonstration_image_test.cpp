@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "picture_check.h"
 #include "zk/demonstration_desktop/demonstration_desktop.h"
@@ -54,7 +55,7 @@ TEST_F(DemonstrationImageTest, ThePreparationOverlayAndTheRunningDemonstrationMa
   files.add_file(std::string(terrain::kSelectedUserTerrain),
                  file_bytes(files.root() + "/" + std::string(testkit::kMatchLandscape)));
   d.folder.open();
-  d.desktop->edit_data_source().asset_store = d.folder.store;
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store = d.folder.store;
   d.store_seed(4242);
 
   hotseat::test::FakeClock clock;

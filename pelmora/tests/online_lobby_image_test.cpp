@@ -229,7 +229,7 @@ TEST_F(OnlineLobbyImageTest, AJoinersLobbyWithTheThumbnailOfAGeneratedLandscape)
   request.roughness_short = 40;
   request.roughness_long = 20;
   request.object_amount = 50;
-  auto built = terrain::build_terrain(*desktop.desktop->data().asset_store, request);
+  auto built = terrain::build_terrain(*desktop.desktop->data().asset_store(), request);
   ASSERT_TRUE(built.has_value()) << built.error().message();
   const std::optional<std::vector<std::uint8_t>> rgba = terrain::landscape_thumbnail_pixels(*built->terrain);
   ASSERT_TRUE(rgba.has_value());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "folder_panel_arrangement.h"
 #include "picture_check.h"
 #include "scene_preview_fixture.h"
 #include "zk/assets/asset_store.h"
@@ -110,8 +111,9 @@ class ScenePreviewImageTest : public pelmora_pictures::PictureTest {
     auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
     ASSERT_TRUE(store.has_value()) << store.error().message();
     data_source::DataSourceState data;
-    data.asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store =
+        std::make_shared<const assets::AssetStore>(*std::move(store));
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data_source::RecordPreviewJobs jobs(data);
     scene_preview_page::ResourceImagePreview page;
     page.filename = std::move(filename);

@@ -35,6 +35,10 @@ void DesktopState::raise_data_job_cancellation() {
   data_source::raise_job_cancellation(data_.slot);
 }
 
+void DesktopState::restore_user_terrain(data_source::UserTerrainSlot terrain) {
+  data_source::restore_user_terrain(data_, std::move(terrain));
+}
+
 std::expected<void, std::string> DesktopState::install_user_terrain(
     bool match_active, std::string name, std::uint32_t terrain_cell,
     std::shared_ptr<const std::vector<std::uint8_t>> landscape, data_source::BoxedRecord terrain) {

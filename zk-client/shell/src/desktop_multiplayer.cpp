@@ -10,7 +10,7 @@
 namespace zk::shell {
 
 bool DesktopMultiplayer::has_game_data() const {
-  return desktop_.data().asset_store != nullptr;
+  return desktop_.data().asset_store() != nullptr;
 }
 
 bool DesktopMultiplayer::room_setup_changed() const {
@@ -23,14 +23,14 @@ bool DesktopMultiplayer::censor_chat() const {
 }
 
 std::optional<net::ChatWordList> DesktopMultiplayer::chat_word_list() const {
-  const std::shared_ptr<const assets::AssetStore>& store = desktop_.data().asset_store;
+  const std::shared_ptr<const assets::AssetStore>& store = desktop_.data().asset_store();
   if (!store) return std::nullopt;
   return network_lobby::load_chat_word_list(*store);
 }
 
 std::expected<network_session::PreparedLockstepMatch, std::string> DesktopMultiplayer::prepare_network_round(
     const network_lobby::NetworkSetup& setup) {
-  const std::shared_ptr<const assets::AssetStore> store = desktop_.data().asset_store;
+  const std::shared_ptr<const assets::AssetStore> store = desktop_.data().asset_store();
   if (!store) return std::unexpected(std::string(network_host::kChooseGameDataText));
   if (!rebuild_) return std::unexpected(std::string(kNoSessionSetupRebuildText));
   const network_start::NetworkMatchServices services{.setup_rebuild = *rebuild_, .terrain = terrain_};
@@ -44,7 +44,7 @@ std::expected<network_session::PreparedLockstepMatch, std::string> DesktopMultip
 
 std::unique_ptr<network_session::SessionRebuildSource> DesktopMultiplayer::rebuild_source(
     const network_lobby::NetworkSetup& setup) {
-  const std::shared_ptr<const assets::AssetStore> store = desktop_.data().asset_store;
+  const std::shared_ptr<const assets::AssetStore> store = desktop_.data().asset_store();
   if (!store || !rebuild_) return nullptr;
   return network_session::setup_rebuild_source(
       setup, store, network_start::NetworkMatchServices{.setup_rebuild = *rebuild_, .terrain = terrain_});

@@ -433,8 +433,8 @@ DataFolderDiscovery DataFolderDiscovery::none() {
 
 void DesktopState::start_folder_discovery(const DataFolderDiscovery& discovery) {
   std::optional<std::string> remembered;
-  if (data_.remembered_folder_storage)
-    remembered = data_source::read_remembered_data_folder(*data_.remembered_folder_storage);
+  if (data_.remembered_folder_storage())
+    remembered = data_source::read_remembered_data_folder(*data_.remembered_folder_storage());
   std::vector<std::string> candidates = data_source::discovery_candidates(discovery.environment, remembered);
   data_source::start_game_data_discovery(data_, std::move(candidates), data_detection::StartupSceneRequest{},
                                          *discovery.scene);
@@ -469,7 +469,7 @@ void DesktopState::stop_record_writes() {
 
 std::vector<std::string> DesktopState::protected_folders() const {
   std::vector<std::string> opened;
-  if (data_.data_folder) opened.push_back(*data_.data_folder);
+  if (data_.data_folder()) opened.push_back(*data_.data_folder());
   return settings_file::protected_game_data_folders(opened);
 }
 
@@ -756,12 +756,12 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   // frame without a data operation costs nothing here.
   std::optional<base::Digest> fingerprint;
   if (data_.slot.fingerprint && !data_.slot.empty()) fingerprint = setup_fingerprint();
-  const std::shared_ptr<const assets::AssetStore> store_before = data_.asset_store;
+  const std::shared_ptr<const assets::AssetStore> store_before = data_.asset_store();
   data_source::poll_data_jobs(data_, frame, fingerprint, result_handlers());
   // A new game-data folder takes the drafts read from the previous one with it: the weapon document
   // goes, and the scheme editor's state is reset (its saved library and typed name stay). The
   // supplied scheme lists are emptied, so that no picker offers the old folder's files.
-  if (data_.asset_store != nullptr && data_.asset_store != store_before) {
+  if (data_.asset_store() != nullptr && data_.asset_store() != store_before) {
     documents_.schemes->weapons.reset();
     documents_.setup_schemes->supplied = {};
     scheme_editor_storage::SchemeStorageDesk desk = scheme_storage_desk();
@@ -847,7 +847,7 @@ std::unique_ptr<DesktopState> DesktopState::build_shell(std::optional<std::strin
   desktop->load_audio_records(discovery.user_folder);
   desktop->load_user_records(storages);
   // The folder record is written after every installed folder; it is read only for the search.
-  if (storages.data_folder) desktop->data_.remembered_folder_storage = *storages.data_folder;
+  if (storages.data_folder) data_source::remember_folders_in(desktop->data_, *storages.data_folder);
   if (search) desktop->start_folder_discovery(discovery);
   return desktop;
 }
@@ -1196,7 +1196,7 @@ class PagesWithPlay final : public menu::MenuScreenPages {
 bool DesktopState::offer_modern_menu(ui::Ui& root) {
   PagesWithPlay pages(*menu_.pages, menu_.play, menu_.settings, menu_.results, menu_.online);
   const menu::MenuDesktopView view{
-      .game_data_open = data_.asset_store != nullptr,
+      .game_data_open = data_.asset_store() != nullptr,
       .shell_at_home = shell_.page == ShellPage::Home,
       .shell_at_setup = shell_.page == ShellPage::Setup && menu_.play != nullptr,
       .shell_at_multiplayer = shell_.page == ShellPage::Multiplayer && menu_.online != nullptr,
@@ -1208,7 +1208,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .path_editable_during_job = data_.path_editable_during_job(),
       .startup_search_pending = data_.startup_search_pending(),
       .controls_equal_modern = match_input_.controls.applied == controller_input::modern_preset(),
-      .asset_store = data_.asset_store,
+      .asset_store = data_.asset_store(),
       .frontend_art_import = menu_art_import::frontend_menu_art_import(),
       .pages = &pages,
       .player_name = network_->settings.settings.name,
@@ -1281,7 +1281,7 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
     // The front end's root offers the frame to the modern menu itself, after its own first steps.
     frontend_root_->frontend_root_frame(*this, root);
   } else if (!offer_modern_menu(root)) {
-    draw_shell_page(*this, shell_.page == ShellPage::Home && data_.asset_store == nullptr, root);
+    draw_shell_page(*this, shell_.page == ShellPage::Home && data_.asset_store() == nullptr, root);
   }
   match_preparation_modal(*this, root);
 }

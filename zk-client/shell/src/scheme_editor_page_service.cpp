@@ -16,7 +16,7 @@ void ShellPageServices::scheme_editor_page(DesktopState& desktop, ui::Ui& ui, bo
       .storage = storage,
       .game_data = desktop.asset_store(),
       .supplied = &desktop.setup_schemes().supplied,
-      .draft_source = {desktop.data().data_folder, desktop.asset_store(), desktop.inspection_generation()}};
+      .draft_source = {desktop.data().data_folder(), desktop.asset_store(), desktop.inspection_generation()}};
   scheme_editor_modern::scheme_editor_page(
       desk, ui, weapons ? scheme_library::SchemeKind::Weapons : scheme_library::SchemeKind::Options);
   // The page-leave guard reads what the editor now waits for.

@@ -61,7 +61,7 @@ void sp_language(DesktopState& desktop, ui::Ui& ui) {
       ui,
       "Import strings from the selected frontend.exe as data. LANGID identifies the resource tag, not a "
       "guarantee of translated content. Names and bank folders use the explicit Windows-1252 profile.");
-  ui::enabled_row(ui, idle && data.asset_store != nullptr, [&](ui::Ui& region) {
+  ui::enabled_row(ui, idle && data.asset_store() != nullptr, [&](ui::Ui& region) {
     if (ui::text_button(region, "Import language resources").clicked)
       desktop.start_language_import(frontend_languages::LanguageJobKind::import_automatic);
   });
@@ -161,12 +161,12 @@ void sp_start_audio_preview(DesktopState& desktop) {
     preview.status = "Enter a relative WAV or OGG filename with 1 through 4096 characters.";
     return;
   }
-  if (data.asset_store == nullptr) {
+  if (data.asset_store() == nullptr) {
     preview.status = "Choose a game-data folder before previewing audio.";
     return;
   }
   jobs::AudioSampleRequest request{
-      .path = preview.file_name, .store = data.asset_store, .channel = preview.channel};
+      .path = preview.file_name, .store = data.asset_store(), .channel = preview.channel};
   auto started = data_source::data_inspection_job_start(
       desktop.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {
         return jobs::run_audio_sample_job(std::move(request), context);
@@ -347,24 +347,26 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
                                                        .hint_text = "Data file",
                                                        .char_limit = kMaxCheckFileChars}));
   });
-  ui::enabled_row(ui, idle && data.asset_store != nullptr && !fields.file_check_running, [&](ui::Ui& region) {
-    if (!ui::text_button(region, "Check file access").clicked) return;
-    if (data.asset_store == nullptr) {
-      set_status("Select a data folder before checking a file.");
-      return;
-    }
-    jobs::ResourceReadRequest request{.path = fields.file_check_name, .store = data.asset_store};
-    auto started = data_source::data_inspection_job_start(
-        desktop.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {
-          return jobs::run_resource_read_job(std::move(request), context);
-        });
-    if (!started) {
-      set_status(started.error());
-      return;
-    }
-    fields.file_check_running = true;
-    set_status("Checking file access\u2026");
-  });
+  ui::enabled_row(
+      ui, idle && data.asset_store() != nullptr && !fields.file_check_running, [&](ui::Ui& region) {
+        if (!ui::text_button(region, "Check file access").clicked) return;
+        if (data.asset_store() == nullptr) {
+          set_status("Select a data folder before checking a file.");
+          return;
+        }
+        jobs::ResourceReadRequest request{.path = fields.file_check_name, .store = data.asset_store()};
+        auto started = data_source::data_inspection_job_start(
+            desktop.data_job_slot(),
+            [request = std::move(request)](const data_source::DataJobContext& context) mutable {
+              return jobs::run_resource_read_job(std::move(request), context);
+            });
+        if (!started) {
+          set_status(started.error());
+          return;
+        }
+        fields.file_check_running = true;
+        set_status("Checking file access\u2026");
+      });
   if (!fields.check_status_from_scene && !fields.check_status.empty())
     ui::text_label(ui, fields.check_status);
   ui::text_label(
@@ -400,16 +402,16 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
   ui::text_label(ui, fmt::format("Tumbet archive: {}", fields.scene_sprite_archive));
   ui::text_label(ui, fmt::format("Tumbet entry: {}", fields.scene_sprite_entry));
   const bool check_running = fields.file_check_running || fields.scene_check_running;
-  ui::enabled_row(ui, idle && data.asset_store != nullptr && !check_running, [&](ui::Ui& region) {
+  ui::enabled_row(ui, idle && data.asset_store() != nullptr && !check_running, [&](ui::Ui& region) {
     if (!ui::text_button(region, "Check scene resources").clicked) return;
-    if (data.asset_store == nullptr) {
+    if (data.asset_store() == nullptr) {
       set_status("Choose a game-data folder before checking scene resources.");
       return;
     }
     scene_preview_jobs::ScenePreviewLoadRequest request{.landscape_path = fields.scene_terrain_file,
                                                         .archive_path = fields.scene_sprite_archive,
                                                         .entry = fields.scene_sprite_entry,
-                                                        .store = data.asset_store,
+                                                        .store = data.asset_store(),
                                                         .pose = fields.scene_pose};
     auto started = data_source::data_inspection_job_start(
         desktop.data_job_slot(), [request = std::move(request)](const data_source::DataJobContext& context) mutable {

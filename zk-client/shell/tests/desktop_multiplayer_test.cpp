@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/assets/asset_stream.h"
 #include "zk/base/sha256.h"
@@ -51,12 +52,13 @@ struct MatchFolder {
   void open_in(DesktopState& desktop) const {
     auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
     ASSERT_TRUE(store.has_value());
-    desktop.edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
-    desktop.edit_data_source().data_folder = folder.root();
+    data_source::test_support::open_folder_fields(desktop.edit_data_source()).asset_store =
+        std::make_shared<const assets::AssetStore>(*std::move(store));
+    data_source::test_support::open_folder_fields(desktop.edit_data_source()).data_folder = folder.root();
   }
 
   static network_lobby::SetupDigest digest_of(const DesktopState& desktop, std::string_view path) {
-    auto file = assets::read_asset_file(*desktop.data().asset_store, path);
+    auto file = assets::read_asset_file(*desktop.data().asset_store(), path);
     EXPECT_TRUE(file.has_value());
     return file ? base::sha256(file->bytes) : network_lobby::SetupDigest{};
   }

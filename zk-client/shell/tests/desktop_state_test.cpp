@@ -222,7 +222,7 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   const auto store = std::make_shared<const assets::AssetStore>(*std::move(indexed));
   desktop->use_indexed_game_data(store);
   EXPECT_EQ(desktop->asset_store(), store);
-  EXPECT_FALSE(data.data_folder.has_value());
+  EXPECT_FALSE(data.data_folder().has_value());
   desktop->use_indexed_game_data(store, folder.root());
   EXPECT_EQ(desktop->data_folder(), folder.root());
   EXPECT_EQ(data.status_line, data_source::kInitialDataStatus) << "no installation, no report";
@@ -277,12 +277,12 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   // The user terrain: refused while a match is active, stored otherwise, and put back whole.
   const auto landscape = std::make_shared<const std::vector<std::uint8_t>>(4, 1);
   EXPECT_FALSE(desktop->install_user_terrain(true, "Mine", 0, landscape, nullptr).has_value());
-  EXPECT_FALSE(data.user_terrain.name.has_value());
+  EXPECT_FALSE(data.user_terrain().name.has_value());
   ASSERT_TRUE(desktop->install_user_terrain(false, "Mine", 5, landscape, nullptr).has_value());
-  EXPECT_EQ(data.user_terrain.name, "Mine");
-  EXPECT_EQ(data.user_terrain.terrain_cell, 5U);
+  EXPECT_EQ(data.user_terrain().name, "Mine");
+  EXPECT_EQ(data.user_terrain().terrain_cell, 5U);
   desktop->restore_user_terrain(data_source::UserTerrainSlot{});
-  EXPECT_FALSE(data.user_terrain.name.has_value());
+  EXPECT_FALSE(data.user_terrain().name.has_value());
   EXPECT_TRUE(desktop->data_job_slot().empty());
 }
 

@@ -5,6 +5,7 @@
 // through the page.
 #include "zk/shell/settings_page.h"
 #include "desktop_walk.h"
+#include "folder_panel_arrangement.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/last_battle_setup.h"
@@ -295,8 +296,9 @@ TEST(SettingsPage, WithoutAUserFolderTheKeysApplyForTheRunAndEveryStatusSaysWhy)
 void open_data_folder(DesktopState& desktop, const testkit::GameFolder& data) {
   auto store = assets::build_asset_index(data.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(store.has_value());
-  desktop.edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
-  desktop.edit_data_source().data_folder = data.root();
+  data_source::test_support::open_folder_fields(desktop.edit_data_source()).asset_store =
+      std::make_shared<const assets::AssetStore>(*std::move(store));
+  data_source::test_support::open_folder_fields(desktop.edit_data_source()).data_folder = data.root();
 }
 
 void finish_data_job(SettingsRig& rig) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
@@ -36,7 +37,7 @@ struct TerrainDesktopRig {
       entry.path = path;
       store->index.emplace(assets::asset_key_lower_case(path), entry);
     }
-    desktop->edit_data_source().asset_store = std::move(store);
+    data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store = std::move(store);
     desktop->edit_data_source().slot.start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

@@ -32,13 +32,14 @@ std::string bank_effect_path(std::string_view file_name) {
 void start_bank_effect_import(BankEffectChoiceState& state, data_source::DataSourceState& data) {
   if (!state.pending_import) return;
   BankEffectImport request = *std::exchange(state.pending_import, std::nullopt);
-  if (data.asset_store == nullptr) {
+  if (data.asset_store() == nullptr) {
     state.message = std::string(data_source::kChooseFolderFirst);
     return;
   }
   auto started = data_source::data_inspection_job_start(
-      data.slot, [job = bank_jobs::BankSampleRequest{bank_effect_path(request.file_name), data.asset_store}](
-                     const data_source::DataJobContext& context) mutable {
+      data.slot,
+      [job = bank_jobs::BankSampleRequest{bank_effect_path(request.file_name), data.asset_store()}](
+          const data_source::DataJobContext& context) mutable {
         return bank_jobs::run_bank_sample_import_job(std::move(job), context);
       });
   if (!started) {

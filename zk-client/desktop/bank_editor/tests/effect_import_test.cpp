@@ -2,6 +2,7 @@
 // its worker, added to the bank and selected when the result is applied; and each way it can fail.
 #include "zk/bank_editor/effect_import.h"
 #include "data_source_test_support.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST(BankEffectImport, AChosenEffectIsReadOnTheWorkerAddedAndSelected) {
   const std::vector<std::uint8_t> splash = testkit::write_tone_wav(1, 22050, 3000, 300.0, 0.5F);
   folder.add_file("Data/Wav/Effects/Splash.wav", splash);
   EffectPage page;
-  page.data.asset_store = store_of(folder);
+  data_source::test_support::open_folder_fields(page.data).asset_store = store_of(folder);
   page.choose("Splash.wav");
   EXPECT_FALSE(page.state.pending_import.has_value());
   EXPECT_EQ(page.state.running_import, (BankEffectImport{2, "Splash.wav"}));
@@ -153,7 +154,7 @@ TEST(BankEffectImport, ABusySlotRefusesTheStartAndKeepsTheRunningImport) {
   testkit::GameFolder folder;
   folder.add_file("Data/Wav/Effects/Twang1.wav", testkit::write_tone_wav(1, 8000, 100, 440.0, 0.5F));
   EffectPage page;
-  page.data.asset_store = store_of(folder);
+  data_source::test_support::open_folder_fields(page.data).asset_store = store_of(folder);
   // A worker that never gets to run keeps the slot busy.
   std::vector<std::function<void()>> held;
   page.data.slot.start_thread = [&](std::string_view,
@@ -177,7 +178,7 @@ TEST(BankEffectImport, AMissingEffectFileEndsTheImportWithTheWorkersMessage) {
   testkit::GameFolder folder;
   folder.add_file("Data/Wav/Effects/Other.wav", testkit::write_tone_wav(1, 8000, 100, 440.0, 0.5F));
   EffectPage page;
-  page.data.asset_store = store_of(folder);
+  data_source::test_support::open_folder_fields(page.data).asset_store = store_of(folder);
   page.choose("TumbetPop.wav");
   data_source::test_support::run_frames_until_settled(page.data, {}, page.handlers);
   EXPECT_FALSE(page.handlers.taken);
@@ -195,7 +196,7 @@ TEST(BankEffectImport, ALibraryRefusalBecomesTheMessageAndSelectsNothing) {
   testkit::GameFolder folder;
   folder.add_file("Data/Wav/Effects/Splish.wav", testkit::write_tone_wav(1, 8000, 100, 440.0, 0.5F));
   EffectPage page;
-  page.data.asset_store = store_of(folder);
+  data_source::test_support::open_folder_fields(page.data).asset_store = store_of(folder);
   page.library.refusal = "The bank has too many phrases.";
   page.choose("Splish.wav");
   data_source::test_support::run_frames_until_settled(page.data, {}, page.handlers);

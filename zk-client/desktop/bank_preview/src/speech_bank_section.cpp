@@ -45,13 +45,13 @@ SpeechPreviewView speech_preview_view(const data_source::DataSourceState& data, 
                            .bank_folder = data.derived.source_bank_folder,
                            .catalogue = loaded_catalogue(data),
                            .selected = data.derived.speech_cue_selection.value_or(0),
-                           .game_data_open = data.asset_store != nullptr};
+                           .game_data_open = data.asset_store() != nullptr};
 }
 
 bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
   data_source::DataSourceState& data = section.data;
   const bool idle = data.slot.empty();
-  const bool folder_open = data.asset_store != nullptr;
+  const bool folder_open = data.asset_store() != nullptr;
   std::uint8_t& focus = section.preview.focused_controls;
   bool load_started = false;
 

@@ -156,7 +156,7 @@ void DesktopAudio::pump(shell::DesktopState& desktop, const ui::UiContext* conte
 
 void DesktopAudio::request_frontend_sound(shell::DesktopState& desktop, std::uint8_t id) {
   const data_source::DataSourceState& data = desktop.data();
-  const FrontendCueContext context{.store = data.asset_store,
+  const FrontendCueContext context{.store = data.asset_store(),
                                    .speech_bank = std::nullopt,
                                    .bank_flag = 0,
                                    .desktop_value = data.folder_revision(),
@@ -177,7 +177,7 @@ void DesktopAudio::start_frontend_cue(shell::DesktopState& desktop) {
   if (!frontend_.pending) return;
   const FrontendCueRequest& pending = *frontend_.pending;
   // A request made under another page or folder no longer belongs.
-  if (pending.store != data.asset_store || pending.desktop_value != data.folder_revision() ||
+  if (pending.store != data.asset_store() || pending.desktop_value != data.folder_revision() ||
       pending.page != static_cast<std::uint8_t>(desktop.page())) {
     frontend_.pending.reset();
     return;

@@ -27,8 +27,8 @@ void apply_adopted_terrain(DataSourceState& state, TerrainEditorAdoptionState& e
                        editor.prepared_from == result.store && pending.document == editor.current_document &&
                        pending.document == editor.shown_document && editor.editor_request &&
                        *editor.editor_request == pending.request &&
-                       same_optional_folder(pending.folder, state.data_folder) &&
-                       state.asset_store != nullptr && state.asset_store == pending.store &&
+                       same_optional_folder(pending.folder, state.data_folder()) &&
+                       state.asset_store() != nullptr && state.asset_store() == pending.store &&
                        result.request_id == pending.request_id;
   if (!current) return;
 
@@ -47,7 +47,7 @@ void apply_adopted_terrain(DataSourceState& state, TerrainEditorAdoptionState& e
     return;
   }
   editor.current_request = std::move(request);
-  editor.current_folder = state.data_folder;
+  editor.current_folder = state.data_folder();
   if (value) editor.selection_value = *value;
   editor.current_terrain = std::exchange(editor.prepared_terrain, nullptr);
   if (setup_case) {

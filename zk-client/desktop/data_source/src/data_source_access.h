@@ -12,6 +12,8 @@ struct DataSourceAccess {
     return state.inspection_;
   }
   [[nodiscard]] static LegacyInspectionFields& legacy(DataSourceState& state) { return state.legacy_; }
+  [[nodiscard]] static OpenFolderFields& open_folder(DataSourceState& state) { return state.open_folder_; }
+  [[nodiscard]] static UserTerrainSlot& user_terrain(DataSourceState& state) { return state.user_terrain_; }
 };
 
 // The folder panel's fields.
@@ -27,6 +29,16 @@ struct DataSourceAccess {
 // The setup's last legacy file inspection.
 [[nodiscard]] inline LegacyInspectionFields& legacy_inspection_fields(DataSourceState& state) {
   return DataSourceAccess::legacy(state);
+}
+
+// What the open folder brings beside its path and store.
+[[nodiscard]] inline OpenFolderFields& open_folder_fields(DataSourceState& state) {
+  return DataSourceAccess::open_folder(state);
+}
+
+// The user-terrain slot.
+[[nodiscard]] inline UserTerrainSlot& user_terrain_slot(DataSourceState& state) {
+  return DataSourceAccess::user_terrain(state);
 }
 
 }  // namespace zk::data_source

@@ -62,7 +62,7 @@ void inspect_typed_data_folder(DataSourceState& state) {
   }
   auto started = data_inspection_job_start(
       state.slot,
-      [folder = state.typed_folder_path(), digest = state.tested_release_digest](
+      [folder = state.typed_folder_path(), digest = state.tested_release_digest()](
           const DataJobContext& context) { return inspect_data_folder_job(folder, context, digest); });
   state.status_line = started ? std::string(kInspectingFolder) : std::move(started.error());
 }
@@ -116,12 +116,12 @@ std::optional<std::string> picked_folder(const std::string& answer) {
 
 void start_store_load(DataSourceState& state, StoreJobBody body,
                       const std::array<std::uint8_t, 32>& setup_fingerprint, std::string_view loading) {
-  if (state.asset_store == nullptr) {
+  if (state.asset_store() == nullptr) {
     state.status_line = kChooseFolderFirst;
     return;
   }
   auto started = data_inspection_job_start(
-      state.slot, [store = state.asset_store, body = std::move(body)](const DataJobContext& context) {
+      state.slot, [store = state.asset_store(), body = std::move(body)](const DataJobContext& context) {
         return body(store, context);
       });
   if (!started) {
@@ -155,8 +155,8 @@ void open_game_folder_picker(DataSourceState& state, const ui::UiContext& contex
   std::optional<std::string> start;
   if (!state.typed_folder_path().empty()) {
     start = state.typed_folder_path();
-  } else if (state.data_folder) {
-    start = state.data_folder;
+  } else if (state.data_folder()) {
+    start = state.data_folder();
   }
   if (start && !is_folder(*start)) start.reset();
   ui::push_platform_command(context,
@@ -252,19 +252,39 @@ DataJobMessage inspect_data_folder_job(const std::string& folder, const DataJobC
                            inspected->file_count, std::move(inspected->bank_tool)};
 }
 
+void use_indexed_game_data(DataSourceState& state, std::shared_ptr<const assets::AssetStore> store) {
+  open_folder_fields(state).asset_store = std::move(store);
+}
+
+void use_indexed_game_data(DataSourceState& state, std::shared_ptr<const assets::AssetStore> store,
+                           std::string folder) {
+  open_folder_fields(state).asset_store = std::move(store);
+  open_folder_fields(state).data_folder = std::move(folder);
+}
+
+void remember_folders_in(DataSourceState& state, settings_file::RecordStorage storage) {
+  open_folder_fields(state).remembered_folder_storage = std::move(storage);
+}
+
+void use_reopened_folder_sources(DataSourceState& state, std::shared_ptr<const assets::AssetStore> store,
+                                 data_detection::BankToolBytes bank_tool) {
+  open_folder_fields(state).asset_store = std::move(store);
+  open_folder_fields(state).bank_tool = std::move(bank_tool);
+}
+
 void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed result, ResultHandlers& handlers) {
   handlers.stop_folder_audio(state);
   state.speech_preview_request = false;
   state.audio_sample_requested = false;
-  state.asset_store = std::move(result.store);
-  state.bank_tool = std::move(result.bank_tool);
+  open_folder_fields(state).asset_store = std::move(result.store);
+  open_folder_fields(state).bank_tool = std::move(result.bank_tool);
   std::string not_remembered;
-  if (state.remembered_folder_storage) {
-    auto remembered = remember_data_folder(*state.remembered_folder_storage, result.folder);
+  if (state.remembered_folder_storage()) {
+    auto remembered = remember_data_folder(*state.remembered_folder_storage(), result.folder);
     if (!remembered)
       not_remembered = fmt::format("The game-data folder will not be remembered: {}", remembered.error());
   }
-  state.data_folder = std::move(result.folder);
+  open_folder_fields(state).data_folder = std::move(result.folder);
   folder_inspection(state).indexed_file_count = result.file_count;
   // Nothing read from the previous folder survives it.
   state.derived = FolderDerivedState{};

@@ -98,10 +98,10 @@ bool pointer_interaction_active(const ui::UiContext& context) {
 
 bool artwork_stamp_current(const JobContextStamp& stamp, const DataSourceState& state) {
   const bool same_path =
-      (!stamp.folder && !state.data_folder) ||
-      (stamp.folder && state.data_folder && same_folder(*stamp.folder, *state.data_folder));
-  return same_path && stamp.folder_revision == state.folder_revision() && state.asset_store &&
-         state.asset_store == stamp.store;
+      (!stamp.folder && !state.data_folder()) ||
+      (stamp.folder && state.data_folder() && same_folder(*stamp.folder, *state.data_folder()));
+  return same_path && stamp.folder_revision == state.folder_revision() && state.asset_store() &&
+         state.asset_store() == stamp.store;
 }
 
 void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context,

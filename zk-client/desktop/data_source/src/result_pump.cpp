@@ -218,9 +218,9 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           const LanguageJob job = *std::exchange(state.language_job, std::nullopt);
           // A language result has already replaced the saved file of its folder, so a cancel that
           // only raised the revision does not drop it: the same folder and store suffice.
-          const bool same = (job.folder.has_value() == state.data_folder.has_value()) &&
-                            (!job.folder || same_folder(*job.folder, *state.data_folder)) &&
-                            state.asset_store != nullptr && state.asset_store == job.store;
+          const bool same = (job.folder.has_value() == state.data_folder().has_value()) &&
+                            (!job.folder || same_folder(*job.folder, *state.data_folder())) &&
+                            state.asset_store() != nullptr && state.asset_store() == job.store;
           if (!same) {
             state.language_status =
                 "Language result belongs to a previous folder; accepted text is retained.";
@@ -387,14 +387,14 @@ bool same_folder(std::string_view a, std::string_view b) {
 
 bool result_matches_current_view(const JobContextStamp& stamp, const DataSourceState& state, PageRef page) {
   if (stamp.superseded) return false;
-  if (stamp.folder.has_value() != state.data_folder.has_value()) return false;
-  if (stamp.folder && !same_folder(*stamp.folder, *state.data_folder)) return false;
+  if (stamp.folder.has_value() != state.data_folder().has_value()) return false;
+  if (stamp.folder && !same_folder(*stamp.folder, *state.data_folder())) return false;
   if (stamp.folder_revision != state.folder_revision()) return false;
   if (!stamp.any_page) {
     if (page.page != stamp.page.page) return false;
     if (is_editor_page(page.page) && page.sub_page != stamp.page.sub_page) return false;
   }
-  return state.asset_store != nullptr && state.asset_store == stamp.store;
+  return state.asset_store() != nullptr && state.asset_store() == stamp.store;
 }
 
 void apply_mission_progress_saved(DataSourceState& state, MissionProgressSaved summary) {

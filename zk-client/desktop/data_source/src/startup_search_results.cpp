@@ -174,7 +174,7 @@ void start_game_data_discovery(DataSourceState& state, std::vector<std::string> 
     return;
   }
   auto started = startup_data_search_job(state.slot, std::move(candidates), std::move(request), services,
-                                         state.folder_revision(), state.tested_release_digest);
+                                         state.folder_revision(), state.tested_release_digest());
   if (!started) {
     state.status_line = std::move(started.error());
     return;

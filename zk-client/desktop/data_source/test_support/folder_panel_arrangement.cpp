@@ -1,4 +1,4 @@
-// The tests' write access to the folder panel's fields, through the library's own.
+// The tests' write access to the record's library-written fields, through the library's own.
 #include "folder_panel_arrangement.h"
 
 #include "data_source_access.h"
@@ -7,6 +7,14 @@ namespace zk::data_source::test_support {
 
 FolderPanelFields& folder_panel_fields(DataSourceState& state) {
   return folder_panel(state);
+}
+
+OpenFolderFields& open_folder_fields(DataSourceState& state) {
+  return data_source::open_folder_fields(state);
+}
+
+UserTerrainSlot& user_terrain_slot(DataSourceState& state) {
+  return data_source::user_terrain_slot(state);
 }
 
 }  // namespace zk::data_source::test_support

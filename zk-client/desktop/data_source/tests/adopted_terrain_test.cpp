@@ -3,6 +3,7 @@
 // its apply request the fields and the appearance are refreshed and the focus goes back to the
 // terrain control; a failed adoption on Setup shows its text twice and keeps the current terrain.
 #include "zk/data_source/adopted_terrain.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +39,8 @@ class RecordingEditor final : public TerrainEditorAdoption {
 class AdoptedTerrainTest : public ::testing::Test {
  public:
   void SetUp() override {
-    state_.asset_store = store_;
-    state_.data_folder = "/games/t2";
+    data_source::test_support::open_folder_fields(state_).asset_store = store_;
+    data_source::test_support::open_folder_fields(state_).data_folder = "/games/t2";
     editor_.pending = {.kind = PendingTerrainRequest::Kind::Adoption,
                        .store = store_,
                        .document = 4,
@@ -92,8 +93,9 @@ TEST_F(AdoptedTerrainTest, StaleResultsAreDroppedSilently) {
       [](AdoptedTerrainTest& t) { t.editor_.editor_request->shape_seed = 7; },
       // Another game-data folder was opened after the adoption started.
       [](AdoptedTerrainTest& t) {
-        t.state_.data_folder = "/games/other";
-        t.state_.asset_store = std::make_shared<const assets::AssetStore>();
+        data_source::test_support::open_folder_fields(t.state_).data_folder = "/games/other";
+        data_source::test_support::open_folder_fields(t.state_).asset_store =
+            std::make_shared<const assets::AssetStore>();
       },
       [](AdoptedTerrainTest& t) { t.editor_.pending.request_id = 22; },
   };

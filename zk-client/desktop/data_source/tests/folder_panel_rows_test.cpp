@@ -49,7 +49,7 @@ TEST(FolderPanelRows, TypingAFolderAndClickingInspectInstallsIt) {
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "Inspect folder"));
   EXPECT_EQ(state.status_line, kInspectingFolder);
   frames_until_idle(state, harness);
-  ASSERT_NE(state.asset_store, nullptr) << state.status_line;
+  ASSERT_NE(state.asset_store(), nullptr) << state.status_line;
   EXPECT_EQ(state.status_line, "Indexed 3 data files. All required game files are present and readable.");
 }
 
@@ -96,7 +96,7 @@ TEST(FolderPanelRows, TheFieldStaysOpenDuringTheStartupSearchAndTakesItOver) {
   EXPECT_EQ(state.status_line, "Choose your data folder, then Inspect folder.");
   gate.set_value();
   frames_until_idle(state, harness);
-  EXPECT_EQ(state.asset_store, nullptr);
+  EXPECT_EQ(state.asset_store(), nullptr);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(FolderPanel, AnEmptyOrOverlongPathIsRefusedAndStartsNothing) {
   inspect_typed_data_folder(state);
   EXPECT_EQ(state.status_line, kInspectingFolder);
   run_frames_until_settled(state);
-  EXPECT_EQ(state.asset_store, nullptr);
+  EXPECT_EQ(state.asset_store(), nullptr);
 }
 
 TEST(FolderPanel, ATypedFolderMissingTheWeaponsIsInstalledWithItsSentence) {
@@ -43,20 +43,20 @@ TEST(FolderPanel, ATypedFolderMissingTheWeaponsIsInstalledWithItsSentence) {
   add_game_files(game, false);
   testkit::GameFolder user;
   DataSourceState state;
-  state.remembered_folder_storage =
+  test_support::open_folder_fields(state).remembered_folder_storage =
       *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
   test_support::folder_panel_fields(state).typed_folder_path = game.root();
   inspect_typed_data_folder(state);
   EXPECT_FALSE(folder_actions_enabled(state));
   EXPECT_FALSE(path_field_enabled(state));
   run_frames_until_settled(state);
-  ASSERT_NE(state.asset_store, nullptr);
-  EXPECT_EQ(state.data_folder, game.root());
+  ASSERT_NE(state.asset_store(), nullptr);
+  EXPECT_EQ(state.data_folder(), game.root());
   EXPECT_EQ(state.indexed_file_count(), 2U);
   EXPECT_EQ(state.status_line,
             "Indexed 2 data files. Weapons/Tumbets.wep is missing. Replace these files from your original "
             "installation.");
-  EXPECT_EQ(read_remembered_data_folder(*state.remembered_folder_storage), game.root());
+  EXPECT_EQ(read_remembered_data_folder(*state.remembered_folder_storage()), game.root());
   EXPECT_TRUE(folder_actions_enabled(state));
 }
 
@@ -71,8 +71,8 @@ TEST(FolderPanel, CancelDuringAnInspectionDiscardsItAndKeepsThePreviousFolder) {
   EXPECT_TRUE(state.search_result_refused());
   run_frames_until_settled(state);
   EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
-  EXPECT_EQ(state.asset_store, nullptr);
-  EXPECT_FALSE(state.data_folder);
+  EXPECT_EQ(state.asset_store(), nullptr);
+  EXPECT_FALSE(state.data_folder());
 }
 
 TEST(FolderPanel, TheRevisionSaturatesAndThenRefusesTheSearchResult) {
@@ -100,18 +100,18 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   state.derived.walk_preview_resources = data_detection::StartupPreview{};
   state.audio_sample_requested = true;
   state.speech_preview_request = true;
-  state.bank_tool = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
+  test_support::open_folder_fields(state).bank_tool = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
   auto store = std::make_shared<const assets::AssetStore>();
   const auto tool = std::make_shared<const std::vector<std::uint8_t>>(2, 7);
   apply_inspected_data_folder(state, DataFolderIndexed{"/games/b", std::nullopt, store, 7, tool},
                               dropping_result_handlers());
   EXPECT_EQ(state.status_line, "Indexed 7 data files.");
-  EXPECT_EQ(state.asset_store, store);
-  EXPECT_EQ(state.bank_tool, tool);
+  EXPECT_EQ(state.asset_store(), store);
+  EXPECT_EQ(state.bank_tool(), tool);
   // A folder without the tool drops the previous folder's.
   apply_inspected_data_folder(state, DataFolderIndexed{"/games/c", std::nullopt, store, 1},
                               dropping_result_handlers());
-  EXPECT_EQ(state.bank_tool, nullptr);
+  EXPECT_EQ(state.bank_tool(), nullptr);
   EXPECT_EQ(state.derived.scene_preview, nullptr);
   EXPECT_TRUE(state.derived.scene_summary.empty());
   EXPECT_EQ(state.derived.speech_cue_catalogue, nullptr);
@@ -128,7 +128,7 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
 TEST(FolderInstall, AFolderThatCannotBeRememberedSaysSoAfterTheInstalledSentence) {
   testkit::GameFolder user;
   DataSourceState state;
-  state.remembered_folder_storage =
+  test_support::open_folder_fields(state).remembered_folder_storage =
       *settings_file::open_record_storage(user.root(), settings_file::kDataFolderRecord);
   apply_inspected_data_folder(state,
                               DataFolderIndexed{"relative/games", data_detection::GameDataReport{},
@@ -138,7 +138,7 @@ TEST(FolderInstall, AFolderThatCannotBeRememberedSaysSoAfterTheInstalledSentence
       state.status_line,
       "Indexed 3 data files. All required game files are present and readable. The game-data folder will not "
       "be remembered: The game-data folder's path cannot be remembered.");
-  EXPECT_EQ(state.data_folder, std::string("relative/games"));
+  EXPECT_EQ(state.data_folder(), std::string("relative/games"));
 }
 
 TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolder) {
@@ -148,8 +148,8 @@ TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolde
   test_support::folder_panel_fields(state).typed_folder_path = good.root();
   inspect_typed_data_folder(state);
   run_frames_until_settled(state);
-  ASSERT_NE(state.asset_store, nullptr);
-  const auto previous = state.asset_store;
+  ASSERT_NE(state.asset_store(), nullptr);
+  const auto previous = state.asset_store();
 
   struct Case {
     std::string name;
@@ -182,8 +182,8 @@ TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolde
     test_support::folder_panel_fields(state).typed_folder_path = bad.root();
     inspect_typed_data_folder(state);
     run_frames_until_settled(state);
-    EXPECT_EQ(state.asset_store, previous) << c.name;
-    EXPECT_EQ(state.data_folder, good.root()) << c.name;
+    EXPECT_EQ(state.asset_store(), previous) << c.name;
+    EXPECT_EQ(state.data_folder(), good.root()) << c.name;
     EXPECT_FALSE(state.status_line.starts_with("Indexed")) << c.name << ": " << state.status_line;
     EXPECT_FALSE(state.status_line.empty()) << c.name;
   }
@@ -199,7 +199,8 @@ TEST(FolderPanel, FolderDependentLoadsNeedAStoreAndFollowTheSetup) {
   start_speech_cue_catalogue_load(state, body, setup);
   EXPECT_EQ(state.status_line, "Choose a game-data folder in Settings first.");
   EXPECT_TRUE(state.slot.empty());
-  state.asset_store = std::make_shared<const assets::AssetStore>();
+  data_source::test_support::open_folder_fields(state).asset_store =
+      std::make_shared<const assets::AssetStore>();
   start_scene_preview_load(state, body, setup);
   EXPECT_EQ(state.status_line, "Loading terrain and tumbet\u2026");
   EXPECT_EQ(state.slot.fingerprint, setup);

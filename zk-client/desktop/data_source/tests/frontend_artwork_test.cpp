@@ -1,6 +1,7 @@
 // Accepting and installing imported front-end artwork: the stale check, the wait for a pointer
 // interaction, the textures and the multiplayer cells.
 #include "zk/data_source/frontend_artwork.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,12 @@ struct Desk {
   Desk() {
     folder.add_file("Data/land.dat", std::vector<std::uint8_t>{1});
     auto store = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
-    state.asset_store = std::make_shared<const assets::AssetStore>(std::move(*store));
-    state.data_folder = folder.root();
+    data_source::test_support::open_folder_fields(state).asset_store =
+        std::make_shared<const assets::AssetStore>(std::move(*store));
+    data_source::test_support::open_folder_fields(state).data_folder = folder.root();
   }
   void start_import() {
-    state.menu_art_job = JobContextStamp{state.data_folder, state.asset_store, state.folder_revision()};
+    state.menu_art_job = JobContextStamp{state.data_folder(), state.asset_store(), state.folder_revision()};
   }
   void deliver(std::shared_ptr<const menu_bundle::FrontendResourceSet> set = fixture_set()) {
     accept_frontend_artwork(state, context, FrontendArtworkImported{"Imported.", std::move(set)});

@@ -1,5 +1,6 @@
 // The requests that pages reading the data source record hand back to its owner: the artwork
 // panel's action, the preview pages' loads and cancellations, and a folder named at start.
+#include "folder_panel_arrangement.h"
 #include "zk/data_source/artwork_panel_action.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,8 @@ TEST(PreviewJobs, TheRecordsOperationsStartLoadsSayAndCancel) {
   jobs.show_data_status("Said.");
   EXPECT_EQ(state.status_line, "Said.");
 
-  state.asset_store = std::make_shared<const assets::AssetStore>();
+  data_source::test_support::open_folder_fields(state).asset_store =
+      std::make_shared<const assets::AssetStore>();
   const std::array<std::uint8_t, 32> setup{5};
   jobs.start_scene_preview_load(body, setup);
   EXPECT_EQ(state.status_line, "Loading terrain and tumbet\u2026");
@@ -96,8 +98,8 @@ TEST(FolderPanel, AFolderNamedAtStartIsTypedAndInspected) {
   EXPECT_TRUE(state.folder_choice_edited());
   EXPECT_EQ(state.status_line, kInspectingFolder);
   test_support::run_frames_until_settled(state);
-  EXPECT_NE(state.asset_store, nullptr);
-  EXPECT_EQ(state.data_folder, game.root());
+  EXPECT_NE(state.asset_store(), nullptr);
+  EXPECT_EQ(state.data_folder(), game.root());
   EXPECT_GT(state.indexed_file_count(), 0U);
 }
 

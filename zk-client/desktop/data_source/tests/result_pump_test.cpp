@@ -198,8 +198,9 @@ TEST(ResultPump, APreparedMissionIsKeptOnlyForTheRequestStillPending) {
 
 TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
   DataSourceState state;
-  state.asset_store = std::make_shared<const assets::AssetStore>();
-  state.data_folder = "/games/a";
+  data_source::test_support::open_folder_fields(state).asset_store =
+      std::make_shared<const assets::AssetStore>();
+  data_source::test_support::open_folder_fields(state).data_folder = "/games/a";
   // The folder was installed again (a new store) while the job ran.
   state.language_job = LanguageJob{.folder = "/games/a",
                                    .store = std::make_shared<const assets::AssetStore>(),
@@ -211,12 +212,12 @@ TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
             "Language result belongs to a previous folder; accepted text is retained.");
   // A cancel raised only the revision: the saved file was already replaced, so the result applies.
   state.language_job =
-      LanguageJob{.folder = "/games/a", .store = state.asset_store, .folder_revision = 0, .token = 5};
+      LanguageJob{.folder = "/games/a", .store = state.asset_store(), .folder_revision = 0, .token = 5};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 5}));
   EXPECT_EQ(state.language_status,
             "No saved language selection. Import the selected frontend's language resources.");
   state.language_job =
-      LanguageJob{.folder = "/games/a/", .store = state.asset_store, .folder_revision = 1, .token = 4};
+      LanguageJob{.folder = "/games/a/", .store = state.asset_store(), .folder_revision = 1, .token = 4};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 9}));
   EXPECT_TRUE(state.language_job);  // another token leaves the request pending
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 4}));
@@ -258,9 +259,10 @@ TEST(ResultPump, SamplesAndCuesSayWhatPlaysOrWhyNot) {
   EXPECT_EQ(audio.played, 2);
 
   // A cue whose token no longer matches is dropped without a word.
-  state.asset_store = std::make_shared<const assets::AssetStore>();
+  data_source::test_support::open_folder_fields(state).asset_store =
+      std::make_shared<const assets::AssetStore>();
   state.frontend_cue_job =
-      FrontendCueJob{.stamp = {.store = state.asset_store, .any_page = true}, .token = 4, .slot = 2};
+      FrontendCueJob{.stamp = {.store = state.asset_store(), .any_page = true}, .token = 4, .slot = 2};
   pump_data_operation_results(state, {}, message(FrontendCueDecoded{"Data/Wav/Effects/a.wav", nullptr, 5, 2}),
                               audio);
   EXPECT_TRUE(state.frontend_cue_job);
@@ -381,11 +383,12 @@ TEST(ResultPump, AWalkSceneWithinTheTextureLimitReplacesTheShownScene) {
 
 TEST(StaleResults, EachTestInOrder) {
   DataSourceState state;
-  state.asset_store = std::make_shared<const assets::AssetStore>();
-  state.data_folder = "C:\\Games\\Tumbets2";
+  data_source::test_support::open_folder_fields(state).asset_store =
+      std::make_shared<const assets::AssetStore>();
+  data_source::test_support::open_folder_fields(state).data_folder = "C:\\Games\\Tumbets2";
   test_support::folder_panel_fields(state).folder_revision = 4;
   const JobContextStamp fits{.folder = "C:/Games/Tumbets2/",
-                             .store = state.asset_store,
+                             .store = state.asset_store(),
                              .folder_revision = 4,
                              .page = {kPageEditor, kSubPageSoundBanks}};
   EXPECT_TRUE(result_matches_current_view(fits, state, {kPageEditor, kSubPageSoundBanks}));

@@ -65,8 +65,8 @@ TEST(StartupSearchResults, TheThirdCandidateIsFoundAndInstalledInOneFrame) {
   EXPECT_FALSE(data_inspection_job_start(state.slot,
                                          [](const DataJobContext&) -> DataJobMessage { return Failed{}; }));
   run_frames_until_settled(state);
-  ASSERT_NE(state.asset_store, nullptr);
-  EXPECT_EQ(state.data_folder, game.root());
+  ASSERT_NE(state.asset_store(), nullptr);
+  EXPECT_EQ(state.data_folder(), game.root());
   EXPECT_EQ(state.typed_folder_path(), game.root());
   EXPECT_EQ(state.status_line,
             "Found game data in " + game.root() + ". All required game files are present and readable.");
@@ -84,11 +84,11 @@ TEST(StartupSearchResults, AFoundFolderThatCannotBeRememberedSaysSoAfterTheFound
   user.add_file("settings", "not a folder");
   const AcceptingScene scene;
   DataSourceState state;
-  state.remembered_folder_storage =
+  test_support::open_folder_fields(state).remembered_folder_storage =
       *settings_file::open_record_storage(user.path("settings"), settings_file::kDataFolderRecord);
   start_game_data_discovery(state, {game.root()}, {}, scene);
   run_frames_until_settled(state);
-  ASSERT_NE(state.asset_store, nullptr);
+  ASSERT_NE(state.asset_store(), nullptr);
   const std::string found =
       "Found game data in " + game.root() + ". All required game files are present and readable.";
   EXPECT_TRUE(state.status_line.starts_with(found + " The game-data folder will not be remembered: "))
@@ -115,7 +115,7 @@ TEST(StartupSearchResults, SentencesForNothingUsable) {
   EXPECT_EQ(named.status_line.rfind("No usable game-data folder found. " + broken.root() + ": ", 0), 0U)
       << named.status_line;
   EXPECT_TRUE(named.status_line.ends_with(" Choose your Tumbets 2 folder to continue."));
-  EXPECT_EQ(named.asset_store, nullptr);
+  EXPECT_EQ(named.asset_store(), nullptr);
 }
 
 TEST(StartupSearchResults, AnInvalidListIsNamedInItsDebugForm) {
@@ -143,7 +143,7 @@ TEST(StartupSearchResults, TypingDuringTheSearchCancelsItAndDropsEvenAFoundFolde
   EXPECT_FALSE(state.startup_search_pending());
   gate.set_value();
   run_frames_until_settled(state);
-  EXPECT_EQ(state.asset_store, nullptr);
+  EXPECT_EQ(state.asset_store(), nullptr);
   EXPECT_EQ(state.typed_folder_path(), "/");
   EXPECT_EQ(state.status_line, "Choose your data folder, then Inspect folder.");
   EXPECT_FALSE(state.path_editable_during_job());
@@ -161,7 +161,7 @@ TEST(StartupSearchResults, CancelDuringTheSearchKeepsTheCancellationSentence) {
   gate.set_value();
   run_frames_until_settled(state);
   EXPECT_EQ(state.status_line, "Cancellation requested. Waiting for the filesystem operation to finish.");
-  EXPECT_EQ(state.asset_store, nullptr);
+  EXPECT_EQ(state.asset_store(), nullptr);
 }
 
 TEST(StartupSearchResults, ASearchThreadThatCannotStartSaysWhy) {

@@ -183,7 +183,9 @@ void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& 
   fields.status = data.menu_art_status;
   fields.job = data.menu_art_job ? std::optional(origin_of(*data.menu_art_job)) : std::nullopt;
   const frontend_ui::ArtworkFrame frame{
-      .current = {.folder = data.data_folder, .store = data.asset_store, .identity = data.folder_revision()},
+      .current = {.folder = data.data_folder(),
+                  .store = data.asset_store(),
+                  .identity = data.folder_revision()},
       .shell_page = static_cast<std::uint8_t>(desktop.page()),
       .data_job_running = !data.slot.empty(),
       .pointer_interaction = data_source::pointer_interaction_active(context),

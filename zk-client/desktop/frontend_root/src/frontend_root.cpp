@@ -248,7 +248,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
                   multiplayer_tick::setup_check_service(desktop);
               multiplayer_tick::ensure_setup_check(state, digest, setup, service ? &service : nullptr);
             },
-        .asset_store = desktop.data().asset_store,
+        .asset_store = desktop.data().asset_store(),
         .network = &desktop.multiplayer_desktop(),
         .hosted = desktop.hosted_setup(),
         .team_pool = multiplayer_tick::own_team_pool(state, desktop.shell().team_pool),
@@ -911,7 +911,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   teams->banks->store =
       bank_library ? std::move(bank_library) : bank_editor_storage::file_bank_library_store([&desktop] {
         std::vector<std::string> roots;
-        if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
+        if (desktop.data().data_folder()) roots.push_back(*desktop.data().data_folder());
         return roots;
       });
   // Every library that was loaded or saved becomes the user banks of the matches' cue audio.

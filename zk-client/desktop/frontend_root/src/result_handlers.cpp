@@ -635,7 +635,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         .shell_page = static_cast<std::uint8_t>(desktop_.page()),
         .user_config_folder = desktop_.user_folder(),
         .protected_folders = settings_file::protected_game_data_folders(
-            state.data_folder ? std::vector<std::string>{*state.data_folder} : std::vector<std::string>{}),
+            state.data_folder() ? std::vector<std::string>{*state.data_folder()}
+                                : std::vector<std::string>{}),
         .data = &state,
         .memory = &desktop_.setup_memory(),
         .profiles = &profiles_,

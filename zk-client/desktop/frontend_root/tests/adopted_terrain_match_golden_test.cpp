@@ -176,7 +176,7 @@ TEST(AdoptedLandscapeMatch, GoldenMatchRunsOnTheClassicTerrainTheSetupAdopted) {
   ASSERT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status;
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
   ASSERT_EQ(w.flow->state().settings.landscape_path, "UserTerrain/Selected.lnd");
-  ASSERT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  ASSERT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_EQ(w.desktop->shell().seed_text, kSeed);
 

@@ -299,7 +299,7 @@ TEST(ClassicPagesWalk, EveryOriginalStylePageWithTheImportedArtworkIsVisitedAndL
   w.until(
       [&] {
         return w.desktop->data().slot.empty() && editor.terrain_job.none() &&
-               w.desktop->data().user_terrain.landscape != nullptr;
+               w.desktop->data().user_terrain().landscape != nullptr;
       },
       "the landscape used");
   EXPECT_EQ(editor.editor_status, terrain_editor_jobs::kTerrainAppliedText);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "shell_arrangement.h"
@@ -48,7 +49,8 @@ class DemonstrationRootTest : public ::testing::Test {
     files.add_file(std::string(terrain::kSelectedUserTerrain),
                    file_bytes(files.root() + "/" + std::string(testkit::kMatchLandscape)));
     d_.folder.open();
-    d_.desktop->edit_data_source().asset_store = d_.folder.store;
+    data_source::test_support::open_folder_fields(d_.desktop->edit_data_source()).asset_store =
+        d_.folder.store;
     d_.store_seed(4242);
     seed_file_ = file_bytes(d_.record_path());
     ASSERT_FALSE(seed_file_.empty());
@@ -184,7 +186,7 @@ TEST_F(DemonstrationRootTest,
   files.add_file("Data/land.dat", file_bytes(files.root() + "/" + std::string(testkit::kMatchLandscape)));
   files.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
   d_.folder.open();
-  d_.desktop->edit_data_source().asset_store = d_.folder.store;
+  data_source::test_support::open_folder_fields(d_.desktop->edit_data_source()).asset_store = d_.folder.store;
   // The adopted landscape reaches the setup through the desktop's result handlers.
   d_.desktop->set_result_handlers(desktop_result_handlers(*d_.desktop, flow_));
   const shell::ShellState shell_before = d_.desktop->shell();
@@ -192,7 +194,7 @@ TEST_F(DemonstrationRootTest,
   const hotseat::LocalMatchSettings settings_before = hotseat.settings;
   flow_->state().background_preparation = false;
   // The user has no selected terrain of their own; the demonstration's adopted one must not stay.
-  ASSERT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  ASSERT_FALSE(d_.desktop->data().user_terrain().name.has_value());
 
   harness_->frame();
   harness_->advance_time(120.0);
@@ -209,7 +211,7 @@ TEST_F(DemonstrationRootTest,
       << d_.desktop->page_fields().status_line << " | " << d_.desktop->match_status() << " | "
       << d_.desktop->data().status_line;
   EXPECT_EQ(hotseat.settings.landscape_path, terrain::kSelectedUserTerrain);
-  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>(terrain::kSelectedUserTerrain))
+  EXPECT_EQ(d_.desktop->data().user_terrain().name, std::optional<std::string>(terrain::kSelectedUserTerrain))
       << "the game's landscape stands for the selected terrain";
   const shell::ShellState& demo = d_.desktop->shell();
   ASSERT_TRUE(demo.team_pool.has_value());
@@ -242,15 +244,15 @@ TEST_F(DemonstrationRootTest,
   EXPECT_FALSE(hotseat.demonstration_marker);
   EXPECT_EQ(d_.desktop->page_fields().status_line, "My status");
   EXPECT_EQ(file_bytes(d_.record_path()), seed_file_);
-  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
-  EXPECT_EQ(d_.desktop->data().user_terrain.landscape, nullptr);
+  EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
+  EXPECT_EQ(d_.desktop->data().user_terrain().landscape, nullptr);
 }
 
 TEST_F(DemonstrationRootTest, WithoutTheSuppliedWeaponsTheProgramsLaunchIsUnavailableAndChangesNothing) {
   program_setup_ = true;
   d_.folder.folder.remove("Weapons/Tumbets.wep");
   d_.folder.open();
-  d_.desktop->edit_data_source().asset_store = d_.folder.store;
+  data_source::test_support::open_folder_fields(d_.desktop->edit_data_source()).asset_store = d_.folder.store;
   const shell::ShellState shell_before = d_.desktop->shell();
   harness_->frame();
   harness_->advance_time(120.0);

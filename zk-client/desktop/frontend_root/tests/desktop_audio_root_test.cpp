@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "fake_audio_output.h"
+#include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "shell_arrangement.h"
@@ -72,7 +73,8 @@ class RootDesktopAudio : public ::testing::Test {
         {"First phrase", std::string(cue_commit::speech_wav_names[0]), "The default bank's first phrase"}};
     files.add_file("Data/Wav/names.wdb", testkit::write_cue_list(cues));
     d_.folder.open();
-    d_.desktop->edit_data_source().asset_store = d_.folder.store;
+    data_source::test_support::open_folder_fields(d_.desktop->edit_data_source()).asset_store =
+        d_.folder.store;
 
     std::unique_ptr<FrontendAudio> frontend = desktop_frontend_audio(output_);
     audio_ = frontend->desktop_audio();
@@ -627,7 +629,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   frame();
   repeat_a_sample();
   d_.folder.open();
-  d_.desktop->edit_data_source().asset_store = d_.folder.store;
+  data_source::test_support::open_folder_fields(d_.desktop->edit_data_source()).asset_store = d_.folder.store;
   frame();
   EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
   EXPECT_EQ(sample_voices(), 0);

@@ -190,7 +190,7 @@ TEST(RootFrameWalk, LocateGameWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
   WalkRig rig;
   rig.walk_to_home();
   if (::testing::Test::HasFatalFailure()) return;
-  const std::optional<std::string> folder = rig.desktop->data().data_folder;
+  const std::optional<std::string> folder = rig.desktop->data().data_folder();
   const auto locate_without_a_dialog = [&](std::string_view front_end) {
     const std::optional<ui::WidgetId> locate = rig.harness.find_node_id(Role::Button, "Locate game\u2026");
     ASSERT_TRUE(locate.has_value()) << front_end;
@@ -221,7 +221,7 @@ TEST(RootFrameWalk, LocateGameWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
     rig.harness.frames(3);
     EXPECT_FALSE(rig.desktop->folder_picker_open()) << front_end;
     EXPECT_EQ(rig.desktop->data_status(), kCouldNotOpen) << front_end;
-    EXPECT_EQ(rig.desktop->data().data_folder, folder) << front_end;
+    EXPECT_EQ(rig.desktop->data().data_folder(), folder) << front_end;
     EXPECT_NE(rig.desktop->asset_store(), nullptr) << front_end;
     EXPECT_FALSE(rig.desktop->data_job_running()) << front_end;
   };

@@ -136,12 +136,12 @@ TEST(RootNetworkTick, APlayerWhoNeverOpenedTheSetupHostsTheDefaultLocalSetup) {
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
   harness.set_app(desktop.get());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((desktop->data().asset_store == nullptr || desktop->data_job_running()) &&
+  while ((desktop->data().asset_store() == nullptr || desktop->data_job_running()) &&
          std::chrono::steady_clock::now() < deadline) {
     harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_NE(desktop->data().asset_store, nullptr) << desktop->data().status_line;
+  ASSERT_NE(desktop->data().asset_store(), nullptr) << desktop->data().status_line;
   shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
   while (shell.page != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomeMultiplayer));

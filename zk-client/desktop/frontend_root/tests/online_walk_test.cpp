@@ -620,9 +620,9 @@ TEST(OnlineWalk, TheHostsLobbyShowsTheLandscapeItsSetupBuildsAndSendsAChatLine) 
   OnlineWalk w(true);
   w.desktop->store_player("Ann", 7);
   ASSERT_NO_FATAL_FAILURE(w.open_online());
-  ASSERT_NE(w.desktop->data().asset_store, nullptr);
+  ASSERT_NE(w.desktop->data().asset_store(), nullptr);
   multiplayer::HostRequest request;
-  request.room_setup = multiplayer_tick::test::fixture_match_setup(*w.desktop->data().asset_store);
+  request.room_setup = multiplayer_tick::test::fixture_match_setup(*w.desktop->data().asset_store());
   request.teams = {network_host::SetupTeamEntry{0, 0}, network_host::SetupTeamEntry{0, 0}};
   ASSERT_EQ(multiplayer::host_network_game(w.state(), w.desktop->multiplayer_desktop(), std::move(request)),
             std::nullopt)

@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "zk/app/app_types.h"
@@ -142,7 +143,7 @@ class OriginalBankDesktop : public ::testing::Test {
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
     discovery.user_folder = d_.user_folder();
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, discovery);
-    desktop_->edit_data_source().asset_store = d_.folder.store;
+    data_source::test_support::open_folder_fields(desktop_->edit_data_source()).asset_store = d_.folder.store;
     desktop_->set_modern_menu(false);
     flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "zk/assets/asset_store.h"
@@ -150,7 +151,7 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   // The prepared terrain is now the setup's landscape, and the page shows its preview.
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd")
       << d_.desktop->data().status_line;
-  const data_source::UserTerrainSlot& slot = d_.desktop->data().user_terrain;
+  const data_source::UserTerrainSlot& slot = d_.desktop->data().user_terrain();
   ASSERT_TRUE(slot.name.has_value());
   EXPECT_EQ(*slot.name, "UserTerrain/Selected.lnd");
   ASSERT_NE(slot.landscape, nullptr);
@@ -173,9 +174,9 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   ASSERT_TRUE(harness_->click_node(Role::ComboBox, *named)) << *named;
   frames(1);
   settle();
-  ASSERT_NE(d_.desktop->data().user_terrain.terrain, first) << d_.desktop->data().status_line;
+  ASSERT_NE(d_.desktop->data().user_terrain().terrain, first) << d_.desktop->data().status_line;
   const auto again =
-      std::static_pointer_cast<const terrain::TerrainBuildResult>(d_.desktop->data().user_terrain.terrain);
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(d_.desktop->data().user_terrain().terrain);
   EXPECT_EQ(again->request.shape_seed, built->request.shape_seed);
   EXPECT_EQ(again->request.decoration_seed, built->request.decoration_seed);
 
@@ -234,12 +235,13 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
     play_landscape::PlayTerrainJob job;
     job.pending = true;
     job.request_tag = c.tag;
-    job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
-    job.store = c.other_store ? std::make_shared<const assets::AssetStore>() : d_.desktop->data().asset_store;
+    job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder()};
+    job.store =
+        c.other_store ? std::make_shared<const assets::AssetStore>() : d_.desktop->data().asset_store();
     job.folder_revision = d_.desktop->data().folder_revision() - c.revision_step;
     EXPECT_EQ(accept_play_terrain(*d_.desktop, *flow_, job, prepared), c.taken) << c.name;
     EXPECT_EQ(flow_->state().settings.landscape_path, landscape) << c.name;
-    EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value()) << c.name;
+    EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value()) << c.name;
     EXPECT_FALSE(job.saved.has_value()) << c.name;
   }
 
@@ -252,15 +254,15 @@ TEST_F(PlayPageWalk, APreparedTerrainOfAnotherRequestOrFolderIsDropped) {
   play_landscape::PlayTerrainJob job;
   job.pending = true;
   job.request_tag = 7;
-  job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder};
-  job.store = d_.desktop->data().asset_store;
+  job.requested = play_terrain::SavedTerrainSelection{.data_folder = d_.desktop->data().data_folder()};
+  job.store = d_.desktop->data().asset_store();
   job.folder_revision = d_.desktop->data().folder_revision();
   ASSERT_TRUE(accept_play_terrain(*d_.desktop, *flow_, job, prepared));
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_NE(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
             nullptr);
   EXPECT_EQ(hosted->current_room_setup().landscape_digest, base::sha256(*result->encoded));
-  d_.desktop->edit_data_source().user_terrain.landscape =
+  data_source::test_support::user_terrain_slot(d_.desktop->edit_data_source()).landscape =
       std::make_shared<const std::vector<std::uint8_t>>(16, 2);
   EXPECT_EQ(setup_terrain_selection(job, flow_->state().settings.landscape_path, d_.desktop->data()),
             nullptr);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
 #include "zk/desktop_match/desktop_match.h"
@@ -40,7 +41,7 @@ class QuickStartWalk : public ::testing::Test {
     d_.folder.open();
     // A desktop of its own on Home, with nothing in its setup.
     desktop_ = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-    desktop_->edit_data_source().asset_store = d_.folder.store;
+    data_source::test_support::open_folder_fields(desktop_->edit_data_source()).asset_store = d_.folder.store;
     desktop_->set_modern_menu(false);
     flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings.landscape_path = d_.hotseat.settings.landscape_path;

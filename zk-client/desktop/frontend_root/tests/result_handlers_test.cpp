@@ -4,6 +4,7 @@
 // a restored profile outside Setup or without its records changes nothing, and the supplied weapons
 // that a default match waits for are installed as its preset's.
 #include "result_handlers.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -154,18 +155,18 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
   // Another sprite archive than the setup's: the selection changed while it was prepared.
   pump(adopted("UserTerrain/Selected.lnd", "Data/Gfx/Other.dir"));
   EXPECT_EQ(status(), "Terrain resource selection changed during preparation. Previous selection retained.");
-  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
   EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");
   // Off Setup it is dropped.
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Play;
   pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)),
        data_source::kPagePlay);
-  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Setup;
 
   pump(adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive)));
-  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
-  ASSERT_NE(d_.desktop->data().user_terrain.landscape, nullptr);
+  EXPECT_EQ(d_.desktop->data().user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  ASSERT_NE(d_.desktop->data().user_terrain().landscape, nullptr);
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
 }
 
@@ -175,8 +176,9 @@ TEST_F(ResultHandlersTest, AnAdoptedUserTerrainBecomesTheSetupsLandscape) {
 TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThroughTheEditor) {
   flow_->state().settings.landscape_path = "Data/land.dat";
   data_source::DataSourceState& data = d_.desktop->edit_data_source();
-  if (data.asset_store == nullptr) data.asset_store = std::make_shared<assets::AssetStore>();
-  data.data_folder = "/games/data";
+  if (data.asset_store() == nullptr)
+    data_source::test_support::open_folder_fields(data).asset_store = std::make_shared<assets::AssetStore>();
+  data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::SetupEditor;
   shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageTerrainEditor;
   terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
@@ -188,11 +190,11 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::SetupAdoption;
   editor.terrain_job.request_id = 3;
   editor.terrain_job.adoption = terrain_editor::SetupAdoptionJob{
-      3, editor.document.revision, data.asset_store, 4242U, data.data_folder, terrain};
+      3, editor.document.revision, data.asset_store(), 4242U, data.data_folder(), terrain};
   const auto result = [&data] {
     data_source::TerrainAdopted message =
         adopted("UserTerrain/Selected.lnd", std::string(testkit::kMatchSpriteArchive));
-    message.store = data.asset_store;
+    message.store = data.asset_store();
     message.request_id = 3;
     return message;
   };
@@ -200,7 +202,7 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   EXPECT_EQ(status(), "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_EQ(data.user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_EQ(data.user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_EQ(d_.desktop->audio_records().frontend_random, 4242U);
 
@@ -253,7 +255,7 @@ TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTe
   EXPECT_EQ(status(), "Terrain applied. Other setup choices retained.") << editor.editor_status;
   EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_EQ(data.user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_EQ(data.user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_FALSE(editor.regeneration_pending);

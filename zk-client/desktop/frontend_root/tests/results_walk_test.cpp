@@ -33,6 +33,7 @@
 
 #include <sys/stat.h>
 
+#include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "runtime_test_support.h"
 #include "shell_arrangement.h"
@@ -514,7 +515,8 @@ class ResultsWalk : public ::testing::Test {
     ASSERT_TRUE(pool.has_value());
     ASSERT_TRUE(shell::apply_team_pool_to_setup(shell, d_.pool_service, *pool,
                                                 shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
-    d_.desktop->edit_data_source().asset_store = d_.folder.store;
+    data_source::test_support::open_folder_fields(d_.desktop->edit_data_source()).asset_store =
+        d_.folder.store;
   }
   [[nodiscard]] std::string library_path() const {
     return d_.user_folder() + "/" + std::string(team_library::kTeamLibraryFileName);

@@ -172,7 +172,7 @@ TEST_F(SetupRowTest, ARegenerationEndedWithoutItsResultIsConcludedAndTheSetupKee
   EXPECT_TRUE(editor.editor_status.ends_with(terrain_editor_jobs::kUnansweredSuffix)) << editor.editor_status;
   EXPECT_EQ(d_.desktop->data().status_line, editor.editor_status);
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_FALSE(d_.desktop->data().user_terrain.name.has_value());
+  EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
   EXPECT_EQ(d_.desktop->audio_records().frontend_random, stream);
 }
 
@@ -207,7 +207,7 @@ TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeAndTheSetupAdop
   EXPECT_EQ(d_.desktop->data().status_line, "Terrain applied. Other setup choices retained.")
       << editor.editor_status;
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_EQ(d_.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_EQ(d_.desktop->data().user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
   ASSERT_TRUE(editor.retained_setup_terrain.has_value());
   EXPECT_NE(editor.retained_setup_terrain->request.shape_seed, 5150U) << "a fresh landscape";
   EXPECT_EQ(d_.desktop->audio_records().frontend_random, drawn);

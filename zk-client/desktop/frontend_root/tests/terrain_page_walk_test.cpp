@@ -485,7 +485,7 @@ TEST(TerrainPageWalk, ADrawnLandscapeIsSavedUnderANameDeletedAndUsedOnTheSetup) 
   w.act(Role::Button, "Use landscape");
   const auto deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
   while (!w.desktop->data().slot.empty() || !editor.terrain_job.none() ||
-         w.desktop->data().user_terrain.landscape == nullptr) {
+         w.desktop->data().user_terrain().landscape == nullptr) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline)
         << editor.editor_status << " | slot empty " << w.desktop->data().slot.empty() << " | job "
         << (editor.terrain_job.kind ? static_cast<int>(*editor.terrain_job.kind) : -1) << " | page "
@@ -495,8 +495,8 @@ TEST(TerrainPageWalk, ADrawnLandscapeIsSavedUnderANameDeletedAndUsedOnTheSetup) 
   }
   ASSERT_TRUE(editor.document.current.has_value());
   EXPECT_EQ(*editor.document.current->drawing, *painted);
-  EXPECT_NE(w.desktop->data().user_terrain.landscape, nullptr) << editor.editor_status;
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_NE(w.desktop->data().user_terrain().landscape, nullptr) << editor.editor_status;
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   // The page's status says what the adoption said, not that the preparation still runs.
   EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
@@ -606,9 +606,9 @@ TEST(TerrainPageWalk, TheThreeTabsChooseDrawImportAndPreviewALandscapeOnWhichAMa
   w.act(Role::Button, "Use landscape");
   w.until([&] {
     return w.desktop->data().slot.empty() && editor.terrain_job.none() &&
-           w.desktop->data().user_terrain.landscape != nullptr;
+           w.desktop->data().user_terrain().landscape != nullptr;
   });
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(w.flow->state().settings.landscape_path, terrain::kSelectedUserTerrain);
 
@@ -748,9 +748,9 @@ TEST(TerrainPageWalk, TheClassicTerrainPagesWholeLifeFromTheTitleToTheSetupAfter
   w.act(Role::Button, "Use landscape");
   w.until([&] {
     return w.desktop->data().slot.empty() && editor.terrain_job.none() &&
-           w.desktop->data().user_terrain.landscape != nullptr;
+           w.desktop->data().user_terrain().landscape != nullptr;
   });
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   EXPECT_EQ(w.flow->state().settings.landscape_path, terrain::kSelectedUserTerrain);
   if (w.desktop->page() != shell::ShellPage::Setup) w.click(Role::Button, "Back");
   ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
@@ -834,11 +834,11 @@ TEST(TerrainPageWalk, WithTheImportedArtworkAMatchIsQuitAGeneratedLandscapeIsUse
   w.act(Role::Button, "Use landscape");
   w.until([&] {
     return w.desktop->data().slot.empty() && editor.terrain_job.none() &&
-           (w.desktop->data().user_terrain.landscape != nullptr ||
+           (w.desktop->data().user_terrain().landscape != nullptr ||
             editor.editor_status == terrain_editor_jobs::kAdoptionPageText);
   });
   EXPECT_EQ(editor.editor_status, terrain_editor_jobs::kTerrainAppliedText);
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   EXPECT_EQ(w.flow->state().settings.landscape_path, terrain::kSelectedUserTerrain);
 
   // Back on the Setup; its Back returns to the main menu in one press.

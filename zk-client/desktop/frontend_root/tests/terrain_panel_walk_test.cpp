@@ -198,14 +198,14 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   w.act(Role::Button, "Apply terrain to setup");
   const auto deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
   while (!w.desktop->data().slot.empty() || !editor.terrain_job.none() ||
-         w.desktop->data().user_terrain.landscape == nullptr) {
+         w.desktop->data().user_terrain().landscape == nullptr) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline)
         << editor.editor_status << " | " << w.desktop->data().status_line;
     w.steps->frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   EXPECT_EQ(w.desktop->data().status_line, terrain_editor_jobs::kTerrainAppliedText);
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
 
   // The Workshop's terrain tool shows the same block's terrain, and a pointer stroke on its live
   // canvas paints into that block's drawing as one more undo step.

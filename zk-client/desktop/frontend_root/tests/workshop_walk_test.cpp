@@ -38,6 +38,7 @@
 #include "fake_audio_output.h"
 #include "fake_bank_library_store.h"
 #include "fake_scheme_library_store.h"
+#include "folder_panel_arrangement.h"
 #include "shell_arrangement.h"
 #include "zk/app/app_types.h"
 #include "zk/assets/asset_store.h"
@@ -1189,9 +1190,9 @@ TEST(WorkshopWalk,
   EXPECT_EQ(w.desktop->page(), ShellPage::Home);
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
   const auto used =
-      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain().terrain);
   ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
-  ASSERT_NE(w.desktop->data().user_terrain.landscape, nullptr);
+  ASSERT_NE(w.desktop->data().user_terrain().landscape, nullptr);
   EXPECT_EQ(used->request.kind, 1U);
   ASSERT_NE(used->request.drawing, nullptr);
   EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(painted));
@@ -1539,7 +1540,7 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   w.until_jobs_done();
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
   const auto used =
-      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain.terrain);
+      std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain().terrain);
   ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
   ASSERT_NE(used->request.drawing, nullptr);
   EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(second));
@@ -2054,7 +2055,8 @@ TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
   auto index = assets::build_asset_index(folder.root(), assets::standard_asset_source_limits());
   ASSERT_TRUE(index.has_value());
   const auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
-  desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(std::move(*index));
+  data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store =
+      std::make_shared<const assets::AssetStore>(std::move(*index));
   shell::testing::arrange_shell(*desktop).sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   terrain_editor::TerrainEditorState& block = desktop->terrain_editor();
   terrain::SavedTerrain made;
@@ -2201,7 +2203,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
     w.harness.frames(60);  // the modal springs up into place
     ASSERT_NE(w.harness.find_node(Role::Button, "Draw your own. Opens the terrain editor"), nullptr);
   };
-  const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
+  const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain().landscape;
 
   // Back from the chooser leaves the tool: Play again, the setup's landscape untouched.
   open_chooser();
@@ -2209,7 +2211,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   w.key(ui::Key::Escape);
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup);
   EXPECT_EQ(w.top(), MenuScreen::Play);
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, landscape_before);
 
   // "Draw your own" shows the editor under the chooser; Cancel there leaves it the same way.
   open_chooser();
@@ -2221,7 +2223,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   w.click_id(terrain_control("cancel"));
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup);
   EXPECT_EQ(w.top(), MenuScreen::Play);
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, landscape_before);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, landscape_before);
 
   // Mission 1's card: prepared, arrived, adopted by the Setup, and back to Play.
   open_chooser();
@@ -2240,8 +2242,8 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(w.top(), MenuScreen::Play);
   ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
   EXPECT_EQ(terrain.flow.lock()->state().settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, terrain.block().document.current->landscape);
+  EXPECT_NE(w.desktop->data().user_terrain().landscape, landscape_before);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, terrain.block().document.current->landscape);
   ASSERT_TRUE(terrain.block().retained_setup_terrain.has_value());
   EXPECT_EQ(terrain.block().retained_setup_terrain->request.shape_seed,
             terrain.block().document.current->request.shape_seed);
@@ -2289,7 +2291,7 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
   ASSERT_TRUE(terrain.block().retained_setup_terrain.has_value()) << terrain.block().editor_status;
   const terrain::TerrainRequest chosen = terrain.block().retained_setup_terrain->request;
-  const base::Digest landscape = base::sha256(*w.desktop->data().user_terrain.landscape);
+  const base::Digest landscape = base::sha256(*w.desktop->data().user_terrain().landscape);
   w.harness.frames(3);
 
   std::ifstream file(w.user.path("play-setup-v1.conf"), std::ios::binary);
@@ -2323,10 +2325,10 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   w.until([&] {
     const auto flow = w.terrain->flow.lock();
     return flow && flow->state().settings.landscape_path == "UserTerrain/Selected.lnd" &&
-           w.desktop->data().user_terrain.landscape != nullptr && w.desktop->data().slot.empty();
+           w.desktop->data().user_terrain().landscape != nullptr && w.desktop->data().slot.empty();
   });
-  ASSERT_NE(w.desktop->data().user_terrain.landscape, nullptr) << w.desktop->data().status_line;
-  EXPECT_EQ(base::sha256(*w.desktop->data().user_terrain.landscape), landscape);
+  ASSERT_NE(w.desktop->data().user_terrain().landscape, nullptr) << w.desktop->data().status_line;
+  EXPECT_EQ(base::sha256(*w.desktop->data().user_terrain().landscape), landscape);
 }
 
 // From the title through Play and its terrain preview to the chooser's Classic tab: the five starting
@@ -2376,7 +2378,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
           << w.harness.node(card(k))->label.value_or("");
     }
   };
-  const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain.landscape;
+  const std::shared_ptr<const void> landscape_before = w.desktop->data().user_terrain().landscape;
 
   // The fourth terrain: prepared, arrived and adopted by the Setup as "UserTerrain/Selected.lnd"
   // with its notice; back on Play.
@@ -2388,9 +2390,9 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
   EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_EQ(w.desktop->data().user_terrain.name, std::optional<std::string>("UserTerrain/Selected.lnd"));
-  EXPECT_NE(w.desktop->data().user_terrain.landscape, landscape_before);
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_EQ(w.desktop->data().user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
+  EXPECT_NE(w.desktop->data().user_terrain().landscape, landscape_before);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
   ASSERT_TRUE(editor.retained_setup_terrain.has_value());
@@ -2449,13 +2451,13 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
       << editor.editor_status << " | undo " << editor.document.undo_history.size() << " | "
       << (w.harness.node(terrain_control("use")) != nullptr);
   const std::vector<std::uint8_t> painted = *editor.document.current->drawing;
-  const std::shared_ptr<const void> first_adopted = w.desktop->data().user_terrain.landscape;
+  const std::shared_ptr<const void> first_adopted = w.desktop->data().user_terrain().landscape;
   w.click_id(terrain_control("use"));
   w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
   EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << editor.editor_status << " | " << w.notice();
   EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_NE(w.desktop->data().user_terrain.landscape, first_adopted);
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, editor.document.current->landscape);
+  EXPECT_NE(w.desktop->data().user_terrain().landscape, first_adopted);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   ASSERT_TRUE(editor.retained_setup_terrain.has_value());
   ASSERT_NE(editor.retained_setup_terrain->drawing, nullptr);
   EXPECT_EQ(*editor.retained_setup_terrain->drawing, painted);
@@ -2464,7 +2466,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
 
   // The second terrain, with the setup changed while the Setup adopts it: the adoption is
   // cancelled, the Setup keeps the painted terrain and the front end's random stream is unchanged.
-  const std::shared_ptr<const void> kept = w.desktop->data().user_terrain.landscape;
+  const std::shared_ptr<const void> kept = w.desktop->data().user_terrain().landscape;
   const std::uint32_t stream = w.desktop->audio_records().frontend_random;
   open_classic_cards();
   if (HasFatalFailure()) return;
@@ -2486,7 +2488,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   EXPECT_EQ(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
   EXPECT_EQ(w.desktop->menu().ui.notice.message, editor.editor_status);
   EXPECT_EQ(settings.landscape_path, "UserTerrain/Selected.lnd");
-  EXPECT_EQ(w.desktop->data().user_terrain.landscape, kept);
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, kept);
   ASSERT_TRUE(editor.retained_setup_terrain.has_value());
   EXPECT_EQ(*editor.retained_setup_terrain->drawing, painted);
   EXPECT_EQ(w.desktop->audio_records().frontend_random, stream);

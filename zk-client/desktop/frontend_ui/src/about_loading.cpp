@@ -49,7 +49,7 @@ void start_about_loading(AboutDesktop desktop) {
     about.document_status = kAboutBusy;
     return;
   }
-  if (data.asset_store == nullptr) {
+  if (data.asset_store() == nullptr) {
     about.document_status = kAboutNoFolder;
     return;
   }
@@ -58,7 +58,7 @@ void start_about_loading(AboutDesktop desktop) {
     return;
   }
   const std::uint64_t request = about.about_request_counter + 1;
-  about_job::AboutJobRequest job{data.asset_store, request};
+  about_job::AboutJobRequest job{data.asset_store(), request};
   const auto started = data_source::data_inspection_job_start(
       slot,
       [job](const data_source::DataJobContext& context) { return about_job::run_about_job(job, context); });
@@ -68,7 +68,7 @@ void start_about_loading(AboutDesktop desktop) {
   }
   about.about_request_counter = request;
   if (desktop.setup_fingerprint) data_source::attach_setup_fingerprint(slot, desktop.setup_fingerprint());
-  about.about_loading = AboutLoading{data.data_folder, data.asset_store, data.folder_revision(), request};
+  about.about_loading = AboutLoading{data.data_folder(), data.asset_store(), data.folder_revision(), request};
   // The result pump's marker: a failed or discarded load clears it and says why.
   desktop.data.mark_about_job(true);
   about.document_status = kAboutLoading;
@@ -82,11 +82,12 @@ void apply_about_load_result(AboutDesktop desktop,
   if (!about.about_loading || about.about_loading->request != request) return;
   const AboutLoading loading = *std::exchange(about.about_loading, std::nullopt);
   desktop.data.mark_about_job(false);
-  const bool same_folder = loading.folder.has_value() == data.data_folder.has_value() &&
-                           (!loading.folder || data_source::same_folder(*loading.folder, *data.data_folder));
+  const bool same_folder =
+      loading.folder.has_value() == data.data_folder().has_value() &&
+      (!loading.folder || data_source::same_folder(*loading.folder, *data.data_folder()));
   const bool fits = desktop.home.about_document_open && same_folder &&
-                    loading.folder_revision == data.folder_revision() && data.asset_store != nullptr &&
-                    data.asset_store == loading.store && document != nullptr;
+                    loading.folder_revision == data.folder_revision() && data.asset_store() != nullptr &&
+                    data.asset_store() == loading.store && document != nullptr;
   if (!fits) {
     about.document_status = kAboutStale;
     return;

@@ -136,8 +136,8 @@ HomeChanges client_help_dialog(AboutDesktop desktop, const ui::UiContext& contex
   ui::Ui& content = modal.content();
   frontend_controls::apply_original_visuals(content);
   std::optional<SuppliedDocuments> documents;
-  if (desktop.data.record.asset_store != nullptr)
-    documents = supplied_documents(*desktop.data.record.asset_store);
+  if (desktop.data.record.asset_store() != nullptr)
+    documents = supplied_documents(*desktop.data.record.asset_store());
   const HelpChoice choice = help_content(desktop, content, documents ? &*documents : nullptr);
   const ui::Rect frame_rect = modal.finish();
 

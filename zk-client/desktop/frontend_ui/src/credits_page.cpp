@@ -276,7 +276,7 @@ std::pair<ui::Response, bool> credits_action_row(AboutDesktop desktop, ui::Ui& u
   const bool loading = desktop.about.about_loading.has_value();
   ui::ButtonParams first;
   first.text = ui::widget_text_from_str(loading ? kCancelLoading : kReloadAbout);
-  const bool reload_enabled = desktop.data.record.asset_store != nullptr && desktop.data.slot.empty();
+  const bool reload_enabled = desktop.data.record.asset_store() != nullptr && desktop.data.slot.empty();
   const bool was_enabled = row.enabled();
   if (!loading && !reload_enabled) row.set_enabled(false);
   const ui::Response document_button = ui::ui_button(row, std::move(first));

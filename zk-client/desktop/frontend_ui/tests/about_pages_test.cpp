@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "folder_panel_arrangement.h"
 #include "worker_wait.h"
 #include "zk/about_document/about_document.h"
 #include "zk/assets/asset_store.h"
@@ -63,13 +64,13 @@ class AboutRig {
   AboutDesktop desktop() { return AboutDesktop{.about = about, .home = home, .data = data, .texts = texts}; }
   void open_folder(const std::string& about_rtf) {
     folder_.add_file(about_document::kAboutDocumentPath, about_rtf);
-    data.data_folder = folder_.root();
-    data.asset_store = store_of(folder_);
+    data_source::test_support::open_folder_fields(data).data_folder = folder_.root();
+    data_source::test_support::open_folder_fields(data).asset_store = store_of(folder_);
   }
   void open_empty_folder() {
     folder_.add_file("Data/readme.txt", "x");
-    data.data_folder = folder_.root();
-    data.asset_store = store_of(folder_);
+    data_source::test_support::open_folder_fields(data).data_folder = folder_.root();
+    data_source::test_support::open_folder_fields(data).asset_store = store_of(folder_);
   }
   // Pumps the job's result, woken by the worker's end, until the load is no longer running.
   void finish_job() {
@@ -257,7 +258,7 @@ TEST(AboutLoad, AResultOfAnotherFolderOrRequestIsRefused) {
   // A result of an older request is dropped without a word.
   rig.about.document_status = "unchanged";
   rig.about.about_loading =
-      AboutLoading{rig.data.data_folder, rig.data.asset_store, rig.data.folder_revision(), 7};
+      AboutLoading{rig.data.data_folder(), rig.data.asset_store(), rig.data.folder_revision(), 7};
   apply_about_load_result(rig.desktop(), std::make_shared<const about_document::AboutDocument>(), 6);
   EXPECT_EQ(rig.about.document_status, "unchanged");
   EXPECT_TRUE(rig.about.about_loading.has_value());

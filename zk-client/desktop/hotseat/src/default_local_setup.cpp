@@ -55,7 +55,7 @@ bool local_setup_ready(const shell::ShellState& shell) {
 std::expected<void, std::string> create_default_local_setup(shell::DesktopState& desktop,
                                                             LocalMatchSettings& settings,
                                                             const shell::TeamPoolService& teams) {
-  const auto& store = desktop.data().asset_store;
+  const auto& store = desktop.data().asset_store();
   if (!store) return std::unexpected(std::string(kChooseDataBeforeHostingText));
   const quick_start::MatchPreset preset = quick_start::desktop_match_preset(desktop);
 

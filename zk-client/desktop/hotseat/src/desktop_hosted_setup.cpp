@@ -23,7 +23,8 @@ void DesktopHostedSetup::keep_landscape(std::optional<multiplayer::KeptLandscape
 }
 
 const multiplayer::KeptLandscape* DesktopHostedSetup::installed_landscape() const {
-  if (!landscape_ || landscape_->bytes == nullptr || landscape_->bytes != desktop_.data().user_terrain.landscape)
+  if (!landscape_ || landscape_->bytes == nullptr ||
+      landscape_->bytes != desktop_.data().user_terrain().landscape)
     return nullptr;
   return &*landscape_;
 }
@@ -61,7 +62,7 @@ std::expected<multiplayer::PreparedHostSetup, std::string> DesktopHostedSetup::p
 
   HostedSetupInputs inputs;
   inputs.shell = &desktop_.shell();
-  inputs.store = desktop_.data().asset_store;
+  inputs.store = desktop_.data().asset_store();
   inputs.settings = &hotseat.settings;
   inputs.further_setting = kFurtherSetting;
   inputs.game_configuration = &game_configuration();

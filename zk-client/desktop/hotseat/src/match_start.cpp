@@ -85,7 +85,7 @@ preparation::MatchPreparationInputs preparation_inputs(
   inputs.store = desktop.asset_store();
   inputs.match_seed = plan ? plan->match_seed : 0;
   // An adopted user terrain stands for the landscape path it was adopted under.
-  const data_source::UserTerrainSlot& user = desktop.data().user_terrain;
+  const data_source::UserTerrainSlot& user = desktop.data().user_terrain();
   if (user.name && *user.name == hotseat.settings.landscape_path && user.landscape != nullptr)
     inputs.preloaded_landscape = std::pair{*user.name, user.landscape};
   return inputs;

@@ -2,6 +2,7 @@
 // preset's option scheme and the supplied weapons, the shell rests on the page it was on, and the
 // Setup is prepared from it; each missing piece of game data is its sentence and changes nothing.
 #include "zk/hotseat/default_local_setup.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ struct FreshHost {
       folder.folder.add_file(kWeaponsFile, testkit::write_playable_weapon_scheme());
       folder.open();
     }
-    desktop->edit_data_source().asset_store = folder.store;
+    data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store = folder.store;
     EXPECT_TRUE(desktop->open_home_destination_page(shell::kHomeMultiplayer));
     LocalMatchSettings& settings = flow.state().settings;
     settings.landscape_path = std::string(testkit::kMatchLandscape);
@@ -121,9 +122,11 @@ TEST(DefaultLocalSetup, EachMissingPieceOfGameDataIsItsSentenceAndChangesNothing
     if (c.weapons_bytes) {
       host.folder.folder.add_file(kWeaponsFile, *c.weapons_bytes);
       host.folder.open();
-      host.desktop->edit_data_source().asset_store = host.folder.store;
+      data_source::test_support::open_folder_fields(host.desktop->edit_data_source()).asset_store =
+          host.folder.store;
     }
-    if (!c.store) host.desktop->edit_data_source().asset_store = nullptr;
+    if (!c.store)
+      data_source::test_support::open_folder_fields(host.desktop->edit_data_source()).asset_store = nullptr;
     const shell::ShellState before = host.desktop->shell();
 
     const auto hosted = host.hosted.prepare_hosted_setup();

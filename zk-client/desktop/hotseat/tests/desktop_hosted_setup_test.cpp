@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "network_start_fixture.h"
 #include "shell_arrangement.h"
 #include "zk/setup_memory/setup_profile.h"
@@ -81,12 +82,12 @@ TEST(DesktopHostedSetup, TheSnapshotFollowsTheLocalSetup) {
   // A landscape prepared from the chosen path, named with the other slashes, counts with its digest
   // while it is the desktop's installed user terrain.
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
-  host.desktop->edit_data_source().user_terrain.landscape = bytes;
+  data_source::test_support::user_terrain_slot(host.desktop->edit_data_source()).landscape = bytes;
   host.hosted.keep_landscape(multiplayer::keep_prepared_landscape(bytes, "Data\\Land\\Fixture.lnd"), std::nullopt);
   EXPECT_EQ(host.hosted.current_room_setup().landscape_digest, base::sha256(*bytes));
-  host.desktop->edit_data_source().user_terrain = {};
+  data_source::test_support::user_terrain_slot(host.desktop->edit_data_source()) = {};
   EXPECT_EQ(host.hosted.current_room_setup(), first) << "a cleared user terrain is no prepared landscape";
-  host.desktop->edit_data_source().user_terrain.landscape = bytes;
+  data_source::test_support::user_terrain_slot(host.desktop->edit_data_source()).landscape = bytes;
   host.hosted.keep_landscape(multiplayer::keep_prepared_landscape(bytes, "Data/Land/Other.lnd"), std::nullopt);
   EXPECT_EQ(host.hosted.current_room_setup(), first);
 }
@@ -97,7 +98,8 @@ TEST(DesktopHostedSetup, TheSetupIsPreparedFromTheDesktopsStoreAndSeed) {
   ASSERT_FALSE(unprepared.has_value());
   EXPECT_EQ(unprepared.error(), kChooseDataBeforeHostingText);
 
-  host.desktop->edit_data_source().asset_store = host.folder.store;
+  data_source::test_support::open_folder_fields(host.desktop->edit_data_source()).asset_store =
+      host.folder.store;
   const auto hosted = host.hosted.prepare_hosted_setup();
   ASSERT_TRUE(hosted) << hosted.error();
   EXPECT_EQ(hosted->setup.team_selection, (std::array<std::int32_t, 6>{0, 1, -1, -1, -1, -1}));

@@ -1,6 +1,7 @@
 // The local match start on the fixture game folder: the synchronous start of a new desktop, the
 // seeds it plans and stores, the refusals that leave everything as it was, and the team check.
 #include "zk/hotseat/match_start.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST(MatchStart, ARefusalLeavesTheStoredSeedAndThePage) {
   HotseatDesktop d;
   d.store_seed(0);
   // Without game data the preparation refuses after the plan was made; the plan is not stored.
-  d.desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store.reset();
   const auto started = begin_hotseat_match(*d.desktop, d.hotseat, d.services);
   ASSERT_FALSE(started.has_value());
   EXPECT_EQ(d.stored_seed(), 0u);

@@ -2,6 +2,7 @@
 // whole road and for a setup that changes meanwhile, and a scripted worker for the busy slot, the
 // cancellation and a worker that ends without answering.
 #include "zk/hotseat/preparation_poll.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,8 @@ TEST(PreparationPoll, ASetupChangedDuringTheWorkerDiscardsItsResult) {
       {"game data",
        [](HotseatDesktop& d) {
          d.folder.open();
-         d.desktop->edit_data_source().asset_store = d.folder.store;
+         data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store =
+             d.folder.store;
        }},
   };
   for (const auto& [name, change] : changes) {
@@ -146,7 +148,7 @@ TEST(PreparationPoll, AWorkerThatEndsWithoutAnsweringEmptiesTheSlot) {
 TEST(PreparationPoll, NoWorkerStartsWithoutGameData) {
   HotseatDesktop d;
   d.hotseat.background_preparation = true;
-  d.desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store.reset();
   EXPECT_EQ(begin_hotseat_match(*d.desktop, d.hotseat, d.services).error(), kChooseGameDataText);
   EXPECT_EQ(d.services.workers_started, 0);
   EXPECT_FALSE(d.desktop->match_preparation().has_value());

@@ -160,7 +160,7 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   // The user's folder outside the game data, and in it the team library (within 100 teams, never
   // replacing a newer version's file) and the progress.
   std::vector<std::string> roots;
-  if (data.data_folder) roots.push_back(*data.data_folder);
+  if (data.data_folder()) roots.push_back(*data.data_folder());
   auto storage =
       profile_content::resolve_user_storage(desktop.user_folder(), roots, kUserStorageUnavailableText);
   if (!storage) {

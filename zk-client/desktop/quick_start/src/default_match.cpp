@@ -109,9 +109,9 @@ std::expected<void, std::string> prepare_default_match(const DefaultMatchDesktop
     return {};
   }
   const data_source::DataSourceState& data = desktop.data();
-  if (data.asset_store == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
+  if (data.asset_store() == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
   if (auto refused = setup_selectors::start_weapon_scheme_inspection(
-          desktop.data_job_slot(), data.asset_store, std::string(kDefaultWeaponsFile)))
+          desktop.data_job_slot(), data.asset_store(), std::string(kDefaultWeaponsFile)))
     return std::unexpected(std::move(*refused));
   data_source::attach_setup_fingerprint(desktop.data_job_slot(), desktop.setup_fingerprint());
   desktop.await_default_weapons();

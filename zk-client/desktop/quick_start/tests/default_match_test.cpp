@@ -3,6 +3,7 @@
 // wants them (and as the weapon editor's document), a result elsewhere prepared again later, a load
 // that ends without its result reported, and a preset button replacing both schemes.
 #include "zk/quick_start/default_match.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,8 @@ struct Rig {
     data.add_file(kDefaultWeaponsFile, scheme_with_stocks());
     auto store = assets::build_asset_index(data.root(), assets::standard_asset_source_limits());
     ASSERT_TRUE(store.has_value());
-    desktop->edit_data_source().asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
+    data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store =
+        std::make_shared<const assets::AssetStore>(*std::move(store));
   }
   [[nodiscard]] shell::ShellPageFields& fields() { return desktop->edit_page_fields(); }
   // Lets the running load end and its message be taken by the desktop's pump.

@@ -79,7 +79,7 @@ void rv_pan_buttons(ui::Ui& ui, presentation::CameraView& camera) {
 void start_resource_image_preview(const data_source::DataSourceState& data, data_source::PreviewJobs& jobs,
                                   const ResourceImagePreview& page,
                                   const std::array<std::uint8_t, 32>& setup_fingerprint) {
-  if (data.asset_store == nullptr) {
+  if (data.asset_store() == nullptr) {
     jobs.show_data_status(std::string(kNoDataFolderText));
     return;
   }
@@ -109,8 +109,8 @@ void resource_image_preview_page(ResourceImagePreview& page, const data_source::
       "the "
       "background.");
   ui::wrapped_label(ui, "Monochrome previews show stored rows and bits in diagnostic black and white.");
-  ui::wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
-                                         : std::string(kNoDataFolderText));
+  ui::wrapped_label(ui, data.data_folder() ? fmt::format("Data folder: {}", *data.data_folder())
+                                           : std::string(kNoDataFolderText));
 
   if (captioned_text_field(ui, "Relative filename", page.filename, kMaxResourceFilenameChars, idle).changed) {
     page.entry.clear();
@@ -151,7 +151,7 @@ void resource_image_preview_page(ResourceImagePreview& page, const data_source::
     ui.set_enabled(was);
   }
   if (page.lnd_slot_count != 0) ui::wrapped_label(ui, fmt::format("{} slots", page.lnd_slot_count));
-  if (enabled_button(ui, "Load resource", idle && data.asset_store != nullptr).clicked)
+  if (enabled_button(ui, "Load resource", idle && data.asset_store() != nullptr).clicked)
     start_resource_image_preview(data, jobs, page, setup_fingerprint);
   ui::wrapped_label(ui, data.status_line);
   if (!idle) {

@@ -66,8 +66,8 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view,
                                      const std::array<std::uint8_t, 32>& setup_fingerprint) {
   const bool idle = data.slot.empty();
   SceneSourcesFrame frame;
-  ui::wrapped_label(ui, data.data_folder ? fmt::format("Data folder: {}", *data.data_folder)
-                                         : std::string(kNoDataFolderText));
+  ui::wrapped_label(ui, data.data_folder() ? fmt::format("Data folder: {}", *data.data_folder())
+                                           : std::string(kNoDataFolderText));
   const auto note_focus = [&frame](const ui::Response& response) {
     if (ui::response_has_focus(response)) frame.field_focused = true;
   };
@@ -82,7 +82,7 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view,
     note_focus(field);
     if (field.changed) frame.anchor_changed = true;
   }
-  const bool can_load = idle && data.asset_store != nullptr;
+  const bool can_load = idle && data.asset_store() != nullptr;
   bool load = false;
   ui::enabled_row(ui, can_load,
                   [&](ui::Ui& row) { load = ui::text_button(row, "Load terrain and tumbet").clicked; });

@@ -3,6 +3,7 @@
 // the image viewport, the archive listing and its drop-down, the edits that clear it, the entry's
 // length bound and the pan buttons.
 #include "zk/scene_preview_page/resource_image_preview_page.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,9 @@ struct ResourceRig {
                         .add("data\\spr\\wbaz.spr", scene_preview::test::figure_sprite(1, 0))
                         .add("data\\img\\masks.img", scene_preview::test::footprint_image())
                         .bytes());
-    data.asset_store = data_source::test_support::store_of(folder);
-    data.data_folder = folder.root();
+    data_source::test_support::open_folder_fields(data).asset_store =
+        data_source::test_support::store_of(folder);
+    data_source::test_support::open_folder_fields(data).data_folder = folder.root();
   }
   void load(std::string filename, std::string entry = {}) {
     page.filename = std::move(filename);
@@ -80,8 +82,8 @@ struct ResourceRig {
 
 TEST(ResourceImagePreviewPage, WithoutAFolderThePageAsksForOneAndCannotLoad) {
   ResourceRig rig;
-  rig.data.asset_store = nullptr;
-  rig.data.data_folder.reset();
+  data_source::test_support::open_folder_fields(rig.data).asset_store = nullptr;
+  data_source::test_support::open_folder_fields(rig.data).data_folder.reset();
   rig.harness.frame();
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, "Resource viewer"), nullptr);
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoDataFolderText), nullptr);

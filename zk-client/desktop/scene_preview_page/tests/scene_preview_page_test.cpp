@@ -2,6 +2,7 @@
 // prompt before a load, the load on the data worker with the result pump's hand-over, walking steps
 // by the buttons, the walk off the ground and the reset of the movement.
 #include "zk/scene_preview_page/scene_preview_page.h"
+#include "folder_panel_arrangement.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -59,8 +60,9 @@ struct PageRig {
                         .add("data\\spr\\wwalk.spr", scene_preview::test::walk_sprite())
                         .add("data\\img\\masks.img", scene_preview::test::footprint_image())
                         .bytes());
-    data.asset_store = data_source::test_support::store_of(folder);
-    data.data_folder = folder.root();
+    data_source::test_support::open_folder_fields(data).asset_store =
+        data_source::test_support::store_of(folder);
+    data_source::test_support::open_folder_fields(data).data_folder = folder.root();
   }
   void load() {
     view.anchor = {100, 393};
@@ -438,15 +440,16 @@ TEST(ScenePreviewPage, TheSourcesWindowEditsTheSelectionAndCloses) {
   EXPECT_EQ(rig.harness.find_node(ui::Role::Label, kSceneSourcesTitle), nullptr);
 
   // Without a game-data folder the window says so and cannot load.
-  rig.data.asset_store.reset();
-  rig.data.data_folder.reset();
+  data_source::test_support::open_folder_fields(rig.data).asset_store.reset();
+  data_source::test_support::open_folder_fields(rig.data).data_folder.reset();
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Scene sources"));
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, "Choose a game-data folder in Settings first."), nullptr);
   rig.harness.click_node(ui::Role::Button, "Load terrain and tumbet");
   EXPECT_TRUE(rig.data.slot.empty());
   // A loaded scene closes the window.
-  rig.data.asset_store = data_source::test_support::store_of(rig.folder);
-  rig.data.data_folder = rig.folder.root();
+  data_source::test_support::open_folder_fields(rig.data).asset_store =
+      data_source::test_support::store_of(rig.folder);
+  data_source::test_support::open_folder_fields(rig.data).data_folder = rig.folder.root();
   rig.sources.terrain = "Data/land.dat";
   rig.sources.entry = "data\\spr\\wwalk.spr";
   rig.load();

@@ -80,7 +80,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     if (auto checked = assets::normalize_asset_path(file_name); !checked)
       return std::unexpected(std::string(checked.error().message()));
     const data_source::DataSourceState& data = desktop_.data();
-    jobs::SetupRecordRequest request{.path = std::move(file_name), .store = data.asset_store};
+    jobs::SetupRecordRequest request{.path = std::move(file_name), .store = data.asset_store()};
     return owned(data_source::data_inspection_job_start(
         desktop_.data_job_slot(),
         [request = std::move(request)](const data_source::DataJobContext& context) mutable {
@@ -98,7 +98,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     auto file = desktop_profile_file(desktop_);
     if (!file) return std::unexpected(std::move(file).error());
     ProfileRestoreServices services{.teams = host_.teams,
-                                    .expected_digest = desktop_.data().tested_release_digest};
+                                    .expected_digest = desktop_.data().tested_release_digest()};
     if (services.teams == nullptr) return std::unexpected(std::string(kNoTeamChoice));
     return owned(strike_setup::start_setup_profile_restore(desktop_.data_job_slot(), *std::move(file),
                                                            std::move(services)));
@@ -139,7 +139,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     const shell::ShellState& shell = desktop_.shell();
     ProfileSaveFacts facts;
     if (auto file = desktop_profile_file(desktop_); !file) facts.storage_refusal = std::move(file).error();
-    facts.game_data_folder = desktop_.data().data_folder;
+    facts.game_data_folder = desktop_.data().data_folder();
     if (shell.options_file) facts.option_scheme_bytes = shell.options_file->size();
     if (shell.team_pool) facts.team_pool_bytes = shell.team_pool->bytes().size();
     facts.weapon_scheme_applied = shell.weapons_file_present != 0;
@@ -157,18 +157,18 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   // The import sections.
   [[nodiscard]] std::expected<void, std::string> start_team_pool_import(std::string file_name) override {
     const data_source::DataSourceState& data = desktop_.data();
-    return owned(
-        terrain_jobs::start_team_file_load(desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
+    return owned(terrain_jobs::start_team_file_load(desktop_.data_job_slot(), data.asset_store(),
+                                                    std::move(file_name)));
   }
   [[nodiscard]] std::expected<void, std::string> start_option_scheme_import(std::string file_name) override {
     const data_source::DataSourceState& data = desktop_.data();
     return owned_refusal(setup_selectors::start_option_scheme_inspection(
-        desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
+        desktop_.data_job_slot(), data.asset_store(), std::move(file_name)));
   }
   [[nodiscard]] std::expected<void, std::string> start_weapon_scheme_import(std::string file_name) override {
     const data_source::DataSourceState& data = desktop_.data();
     return owned_refusal(setup_selectors::start_weapon_scheme_inspection(
-        desktop_.data_job_slot(), data.asset_store, std::move(file_name)));
+        desktop_.data_job_slot(), data.asset_store(), std::move(file_name)));
   }
   [[nodiscard]] std::expected<std::size_t, std::string> apply_imported_team_pool(
       const setup_ui::TeamSlotEntries& picks) override {
@@ -199,9 +199,9 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   [[nodiscard]] std::expected<void, std::string> start_legacy_inspection(std::string file_name,
                                                                          std::uint8_t kind) override {
     const data_source::DataSourceState& data = desktop_.data();
-    if (data.asset_store == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
+    if (data.asset_store() == nullptr) return std::unexpected(std::string(kChooseFolderFirst));
     jobs::LegacyInspectionRequest request{
-        .path = std::move(file_name), .store = data.asset_store, .kind = kind};
+        .path = std::move(file_name), .store = data.asset_store(), .kind = kind};
     return owned(data_source::data_inspection_job_start(
         desktop_.data_job_slot(),
         [request = std::move(request)](const data_source::DataJobContext& context) mutable {
@@ -236,7 +236,7 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
     const shell::ShellState& shell = desktop_.shell();
     const setup_memory::SetupMemoryFields& memory = desktop_.setup_memory();
     SetupProfileContent content;
-    content.profile.game_data_folder = desktop_.data().data_folder.value_or(std::string());
+    content.profile.game_data_folder = desktop_.data().data_folder().value_or(std::string());
     content.profile.files = memory.files;
     content.profile.files.scene_terrain_file = landscape_path();
     content.profile.files.setup_record_file = memory.files.setup_record_file;

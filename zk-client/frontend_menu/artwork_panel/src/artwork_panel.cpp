@@ -55,7 +55,7 @@ data_source::ArtworkPanelAction frontend_artwork_import_panel(const data_source:
     static_cast<void>(ui::ui_label(body, ui::WidgetText{status}, 255));
     static_cast<void>(ui::ui_label(body, ui::WidgetText{std::string(kArtworkNote)}, 255));
 
-    const bool retry_enabled = state.asset_store != nullptr && state.slot.empty();
+    const bool retry_enabled = state.asset_store() != nullptr && state.slot.empty();
     ui::Ui retry_region = ui::ui_new_child(body, {.disabled = !retry_enabled});
     ui::ButtonParams retry;
     retry.id = ui::widget_id_with_key(section, kRetryArtwork);

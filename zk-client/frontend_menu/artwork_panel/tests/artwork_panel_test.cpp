@@ -2,6 +2,7 @@
 // enabling and focus, and Cancel while the import runs.
 #include "zk/artwork_panel/artwork_panel.h"
 #include "data_job_wait.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,9 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
   PanelDesk desk;
   testkit::GameFolder folder;
   folder.add_file("Data/land.dat", std::vector<std::uint8_t>{1});
-  desk.state.asset_store = std::make_shared<const assets::AssetStore>(
-      *assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()));
+  data_source::test_support::open_folder_fields(desk.state).asset_store =
+      std::make_shared<const assets::AssetStore>(
+          *assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()));
   desk.state.menu_art_import_attempted = true;
   ASSERT_TRUE(
       data_source::data_inspection_job_start(desk.state.slot, [](const data_source::DataJobContext& context) {

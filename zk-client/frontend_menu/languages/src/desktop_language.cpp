@@ -14,13 +14,14 @@ std::expected<void, std::string> start_language_request(data_source::DataSourceS
                                                         profile_content::ProfileStore& profiles,
                                                         const std::string& profile_directory,
                                                         LanguageJobKind kind, std::uint16_t langid) {
-  if (!data.data_folder || data.asset_store == nullptr) {
+  if (!data.data_folder() || data.asset_store() == nullptr) {
     return std::unexpected(std::string(data_source::kNoFolderSelected));
   }
-  auto file = language_cache_file(profiles, profile_directory, *data.data_folder);
+  auto file = language_cache_file(profiles, profile_directory, *data.data_folder());
   if (!file) return std::unexpected(std::move(file).error());
   const std::uint64_t request_id = language.last_request_id + 1;
-  LanguageJobRequest request{*data.data_folder, *std::move(file), data.asset_store, request_id, kind, langid};
+  LanguageJobRequest request{
+      *data.data_folder(), *std::move(file), data.asset_store(), request_id, kind, langid};
   auto started = data_source::data_inspection_job_start(
       data.slot, [request = std::move(request)](const data_source::DataJobContext& context) {
         return run_language_job(request, context);
@@ -28,14 +29,14 @@ std::expected<void, std::string> start_language_request(data_source::DataSourceS
   if (!started) return started;
   language.last_request_id = request_id;
   data.language_job =
-      data_source::LanguageJob{data.data_folder, data.asset_store, data.folder_revision(), request_id};
+      data_source::LanguageJob{data.data_folder(), data.asset_store(), data.folder_revision(), request_id};
   return {};
 }
 
 void restore_language_at_start(data_source::DataSourceState& data, DesktopLanguage& language,
                                profile_content::ProfileStore& profiles,
                                const std::string& profile_directory) {
-  if (language.restore_started || !data.data_folder || data.asset_store == nullptr || !data.slot.empty())
+  if (language.restore_started || !data.data_folder() || data.asset_store() == nullptr || !data.slot.empty())
     return;
   language.restore_started = true;
   auto started =

@@ -2,6 +2,7 @@
 // import from the fixture executable is saved, a new desktop state restores it at start, and the
 // switch-off keeps it saved with the client's texts in use.
 #include "zk/frontend_languages/desktop_language.h"
+#include "folder_panel_arrangement.h"
 #include "worker_wait.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,9 @@ struct DesktopRun {
   explicit DesktopRun(const testkit::GameFolder& game) {
     auto store = assets::build_asset_index(game.root(), assets::standard_asset_source_limits());
     EXPECT_TRUE(store.has_value());
-    data.data_folder = game.root();
-    data.asset_store = std::make_shared<const assets::AssetStore>(*std::move(store));
+    data_source::test_support::open_folder_fields(data).data_folder = game.root();
+    data_source::test_support::open_folder_fields(data).asset_store =
+        std::make_shared<const assets::AssetStore>(*std::move(store));
   }
   // Frames until the language job has been answered.
   void settle() {

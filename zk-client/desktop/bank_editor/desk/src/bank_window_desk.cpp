@@ -46,7 +46,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
       .store = *banks->store,
       .sources = menu_workshop_screen::bank_job_sources(desktop),
       .data_status = data.status_line,
-      .bank_tool = data.bank_tool,
+      .bank_tool = data.bank_tool(),
       .language = tool_language(desktop),
       .bitmaps = &bitmaps,
       .catalogue =

@@ -229,17 +229,17 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
         .next_match_seed = hotseat.seed.next_match_seed,
         .seed_file = {},
         .seed_stored_back = false,
-        .data_folder = desktop_.data().data_folder,
+        .data_folder = desktop_.data().data_folder(),
         .store = desktop_.asset_store(),
         .folder_revision = desktop_.data().folder_revision(),
-        .user_terrain = desktop_.data().user_terrain,
+        .user_terrain = desktop_.data().user_terrain(),
     };
     if (const auto path = seed_file_path(hotseat.seed)) parked.seed_file = read_seed_file(*path);
     parked_ = std::move(parked);
   }
 
   [[nodiscard]] bool same_data(const ParkedState& parked) const {
-    const std::optional<std::string>& folder = desktop_.data().data_folder;
+    const std::optional<std::string>& folder = desktop_.data().data_folder();
     const bool same_folder = folder.has_value() == parked.data_folder.has_value() &&
                              (!folder || std::filesystem::path(*folder).lexically_normal() ==
                                              std::filesystem::path(*parked.data_folder).lexically_normal());
@@ -304,7 +304,7 @@ class ProgramLaunch final : public shell::DemonstrationLaunchServices {
   // terrain; the result handlers then make it the setup's landscape.
   std::expected<void, std::string> prepare_last_landscape(std::uint32_t /*landscape_choice*/) override {
     const data_source::DataSourceState& data = desktop_.data();
-    std::shared_ptr<const assets::AssetStore> store = data.asset_store;
+    std::shared_ptr<const assets::AssetStore> store = data.asset_store();
     if (store == nullptr) return std::unexpected(std::string(shell::kChooseOriginalData));
     const hotseat::LocalMatchSettings& settings = flow_.state().settings;
     terrain_adoption::AdoptionRequest request{

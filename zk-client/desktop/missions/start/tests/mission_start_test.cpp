@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "folder_panel_arrangement.h"
 #include "mission_start_fixture.h"
 #include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
@@ -38,10 +39,10 @@ TEST(MissionPreparationRequest, RefusesOffTheMissionMenuWithoutAFolderOrAMission
   // On Setup, before the missions are opened.
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kBusyText));
   open_missions(d);
-  const auto store = d.desktop->data().asset_store;
-  d.desktop->edit_data_source().asset_store.reset();
+  const auto store = d.desktop->data().asset_store();
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store.reset();
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kNoGameDataText));
-  d.desktop->edit_data_source().asset_store = store;
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store = store;
   d.desk.note_preparation_request(std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kRequestsExhaustedText));
   EXPECT_FALSE(d.desktop->data().mission_job.has_value());
@@ -64,7 +65,7 @@ TEST(MissionPreparationRequest, AnswersThePendingRequestWithTheMissionsSources) 
   EXPECT_EQ(d.desktop->data().mission_status, kPreparedText);
   EXPECT_EQ(d.desk.preparation_request(), 1u);
   EXPECT_EQ(prepared->mission.value(), 1);
-  EXPECT_EQ(prepared->game_data, d.desktop->data().asset_store);
+  EXPECT_EQ(prepared->game_data, d.desktop->data().asset_store());
   EXPECT_EQ(prepared->identity, start_library::read_mission_bundle(*d.folder.store, 1)->digest);
   EXPECT_EQ(prepared->option_file.size(), 135u);
   EXPECT_EQ(prepared->weapon_scheme.size(), 5344u);
@@ -83,7 +84,7 @@ TEST(MissionPreparationRequest, AMissionWhoseDescriptorIsOutsideTheProfileIsNotP
   descriptor[6] = 9;
   test::add_mission(d.folder.folder, 2, descriptor);
   d.folder.open();
-  d.desktop->edit_data_source().asset_store = d.folder.store;
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store = d.folder.store;
   open_missions(d);
   d.desk.select_mission(*mission_progress::original_mission_number(2));
   ASSERT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::nullopt);
@@ -132,11 +133,11 @@ TEST(MissionStartChecks, RefusalsComeInTheirOrderAndChangeNothing) {
   refused(ms::kChoiceChangedText);
   d.desk.select_mission(*mission_progress::original_mission_number(1));
   // The same folder opened again is another identity.
-  const auto store = d.desktop->data().asset_store;
+  const auto store = d.desktop->data().asset_store();
   d.folder.open();
-  d.desktop->edit_data_source().asset_store = d.folder.store;
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store = d.folder.store;
   refused(ms::kFolderChangedText);
-  d.desktop->edit_data_source().asset_store = store;
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store = store;
   // From a page the mission cannot start on.
   const shell::ShellState before = d.desktop->shell();
   shell::testing::arrange_shell(*d.desktop).page = shell::ShellPage::Settings;

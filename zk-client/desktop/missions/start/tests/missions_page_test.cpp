@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "folder_panel_arrangement.h"
 #include "mission_start_fixture.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/mission_original_page/mission_panel.h"
@@ -111,7 +112,7 @@ TEST(MissionsPage, AStartRefusalGoesToTheStatusLine) {
   EXPECT_TRUE(start->disabled);
   EXPECT_NE(rig.harness().find_node(ui::Role::Button, "Retry saving mission progress"), nullptr);
   d.desk.state().pending_mission_outcome.reset();
-  d.desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store.reset();
   rig.click(ui::Role::Button, "Start prepared mission");
   EXPECT_EQ(d.desktop->data().mission_status, mission_setup::kFolderChangedText);
   EXPECT_NE(rig.node(ui::Role::Label, mission_setup::kFolderChangedText), nullptr);

@@ -94,7 +94,7 @@ std::optional<std::string> DesktopMachine::round_winner() {
 }
 
 network_lobby::NetworkSetup DesktopMachine::setup() const {
-  return fixture_match_setup(*desktop->data().asset_store);
+  return fixture_match_setup(*desktop->data().asset_store());
 }
 
 void DesktopMachine::frame() {

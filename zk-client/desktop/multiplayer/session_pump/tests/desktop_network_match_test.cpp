@@ -5,6 +5,7 @@
 // other machines, the member whose turn it is not is told whose it is, and a player who joins a
 // starting or running match is caught up and watches.
 #include "zk/multiplayer_tick/desktop_network_match.h"
+#include "folder_panel_arrangement.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -83,7 +84,7 @@ TEST_F(DesktopNetworkMatchTest, AnEndReasonLeavesTheGameAndEndsTheRunningMatch) 
 TEST_F(DesktopNetworkMatchTest, AHostWithoutTheGameDataFolderLeavesAndItsMembersSeeItGo) {
   ASSERT_NO_FATAL_FAILURE(meet());
   ASSERT_NO_FATAL_FAILURE(go());
-  host().desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(host().desktop->edit_data_source()).asset_store.reset();
   ASSERT_TRUE(frames_until([&] { return host().state().status_text == kChooseOriginalGameDataText; }))
       << host().state().status_text;
   EXPECT_EQ(host().desktop->match_runtime(), nullptr);
@@ -101,7 +102,7 @@ TEST_F(DesktopNetworkMatchTest, AMemberWithoutTheGameDataFolderLeavesWithTheSent
   ASSERT_NO_FATAL_FAILURE(meet());
   ASSERT_NO_FATAL_FAILURE(go());
   ASSERT_TRUE(frames_until([&] { return member().state().game.session.has_value(); }));
-  member().desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(member().desktop->edit_data_source()).asset_store.reset();
   ASSERT_TRUE(frames_until([&] { return member().state().status_text == kChooseOriginalGameDataText; }))
       << member().state().status_text;
   EXPECT_EQ(member().desktop->match_runtime(), nullptr);

@@ -3,6 +3,7 @@
 // desktop's worker, the answer reaching the status line through the frames' poll; and every file
 // or desktop that cannot be proven says why at once, starting no proof.
 #include "zk/multiplayer_tick/shared_replays.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,12 @@ TEST_F(SharedReplaysTest, WhatCannotBeProvenSaysWhyAtOnce) {
       {"no path", [] {}, "   ", std::string(network_replay::kTypePathText)},
       {"no file", [] {}, files.path("missing.zksr"),
        fmt::format("Could not open {}: No such file or directory", files.path("missing.zksr"))},
-      {"no game data", [&] { machine.desktop->edit_data_source().asset_store.reset(); }, garbage,
-       std::string(network_replay::kChooseGameDataText)},
+      {"no game data",
+       [&] {
+         data_source::test_support::open_folder_fields(machine.desktop->edit_data_source())
+             .asset_store.reset();
+       },
+       garbage, std::string(network_replay::kChooseGameDataText)},
       {"no rebuild", [&] { machine.desktop->set_session_setup_rebuild(nullptr); }, garbage,
        std::string(shell::kNoSessionSetupRebuildText)},
   };

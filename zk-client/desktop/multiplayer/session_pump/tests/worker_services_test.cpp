@@ -6,6 +6,7 @@
 // shares. The check's picture is the Play setup's thumbnail of the same landscape, and a joiner
 // without the host's terrain theme reads the check's sentence where the preview stays empty.
 #include "zk/multiplayer_tick/worker_services.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ struct WorkerRig {
 
 TEST(WorkerServices, WithoutGameDataThereIsNoService) {
   WorkerRig rig;
-  rig.machine.desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(rig.machine.desktop->edit_data_source()).asset_store.reset();
   EXPECT_FALSE(host_dry_run_service(*rig.machine.desktop));
   EXPECT_FALSE(setup_check_service(*rig.machine.desktop));
 }
@@ -55,7 +56,7 @@ TEST(WorkerServices, TheTrialAnswersTheTeamControlsAndTheCheckPasses) {
   ASSERT_TRUE(trial);
   ASSERT_TRUE(check);
   // The desktop lets go of its folder: the services hold their own share.
-  rig.machine.desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(rig.machine.desktop->edit_data_source()).asset_store.reset();
 
   const multiplayer::HostDryRunAnswer answered = trial(setup);
   ASSERT_TRUE(answered) << answered.error();
@@ -87,7 +88,7 @@ network_lobby::NetworkSetup setup_with_host_terrain(
   request.roughness_short = 40;
   request.roughness_long = 20;
   request.object_amount = 50;
-  const assets::AssetStore& store = *host.desktop->data().asset_store;
+  const assets::AssetStore& store = *host.desktop->data().asset_store();
   auto built = terrain::build_terrain(store, request);
   EXPECT_TRUE(built.has_value()) << built.error().message();
   if (built_terrain != nullptr) *built_terrain = built->terrain;
@@ -200,7 +201,7 @@ TEST(WorkerServices, ASetupThatCannotStartIsTheSentenceOfItsStep) {
 
   // Without the shell's rebuild the program cannot prepare a network match.
   const multiplayer::HostDryRunAnswer unbuilt =
-      host_dry_run_service(rig.machine.desktop->data().asset_store, nullptr)(rig.machine.setup());
+      host_dry_run_service(rig.machine.desktop->data().asset_store(), nullptr)(rig.machine.setup());
   ASSERT_FALSE(unbuilt);
   EXPECT_EQ(unbuilt.error(), shell::kNoSessionSetupRebuildText);
 }
@@ -219,7 +220,7 @@ TEST(WorkerServices, ServicesRunTogetherOnTheirOwnThreads) {
     workers.emplace_back([&, i, copy = setup] { trials[i] = trial(copy); });
     workers.emplace_back([&, i, copy = setup] { checks[i] = check(copy); });
   }
-  rig.machine.desktop->edit_data_source().asset_store.reset();
+  data_source::test_support::open_folder_fields(rig.machine.desktop->edit_data_source()).asset_store.reset();
   for (std::thread& worker : workers) worker.join();
   for (const auto& answered : trials) {
     ASSERT_TRUE(answered) << answered.error();

@@ -54,7 +54,7 @@ const formats::TeamPool* setup_pool(const shell::DesktopState& desktop) {
 
 storage::TeamPagesDesk pages_desk(shell::DesktopState& desktop) {
   std::vector<std::string> roots;
-  if (desktop.data().data_folder) roots.push_back(*desktop.data().data_folder);
+  if (desktop.data().data_folder()) roots.push_back(*desktop.data().data_folder());
   return storage::TeamPagesDesk{
       .slot = desktop.data_job_slot(),
       .user_folder = desktop.user_folder(),
@@ -285,7 +285,7 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
       .pages = pages,
       .teams = state,
       .legacy_team_file = fields.legacy_team_file,
-      .store = data.asset_store.get(),
+      .store = data.asset_store().get(),
       .desktop_status = desktop.data_status_line(),
       .operation_origin = fields.operation_origin,
       .operation_fingerprint = fields.operation_fingerprint,
@@ -303,7 +303,8 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
   fill_backdrop_schemes(desktop, desk.backdrop);
   // The banks a typed name is known among: the user's saved banks and the game data's.
   if (banks != nullptr)
-    desk.speech_bank_choices = bank_editor_picker::speech_bank_choices(banks->editor, data.asset_store.get());
+    desk.speech_bank_choices =
+        bank_editor_picker::speech_bank_choices(banks->editor, data.asset_store().get());
   desk.random_names = [&desktop, &pages, &state](
                           team_library::TeamFields& draft,
                           std::optional<std::size_t> member) -> std::expected<void, std::string> {
@@ -361,7 +362,7 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_s
       .choice = banks.speech_bank_choice,
       .focus_request = banks.speech_bank_focus_request,
       .data_job_idle = data.slot.empty(),
-      .game_data = data.asset_store.get(),
+      .game_data = data.asset_store().get(),
       .finish_bank_editing =
           [&banks, &desktop] {
             bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status_line(),
@@ -391,7 +392,7 @@ void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
       .state = desktop.team_editor(),
       .data_status = desktop.data_status_line(),
       .legacy_team_file = desktop.team_list_fields().legacy_team_file,
-      .game_data_open = data.asset_store != nullptr,
+      .game_data_open = data.asset_store() != nullptr,
       .resources = {.strings = &tables,
                     .bitmaps = &artwork.menu_textures,
                     .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},

@@ -131,7 +131,7 @@ void theme_choice(shell::DesktopState& desktop, ui::Ui& ui, DialogGeometry& geom
       terrain_editor::original_theme_caption(resources.strings ? *resources.strings : empty));
   const Rect control = dialog_geometry::template_control_rect(geometry, kThemeChoice, {105, 23, 91, 74});
   const std::vector<std::string> themes = terrain_editor::list_terrain_themes(
-      desktop.data().asset_store.get(), desktop.data().derived.additional_themes_shown);
+      desktop.data().asset_store().get(), desktop.data().derived.additional_themes_shown);
   terrain_editor::ThemeColourTable colours;
   for (const auto& [folder, rgb] : desktop.data().artwork.theme_colours)
     colours.emplace(folder, ui::Color32::rgba(rgb[0], rgb[1], rgb[2], 255));

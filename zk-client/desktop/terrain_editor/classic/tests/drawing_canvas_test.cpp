@@ -3,6 +3,7 @@
 // their keys, the disabled canvas, the stand-in labels and the mask upload on a changed revision.
 
 #include "zk/terrain_frontend/drawing_canvas.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST(DrawingCanvas, ADragThatLeavesTheCanvasPaintsAtItsClampedEdgeAndIsOneEntry)
 TEST(DrawingCanvas, TheFamilysCentreCardFollowsAStrokeWhenItEndsAndNoSaveStartsBefore) {
   CanvasRig rig;
   data_source::DataSourceState data;
-  data.data_folder = "/games/pelmora-data";
+  data_source::test_support::open_folder_fields(data).data_folder = "/games/pelmora-data";
   std::uint32_t random = 1;
   terrain_editor_jobs::TerrainDesktop desktop{rig.editor,
                                               data,
@@ -178,7 +179,7 @@ TEST(DrawingCanvas, TheFamilysCentreCardFollowsAStrokeWhenItEndsAndNoSaveStartsB
                                               {}};
   const terrain_editor_family::FamilyStorage storage{std::string("/users/pelmora")};
   terrain_editor::TerrainFamily family;
-  family.folder_stamp = data.data_folder;
+  family.folder_stamp = data.data_folder();
   for (terrain_editor::TerrainFamilyCard& card : family.cards)
     card.request = rig.editor.document.current->request;
   rig.editor.terrain_family = std::move(family);

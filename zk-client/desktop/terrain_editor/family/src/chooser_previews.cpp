@@ -20,7 +20,7 @@ namespace zk::terrain_editor_family {
 
 void build_chooser_previews(terrain_editor_jobs::TerrainDesktop& desktop, const ui::UiContext& context) {
   terrain_editor::TerrainEditorState& editor = desktop.editor;
-  if (!editor.terrain_family || editor.terrain_family->folder_stamp != desktop.data.data_folder) return;
+  if (!editor.terrain_family || editor.terrain_family->folder_stamp != desktop.data.data_folder()) return;
   terrain_editor::TerrainFamily& family = *editor.terrain_family;
   const std::optional<float> side =
       ui::with_input(context, [](ui::InputState& input) { return input.frame.max_texture_side; });

@@ -46,7 +46,7 @@ std::expected<void, std::string> vet_family(std::span<const std::uint8_t> bytes)
 std::expected<profile_content::ProfileContentFile, std::string> family_content_file(
     const TerrainDesktop& desktop, const FamilyStorage& storage) {
   std::vector<std::string> roots;
-  if (desktop.data.data_folder) roots.push_back(*desktop.data.data_folder);
+  if (desktop.data.data_folder()) roots.push_back(*desktop.data.data_folder());
   std::expected<profile_content::UserStorage, std::string> user =
       profile_content::resolve_user_storage(storage.user_folder, roots, kUserStorageUnavailableText);
   if (!user) return std::unexpected(std::move(user.error()));
@@ -74,7 +74,8 @@ void save_terrain_family(TerrainDesktop& desktop, const FamilyStorage& storage) 
   };
   if (!editor.terrain_family) return refuse(kNoLandscapeChoicesText);
   const terrain_editor::TerrainFamily& family = *editor.terrain_family;
-  if (!same_data_folder(family.folder_stamp, desktop.data.data_folder)) return refuse(kFamilyOtherFolderText);
+  if (!same_data_folder(family.folder_stamp, desktop.data.data_folder()))
+    return refuse(kFamilyOtherFolderText);
   std::array<const terrain::OneBitPlane*, terrain::kFamilyCards> pictures{};
   for (std::size_t k = 0; k < terrain::kFamilyCards; ++k) pictures[k] = family.pictures[k].get();
   std::expected<std::vector<std::uint8_t>, base::TextError> bytes =

@@ -125,7 +125,7 @@ void start_terrain_family_load(TerrainDesktop& desktop, const FamilyStorage& sto
   editor.terrain_job = terrain_editor::TerrainJob{};
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::FamilyFile;
   editor.terrain_job.family_file =
-      terrain_editor::FamilyFileJob{false, desktop.data.data_folder, std::move(slot)};
+      terrain_editor::FamilyFileJob{false, desktop.data.data_folder(), std::move(slot)};
   editor.editor_status = std::string(kRestoringFamilyText);
 }
 
@@ -147,7 +147,7 @@ bool apply_family_load_result(TerrainDesktop& desktop, const ui::UiContext* cont
     return true;
   }
   // A restore for another folder, or one that arrives off the terrain pages, is dropped.
-  if (job.folder_stamp != desktop.data.data_folder || !terrain_editor_page(desktop)) return true;
+  if (job.folder_stamp != desktop.data.data_folder() || !terrain_editor_page(desktop)) return true;
   if (content->bytes.empty()) {
     terrain_editor_jobs::load_original_start_library(desktop);
     return true;

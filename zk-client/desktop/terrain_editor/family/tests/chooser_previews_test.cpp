@@ -2,6 +2,7 @@
 // the open game-data folder's family, never over a texture the card has, and only where the display
 // can take the picture.
 #include "zk/terrain_editor_family/chooser_previews.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,9 @@ struct PreviewRig {
   ui::UiContext context;
 
   PreviewRig() {
-    data.data_folder = "/games/pelmora-data";
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/pelmora-data";
     terrain_editor::TerrainFamily family;
-    family.folder_stamp = data.data_folder;
+    family.folder_stamp = data.data_folder();
     family.pictures[0] = picture(terrain::kDrawingWidth, terrain::kDrawingHeight);
     family.pictures[2] =
         picture(terrain_editor::kFamilyThumbnailWidth, terrain_editor::kFamilyThumbnailHeight);

@@ -7,6 +7,7 @@
 // not saved over in the run; a restore for another folder is dropped.
 
 #include "zk/terrain_editor_family/family_file_jobs.h"
+#include "folder_panel_arrangement.h"
 #include "zk/base/sentence.h"
 #include "zk/terrain_editor_family/family_restore_jobs.h"
 
@@ -69,7 +70,7 @@ struct SaveRig {
   FamilyStorage storage{user.root()};
 
   SaveRig() {
-    data.data_folder = game.root();
+    data_source::test_support::open_folder_fields(data).data_folder = game.root();
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -154,7 +155,10 @@ TEST(SaveTerrainFamily, LastingRefusalsTurnSavingOffWithTheirSentence) {
   const std::vector<Case> cases{
       {"no family", [](SaveRig& rig) { rig.editor.terrain_family.reset(); },
        "No landscape choices to retain."},
-      {"another folder", [](SaveRig& rig) { rig.data.data_folder = rig.user.root(); },
+      {"another folder",
+       [](SaveRig& rig) {
+         data_source::test_support::open_folder_fields(rig.data).data_folder = rig.user.root();
+       },
        "The terrain family belongs to another data folder."},
       {"a family stamped without a folder",
        [](SaveRig& rig) { rig.editor.terrain_family->folder_stamp.reset(); },
@@ -253,7 +257,8 @@ void save_and_forget(SaveRig& rig) {
   ASSERT_TRUE(std::holds_alternative<data_source::UserContentSaved>(saved));
   ASSERT_TRUE(take_family_file_saved(rig.desktop, std::get<data_source::UserContentSaved>(saved)));
   rig.held.clear();
-  rig.data.asset_store = std::make_shared<assets::AssetStore>();
+  data_source::test_support::open_folder_fields(rig.data).asset_store =
+      std::make_shared<assets::AssetStore>();
 }
 
 TEST(StartTerrainFamilyLoad, ASavedFamilyComesBackWithItsThumbnails) {
@@ -285,7 +290,7 @@ TEST(StartTerrainFamilyLoad, ASavedFamilyComesBackWithItsThumbnails) {
   }
   ASSERT_NE(family.pictures[2], nullptr);
   EXPECT_EQ(*family.pictures[2], *saved.pictures[2]);
-  EXPECT_EQ(family.folder_stamp, rig.data.data_folder);
+  EXPECT_EQ(family.folder_stamp, rig.data.data_folder());
   EXPECT_EQ(family.digest, base::sha256(read_file(rig.file())));
   EXPECT_FALSE(rig.editor.family_dirty);
   EXPECT_FALSE(rig.editor.family_save_disabled);
@@ -293,7 +298,8 @@ TEST(StartTerrainFamilyLoad, ASavedFamilyComesBackWithItsThumbnails) {
 
 TEST(StartTerrainFamilyLoad, WithoutAFileOrOnASecondRequestTheStartingTerrainsAreLoaded) {
   SaveRig rig;
-  rig.data.asset_store = std::make_shared<assets::AssetStore>();
+  data_source::test_support::open_folder_fields(rig.data).asset_store =
+      std::make_shared<assets::AssetStore>();
   rig.editor.terrain_family.reset();
   start_terrain_family_load(rig.desktop, rig.storage);
   const data_source::DataJobMessage message = rig.answer();
@@ -306,14 +312,16 @@ TEST(StartTerrainFamilyLoad, WithoutAFileOrOnASecondRequestTheStartingTerrainsAr
 
   // The run's second request does not read the file.
   SaveRig again;
-  again.data.asset_store = std::make_shared<assets::AssetStore>();
+  data_source::test_support::open_folder_fields(again.data).asset_store =
+      std::make_shared<assets::AssetStore>();
   again.editor.family_load_attempted = true;
   start_terrain_family_load(again.desktop, again.storage);
   EXPECT_EQ(again.editor.terrain_job.kind, TerrainJobKind::TerrainImport);
 
   // Nor does a restore without a user folder.
   SaveRig nowhere;
-  nowhere.data.asset_store = std::make_shared<assets::AssetStore>();
+  data_source::test_support::open_folder_fields(nowhere.data).asset_store =
+      std::make_shared<assets::AssetStore>();
   nowhere.storage.user_folder.reset();
   start_terrain_family_load(nowhere.desktop, nowhere.storage);
   EXPECT_EQ(nowhere.editor.terrain_job.kind, TerrainJobKind::TerrainImport);
@@ -361,7 +369,7 @@ TEST(StartTerrainFamilyLoad, ARestoreForAnotherFolderOrOffThePagesIsDropped) {
     const data_source::DataJobMessage message = rig.answer();
     ASSERT_TRUE(std::holds_alternative<data_source::UserContentLoaded>(message));
     if (other_folder) {
-      rig.data.data_folder = rig.user.root();
+      data_source::test_support::open_folder_fields(rig.data).data_folder = rig.user.root();
     } else {
       rig.desktop.page = terrain_editor_jobs::kSetupPage;
     }

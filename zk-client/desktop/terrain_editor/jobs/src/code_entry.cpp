@@ -85,7 +85,7 @@ void reveal_additional_themes(TerrainDesktop& desktop) {
     terrain_editor::refresh_terrain_fields(editor);
   }
   const std::vector<std::string> themes =
-      terrain_editor::list_terrain_themes(desktop.data.asset_store.get(), true);
+      terrain_editor::list_terrain_themes(desktop.data.asset_store().get(), true);
   if (!themes.empty()) editor.request_draft.theme = themes.front();
   if (editor.document.current) {
     if (std::expected<void, base::TextError> begun =
@@ -213,7 +213,7 @@ void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t f
     if (!current) return refuse(std::string(kNoDrawingText));
     drawing = current->drawing;
   }
-  if (desktop.data.asset_store == nullptr) return refuse(std::string(kNoGameDataForCodeText));
+  if (desktop.data.asset_store() == nullptr) return refuse(std::string(kNoGameDataForCodeText));
 
   std::expected<terrain_document::TerrainRequestTicket, std::string> ticket;
   if (built->blank) {
@@ -234,7 +234,7 @@ void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t f
     build.drawing = std::make_shared<const terrain::OneBitPlane>(
         terrain::OneBitPlane{*drawing, terrain::kDrawingWidth, terrain::kDrawingHeight});
   if (std::expected<void, std::string> started = terrain_jobs::start_terrain_preparation(
-          desktop.data.slot, desktop.data.asset_store, std::move(build));
+          desktop.data.slot, desktop.data.asset_store(), std::move(build));
       !started)
     return refuse(std::move(started.error()));
 
@@ -254,9 +254,9 @@ void apply_shape_code(TerrainDesktop& desktop, std::int32_t mode, std::uint8_t f
   }
   job.request_id = ticket->identity;
   job.revision = ticket->revision;
-  job.asset_store = desktop.data.asset_store;
+  job.asset_store = desktop.data.asset_store();
   if (stream.state != desktop.frontend_random_state) job.random_state = stream.state;
-  job.game_data_folder = desktop.data.data_folder;
+  job.game_data_folder = desktop.data.data_folder();
   job.request = std::move(request);
   editor.terrain_job = terrain_editor::TerrainJob{};
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;

@@ -68,8 +68,8 @@ bool answers_regeneration(const TerrainDesktop& desktop, std::uint64_t identity)
   const terrain_editor::StartLibraryRegenerationJob& job = *editor.terrain_job.regeneration;
   const terrain_document::TerrainRequestTicket ticket{job.request_id, job.revision};
   return identity == job.request_id && editor.document.outstanding_request == ticket &&
-         editor.document.revision == job.revision && job.game_data_folder == desktop.data.data_folder &&
-         job.asset_store != nullptr && job.asset_store == desktop.data.asset_store;
+         editor.document.revision == job.revision && job.game_data_folder == desktop.data.data_folder() &&
+         job.asset_store != nullptr && job.asset_store == desktop.data.asset_store();
 }
 
 // The five starting terrains as a new preparation of the Setup's landscape: the family's centre (or
@@ -81,7 +81,7 @@ void prepare_regenerated_landscape(TerrainDesktop& desktop, const ui::UiContext*
   editor.terrain_job = terrain_editor::TerrainJob{};
   forget_import_preparation(editor.document);
   std::expected<terrain_editor::TerrainFamily, std::string> family =
-      terrain_editor::build_starting_choice_family(context, desktop.data.data_folder, library.digest,
+      terrain_editor::build_starting_choice_family(context, desktop.data.data_folder(), library.digest,
                                                    library.choices);
   if (!family) return refuse_regeneration(desktop, family.error());
   const terrain_editor::TerrainFamilyCard& centre = family->cards[0];
@@ -128,7 +128,7 @@ void apply_terrain_import_result(TerrainDesktop& desktop, const ui::UiContext* c
   editor.terrain_job = terrain_editor::TerrainJob{};
   forget_import_preparation(editor.document);
   std::expected<terrain_editor::TerrainFamily, std::string> family =
-      terrain_editor::build_starting_choice_family(context, desktop.data.data_folder, library.digest,
+      terrain_editor::build_starting_choice_family(context, desktop.data.data_folder(), library.digest,
                                                    library.choices);
   if (!family) {
     editor.editor_status = std::move(family.error());

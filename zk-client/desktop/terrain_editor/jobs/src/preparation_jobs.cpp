@@ -127,9 +127,9 @@ std::expected<void, std::string> submit_terrain_job(TerrainDesktop& desktop, Ter
   editor.terrain_job.request_id = ticket->identity;
   editor.terrain_job.revision = ticket->revision;
   editor.terrain_job.preparation = terrain_editor::TerrainPreparationJob{
-      kFollowUpSetup,     order.has_type_preference, order.type_preference,
-      ticket->identity,   ticket->revision,          order.asset_store,
-      order.random_state, desktop.data.data_folder,  std::move(request)};
+      kFollowUpSetup,     order.has_type_preference,  order.type_preference,
+      ticket->identity,   ticket->revision,           order.asset_store,
+      order.random_state, desktop.data.data_folder(), std::move(request)};
   data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
   desktop.data.status_line = std::move(order.status_text);
   return {};
@@ -141,10 +141,11 @@ std::expected<void, std::string> prepare_quick_game_landscape(TerrainDesktop& de
   if (desktop.page != kSetupPage || data_operation_running(desktop) || desktop.running_match ||
       !editor.terrain_job.none() || editor.regeneration_pending)
     return failure(kQuickGameBusyText);
-  if (desktop.data.asset_store == nullptr) return failure(kChooseOriginalDataText);
+  if (desktop.data.asset_store() == nullptr) return failure(kChooseOriginalDataText);
   const std::vector<std::string> themes = terrain_editor::list_terrain_themes(
-      desktop.data.asset_store.get(), desktop.data.derived.additional_themes_shown);
-  const std::vector<std::string> waters = terrain_editor::list_water_folders(desktop.data.asset_store.get());
+      desktop.data.asset_store().get(), desktop.data.derived.additional_themes_shown);
+  const std::vector<std::string> waters =
+      terrain_editor::list_water_folders(desktop.data.asset_store().get());
   if (themes.empty() || waters.empty()) return failure(kQuickGameCatalogText);
   terrain::TerrainRequest template_request;
   template_request.theme = themes.front();
@@ -159,7 +160,7 @@ std::expected<void, std::string> prepare_quick_game_landscape(TerrainDesktop& de
   order.request = std::move(request);
   order.retained_terrain = editor.retained_setup_terrain;
   order.random_state = stream.state;
-  order.asset_store = desktop.data.asset_store;
+  order.asset_store = desktop.data.asset_store();
   order.status_text = std::string(kQuickGameStatus);
   order.has_type_preference = true;
   order.type_preference = 0;
@@ -176,7 +177,7 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
       base::ascii_equal_ignoring_case(desktop.setup_terrain_path, kOriginalLandscapeFile) ||
       (retained && retained->request.drawing_mode != 0 && !retained->landscape_type);
   if (through_library) {
-    if (desktop.data.asset_store == nullptr) return failure(kChooseOriginalDataText);
+    if (desktop.data.asset_store() == nullptr) return failure(kChooseOriginalDataText);
     terrain_document::TerrainDocument previous = editor.document;
     terrain_document::replace_terrain_document(editor.document, std::nullopt);
     std::expected<terrain_document::TerrainRequestTicket, base::TextError> ticket =
@@ -186,7 +187,7 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
       return failure(ticket.error().message());
     }
     std::expected<void, std::string> started = terrain_jobs::start_game_data_import(
-        desktop.data.slot, desktop.data.asset_store,
+        desktop.data.slot, desktop.data.asset_store(),
         chooser::ChooserImportRequest{std::string(kStartLibraryFile), ticket->identity,
                                       chooser::ChooserImportKind::StartLibrary});
     if (!started) {
@@ -201,9 +202,12 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
     editor.terrain_job.request_id = ticket->identity;
     editor.terrain_job.revision = ticket->revision;
     editor.terrain_job.regeneration = terrain_editor::StartLibraryRegenerationJob{
-        variation_word,           ticket->identity,
-        ticket->revision,         desktop.data.asset_store,
-        desktop.data.data_folder, retained && retained->request.drawing_mode != 0 ? retained : std::nullopt};
+        variation_word,
+        ticket->identity,
+        ticket->revision,
+        desktop.data.asset_store(),
+        desktop.data.data_folder(),
+        retained && retained->request.drawing_mode != 0 ? retained : std::nullopt};
     data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
     desktop.data.status_line = std::string(kLibraryRegenerationStatus);
     return {};
@@ -214,12 +218,12 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
   terrain::FrontendRandom stream{desktop.frontend_random_state};
   terrain::TerrainRequest request = terrain::random_terrain_descriptor(retained->request, variation_word,
                                                                        landscape_mode(preference), stream);
-  if (desktop.data.asset_store == nullptr) return failure(kChooseDataFolderText);
+  if (desktop.data.asset_store() == nullptr) return failure(kChooseDataFolderText);
   TerrainPreparationOrder order;
   order.request = std::move(request);
   order.retained_terrain = retained;
   order.random_state = stream.state;
-  order.asset_store = desktop.data.asset_store;
+  order.asset_store = desktop.data.asset_store();
   order.status_text = std::string(kRegenerationStatus);
   order.has_type_preference = true;
   order.type_preference = preference;
@@ -233,7 +237,7 @@ void check_starting_terrain_library(TerrainDesktop& desktop) {
     editor.editor_status = std::string(kNoStartingLibraryText);
     return;
   }
-  if (!same_folder(editor.terrain_family->folder_stamp, desktop.data.data_folder)) {
+  if (!same_folder(editor.terrain_family->folder_stamp, desktop.data.data_folder())) {
     editor.editor_status = std::string(kStartingLibraryOtherFolderText);
     return;
   }
@@ -247,7 +251,7 @@ void check_starting_terrain_library(TerrainDesktop& desktop) {
   // A drawn centre is sent with its drawing; otherwise the document keeps showing its terrain.
   order.retained_terrain =
       centre.drawing != nullptr ? std::optional(card_terrain(centre)) : editor.document.current;
-  order.asset_store = desktop.data.asset_store;
+  order.asset_store = desktop.data.asset_store();
   order.status_text = desktop.data.status_line;
   order.has_type_preference = true;
   order.type_preference = centre.preference;
@@ -289,7 +293,7 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
     return;
   }
   const terrain_editor::TerrainFamily& family = *editor.terrain_family;
-  if (!same_folder(family.folder_stamp, desktop.data.data_folder)) {
+  if (!same_folder(family.folder_stamp, desktop.data.data_folder())) {
     editor.editor_status = std::string(kFamilyOtherFolderText);
     return;
   }
@@ -308,7 +312,7 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
   replacement.request =
       terrain::random_terrain_descriptor(card.request, *clock, landscape_mode(card.preference), stream);
   replacement.label = std::make_shared<const std::string>();
-  if (desktop.data.asset_store == nullptr) {
+  if (desktop.data.asset_store() == nullptr) {
     editor.editor_status = std::string(kChooseOriginalDataText);
     return;
   }
@@ -322,7 +326,7 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
   if (card.drawing != nullptr)
     drawing = std::make_shared<const std::vector<std::uint8_t>>(card.drawing->bytes);
   std::expected<void, std::string> started = terrain_jobs::start_terrain_preparation(
-      desktop.data.slot, desktop.data.asset_store,
+      desktop.data.slot, desktop.data.asset_store(),
       terrain_document::terrain_preparation_request(chosen.request, drawing, ticket->identity));
   if (!started) {
     clear_pending_preparation(editor.document);
@@ -342,7 +346,7 @@ void submit_landscape_job(TerrainDesktop& desktop, std::size_t index,
                                                               std::move(replacement),
                                                               family.thumbnails[index],
                                                               family.folder_stamp,
-                                                              desktop.data.asset_store,
+                                                              desktop.data.asset_store(),
                                                               ticket->identity,
                                                               ticket->revision,
                                                               stream.state,

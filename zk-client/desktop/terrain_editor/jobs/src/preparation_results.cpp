@@ -76,8 +76,9 @@ void apply_terrain_preparation_result(TerrainDesktop& desktop, const ui::UiConte
   const terrain_editor::TerrainPreparationJob& pending = *editor.terrain_job.preparation;
   const terrain_document::TerrainRequestTicket ticket{pending.request_id, pending.revision};
   if (result.request_tag != pending.request_id || editor.document.outstanding_request != ticket ||
-      editor.document.revision != pending.revision || pending.game_data_folder != desktop.data.data_folder ||
-      desktop.data.asset_store == nullptr || pending.asset_store != desktop.data.asset_store) {
+      editor.document.revision != pending.revision ||
+      pending.game_data_folder != desktop.data.data_folder() || desktop.data.asset_store() == nullptr ||
+      pending.asset_store != desktop.data.asset_store()) {
     editor.terrain_job = terrain_editor::TerrainJob{};
     forget_result_preparation(editor.document);
     editor.editor_status = std::string(kTerrainSourceChangedText);

@@ -47,8 +47,8 @@ void prepare_terrain_for_setup(TerrainDesktop& desktop, std::optional<std::uint3
     return refuse(std::string(kUpdatePreviewFirstText));
   terrain::SharedBytes landscape = current->landscape;
   terrain_editor::TerrainChoice choice = terrain::copy_terrain_request(*current);
-  if (desktop.data.asset_store == nullptr) return refuse(std::string(kChooseGameDataFolderText));
-  std::optional<std::string> stamp = desktop.data.data_folder;
+  if (desktop.data.asset_store() == nullptr) return refuse(std::string(kChooseGameDataFolderText));
+  std::optional<std::string> stamp = desktop.data.data_folder();
   std::expected<terrain_document::TerrainRequestTicket, base::TextError> ticket =
       terrain_document::next_terrain_request_id(editor.document);
   if (!ticket) return refuse(ticket.error().message());
@@ -60,7 +60,7 @@ void prepare_terrain_for_setup(TerrainDesktop& desktop, std::optional<std::uint3
   editor.terrain_job.request_id = ticket->identity;
   editor.terrain_job.revision = ticket->revision;
   editor.terrain_job.adoption =
-      terrain_editor::SetupAdoptionJob{ticket->identity, ticket->revision, desktop.data.asset_store,
+      terrain_editor::SetupAdoptionJob{ticket->identity, ticket->revision, desktop.data.asset_store(),
                                        random_state,     std::move(stamp), std::move(choice)};
   editor.editor_status = std::string(kSetupPreparationStatus);
 }
@@ -69,12 +69,12 @@ std::expected<void, std::string> start_terrain_adoption(
     TerrainDesktop& desktop, std::uint64_t request_id,
     std::shared_ptr<const std::vector<std::uint8_t>> landscape) {
   if (!adoption_page(desktop)) return std::unexpected(std::string(kAdoptionPageText));
-  if (desktop.data.asset_store == nullptr) return std::unexpected(std::string(kChooseGameDataFolderText));
+  if (desktop.data.asset_store() == nullptr) return std::unexpected(std::string(kChooseGameDataFolderText));
   terrain_adoption::AdoptionRequest order{std::string(terrain::kSelectedUserTerrain),
                                           std::string(desktop.setup_terrain_resource), std::move(landscape),
                                           request_id};
   if (std::expected<void, std::string> started = terrain_adoption::start_terrain_adoption(
-          desktop.data.slot, desktop.data.asset_store, std::move(order));
+          desktop.data.slot, desktop.data.asset_store(), std::move(order));
       !started)
     return started;
   data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
@@ -85,7 +85,7 @@ std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop,
                                                         AdoptionResult result, const AdoptionInstall& install,
                                                         std::string& setup_terrain_notice) {
   TerrainEditorState& editor = desktop.editor;
-  if (!adoption_page(desktop) || desktop.data.asset_store == nullptr)
+  if (!adoption_page(desktop) || desktop.data.asset_store() == nullptr)
     return std::unexpected(std::string(kAcceptPageText));
   if (result.target != terrain::kSelectedUserTerrain || result.resource != desktop.setup_terrain_resource)
     return std::unexpected(std::string(kSelectionChangedText));
@@ -115,7 +115,7 @@ std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop,
   } else if (editor.document.current) {
     editor.retained_setup_terrain = editor.document.current;
   }
-  editor.retained_setup_terrain_folder = desktop.data.data_folder;
+  editor.retained_setup_terrain_folder = desktop.data.data_folder();
   if (editor.pending_terrain_family)
     editor.terrain_family = std::exchange(editor.pending_terrain_family, std::nullopt);
   editor.terrain_job = terrain_editor::TerrainJob{};

@@ -72,9 +72,9 @@ void start_terrain_import(TerrainDesktop& desktop) {
   if (from_folder) {
     started = terrain_jobs::start_folder_import(
         desktop.data.slot, std::string(base::trim_ascii_space(editor.import_root)), std::move(request));
-  } else if (desktop.data.asset_store != nullptr) {
-    started =
-        terrain_jobs::start_game_data_import(desktop.data.slot, desktop.data.asset_store, std::move(request));
+  } else if (desktop.data.asset_store() != nullptr) {
+    started = terrain_jobs::start_game_data_import(desktop.data.slot, desktop.data.asset_store(),
+                                                   std::move(request));
   } else {
     started = std::unexpected(std::string(kNoImportSourceText));
   }
@@ -107,16 +107,16 @@ bool can_regenerate_selected_landscape(const TerrainDesktop& desktop) {
   const terrain_editor::TerrainEditorState& editor = desktop.editor;
   const data_source::DataSourceState& data = desktop.data;
   if (desktop.page != kSetupPage || data_operation_running(desktop) || !editor.terrain_job.none() ||
-      editor.regeneration_pending || desktop.running_match || data.asset_store == nullptr)
+      editor.regeneration_pending || desktop.running_match || data.asset_store() == nullptr)
     return false;
   if (base::ascii_equal_ignoring_case(desktop.setup_terrain_path, kOriginalLandscapeFile))
-    return holds_start_library(*data.asset_store);
+    return holds_start_library(*data.asset_store());
   if (desktop.setup_terrain_path != terrain::kSelectedUserTerrain) return false;
   const std::optional<terrain_editor::TerrainChoice>& retained = editor.retained_setup_terrain;
-  if (!retained || editor.retained_setup_terrain_folder != data.data_folder || retained->stale != 0)
+  if (!retained || editor.retained_setup_terrain_folder != data.data_folder() || retained->stale != 0)
     return false;
   if (retained->landscape_type) return true;
-  return retained->request.drawing_mode != 0 && holds_start_library(*data.asset_store);
+  return retained->request.drawing_mode != 0 && holds_start_library(*data.asset_store());
 }
 
 }  // namespace zk::terrain_editor_jobs

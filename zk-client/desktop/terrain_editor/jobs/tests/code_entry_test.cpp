@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -37,7 +38,7 @@ struct CodeRig {
   TerrainDesktop desktop{editor, data, random, kSetupEditorPage, kTerrainSubPage, false, "data/land.dat", {}};
 
   CodeRig() {
-    data.asset_store = code_catalogue(
+    data_source::test_support::open_folder_fields(data).asset_store = code_catalogue(
         {"Data/LEVEL/CHEESE/Level.dir", "Data/Level/-Gold/Level.dir", "Data/Water/Purple/Water.dir"});
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
@@ -178,7 +179,8 @@ TEST(ApplyShapeCode, RefusalsKeepTheStreamAndTakeNoIdentity) {
          rig.editor.decoration_seed_text = "x";
        },
        std::string(terrain::message(terrain::ShapeCodeError::Format))},
-      {"no game data", kModeCompleteTerrain, [](CodeRig& rig) { rig.data.asset_store.reset(); },
+      {"no game data", kModeCompleteTerrain,
+       [](CodeRig& rig) { data_source::test_support::open_folder_fields(rig.data).asset_store.reset(); },
        "Choose your original game-data folder first."},
       {"bad canonical code", kModeCompleteTerrain,
        [](CodeRig& rig) {

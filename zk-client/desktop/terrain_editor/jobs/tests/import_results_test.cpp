@@ -3,6 +3,7 @@
 // that no longer answers the import, or arrives off the terrain pages, changes nothing.
 
 #include "zk/terrain_editor_jobs/import_results.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,8 @@ struct ImportResultRig {
   TerrainDesktop desktop{editor, data, random, kSetupEditorPage, kTerrainSubPage, false, "data/land.dat", {}};
 
   ImportResultRig() {
-    data.asset_store = std::make_shared<assets::AssetStore>();
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = std::make_shared<assets::AssetStore>();
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -201,8 +202,8 @@ struct RegenerationRig {
     assets::AssetIndexEntry entry;
     entry.path = "Levels/start.dat";
     store->index.emplace(assets::asset_key_lower_case(entry.path), entry);
-    data.asset_store = std::move(store);
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = std::move(store);
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.status_line = "Earlier status.";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
@@ -58,9 +59,9 @@ struct JobRig {
   TerrainDesktop desktop{editor, data, random, kSetupPage, 0, false, "UserTerrain/Selected.lnd", {}};
 
   JobRig() {
-    data.asset_store =
+    data_source::test_support::open_folder_fields(data).asset_store =
         catalogue({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir", "Levels/start.dat"});
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -109,7 +110,7 @@ TerrainPreparationOrder order_for(JobRig& rig) {
   order.request.cavern = 1;
   order.retained_terrain = rig.editor.retained_setup_terrain;
   order.random_state = 555;
-  order.asset_store = rig.data.asset_store;
+  order.asset_store = rig.data.asset_store();
   order.status_text = "Preparing…";
   order.has_type_preference = true;
   order.type_preference = 2;
@@ -223,12 +224,17 @@ TEST(PrepareQuickGameLandscape, Refusals) {
   };
   const std::vector<Case> cases = {
       {"no water catalogue",
-       [](JobRig& rig) { rig.data.asset_store = catalogue({"Data/Level/Art/Level.dir"}); },
+       [](JobRig& rig) {
+         data_source::test_support::open_folder_fields(rig.data).asset_store =
+             catalogue({"Data/Level/Art/Level.dir"});
+       },
        kQuickGameCatalogText},
       {"another page", [](JobRig& rig) { rig.desktop.page = kSetupEditorPage; }, kQuickGameBusyText},
       {"regeneration pending", [](JobRig& rig) { rig.editor.regeneration_pending = true; },
        kQuickGameBusyText},
-      {"no game data", [](JobRig& rig) { rig.data.asset_store.reset(); }, kChooseOriginalDataText},
+      {"no game data",
+       [](JobRig& rig) { data_source::test_support::open_folder_fields(rig.data).asset_store.reset(); },
+       kChooseOriginalDataText},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

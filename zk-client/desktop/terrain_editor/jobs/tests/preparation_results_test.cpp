@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -58,8 +59,8 @@ struct ResultRig {
   TerrainDesktop desktop{editor, data, random, kSetupPage, 0, false, "data/land.dat", "Data/Gfx/Tumbets.dir"};
 
   ResultRig() {
-    data.asset_store = catalogue();
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = catalogue();
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -162,9 +163,13 @@ TEST(TerrainPreparationResult, AResultThatNoLongerAnswersTheJobKeepsTheTerrainAn
       {"the document moved on",
        [](ResultRig& rig, terrain::TerrainBuildResult&) { ++rig.editor.document.revision; }},
       {"another folder",
-       [](ResultRig& rig, terrain::TerrainBuildResult&) { rig.data.data_folder = "/other"; }},
+       [](ResultRig& rig, terrain::TerrainBuildResult&) {
+         data_source::test_support::open_folder_fields(rig.data).data_folder = "/other";
+       }},
       {"other game data",
-       [](ResultRig& rig, terrain::TerrainBuildResult&) { rig.data.asset_store = catalogue(); }},
+       [](ResultRig& rig, terrain::TerrainBuildResult&) {
+         data_source::test_support::open_folder_fields(rig.data).asset_store = catalogue();
+       }},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -1,6 +1,7 @@
 // The adoption result applied to the editor block through the data source's checks.
 
 #include "zk/terrain_editor_jobs/setup_adoption_operation.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ struct OperationRig {
                          kTerrainSubPage, false, "data/land.dat", "Data/Gfx/Tumbets.dir"};
 
   OperationRig() {
-    data.asset_store = std::make_shared<assets::AssetStore>();
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = std::make_shared<assets::AssetStore>();
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -65,7 +66,7 @@ struct OperationRig {
                         .landscape = editor.document.current->landscape,
                         .request_id = editor.terrain_job.request_id};
     return data_source::TerrainAdopted{.terrain = std::move(terrain),
-                                       .store = data.asset_store,
+                                       .store = data.asset_store(),
                                        .request_id = editor.terrain_job.request_id};
   }
 };
@@ -76,7 +77,7 @@ TEST(SetupTerrainAdoption, TheViewShowsTheKindFiveJobAsThePendingAdoption) {
   EXPECT_TRUE(adoption_pending(rig.desktop));
   EXPECT_EQ(view.pending.kind, data_source::PendingTerrainRequest::Kind::Adoption);
   EXPECT_EQ(view.pending.request_id, rig.editor.terrain_job.request_id);
-  EXPECT_EQ(view.pending.store, rig.data.asset_store);
+  EXPECT_EQ(view.pending.store, rig.data.asset_store());
   EXPECT_EQ(view.pending.folder, "/games/data");
   EXPECT_EQ(view.pending.document, rig.editor.document.revision);
   EXPECT_FALSE(view.setup_apply_terrain);
@@ -111,7 +112,9 @@ TEST(SetupTerrainAdoption, AStaleResultIsDroppedAndTheJobWaits) {
              r.store = std::make_shared<assets::AssetStore>();
            }},
           {"another folder",
-           [](OperationRig& rig, data_source::TerrainAdopted&) { rig.data.data_folder = "/other"; }},
+           [](OperationRig& rig, data_source::TerrainAdopted&) {
+             data_source::test_support::open_folder_fields(rig.data).data_folder = "/other";
+           }},
           {"the document moved on",
            [](OperationRig& rig, data_source::TerrainAdopted&) { ++rig.editor.document.revision; }},
           {"another page",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -31,8 +32,8 @@ struct AdoptionRig {
                          kTerrainSubPage, false, "data/land.dat", "Data/Gfx/Tumbets.dir"};
 
   AdoptionRig() {
-    data.asset_store = std::make_shared<assets::AssetStore>();
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = std::make_shared<assets::AssetStore>();
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -84,7 +85,8 @@ TEST(PrepareTerrainForSetup, Refusals) {
        "Choose or generate terrain first."},
       {"edited since its preparation", [](AdoptionRig& rig) { rig.editor.document.current->stale = 1; },
        std::string(kUpdatePreviewFirstText)},
-      {"no game data", [](AdoptionRig& rig) { rig.data.asset_store.reset(); },
+      {"no game data",
+       [](AdoptionRig& rig) { data_source::test_support::open_folder_fields(rig.data).asset_store.reset(); },
        std::string(kChooseGameDataFolderText)},
       {"match running", [](AdoptionRig& rig) { rig.desktop.running_match = true; },
        std::string(kAdoptionPageText)},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
@@ -48,7 +49,7 @@ struct ImportRig {
 
 TEST(StartTerrainImport, StartsAKindThreeJobFromTheGameData) {
   ImportRig rig;
-  rig.data.asset_store = store_with({"Data/land.dat"});
+  data_source::test_support::open_folder_fields(rig.data).asset_store = store_with({"Data/land.dat"});
   start_terrain_import(rig.desktop);
   EXPECT_EQ(rig.editor.editor_status, kImportStartedText);
   EXPECT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::TerrainImport);
@@ -63,7 +64,7 @@ TEST(StartTerrainImport, StartsAKindThreeJobFromTheGameData) {
 
 TEST(StartTerrainImport, ABlankFolderOfSpacesCountsAsTheGameData) {
   ImportRig rig;
-  rig.data.asset_store = store_with({"Levels/start.dat"});
+  data_source::test_support::open_folder_fields(rig.data).asset_store = store_with({"Levels/start.dat"});
   rig.editor.import_root = "   \t";
   rig.editor.import_kind = TerrainImportKind::StartingTerrainLibrary;
   rig.editor.import_file = "Levels/start.dat";
@@ -91,7 +92,7 @@ TEST(StartTerrainImport, RefusalsLeaveTheDocumentTheSlotAndTheJob) {
   const std::vector<RefusalCase> cases = {
       {"busy",
        [](ImportRig& rig) {
-         rig.data.asset_store = store_with({});
+         data_source::test_support::open_folder_fields(rig.data).asset_store = store_with({});
          start_terrain_import(rig.desktop);
          rig.editor.terrain_job = {};
          rig.editor.document.outstanding_request.reset();
@@ -106,7 +107,7 @@ TEST(StartTerrainImport, RefusalsLeaveTheDocumentTheSlotAndTheJob) {
       {"no source", [](ImportRig&) {}, std::string(kNoImportSourceText), true},
       {"parent folder",
        [](ImportRig& rig) {
-         rig.data.asset_store = store_with({});
+         data_source::test_support::open_folder_fields(rig.data).asset_store = store_with({});
          rig.editor.import_file = "../outside.lnd";
        },
        "", false},
@@ -118,7 +119,7 @@ TEST(StartTerrainImport, RefusalsLeaveTheDocumentTheSlotAndTheJob) {
        "", false},
       {"thread refused",
        [](ImportRig& rig) {
-         rig.data.asset_store = store_with({});
+         data_source::test_support::open_folder_fields(rig.data).asset_store = store_with({});
          rig.data.slot.start_thread = [](std::string_view,
                                          std::function<void()>) -> std::expected<void, std::string> {
            return std::unexpected(std::string("no threads"));
@@ -147,7 +148,7 @@ TEST(StartTerrainImport, RefusalsLeaveTheDocumentTheSlotAndTheJob) {
 
 TEST(LoadOriginalStartLibrary, WorksWithAUserFolderAndGivesTheFieldsBack) {
   ImportRig rig;
-  rig.data.asset_store = store_with({"Levels/start.dat"});
+  data_source::test_support::open_folder_fields(rig.data).asset_store = store_with({"Levels/start.dat"});
   rig.editor.import_root = "/home/user/terrains";
   rig.editor.import_file = "hill.bmp";
   rig.editor.import_kind = TerrainImportKind::MonochromeBitmap;
@@ -186,11 +187,16 @@ TEST(CanRegenerateSelectedLandscape, FollowsThePageTheJobsAndTheSelectedTerrain)
   const std::vector<RegenerationCase> cases = {
       {"earlier game's landscape with the library", [](ImportRig&) {}, true},
       {"capital letters", [](ImportRig& rig) { rig.desktop.setup_terrain_path = "DATA/LAND.DAT"; }, true},
-      {"without the library", [](ImportRig& rig) { rig.data.asset_store = store_with({"Data/land.dat"}); },
+      {"without the library",
+       [](ImportRig& rig) {
+         data_source::test_support::open_folder_fields(rig.data).asset_store = store_with({"Data/land.dat"});
+       },
        false},
       {"another page", [](ImportRig& rig) { rig.desktop.page = kSetupEditorPage; }, false},
       {"match running", [](ImportRig& rig) { rig.desktop.running_match = true; }, false},
-      {"no game data", [](ImportRig& rig) { rig.data.asset_store.reset(); }, false},
+      {"no game data",
+       [](ImportRig& rig) { data_source::test_support::open_folder_fields(rig.data).asset_store.reset(); },
+       false},
       {"terrain job", [](ImportRig& rig) { rig.editor.terrain_job.kind = TerrainJobKind::FamilyFile; },
        false},
       {"regeneration pending", [](ImportRig& rig) { rig.editor.regeneration_pending = true; }, false},
@@ -238,9 +244,10 @@ TEST(CanRegenerateSelectedLandscape, FollowsThePageTheJobsAndTheSelectedTerrain)
   for (const RegenerationCase& test : cases) {
     SCOPED_TRACE(test.name);
     ImportRig rig;
-    rig.data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(rig.data).data_folder = "/games/data";
     rig.editor.retained_setup_terrain_folder = "/games/data";
-    rig.data.asset_store = store_with({"Levels/start.dat", "Data/land.dat"});
+    data_source::test_support::open_folder_fields(rig.data).asset_store =
+        store_with({"Levels/start.dat", "Data/land.dat"});
     test.arrange(rig);
     EXPECT_EQ(can_regenerate_selected_landscape(rig.desktop), test.expected);
   }

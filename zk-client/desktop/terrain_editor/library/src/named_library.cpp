@@ -39,7 +39,7 @@ void play(const TerrainDesktop& desktop, std::uint8_t cue) {
 
 std::vector<std::string> game_data_roots(const TerrainDesktop& desktop) {
   std::vector<std::string> roots;
-  if (desktop.data.data_folder) roots.push_back(*desktop.data.data_folder);
+  if (desktop.data.data_folder()) roots.push_back(*desktop.data.data_folder());
   return roots;
 }
 

@@ -6,6 +6,7 @@
 // of the wrong operation install nothing; a damaged file is refused with its sentence and kept.
 
 #include "zk/terrain_editor_library/named_library.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ struct LibraryRig {
                          {}};
 
   LibraryRig() {
-    data.data_folder = game.root();
+    data_source::test_support::open_folder_fields(data).data_folder = game.root();
     desktop.frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {

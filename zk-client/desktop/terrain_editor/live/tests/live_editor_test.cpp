@@ -3,6 +3,7 @@
 // changes given to the current terrain and the family, or refused with the draft put back; and the
 // shown names of theme and water folders.
 #include "zk/terrain_editor_live/live_editor.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ struct LiveRig {
       entry.path = path;
       store->index.emplace(assets::asset_key_lower_case(path), entry);
     }
-    data.asset_store = store;
+    data_source::test_support::open_folder_fields(data).asset_store = store;
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -207,7 +208,7 @@ TEST(LoadLiveTerrainCode, KindsChecksAndTheBusyRefusal) {
   {
     // A code that starts no job answers with the status the code entry left.
     LiveRig rig;
-    rig.data.asset_store = nullptr;
+    data_source::test_support::open_folder_fields(rig.data).asset_store = nullptr;
     const auto refused = load_live_terrain_code(rig.desktop, "abc");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), rig.editor.editor_status);

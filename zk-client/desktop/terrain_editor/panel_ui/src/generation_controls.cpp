@@ -204,10 +204,10 @@ void draw_terrain_generation_controls(shell::DesktopState& desktop, ui::Ui& ui) 
   percent_entry(ui, "Object amount (percent)", draft.object_amount);
   // 12 and 13: both lists are made again on every draw.
   const std::vector<std::string> themes =
-      terrain_editor::list_terrain_themes(data.asset_store.get(), data.derived.additional_themes_shown);
+      terrain_editor::list_terrain_themes(data.asset_store().get(), data.derived.additional_themes_shown);
   (void)terrain_editor::terrain_folder_choice(ui, "terrain-theme", "Terrain theme", draft.theme, themes);
-  const std::vector<std::string> waters = data.asset_store != nullptr
-                                              ? terrain_editor::terrain_water_folders(*data.asset_store)
+  const std::vector<std::string> waters = data.asset_store() != nullptr
+                                              ? terrain_editor::terrain_water_folders(*data.asset_store())
                                               : std::vector<std::string>{};
   (void)terrain_editor::terrain_folder_choice(ui, "terrain-water", "Water", draft.water, waters);
   // 14. The top border: an imported scalar other than 0 or 1 is kept until the toggle is used.

@@ -101,7 +101,7 @@ terrain_editor_browser::TerrainBrowserServices card_services(shell::DesktopState
 
 void draw_terrain_import_browser(shell::DesktopState& desktop, ui::Ui& ui) {
   terrain_editor::TerrainEditorState& editor = desktop.terrain_editor();
-  const std::shared_ptr<const assets::AssetStore> store = desktop.data().asset_store;
+  const std::shared_ptr<const assets::AssetStore> store = desktop.data().asset_store();
 
   // 1 to 3. The candidates are listed again on every frame, open or not.
   (void)browser_label(ui, kImportHeading, kBrowserHeadingSize);

@@ -5,6 +5,7 @@
 // captions and the picture's size, New empty drawing with good and bad fields, and the named
 // terrains on their classic face.
 #include "zk/terrain_editor_panel/editor_panel.h"
+#include "folder_panel_arrangement.h"
 #include "shell_arrangement.h"
 #include "zk/terrain_editor_panel/generation_controls.h"
 #include "zk/terrain_editor_panel/import_browser.h"
@@ -190,8 +191,9 @@ TEST(TerrainEditorPanel, AResultDeliveredAfterTheCancelChangesNothing) {
     entry.path = path;
     store->index.emplace(assets::asset_key_lower_case(path), entry);
   }
-  rig.desktop->edit_data_source().asset_store = store;
-  rig.desktop->edit_data_source().data_folder = "/games/pelmora-data";
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store = store;
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).data_folder =
+      "/games/pelmora-data";
   rig.give_terrain();
   const std::optional<terrain::SavedTerrain> before = rig.editor().document.current;
   ASSERT_TRUE(rig.harness.click_node(Role::Button, kGenerateCompleteLabel));

@@ -3,6 +3,7 @@
 // kept scalar, the water list's bound, and the live application to the current terrain, held back
 // while a text code is typed and absent without a terrain.
 #include "zk/terrain_editor_panel/generation_controls.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ struct ControlsRig {
   ControlsRig() {
     shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
     shell::testing::arrange_shell(*desktop).sub_page = 3;
-    desktop->edit_data_source().asset_store = catalogue(
+    data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store = catalogue(
         {"Data/LEVEL/CHEESE/Level.dir", "Data/LEVEL/SNOW/Level.dir", "Data/Water/Purple/Water.dir"});
     (void)harness.frame();
   }
@@ -178,7 +179,8 @@ TEST(GenerationControls, FortyWaterFoldersOfferTheFirstThirtyTwo) {
   ControlsRig rig;
   std::vector<std::string> paths = {"water.dir"};
   for (int i = 0; i < 40; ++i) paths.push_back("Water/W" + std::to_string(100 + i) + "/WATER.DIR");
-  rig.desktop->edit_data_source().asset_store = catalogue(paths);
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store =
+      catalogue(paths);
   rig.editor().request_draft.water = "Water/W100";
   (void)rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::ComboBox, "Water"));

@@ -3,6 +3,7 @@
 // import buttons with what they leave in the fields, the refusal of a filename that leaves its typed
 // folder, the retained Library terrain, and the browser card's missing thumbnails.
 #include "zk/terrain_editor_panel/import_browser.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ struct BrowserRig {
   explicit BrowserRig(std::shared_ptr<const assets::AssetStore> store) {
     shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
     shell::testing::arrange_shell(*desktop).sub_page = 3;
-    desktop->edit_data_source().asset_store = std::move(store);
+    data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store = std::move(store);
     desktop->data_job_slot().start_thread =
         [this](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -230,9 +231,10 @@ TEST(TerrainImportBrowser, TheRetainedLibraryTerrainComesBackIntoTheDocument) {
 
 TEST(TerrainImportBrowser, TheBrowserCardPaintsTheFamilysMissingThumbnailsBeforeItsCards) {
   BrowserRig rig(browser_catalogue(kFiles));
-  rig.desktop->edit_data_source().data_folder = "/games/pelmora-data";
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).data_folder =
+      "/games/pelmora-data";
   terrain_editor::TerrainFamily family;
-  family.folder_stamp = rig.desktop->data().data_folder;
+  family.folder_stamp = rig.desktop->data().data_folder();
   for (terrain_editor::TerrainFamilyCard& card : family.cards) card.request = rig.editor().request_draft;
   family.pictures[0] =
       std::make_shared<const terrain_editor::TerrainFamilyPicture>(terrain_editor::TerrainFamilyPicture{

@@ -161,7 +161,7 @@ void install_loaded_user_terrain(TerrainDesktop& desktop, const ui::UiContext* c
 std::expected<profile_content::ProfileContentFile, std::string> user_terrain_content_file(
     const TerrainDesktop& desktop, const TerrainStorageServices& services) {
   std::vector<std::string> roots;
-  if (desktop.data.data_folder) roots.push_back(*desktop.data.data_folder);
+  if (desktop.data.data_folder()) roots.push_back(*desktop.data.data_folder());
   std::expected<profile_content::UserStorage, std::string> user = profile_content::resolve_user_storage(
       services.user_folder, roots, terrain_editor_family::kUserStorageUnavailableText);
   if (!user) return std::unexpected(std::move(user.error()));

@@ -6,6 +6,7 @@
 // drafts agree with the terrain and go through a preparation otherwise.
 
 #include "zk/terrain_editor_storage/user_terrain_file.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ struct StorageRig {
   TerrainStorageServices services{user.root(), [this] { ++leaves; }, [this] { ++name_entries; }};
 
   StorageRig() {
-    data.data_folder = game.root();
+    data_source::test_support::open_folder_fields(data).data_folder = game.root();
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));

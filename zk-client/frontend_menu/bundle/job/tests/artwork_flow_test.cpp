@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -29,8 +30,8 @@ std::shared_ptr<const assets::AssetStore> open_store(const testkit::GameFolder& 
 // Starts the import as the front end does and waits for its one message.
 data_source::DataJobMessage run_import(data_source::DataSourceState& state) {
   state.menu_art_job =
-      data_source::JobContextStamp{state.data_folder, state.asset_store, state.folder_revision()};
-  ArtworkImportInput input{state.asset_store, std::nullopt};
+      data_source::JobContextStamp{state.data_folder(), state.asset_store(), state.folder_revision()};
+  ArtworkImportInput input{state.asset_store(), std::nullopt};
   EXPECT_TRUE(
       data_source::data_inspection_job_start(state.slot, [input](const data_source::DataJobContext& context) {
         return import_frontend_artwork(input, context);
@@ -53,8 +54,8 @@ struct FlowDesk {
   }};
   FlowDesk() {
     folder.add_file("frontend.exe", testkit::write_full_frontend_exe());
-    state.asset_store = open_store(folder);
-    state.data_folder = folder.root();
+    data_source::test_support::open_folder_fields(state).asset_store = open_store(folder);
+    data_source::test_support::open_folder_fields(state).data_folder = folder.root();
   }
 };
 
@@ -94,7 +95,7 @@ TEST(ArtworkFlow, AResultForAPreviousFolderIsRefused) {
   auto* imported = std::get_if<data_source::FrontendArtworkImported>(&message);
   ASSERT_NE(imported, nullptr);
   // The same folder opened again: a new store and a new revision.
-  desk.state.asset_store = open_store(desk.folder);
+  data_source::test_support::open_folder_fields(desk.state).asset_store = open_store(desk.folder);
   data_source::raise_folder_revision(desk.state);
   desk.harness.frame();
   data_source::accept_frontend_artwork(desk.state, desk.harness.context(), std::move(*imported));

@@ -405,9 +405,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
   // The opened game data; absent until an inspection succeeds.
   [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
-    return data_.asset_store;
+    return data_.asset_store();
   }
-  [[nodiscard]] std::string data_folder() const { return data_.data_folder.value_or(std::string()); }
+  [[nodiscard]] std::string data_folder() const { return data_.data_folder().value_or(std::string()); }
   [[nodiscard]] std::uint64_t indexed_file_count() const { return data_.indexed_file_count(); }
   [[nodiscard]] bool data_job_running() const { return !data_.slot.empty(); }
   // The game-data folder, the job slot and the folder-derived state, as pages read them. Pages
@@ -455,14 +455,15 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // its marker and clears the marker when the result arrives.
   // The artwork import started in the slot belongs to the open folder.
   void note_artwork_import_started() {
-    data_.menu_art_job = data_source::JobContextStamp{
-        .folder = data_.data_folder, .store = data_.asset_store, .folder_revision = data_.folder_revision()};
+    data_.menu_art_job = data_source::JobContextStamp{.folder = data_.data_folder(),
+                                                      .store = data_.asset_store(),
+                                                      .folder_revision = data_.folder_revision()};
   }
   // The frontend cue `token` decoding into cue slot `cue` for `page`, under the open folder.
   void note_frontend_cue_job(std::uint64_t token, std::uint8_t cue, data_source::PageRef page) {
     data_.frontend_cue_job = data_source::FrontendCueJob{
-        .stamp = data_source::JobContextStamp{.folder = data_.data_folder,
-                                              .store = data_.asset_store,
+        .stamp = data_source::JobContextStamp{.folder = data_.data_folder(),
+                                              .store = data_.asset_store(),
                                               .folder_revision = data_.folder_revision(),
                                               .page = page},
         .token = token,
@@ -498,7 +499,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::expected<void, std::string> install_user_terrain(
       bool match_active, std::string name, std::uint32_t terrain_cell,
       std::shared_ptr<const std::vector<std::uint8_t>> landscape, data_source::BoxedRecord terrain);
-  void restore_user_terrain(data_source::UserTerrainSlot terrain) { data_.user_terrain = std::move(terrain); }
+  void restore_user_terrain(data_source::UserTerrainSlot terrain);
   // The front-end artwork of the open folder, through the data source library's artwork operations.
   // An import's result is accepted: installed, or kept waiting while the pointer is busy (and,
   // without a frame's context, until the next frame's step).
@@ -527,11 +528,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // without the resets of an installation (the network peer and the test desktops open theirs so);
   // the first form leaves the folder's path as it was.
   void use_indexed_game_data(std::shared_ptr<const assets::AssetStore> store) {
-    data_.asset_store = std::move(store);
+    data_source::use_indexed_game_data(data_, std::move(store));
   }
   void use_indexed_game_data(std::shared_ptr<const assets::AssetStore> store, std::string folder) {
-    data_.asset_store = std::move(store);
-    data_.data_folder = std::move(folder);
+    data_source::use_indexed_game_data(data_, std::move(store), std::move(folder));
   }
   // The record whole, for the shell's terrain editor job view and for the tests that arrange a
   // record or drive the result pump over it. Every other change goes through the transitions above.
@@ -738,7 +738,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // Put on the clipboard after the menu's frame.
   void queue_clipboard_text(std::string text) { menu_.clipboard_text = std::move(text); }
   // The menu's music was started for the opened folder (even when its file then fails to play).
-  void note_menu_music_started() { menu_.state.music_started_for = data_.asset_store; }
+  void note_menu_music_started() { menu_.state.music_started_for = data_.asset_store(); }
   // The window closes at the end of the menu's frame, after a save in flight.
   void request_menu_close() { menu_.state.close_requested = true; }
   // Finishes or puts back an update install that did not end, whether or not updates are checked,

@@ -133,6 +133,19 @@ struct UserTerrainSlot {
   BoxedRecord terrain;
 };
 
+// The open game-data folder: its path and store, the sound-bank tool's bytes (read on the worker
+// with the folder; none without a readable tool), where the remembered folder is written (absent
+// without a user data folder), and the expected digest of the tested release's graphics archive
+// (empty makes no comparison). Only the data source library's operations write them: the
+// installation of an inspected folder, and the openings that put an indexed folder in force.
+struct OpenFolderFields {
+  std::optional<std::string> data_folder;
+  std::shared_ptr<const assets::AssetStore> asset_store;
+  data_detection::BankToolBytes bank_tool;
+  std::optional<settings_file::RecordStorage> remembered_folder_storage;
+  std::string tested_release_digest;
+};
+
 // The folder panel's fields: the path typed into its field, the revision that every change of the
 // folder choice raises (a result stamped with an older one belongs to an earlier choice), whether
 // the user took the choice over or refused the startup search's result, whether that search runs and
@@ -182,21 +195,27 @@ struct DataSourceState {
   std::string option_scheme_caption;
 
   // The open game-data folder.
-  std::optional<std::string> data_folder;
-  std::shared_ptr<const assets::AssetStore> asset_store;
+  [[nodiscard]] const std::optional<std::string>& data_folder() const { return open_folder_.data_folder; }
+  [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
+    return open_folder_.asset_store;
+  }
   // The sound-bank tool's bytes, read on the worker with the folder; none without a readable tool.
-  data_detection::BankToolBytes bank_tool;
+  [[nodiscard]] const data_detection::BankToolBytes& bank_tool() const { return open_folder_.bank_tool; }
   // What the installed folder's inspection found.
   [[nodiscard]] std::uint64_t indexed_file_count() const { return inspection_.indexed_file_count; }
   [[nodiscard]] const std::optional<data_detection::GameDataReport>& data_report() const {
     return inspection_.data_report;
   }
   // Where the remembered folder is written; absent without a user data folder.
-  std::optional<settings_file::RecordStorage> remembered_folder_storage;
+  [[nodiscard]] const std::optional<settings_file::RecordStorage>& remembered_folder_storage() const {
+    return open_folder_.remembered_folder_storage;
+  }
   // "The game-data folder will not be remembered: {}" of the last installation, or empty.
   [[nodiscard]] const std::string& remember_warning() const { return inspection_.remember_warning; }
   // The expected digest of the tested release's graphics archive; empty makes no comparison.
-  std::string tested_release_digest;
+  [[nodiscard]] const std::string& tested_release_digest() const {
+    return open_folder_.tested_release_digest;
+  }
 
   // The folder panel, as its readers see it.
   [[nodiscard]] const std::string& typed_folder_path() const { return folder_panel_.typed_folder_path; }
@@ -233,7 +252,8 @@ struct DataSourceState {
   bool scheme_load_awaited = false;
 
   FolderDerivedState derived;
-  UserTerrainSlot user_terrain;
+  // The user terrain that match preparation takes for a landscape path that is its name.
+  [[nodiscard]] const UserTerrainSlot& user_terrain() const { return user_terrain_; }
   // The last scene check that succeeded; it outlives a change of folder, as the record of what was
   // checked.
   std::optional<SceneResourcesChecked> last_scene_check;
@@ -242,6 +262,8 @@ struct DataSourceState {
   // The data source library's own operations write these through `DataSourceAccess`.
   friend struct DataSourceAccess;
   FolderPanelFields folder_panel_;
+  OpenFolderFields open_folder_;
+  UserTerrainSlot user_terrain_;
   FolderInspectionFields inspection_;
   LegacyInspectionFields legacy_;
 };

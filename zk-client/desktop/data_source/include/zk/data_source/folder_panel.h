@@ -99,4 +99,18 @@ void cancel_data_operation_row(DataSourceState& state, ui::Ui& ui);
 void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed result,
                                  class ResultHandlers& handlers);
 
+// Puts a game-data folder that the caller indexed itself in force, without an inspection job and
+// without the resets of an installation; the first form leaves the folder's path as it was.
+void use_indexed_game_data(DataSourceState& state, std::shared_ptr<const assets::AssetStore> store);
+void use_indexed_game_data(DataSourceState& state, std::shared_ptr<const assets::AssetStore> store,
+                           std::string folder);
+
+// Where every later installation writes the remembered folder.
+void remember_folders_in(DataSourceState& state, settings_file::RecordStorage storage);
+
+// The open folder's store and sound-bank tool as a restore opened them again, without the resets of
+// an installation.
+void use_reopened_folder_sources(DataSourceState& state, std::shared_ptr<const assets::AssetStore> store,
+                                 data_detection::BankToolBytes bank_tool);
+
 }  // namespace zk::data_source

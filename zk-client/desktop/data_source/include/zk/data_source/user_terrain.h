@@ -25,4 +25,7 @@ inline constexpr std::string_view kReturnToSetupBeforeReplacing =
 // Empties the slot when no match runs.
 void clear_selected_terrain_slot(DataSourceState& state, bool match_running);
 
+// Puts back the slot a parked copy held, whatever it holds now.
+void restore_user_terrain(DataSourceState& state, UserTerrainSlot terrain);
+
 }  // namespace zk::data_source

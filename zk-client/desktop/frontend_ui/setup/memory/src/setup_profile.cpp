@@ -11,6 +11,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
+#include "zk/data_source/folder_panel.h"
 #include "zk/formats/game_config.h"
 #include "zk/settings_file/user_folder.h"
 
@@ -101,7 +102,7 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
   }
 
   const bool switched =
-      !data.data_folder || !data_source::same_folder(*data.data_folder, profile.game_data_folder);
+      !data.data_folder() || !data_source::same_folder(*data.data_folder(), profile.game_data_folder);
   if (switched) {
     data_source::DataFolderIndexed inspected;
     inspected.folder = profile.game_data_folder;
@@ -112,8 +113,7 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
         data, desktop.pump_frame, data_source::DataJobPoll{data_source::DataJobMessage{std::move(inspected)}},
         desktop.pump_handlers != nullptr ? *desktop.pump_handlers : data_source::dropping_result_handlers());
   }
-  data.asset_store = restored.store;
-  data.bank_tool = restored.bank_tool;
+  data_source::use_reopened_folder_sources(data, restored.store, restored.bank_tool);
   if (desktop.replace_app_state) desktop.replace_app_state(std::move(restored.app_state));
 
   SetupMemoryFields& memory = *desktop.memory;

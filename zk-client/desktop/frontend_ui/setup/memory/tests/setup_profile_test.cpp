@@ -3,6 +3,7 @@
 // the result pump as an inspected folder), the migrated form, the GAME record and the text size.
 // The profile store is a test double.
 #include "zk/setup_memory/setup_profile.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ struct RestoreDesk {
     current.add_file("Data/current.txt", std::string_view("c"));
     saved.add_file("Data/one.txt", std::string_view("1")).add_file("Data/two.txt", std::string_view("2"));
     user.add_folder("pelmora");
-    data.data_folder = current.root();
-    data.asset_store = open_store(current);
+    data_source::test_support::open_folder_fields(data).data_folder = current.root();
+    data_source::test_support::open_folder_fields(data).asset_store = open_store(current);
     data.status_line = "Indexed 1 data files.";
     memory.remembered_scheme_selection = RememberedSchemeSelection{"a", "b"};
     desktop.shell_page = data_source::kPageSetup;
@@ -84,9 +85,9 @@ struct RestoreDesk {
 
   // The desktop's fields apart from the data status, to prove a refusal changed nothing else.
   void expect_unchanged() const {
-    EXPECT_EQ(data.data_folder, std::optional<std::string>(current.root()));
-    ASSERT_NE(data.asset_store, nullptr);
-    EXPECT_TRUE(data_source::same_folder(data.asset_store->root,
+    EXPECT_EQ(data.data_folder(), std::optional<std::string>(current.root()));
+    ASSERT_NE(data.asset_store(), nullptr);
+    EXPECT_TRUE(data_source::same_folder(data.asset_store()->root,
                                          std::filesystem::canonical(current.root()).string()));
     EXPECT_FALSE(replaced.has_value());
     EXPECT_EQ(memory.files, SetupFileNames{});
@@ -170,7 +171,7 @@ TEST(ApplyRestoredSetupProfile, InTheCurrentFolderEverythingIsRestoredWithoutASw
   const std::uint64_t revision = desk.data.folder_revision();
   apply_restored_setup_profile(desk.desktop, desk.restore_from(desk.current));
   EXPECT_EQ(desk.data.status_line, "Saved setup profile restored. Original files remain unchanged.");
-  EXPECT_EQ(desk.data.data_folder, std::optional<std::string>(desk.current.root()));
+  EXPECT_EQ(desk.data.data_folder(), std::optional<std::string>(desk.current.root()));
   EXPECT_EQ(desk.data.folder_revision(), revision);
   ASSERT_TRUE(desk.replaced.has_value());
   EXPECT_EQ(desk.replaced->setup.seed, std::optional<std::uint32_t>(99));
@@ -195,8 +196,8 @@ TEST(ApplyRestoredSetupProfile, AnotherFolderIsInstalledFirstAndNamedInTheStatus
   const auto store = restored.store;
   restored.migrated = true;
   apply_restored_setup_profile(desk.desktop, std::move(restored));
-  EXPECT_EQ(desk.data.data_folder, std::optional<std::string>(desk.saved.root()));
-  EXPECT_EQ(desk.data.asset_store, store);
+  EXPECT_EQ(desk.data.data_folder(), std::optional<std::string>(desk.saved.root()));
+  EXPECT_EQ(desk.data.asset_store(), store);
   EXPECT_EQ(desk.data.indexed_file_count(), 2U);
   EXPECT_EQ(desk.data.status_line,
             "Older setup migrated in memory. Save to commit the current format. "

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "data_job_wait.h"
+#include "folder_panel_arrangement.h"
 #include "page_rig.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
@@ -74,7 +75,7 @@ class EndToEndRig : public data_source::ResultHandlers {
  public:
   explicit EndToEndRig(const GameData& data)
       : fields(data.pool()), harness_([this](ui::Ui& root) { draw(root); }, {1000.0F, 600.0F}) {
-    fields.data.asset_store = data.store;
+    data_source::test_support::open_folder_fields(fields.data).asset_store = data.store;
     fields.schemes.supplied.weapons = {"Weapons/Classic.wep"};
     fields.schemes.supplied.options = {"Options/Blitz.opt"};
     fields.scheme_desktop.setup_fingerprint = [this] { return fingerprint(); };

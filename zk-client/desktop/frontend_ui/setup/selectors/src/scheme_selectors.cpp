@@ -204,7 +204,7 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   popup.picked = &picked;
   if (desktop.saved != nullptr) popup.saved = saved_scheme_names(*desktop.saved, kind);
   popup.picked_saved = &picked_saved;
-  popup.store_present = data.asset_store != nullptr;
+  popup.store_present = data.asset_store() != nullptr;
   popup.caption = caption;
   popup.page_hint = page_hint;
   scheme_choice_popup(child, popup);
@@ -215,15 +215,15 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
     return;
   }
   // A pick without an open data folder has nothing to load from and is dropped.
-  if (!picked || data.asset_store == nullptr) return;
+  if (!picked || data.asset_store() == nullptr) return;
   // Without the fingerprint a setup change could not cancel the load it no longer fits.
   ZK_CHECK(desktop.setup_fingerprint != nullptr, "a scheme load records the setup fingerprint");
   ZK_CHECK(desktop.slot != nullptr && desktop.await_scheme_load != nullptr,
            "a scheme load starts in the desktop's job slot");
   data_source::DataJobSlot& slot = *desktop.slot;
   const std::optional<std::string> refusal =
-      weapons ? start_weapon_scheme_inspection(slot, data.asset_store, *picked)
-              : start_option_scheme_inspection(slot, data.asset_store, *picked);
+      weapons ? start_weapon_scheme_inspection(slot, data.asset_store(), *picked)
+              : start_option_scheme_inspection(slot, data.asset_store(), *picked);
   if (refusal) {
     if (desktop.terrain_status != nullptr) *desktop.terrain_status = *refusal;
     return;

@@ -3,6 +3,7 @@
 // pick without game data, a setup change that cancels the running load, and the loads themselves.
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "data_job_wait.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST(SetupSchemeSelector, AnEmptyListSaysWhyWithAndWithoutGameData) {
   (void)harness.frame();
   open_selector(harness, "Weapon scheme");
   EXPECT_NE(harness.find_node(Role::Label, kChooseOriginalData), nullptr);
-  page.data.asset_store = folder.store;
+  data_source::test_support::open_folder_fields(page.data).asset_store = folder.store;
   (void)harness.frame();
   EXPECT_NE(harness.find_node(Role::Label, kNoSuppliedSchemes), nullptr);
 }
@@ -227,7 +228,7 @@ TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeU
   SchemeFolder folder;
   SelectorPage page;
   page.offer_two_weapon_schemes();
-  page.data.asset_store = folder.store;
+  data_source::test_support::open_folder_fields(page.data).asset_store = folder.store;
   ui_testkit::UiHarness harness([&](ui::Ui& ui) { page.draw(ui); });
   (void)harness.frame();
   open_selector(harness, "Weapon scheme");
@@ -345,7 +346,7 @@ TEST(SetupSchemeSelector, ASetupChangeDuringTheLoadCancelsIt) {
   SchemeFolder folder;
   SelectorPage page;
   page.schemes.supplied.options = {"Options/Blitz.opt"};
-  page.data.asset_store = folder.store;
+  data_source::test_support::open_folder_fields(page.data).asset_store = folder.store;
   // The worker waits until the test has changed the setup.
   std::promise<void> go;
   std::shared_future<void> gate = go.get_future().share();
@@ -379,7 +380,7 @@ TEST(SetupSchemeSelector, ARefusedStartChangesOnlyTheTerrainStatus) {
   SchemeFolder folder;
   SelectorPage page;
   page.offer_two_weapon_schemes();
-  page.data.asset_store = folder.store;
+  data_source::test_support::open_folder_fields(page.data).asset_store = folder.store;
   page.data.slot.start_thread = [](std::string_view,
                                    std::function<void()>) -> std::expected<void, std::string> {
     return std::unexpected(std::string("Resource temporarily unavailable"));

@@ -361,7 +361,7 @@ bool OnlineScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, c
   }
   if (face == menu_online::OnlineFace::Lobby) {
     multiplayer::MultiplayerState& multiplayer = desktop.own_multiplayer_state();
-    multiplayer::follow_preview_asset_store(multiplayer, desktop.data().asset_store);
+    multiplayer::follow_preview_asset_store(multiplayer, desktop.data().asset_store());
     const multiplayer_tick::SetupCheckService service = multiplayer_tick::setup_check_service(desktop);
     menu_online::LobbyViewInputs inputs;
     inputs.own_team_names = multiplayer_tick::own_team_names(own_team_pool(desktop));

@@ -265,7 +265,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
       setup_terrain_selection(terrain, settings.landscape_path, desktop.data());
   const std::optional<play_terrain::SavedTerrainSelection> saved =
       current != nullptr ? std::optional(*current) : std::nullopt;
-  const std::optional<std::string>& folder = desktop.data().data_folder;
+  const std::optional<std::string>& folder = desktop.data().data_folder();
   setup.terrain =
       play_terrain::selected_play_terrain({.on_setup_page = setup.on_setup_page,
                                            .terrain_pending = terrain.pending,

@@ -260,7 +260,7 @@ void request_game_data_teams(shell::DesktopState& desktop, SetupRow::Fields& f, 
   if (after_team_driver && !desktop.team_editor().setup_teams_ensured) return;
   if (f.team_file_revision == desktop.inspection_generation()) return;
   f.team_file_revision = desktop.inspection_generation();
-  auto started = terrain_jobs::start_team_file_load(desktop.data_job_slot(), desktop.data().asset_store,
+  auto started = terrain_jobs::start_team_file_load(desktop.data_job_slot(), desktop.data().asset_store(),
                                                     std::string(terrain_jobs::kGameDataTeamFile));
   if (!started) {
     desktop.show_data_status(std::move(started).error());
@@ -298,7 +298,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     return desktop_.inspection_generation();
   }
   [[nodiscard]] std::optional<std::string> game_data_folder() const override {
-    return desktop_.data().data_folder;
+    return desktop_.data().data_folder();
   }
   [[nodiscard]] std::vector<std::uint8_t> setup_team_pool() const override {
     const shell::ShellState& shell = desktop_.shell();
@@ -515,9 +515,9 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
     }
     const terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
     const std::optional<terrain_editor::TerrainChoice>& retained = editor.retained_setup_terrain;
-    if (!retained || retained->landscape == nullptr || data.user_terrain.landscape != retained->landscape ||
+    if (!retained || retained->landscape == nullptr || data.user_terrain().landscape != retained->landscape ||
         retained->from_request == 0 || retained->stale != 0 || retained->request.drawing_mode != 0 ||
-        editor.retained_setup_terrain_folder != data.data_folder)
+        editor.retained_setup_terrain_folder != data.data_folder())
       return std::nullopt;
     return retained->request;
   }

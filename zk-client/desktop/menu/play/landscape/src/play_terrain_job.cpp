@@ -38,10 +38,10 @@ bool accept_play_terrain(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
   // A preparation started on another folder, or before the folder was opened again, is not this
   // folder's landscape.
   const bool same_folder =
-      data.asset_store != nullptr && data.asset_store == job.store &&
+      data.asset_store() != nullptr && data.asset_store() == job.store &&
       data.folder_revision() == job.folder_revision &&
-      requested.data_folder.has_value() == data.data_folder.has_value() &&
-      (!requested.data_folder || play_terrain::same_folder_path(*requested.data_folder, *data.data_folder));
+      requested.data_folder.has_value() == data.data_folder().has_value() &&
+      (!requested.data_folder || play_terrain::same_folder_path(*requested.data_folder, *data.data_folder()));
   job.store.reset();
   if (!same_folder) return true;
   if (result->encoded == nullptr || result->terrain == nullptr) {
@@ -88,8 +88,8 @@ void upload_play_terrain_preview(PlayTerrainJob& job, const ui::UiContext& conte
 const play_terrain::SavedTerrainSelection* setup_terrain_selection(const PlayTerrainJob& job,
                                                                    std::string_view landscape_path,
                                                                    const data_source::DataSourceState& data) {
-  if (job.installed == nullptr || data.user_terrain.landscape != job.installed) return nullptr;
-  return play_terrain::saved_terrain_selection(landscape_path, job.saved, data.data_folder);
+  if (job.installed == nullptr || data.user_terrain().landscape != job.installed) return nullptr;
+  return play_terrain::saved_terrain_selection(landscape_path, job.saved, data.data_folder());
 }
 
 std::optional<ui::TextureId> setup_landscape_preview(const PlayTerrainJob& job,
@@ -121,7 +121,7 @@ std::expected<void, std::string> start_setup_landscape_build(
   const data_source::DataSourceState& data = desktop.data();
   build.request_tag = job.request_tag + 1;
   const std::uint64_t tag = build.request_tag;
-  if (auto started = terrain_jobs::start_terrain_preparation(desktop.data_job_slot(), data.asset_store,
+  if (auto started = terrain_jobs::start_terrain_preparation(desktop.data_job_slot(), data.asset_store(),
                                                              std::move(build));
       !started) {
     return std::unexpected(std::move(started).error());
@@ -129,9 +129,9 @@ std::expected<void, std::string> start_setup_landscape_build(
   desktop.show_data_status(std::string(status));
   job.request_tag = tag;
   job.requested =
-      play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder};
+      play_terrain::SavedTerrainSelection{.request = r, .kind = r.cavern, .data_folder = data.data_folder()};
   job.requested_mode = mode;
-  job.store = data.asset_store;
+  job.store = data.asset_store();
   job.folder_revision = data.folder_revision();
   job.pending = true;
   return {};

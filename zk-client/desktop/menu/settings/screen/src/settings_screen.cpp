@@ -229,12 +229,12 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   controller_input::GameplayControlsPage& gameplay_controls() override { return desktop_->controls_page(); }
 
   // ---- Game data ----
-  std::optional<std::string> game_folder() const override { return desktop_->data().data_folder; }
+  std::optional<std::string> game_folder() const override { return desktop_->data().data_folder(); }
   std::uint64_t game_folder_files() const override { return desktop_->indexed_file_count(); }
   std::string data_status() const override { return desktop_->data_status(); }
   std::optional<std::vector<pages::DataProblem>> inspection() const override {
     const std::span<const menu::ProblemFile> problems = desktop_->problem_files();
-    if (!desktop_->data().data_folder) return std::nullopt;
+    if (!desktop_->data().data_folder()) return std::nullopt;
     std::vector<pages::DataProblem> found;
     found.reserve(problems.size());
     for (const menu::ProblemFile& problem : problems)

@@ -279,7 +279,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
     return std::nullopt;
   }
   std::string scheme_name_field() const override { return schemes_.name; }
-  std::optional<std::string> game_data_folder() const override { return desktop_.data().data_folder; }
+  std::optional<std::string> game_data_folder() const override { return desktop_.data().data_folder(); }
   std::optional<std::string> user_storage_folder() const override { return desktop_.user_folder(); }
   std::shared_ptr<const void> asset_store() const override { return desktop_.asset_store(); }
   std::uint64_t source_generation() const override { return desktop_.inspection_generation(); }
@@ -358,13 +358,13 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::optional<std::expected<void, std::string>> start_scheme_file_load(SchemeKind kind,
                                                                          const std::string& file) override {
     const data_source::DataSourceState& data = desktop_.data();
-    if (data.asset_store == nullptr) return std::nullopt;
+    if (data.asset_store() == nullptr) return std::nullopt;
     file_target(schemes_, kind) = file;
     const std::optional<std::string> refusal = kind == SchemeKind::Weapons
                                                    ? setup_selectors::start_weapon_scheme_inspection(
-                                                         desktop_.data_job_slot(), data.asset_store, file)
+                                                         desktop_.data_job_slot(), data.asset_store(), file)
                                                    : setup_selectors::start_option_scheme_inspection(
-                                                         desktop_.data_job_slot(), data.asset_store, file);
+                                                         desktop_.data_job_slot(), data.asset_store(), file);
     if (refusal) {
       schemes_.scheme_loading = false;
       return std::unexpected(*refusal);

@@ -68,11 +68,11 @@ SetupCheckService setup_check_service(std::shared_ptr<const assets::AssetStore> 
 }
 
 HostDryRunService host_dry_run_service(const shell::DesktopState& desktop) {
-  return host_dry_run_service(desktop.data().asset_store, desktop.session_setup_rebuild());
+  return host_dry_run_service(desktop.data().asset_store(), desktop.session_setup_rebuild());
 }
 
 SetupCheckService setup_check_service(const shell::DesktopState& desktop) {
-  return setup_check_service(desktop.data().asset_store, desktop.session_setup_rebuild());
+  return setup_check_service(desktop.data().asset_store(), desktop.session_setup_rebuild());
 }
 
 }  // namespace zk::multiplayer_tick

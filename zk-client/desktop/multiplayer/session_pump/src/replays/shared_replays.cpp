@@ -50,7 +50,7 @@ void sync_shared_replay_desktop(shell::DesktopState& desktop) {
   replay.typed_path = state.drafts.replay_path_text;
   // The network Setup names files of the game-data folder only, so no library folder is offered.
   replay.game_data.reset();
-  if (const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store)
+  if (const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store())
     replay.game_data = network_replay::SharedReplayGameData{desktop.data_folder(), store, {}};
   if (const std::optional<std::string>& user = desktop.user_folder())
     replay.user_data_folder = *user;

@@ -62,7 +62,7 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
                                                   .tables = tables_,
                                                   .templates = loaded,
                                                   .bitmaps = &bitmaps,
-                                                  .game_data_folder = desktop.data().data_folder,
+                                                  .game_data_folder = desktop.data().data_folder(),
                                                   .asset_store = desktop.asset_store(),
                                                   .source_generation = desktop.inspection_generation(),
                                                   .request_frontend_sound = sound};

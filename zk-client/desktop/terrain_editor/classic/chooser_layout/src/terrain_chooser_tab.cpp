@@ -275,7 +275,7 @@ bool card(Frame& f, ui::Ui& ui, const CardPlace& place, bool same_folder) {
 // Step 14: the theme and water drop-downs and the resources they change.
 void theme_and_water(Frame& f, ui::Ui& ui, bool enabled) {
   TerrainEditorState& editor = f.editor;
-  const assets::AssetStore* store = f.desktop.data().asset_store.get();
+  const assets::AssetStore* store = f.desktop.data().asset_store().get();
   const std::vector<std::string> themes =
       terrain_editor::list_terrain_themes(store, f.desktop.data().derived.additional_themes_shown);
   const std::vector<std::string> waters = terrain_editor::list_water_folders(store);
@@ -465,9 +465,9 @@ std::expected<void, std::string> refresh_terrain_variations(terrain_editor_jobs:
     return std::unexpected(std::string(kFinishBeforeRefreshText));
   if (!editor.terrain_family) return std::unexpected(std::string(kLoadChoicesFirstText));
   const TerrainFamily& family = *editor.terrain_family;
-  if (!chooser_same_folder(family.folder_stamp, desktop.data.data_folder))
+  if (!chooser_same_folder(family.folder_stamp, desktop.data.data_folder()))
     return std::unexpected(std::string(kReloadForFolderText));
-  const assets::AssetStore* store = desktop.data.asset_store.get();
+  const assets::AssetStore* store = desktop.data.asset_store().get();
   const std::vector<std::string> themes = terrain_editor::list_folders_with_file(store, kLevelArchive);
   const std::vector<std::string> waters = terrain_editor::list_water_folders(store);
   if (themes.size() < 2 || waters.size() < 2) return std::unexpected(std::string(kTwoThemesAndWatersText));
@@ -497,8 +497,8 @@ std::expected<void, std::string> refresh_terrain_variations(terrain_editor_jobs:
       terrain_document::next_terrain_request_id(editor.document);
   if (!ticket) return std::unexpected(ticket.error().message());
   // 6. The refresh.
-  job.folder_stamp = desktop.data.data_folder;
-  job.asset_store = desktop.data.asset_store;
+  job.folder_stamp = desktop.data.data_folder();
+  job.asset_store = desktop.data.asset_store();
   job.request_id = ticket->identity;
   job.revision = ticket->revision;
   job.card_order.assign(std::begin(terrain_editor_refresh::kVariationRefreshOrder),
@@ -554,7 +554,7 @@ void terrain_chooser_tab(shell::DesktopState& desktop, ui::Ui& ui, Vec2 origin,
     (void)frontend_controls::original_wrapped_text_in_font(
         ui, Rect::from_min_size({origin.x + 30.0F, origin.y + 77.0F}, {570.0F, 35.0F}), kLoadOriginalPrompt,
         frontend_controls::style_font(ui));
-    const bool can_load = !f.busy && desktop.data().asset_store != nullptr;
+    const bool can_load = !f.busy && desktop.data().asset_store() != nullptr;
     const ui::Response load = frontend_controls::original_push_button(
         ui, Rect::from_min_size({origin.x + 191.0F, origin.y + 160.0F}, {254.0F, 29.0F}),
         "load-original-choices", std::string(kLoadOriginalButton), can_load, false);
@@ -566,7 +566,7 @@ void terrain_chooser_tab(shell::DesktopState& desktop, ui::Ui& ui, Vec2 origin,
   }
   // 9. Whether the family belongs to the open game data.
   const bool same_folder =
-      chooser_same_folder(editor.terrain_family->folder_stamp, desktop.data().data_folder);
+      chooser_same_folder(editor.terrain_family->folder_stamp, desktop.data().data_folder());
   const bool enabled = !f.busy && same_folder;
   // 10. The cards; the last one clicked in drawing order is prepared.
   std::optional<std::size_t> chosen_card;

@@ -3,6 +3,7 @@
 // refresh with its refusals.
 
 #include "zk/terrain_frontend_chooser/terrain_chooser_tab.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +172,7 @@ TEST(TerrainChooserTab, ACardIsDescribedByItsKindNameCodeAndNotes) {
 TEST(TerrainChooserTab, AFamilyWithoutAFolderEnablesItsCardsAndACardAndEditDrawingRunInOrder) {
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
-  rig.desktop->edit_data_source().asset_store =
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store =
       store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   for (int k = 1; k <= 5; ++k) {
@@ -198,7 +199,7 @@ TEST(TerrainChooserTab, AFamilyOfAnotherFolderKeepsItsCardsDisabledAndReloadEnab
   terrain_editor::TerrainFamily family = five_cards();
   family.folder_stamp = "/games/old";
   rig.editor().terrain_family = family;
-  rig.desktop->edit_data_source().data_folder = "/games/new";
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).data_folder = "/games/new";
   rig.harness.frame();
   EXPECT_TRUE(rig.has_text(kOtherFolderText));
   EXPECT_TRUE(rig.node(Role::Button, "Choose original terrain 3")->disabled);
@@ -234,7 +235,7 @@ TEST(TerrainChooserTab, TerrainCodeOpensTheDialogWithTheCanonicalCodeOrTheTypedT
 TEST(TerrainChooserTab, TheTypeDropDownAppliesTheFamilyTypeAndStartsTheRefreshOfEveryCard) {
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
-  rig.desktop->edit_data_source().asset_store =
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store =
       store_of({"Data/Level/Art/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::ComboBox, "Landscape type"));
@@ -278,7 +279,7 @@ TEST(TerrainChooserTab, GenerateRefusesWithOneWaterAndOtherwiseRedrawsTheFourVar
   ChooserRig rig;
   rig.editor().terrain_family = five_cards();
   const terrain_editor::TerrainFamily before = *rig.editor().terrain_family;
-  rig.desktop->edit_data_source().asset_store =
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store =
       store_of({"Data/Level/Art/Level.dir", "Data/Level/Beach/Level.dir", "Data/Water/Blue/Water.dir"});
   rig.harness.frame();
   rig.click(Role::Button, "Refresh variations");
@@ -288,7 +289,7 @@ TEST(TerrainChooserTab, GenerateRefusesWithOneWaterAndOtherwiseRedrawsTheFourVar
   EXPECT_EQ(rig.editor().terrain_family->cards[1].request.shape_seed, before.cards[1].request.shape_seed);
   EXPECT_TRUE(rig.cues.empty());
 
-  rig.desktop->edit_data_source().asset_store =
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store =
       store_of({"Data/Level/Art/Level.dir", "Data/Level/Beach/Level.dir", "Data/Water/Blue/Water.dir",
                 "Data/Water/Green/Water.dir"});
   const std::uint32_t stream_before = shell::terrain_desktop_of(*rig.desktop).frontend_random_state;

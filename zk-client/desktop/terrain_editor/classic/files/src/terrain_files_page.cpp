@@ -164,7 +164,7 @@ bool start_empty_drawing(shell::DesktopState& desktop) {
 bool terrain_files_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainFilesServices& services) {
   TerrainEditorState& editor = desktop.terrain_editor();
   const bool busy = desktop.data_job_running();
-  const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store;
+  const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store();
   // 1 to 4. The file list; a chosen row is applied before the fields are drawn.
   ui::text_label(ui, "Open landscape or drawing");
   const std::vector<std::string> rows = store ? list_original_landscapes(*store) : std::vector<std::string>{};

@@ -4,6 +4,7 @@
 // generation controls, the cancel offered only when the terrain page allows it, and the page's result.
 
 #include "zk/terrain_frontend_files/terrain_files_page.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,8 @@ TEST(TerrainFilesPage, WithoutGameDataTheListIsEmptyAndTheStartingTerrainsAreDis
   EXPECT_EQ(rig.harness.find_node(Role::Button, "Cancel terrain operation"), nullptr);
   EXPECT_GT(rig.named_lists, 0);
 
-  rig.desktop->edit_data_source().asset_store = store_of({"Readme.txt"});
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store =
+      store_of({"Readme.txt"});
   rig.harness.frame();
   EXPECT_TRUE(rig.has_text(kNoLandscapesText));
   EXPECT_FALSE(rig.disabled("Browse the five original starting terrains"));
@@ -125,7 +127,8 @@ TEST(TerrainFilesPage, WithoutGameDataTheListIsEmptyAndTheStartingTerrainsAreDis
 
 TEST(TerrainFilesPage, AClickedRowFillsTheImportFieldsWithoutLoading) {
   FilesRig rig;
-  rig.desktop->edit_data_source().asset_store = store_of({"Levels/Grafitti.DAT", "data/land.dat"});
+  data_source::test_support::open_folder_fields(rig.desktop->edit_data_source()).asset_store =
+      store_of({"Levels/Grafitti.DAT", "data/land.dat"});
   rig.editor().import_root = "/home/user/maps";
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, "Levels/Grafitti.DAT", ui::kActionClick));

@@ -41,8 +41,8 @@ using family_jobs::terrain_editor_page;
 bool job_current(const TerrainDesktop& desktop, const FamilyRefreshJob& job) {
   const terrain_document::TerrainDocument& document = desktop.editor.document;
   const terrain_document::TerrainRequestTicket ticket{job.request_id, job.revision};
-  return terrain_editor_page(desktop) && job.folder_stamp == desktop.data.data_folder &&
-         desktop.data.asset_store != nullptr && job.asset_store == desktop.data.asset_store &&
+  return terrain_editor_page(desktop) && job.folder_stamp == desktop.data.data_folder() &&
+         desktop.data.asset_store() != nullptr && job.asset_store == desktop.data.asset_store() &&
          document.outstanding_request == ticket && document.revision == job.revision;
 }
 

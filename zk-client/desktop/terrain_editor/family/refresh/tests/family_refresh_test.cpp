@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -81,8 +82,8 @@ struct RefreshRig {
   ui::UiContext context;
 
   explicit RefreshRig(std::vector<std::size_t> drawn = {}) {
-    data.asset_store = catalogue();
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = catalogue();
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -122,8 +123,8 @@ struct RefreshRig {
       card.request.theme = job.theme;
       card.request.water = job.water;
     }
-    job.folder_stamp = data.data_folder;
-    job.asset_store = data.asset_store;
+    job.folder_stamp = data.data_folder();
+    job.asset_store = data.asset_store();
     job.card_order.assign(order.begin(), order.end());
     const auto ticket = terrain_document::next_terrain_request_id(editor.document);
     EXPECT_TRUE(ticket.has_value());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/base/sentence.h"
 #include "zk/data_source/data_job.h"
@@ -74,8 +75,8 @@ struct SelectionRig {
   ui::UiContext context;
 
   explicit SelectionRig(std::size_t index) {
-    data.asset_store = catalogue();
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = catalogue();
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -302,8 +303,14 @@ TEST(VariationSelection, ALateAnswerLeavesTheSelectionRunningAndAStaleOneDropsIt
   };
   const std::vector<Case> cases{
       {"another page", [](SelectionRig& rig) { rig.desktop.page = terrain_editor_jobs::kSetupPage; }},
-      {"another folder", [](SelectionRig& rig) { rig.data.data_folder = "/other"; }},
-      {"other game data", [](SelectionRig& rig) { rig.data.asset_store = catalogue(); }},
+      {"another folder",
+       [](SelectionRig& rig) {
+         data_source::test_support::open_folder_fields(rig.data).data_folder = "/other";
+       }},
+      {"other game data",
+       [](SelectionRig& rig) {
+         data_source::test_support::open_folder_fields(rig.data).asset_store = catalogue();
+       }},
       {"another revision", [](SelectionRig& rig) { ++rig.editor.document.revision; }},
   };
   for (const Case& test : cases) {

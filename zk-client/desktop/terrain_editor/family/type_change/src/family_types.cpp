@@ -42,7 +42,7 @@ std::expected<void, std::string> apply_family_type(TerrainDesktop& desktop, cons
     return failure(kChooseFamilyTypeText);
   if (!editor.terrain_family) return failure(kLoadChoicesFirstText);
   const terrain_editor::TerrainFamily& family = *editor.terrain_family;
-  if (family.folder_stamp != desktop.data.data_folder) return failure(kReloadChoicesText);
+  if (family.folder_stamp != desktop.data.data_folder()) return failure(kReloadChoicesText);
   if (family.cards[0].preference == type) return {};
 
   terrain_editor::FamilyRefreshJob job;
@@ -71,12 +71,12 @@ std::expected<void, std::string> apply_family_type(TerrainDesktop& desktop, cons
     card.request.theme = job.theme;
     card.request.water = job.water;
   }
-  if (desktop.data.asset_store == nullptr) return failure(terrain_editor_jobs::kChooseOriginalDataText);
+  if (desktop.data.asset_store() == nullptr) return failure(terrain_editor_jobs::kChooseOriginalDataText);
   std::expected<terrain_document::TerrainRequestTicket, base::TextError> ticket =
       terrain_document::next_terrain_request_id(editor.document);
   if (!ticket) return failure(ticket.error().message());
-  job.folder_stamp = desktop.data.data_folder;
-  job.asset_store = desktop.data.asset_store;
+  job.folder_stamp = desktop.data.data_folder();
+  job.asset_store = desktop.data.asset_store();
   job.request_id = ticket->identity;
   job.revision = ticket->revision;
   job.card_order.assign(std::begin(terrain_editor_refresh::kTypeChangeOrder),

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -43,8 +44,8 @@ struct TypeRig {
   ui::UiContext context;
 
   TypeRig() {
-    data.asset_store = std::make_shared<assets::AssetStore>();
-    data.data_folder = "/games/data";
+    data_source::test_support::open_folder_fields(data).asset_store = std::make_shared<assets::AssetStore>();
+    data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -158,9 +159,14 @@ TEST(FamilyTypes, EveryRefusalKeepsTheFamilyAndTheStream) {
       {"type 3", [](TypeRig&) {}, 3, std::string(kChooseFamilyTypeText)},
       {"no family", [](TypeRig& rig) { rig.editor.terrain_family.reset(); }, 2,
        std::string(kLoadChoicesFirstText)},
-      {"another folder", [](TypeRig& rig) { rig.data.data_folder = "/games/other"; }, 2,
-       std::string(kReloadChoicesText)},
-      {"no game data", [](TypeRig& rig) { rig.data.asset_store.reset(); }, 2, "Choose original data first."},
+      {"another folder",
+       [](TypeRig& rig) {
+         data_source::test_support::open_folder_fields(rig.data).data_folder = "/games/other";
+       },
+       2, std::string(kReloadChoicesText)},
+      {"no game data",
+       [](TypeRig& rig) { data_source::test_support::open_folder_fields(rig.data).asset_store.reset(); }, 2,
+       "Choose original data first."},
       {"identities exhausted", [](TypeRig& rig) { rig.editor.document.request_counter = ~std::uint64_t{0}; },
        2, "Terrain request identities exhausted."},
       {"the first job cannot start",

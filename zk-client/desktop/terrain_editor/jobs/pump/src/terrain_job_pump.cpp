@@ -43,7 +43,7 @@ void pump_terrain_jobs(TerrainDesktop& desktop, const terrain_editor_storage::Te
     }
   } else if (editor.start_library_reload_requested && idle() && editor.terrain_job.none()) {
     editor.start_library_reload_requested = false;
-    if (desktop.data.asset_store != nullptr && desktop.page == terrain_editor_jobs::kSetupEditorPage &&
+    if (desktop.data.asset_store() != nullptr && desktop.page == terrain_editor_jobs::kSetupEditorPage &&
         desktop.sub_page == terrain_editor_jobs::kTerrainSubPage && !editor.document.current &&
         base::ascii_equal_ignoring_case(desktop.setup_terrain_path, kClassicLandscapePath)) {
       editor.family_load_in_progress = true;

@@ -5,6 +5,7 @@
 // that action once its terrain is the document's, and a stale result runs nothing.
 
 #include "zk/terrain_editor_pump/terrain_job_pump.h"
+#include "folder_panel_arrangement.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ struct PumpRig {
   terrain_editor_storage::TerrainStorageServices services{user.root(), [this] { ++leaves; }, {}};
 
   PumpRig() {
-    data.data_folder = game.root();
+    data_source::test_support::open_folder_fields(data).data_folder = game.root();
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -80,7 +81,7 @@ struct PumpRig {
       family.cards[k].request.water = "Data/Water/Blue";
       family.cards[k].label = std::make_shared<const std::string>("");
     }
-    family.folder_stamp = data.data_folder;
+    family.folder_stamp = data.data_folder();
     editor.terrain_family = std::move(family);
     editor.family_dirty = true;
   }
@@ -148,7 +149,7 @@ TEST(TerrainJobPump, ARestoreRequestLoadsTheStartingTerrainsAndTheFocusGoesBack)
 
   // On the Setup's terrain page without a terrain, the saved family is restored instead.
   PumpRig setup;
-  setup.data.asset_store = catalogue();
+  data_source::test_support::open_folder_fields(setup.data).asset_store = catalogue();
   setup.desktop.page = terrain_editor_jobs::kSetupEditorPage;
   setup.desktop.setup_terrain_path = "Data/Land.DAT";
   setup.editor.user_terrain_load_started = true;
@@ -161,7 +162,7 @@ TEST(TerrainJobPump, ARestoreRequestLoadsTheStartingTerrainsAndTheFocusGoesBack)
 // A Quick Game preparation turned into one for the editor with a storage action.
 struct PreparedRig : PumpRig {
   PreparedRig() {
-    data.asset_store = catalogue();
+    data_source::test_support::open_folder_fields(data).asset_store = catalogue();
     desktop.page = terrain_editor_jobs::kSetupPage;
     desktop.sub_page = 0;
     EXPECT_TRUE(terrain_editor_jobs::prepare_quick_game_landscape(desktop, 77));

@@ -187,7 +187,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     if (const std::optional<std::uint64_t> tag = std::exchange(t_.using_tag, std::nullopt)) {
       const play_landscape::PlayTerrainJob& play = *t_.play;
       const bool installed = !play.pending && play.request_tag == *tag && play.installed != nullptr &&
-                             data.user_terrain.landscape == play.installed;
+                             data.user_terrain().landscape == play.installed;
       if (installed) {
         t_.committed = e_.document.current;
         leave_tool();
@@ -382,7 +382,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const std::optional<terrain_editor::TerrainFamily>& held = e_.terrain_family;
     if (!held) return family;
     family.loaded = true;
-    if (held->folder_stamp == desktop_.data().data_folder) {
+    if (held->folder_stamp == desktop_.data().data_folder()) {
       family.folder = game_data_folder();
     } else if (held->folder_stamp) {
       family.folder = std::filesystem::path(*held->folder_stamp);
@@ -447,7 +447,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
       e_.editor_status = std::string(kWaitForJob);
       return;
     }
-    if (data.asset_store == nullptr) {
+    if (data.asset_store() == nullptr) {
       e_.editor_status = std::string(kNoGameData);
       return;
     }
@@ -464,7 +464,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     request.object_amount = build.object_amount;
     request.cavern = static_cast<std::uint8_t>(build.shape_seed & 1U);
     request.drawing_mode = build.drawing != nullptr ? 1 : 0;
-    if (auto started = terrain_jobs::start_terrain_preparation(desktop_.data_job_slot(), data.asset_store,
+    if (auto started = terrain_jobs::start_terrain_preparation(desktop_.data_job_slot(), data.asset_store(),
                                                                std::move(build));
         !started) {
       e_.editor_status = std::move(started.error());
@@ -534,8 +534,9 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     const std::shared_ptr<hotseat::LocalMatchFlow> flow = t_.flow.lock();
     return flow != nullptr && current && current->landscape != nullptr &&
            flow->state().settings.landscape_path == terrain::kSelectedUserTerrain &&
-           data.user_terrain.name == std::optional<std::string>(std::string(terrain::kSelectedUserTerrain)) &&
-           data.user_terrain.landscape == current->landscape;
+           data.user_terrain().name ==
+               std::optional<std::string>(std::string(terrain::kSelectedUserTerrain)) &&
+           data.user_terrain().landscape == current->landscape;
   }
   // From the battle setup's editor page back to the setup; from the tool's editor page back to the
   // Library page, and on to Home.
