@@ -87,8 +87,8 @@ void BM_FrontendUpkeepIdle(benchmark::State& state) {
         .output_state = audio->desktop_audio()->host().output_state()};
     frontend_samples::frontend_sample_housekeeping(sample_desktop);
     const frontend_ui::ArtworkFrame frame{
-        .current = {.folder = data.data_folder,
-                    .store = data.asset_store,
+        .current = {.folder = data.data_folder(),
+                    .store = data.asset_store(),
                     .identity = data.folder_revision()},
         .shell_page = 0,
         .data_job_running = !data.slot.empty(),

@@ -30,7 +30,7 @@ namespace {
 using multiplayer::MultiplayerState;
 using ui::Role;
 
-network_discovery::LobbyGame game(std::string id, std::string name) {
+network_discovery::LobbyGame listed_game(std::string id, std::string name) {
   network_discovery::LobbyGame entry;
   entry.id = std::move(id);
   entry.name = std::move(name);
@@ -96,7 +96,7 @@ struct PartPage {
 TEST(ScreenActions, ATabChoosesAGameAndJoinsItInOneFrameWithoutTouchingTheRecord) {
   PartPage page;
   page.state.multiplayer_tab = multiplayer::kInternetTab;
-  page.state.lobby_listing = {game("g1", "Friday"), game("g2", "Sunday")};
+  page.state.lobby_listing = {listed_game("g1", "Friday"), listed_game("g2", "Sunday")};
   page.draw = [&page](ui::Ui& ui) {
     return multiplayer_tab_page(page.desk, page.state.drafts, ui, {0.0F, 0.0F});
   };
