@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "listed_game.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer_screen/multiplayer_screen.h"
 #include "zk/multiplayer_tick/multiplayer_jobs.h"
@@ -28,17 +29,6 @@ using network_discovery::LobbyGame;
 using ui::Role;
 using ui_testkit::UiHarness;
 
-LobbyGame game(std::string id, std::string name) {
-  LobbyGame entry;
-  entry.id = std::move(id);
-  entry.name = std::move(name);
-  entry.protocol = network_discovery::kLobbyProtocolVersion;
-  entry.rules = network_discovery::kLobbyRulesRevision;
-  entry.players = 2;
-  entry.capacity = 6;
-  return entry;
-}
-
 struct InternetPage {
   MultiplayerState state = multiplayer::new_multiplayer_state();
   std::vector<bool> hosted;
@@ -47,7 +37,8 @@ struct InternetPage {
                                hosted.push_back(private_game);
                                return host_refusal;
                              }};
-  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, state, ui); }, ui::Vec2{800.0F, 600.0F}};
+  UiHarness harness{[this](ui::Ui& ui) { multiplayer_central_panel(desk, state, ui); },
+                    ui::Vec2{800.0F, 600.0F}};
 
   InternetPage() {
     // A lobby service that is no address: a job started for it ends at once on its worker.
@@ -92,13 +83,13 @@ TEST(InternetTab, SaysWhereItLooksAndShowsAPlaceholderRowThatCannotBeChosen) {
 
 TEST(InternetTab, OnlyAJoinableSelectedGameCanBeJoined) {
   InternetPage page;
-  LobbyGame room = game("r1", "Chat room");
+  LobbyGame room = testing::listed_game("r1", "Chat room");
   room.room = true;
-  LobbyGame closed = game("g2", "Closed");
+  LobbyGame closed = testing::listed_game("g2", "Closed");
   closed.locked = true;
-  LobbyGame other = game("g3", "Old");
+  LobbyGame other = testing::listed_game("g3", "Old");
   other.rules = 26;
-  page.state.lobby_listing = {room, game("g1", "Friday"), closed, other};
+  page.state.lobby_listing = {room, testing::listed_game("g1", "Friday"), closed, other};
   (void)page.harness.frame();
   EXPECT_FALSE(page.shows("Chat room (2/6)"));  // rooms belong to the Rooms tab
   EXPECT_FALSE(page.enabled("Join A Game"));

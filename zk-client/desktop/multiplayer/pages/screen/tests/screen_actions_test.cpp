@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "listed_game.h"
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/multiplayer/servers.h"
 #include "zk/multiplayer_screen/multiplayer_modals.h"
@@ -29,17 +30,6 @@ namespace {
 
 using multiplayer::MultiplayerState;
 using ui::Role;
-
-network_discovery::LobbyGame listed_game(std::string id, std::string name) {
-  network_discovery::LobbyGame entry;
-  entry.id = std::move(id);
-  entry.name = std::move(name);
-  entry.protocol = network_discovery::kLobbyProtocolVersion;
-  entry.rules = network_discovery::kLobbyRulesRevision;
-  entry.players = 2;
-  entry.capacity = 6;
-  return entry;
-}
 
 // One part of the screen drawn alone; every frame's changes are kept, none applied.
 struct PartPage {
@@ -96,7 +86,7 @@ struct PartPage {
 TEST(ScreenActions, ATabChoosesAGameAndJoinsItInOneFrameWithoutTouchingTheRecord) {
   PartPage page;
   page.state.multiplayer_tab = multiplayer::kInternetTab;
-  page.state.lobby_listing = {listed_game("g1", "Friday"), listed_game("g2", "Sunday")};
+  page.state.lobby_listing = {testing::listed_game("g1", "Friday"), testing::listed_game("g2", "Sunday")};
   page.draw = [&page](ui::Ui& ui) {
     return multiplayer_tab_page(page.desk, page.state.drafts, ui, {0.0F, 0.0F});
   };
