@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -323,17 +324,20 @@ std::expected<profile_content::ProfileContentFile, std::string> desktop_profile_
 void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords& records,
                                const StrikeSetupHost& host, ui::Ui& ui) {
   std::string record_file = desktop.setup_memory().files.setup_record_file;
+  // The control that started a job this frame; the data source record takes it as the focus target.
+  std::optional<ui::WidgetId> job_return_focus;
   StrikeSetupFields fields{
       .setup_status = desktop.data_status_line(),
       .setup_record_filename = record_file,
       .focus_preview_button = records.focus_preview_button,
-      .job_return_focus = desktop.data_job_focus_return(),
+      .job_return_focus = job_return_focus,
   };
   if (!desktop.setup_memory().game_record_status.empty())
     fields.game_setup_note = desktop.setup_memory().game_record_status;
   DesktopStrikeServices services(desktop, records, host);
   shell::DesktopSetupShell setup_shell(desktop);
   strike_setup_page(setup_shell, fields, services, ui);
+  if (job_return_focus) desktop.return_focus_after_data_job(*job_return_focus);
   desktop.setup_memory().files.setup_record_file = std::move(record_file);
 }
 
