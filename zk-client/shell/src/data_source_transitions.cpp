@@ -5,6 +5,7 @@
 #include "zk/data_source/artwork_panel_action.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/frontend_artwork.h"
+#include "zk/data_source/pending_operations.h"
 #include "zk/data_source/preview_jobs.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/setup_selectors/scheme_selectors.h"
@@ -12,6 +13,58 @@
 #include "zk/shell/desktop_state.h"
 
 namespace zk::shell {
+
+void DesktopState::own_data_operation(data_source::PageRef owner) {
+  data_source::own_data_operation(data_, owner);
+}
+
+void DesktopState::return_focus_after_data_job(ui::WidgetId widget) {
+  data_source::return_focus_after_data_job(data_, widget);
+}
+
+void DesktopState::start_mission_when_prepared(bool start) {
+  data_source::start_mission_when_prepared(data_, start);
+}
+
+void DesktopState::note_mission_job(const data_source::MissionJob& job) {
+  data_source::mark_mission_job(data_, job);
+}
+
+void DesktopState::open_missions_session() {
+  data_source::open_missions_session(data_);
+}
+
+void DesktopState::note_frontend_cue_job(std::uint64_t token, std::uint8_t cue, data_source::PageRef page) {
+  data_source::mark_frontend_cue_job(data_, token, cue, page);
+}
+
+void DesktopState::note_about_job_started() {
+  data_source::mark_about_job(data_);
+}
+
+void DesktopState::end_about_job() {
+  data_source::end_about_job(data_);
+}
+
+void DesktopState::note_artwork_import_started() {
+  data_source::mark_artwork_import(data_);
+}
+
+void DesktopState::import_artwork_again() {
+  data_source::import_artwork_again(data_);
+}
+
+void DesktopState::note_audio_sample_requested() {
+  data_source::mark_audio_sample_requested(data_);
+}
+
+void DesktopState::note_speech_preview_requested() {
+  data_source::mark_speech_preview(data_, true);
+}
+
+void DesktopState::drop_speech_preview_request() {
+  data_source::mark_speech_preview(data_, false);
+}
 
 void DesktopState::settle_scheme_load_report(bool on_setup, std::string& report) {
   setup_selectors::settle_scheme_load_report(data_, on_setup, report);
@@ -59,9 +112,8 @@ void DesktopState::install_frontend_artwork(const ui::UiContext& context,
 }
 
 void DesktopState::keep_artwork_import(bool attempted, std::string status, bool job_followed) {
-  data_.menu_art_import_attempted = attempted;
+  data_source::keep_artwork_import(data_, attempted, job_followed);
   data_.menu_art_status = std::move(status);
-  if (!job_followed) data_.menu_art_job.reset();
 }
 
 void DesktopState::apply_artwork_panel_action(const data_source::ArtworkPanelAction& action) {

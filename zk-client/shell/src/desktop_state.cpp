@@ -34,6 +34,7 @@
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/data_source/data_folder_record.h"
 #include "zk/data_source/folder_panel.h"
+#include "zk/data_source/pending_operations.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_setup/setup_fingerprint.h"
 #include "zk/jobs/source_jobs.h"
@@ -546,24 +547,24 @@ bool DesktopState::speech_bank_section(ui::Ui& ui) {
                                           .audio_retry = audio_->retry_requested,
                                           .fingerprint = setup_fingerprint()};
   const bool load_started = bank_preview::speech_bank_preview_section(section, ui);
-  data_.speech_preview_request = audio_->speech_preview.owns_data_job;
+  data_source::mark_speech_preview(data_, audio_->speech_preview.owns_data_job);
   return load_started;
 }
 
 void DesktopState::apply_speech_preview_result(
     std::expected<data_source::AudioSampleOpened, std::string> result) {
-  data_.speech_preview_request = false;
+  data_source::mark_speech_preview(data_, false);
   bank_preview::apply_speech_preview_result(
       audio_->speech_preview,
       bank_preview::speech_preview_view(data_, static_cast<std::uint8_t>(shell_.page), shell_.sub_page),
       *audio_->speech_services, std::move(result), data_.status_line);
   // A fallback read owns the data job again.
-  data_.speech_preview_request = audio_->speech_preview.owns_data_job;
+  data_source::mark_speech_preview(data_, audio_->speech_preview.owns_data_job);
 }
 
 void DesktopState::stop_speech_previews() {
   bank_preview::stop_speech_previews(audio_->speech_preview, *audio_->speech_services, data_.status_line);
-  data_.speech_preview_request = false;
+  data_source::mark_speech_preview(data_, false);
 }
 
 void DesktopState::load_audio_records(const std::expected<std::string, base::TextError>& user_folder) {
@@ -1214,8 +1215,8 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .player_name = network_->settings.settings.name,
       .player_nation = network_->settings.settings.nation,
       // The missions' progress is the one record a job of the slot writes.
-      .data_job_is_save = data_.mission_job.has_value() &&
-                          data_.mission_job->kind == data_source::MissionJob::Kind::ProgressSave,
+      .data_job_is_save = data_.mission_job().has_value() &&
+                          data_.mission_job()->kind == data_source::MissionJob::Kind::ProgressSave,
       .gamepad_connected = match_input_.input_fields.controller != nullptr &&
                            match_input_.input_fields.controller->any_pad_connected(),
       // The results of a round, and between the rounds of a network series the rounds panel on

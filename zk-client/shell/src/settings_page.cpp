@@ -186,7 +186,7 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
   const data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   // The open ended (played or refused) once the pump no longer waits for it.
-  if (!data.audio_sample_requested) records.preview.running = false;
+  if (!data.audio_sample_requested()) records.preview.running = false;
 
   ui::text_label(ui, "Audio", kHeadingSize);
   for (std::size_t channel = 0; channel < kChannelNames.size(); ++channel) {

@@ -215,9 +215,9 @@ TEST(HubWalk, QuitWaitsForASaveInFlightAndThenClosesTheWindow) {
   ASSERT_EQ(walk.desktop->menu().stack, std::vector<MenuScreen>{MenuScreen::Home});
   // The missions' progress is being written until the test lets the job finish.
   auto release = std::make_shared<std::atomic<bool>>(false);
+  walk.desktop->note_mission_job(
+      data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 7});
   data_source::DataSourceState& data = walk.desktop->edit_data_source();
-  data.mission_job =
-      data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 7};
   ASSERT_TRUE(
       data_source::data_inspection_job_start(data.slot, [release](const data_source::DataJobContext&) {
         while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "desktop_walk.h"
+#include "folder_panel_arrangement.h"
 #include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/bank_preview/speech_preview.h"
@@ -181,33 +182,35 @@ TEST(DesktopState, TheDataSourceTransitionsChangeOnlyWhatTheyName) {
   EXPECT_EQ(data.status_line, data_source::kInitialDataStatus);
   desktop->start_owned_data_job("Importing team pool…", data_source::PageRef{data_source::kPageSetup, 0});
   EXPECT_EQ(data.status_line, "Importing team pool…");
-  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}));
+  EXPECT_EQ(data.data_operation_owner(), (data_source::PageRef{data_source::kPageSetup, 0}));
   desktop->show_data_status("Ready.");
   EXPECT_EQ(data.status_line, "Ready.");
-  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}))
+  EXPECT_EQ(data.data_operation_owner(), (data_source::PageRef{data_source::kPageSetup, 0}))
       << "the owner stays";
   desktop->show_audio_status("Audio output ready.");
   EXPECT_EQ(data.audio_status, "Audio output ready.");
   EXPECT_EQ(data.status_line, "Ready.");
   desktop->show_mission_status("Preparing mission 3.");
   desktop->start_mission_when_prepared(true);
-  EXPECT_TRUE(data.start_mission_when_prepared);
+  EXPECT_TRUE(data.start_mission_when_prepared());
   EXPECT_EQ(desktop->take_mission_status(), "Preparing mission 3.");
   EXPECT_TRUE(data.mission_status.empty()) << "taken once";
   desktop->start_mission_when_prepared(false);
-  EXPECT_FALSE(data.start_mission_when_prepared);
+  EXPECT_FALSE(data.start_mission_when_prepared());
   desktop->return_focus_after_data_job(ui::WidgetId{7});
-  EXPECT_EQ(data.focus_return, ui::WidgetId{7});
+  EXPECT_EQ(data.focus_return(), ui::WidgetId{7});
   desktop->own_data_operation(
       data_source::PageRef{data_source::kPageEditor, data_source::kSubPageTerrainEditor});
-  EXPECT_EQ(data.data_operation_owner,
+  EXPECT_EQ(data.data_operation_owner(),
             (data_source::PageRef{data_source::kPageEditor, data_source::kSubPageTerrainEditor}));
-  desktop->edit_data_source().menu_art_import_attempted = true;
-  desktop->edit_data_source().speech_preview_request = true;
+  data_source::PendingOperationMarkers& markers =
+      data_source::test_support::pending_markers(desktop->edit_data_source());
+  markers.menu_art_import_attempted = true;
+  markers.speech_preview_request = true;
   desktop->import_artwork_again();
   desktop->drop_speech_preview_request();
-  EXPECT_FALSE(data.menu_art_import_attempted);
-  EXPECT_FALSE(data.speech_preview_request);
+  EXPECT_FALSE(data.menu_art_import_attempted());
+  EXPECT_FALSE(data.speech_preview_request());
   EXPECT_TRUE(desktop->data_job_slot().empty());
 }
 
@@ -229,49 +232,49 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
 
   // The markers of the jobs started in the slot name the open folder.
   desktop->note_artwork_import_started();
-  ASSERT_TRUE(data.menu_art_job.has_value());
-  EXPECT_EQ(data.menu_art_job->folder, folder.root());
-  EXPECT_EQ(data.menu_art_job->store, store);
-  EXPECT_EQ(data.menu_art_job->folder_revision, data.folder_revision());
+  ASSERT_TRUE(data.menu_art_job().has_value());
+  EXPECT_EQ(data.menu_art_job()->folder, folder.root());
+  EXPECT_EQ(data.menu_art_job()->store, store);
+  EXPECT_EQ(data.menu_art_job()->folder_revision, data.folder_revision());
   const data_source::PageRef settings{data_source::kPageSettings, 0};
   desktop->note_frontend_cue_job(41, 3, settings);
-  ASSERT_TRUE(data.frontend_cue_job.has_value());
-  EXPECT_EQ(data.frontend_cue_job->token, 41U);
-  EXPECT_EQ(data.frontend_cue_job->slot, 3);
-  EXPECT_EQ(data.frontend_cue_job->stamp.page, settings);
-  EXPECT_EQ(data.frontend_cue_job->stamp.store, store);
+  ASSERT_TRUE(data.frontend_cue_job().has_value());
+  EXPECT_EQ(data.frontend_cue_job()->token, 41U);
+  EXPECT_EQ(data.frontend_cue_job()->slot, 3);
+  EXPECT_EQ(data.frontend_cue_job()->stamp.page, settings);
+  EXPECT_EQ(data.frontend_cue_job()->stamp.store, store);
   desktop->note_mission_job(data_source::MissionJob{data_source::MissionJob::Kind::Preparation, 2, 9, 0});
-  ASSERT_TRUE(data.mission_job.has_value());
-  EXPECT_EQ(data.mission_job->mission, 2);
-  EXPECT_EQ(data.mission_job->token, 9U);
+  ASSERT_TRUE(data.mission_job().has_value());
+  EXPECT_EQ(data.mission_job()->mission, 2);
+  EXPECT_EQ(data.mission_job()->token, 9U);
   desktop->open_missions_session();
-  EXPECT_TRUE(data.missions_session_open);
+  EXPECT_TRUE(data.missions_session_open());
   desktop->note_audio_sample_requested();
   desktop->note_speech_preview_requested();
-  EXPECT_TRUE(data.audio_sample_requested);
-  EXPECT_TRUE(data.speech_preview_request);
+  EXPECT_TRUE(data.audio_sample_requested());
+  EXPECT_TRUE(data.speech_preview_request());
 
   // The artwork upkeep's record comes back whole; a marker the upkeep no longer follows goes.
   desktop->keep_artwork_import(true, "Imported.", true);
-  EXPECT_TRUE(data.menu_art_import_attempted);
+  EXPECT_TRUE(data.menu_art_import_attempted());
   EXPECT_EQ(data.menu_art_status, "Imported.");
-  EXPECT_TRUE(data.menu_art_job.has_value());
+  EXPECT_TRUE(data.menu_art_job().has_value());
   desktop->keep_artwork_import(true, "Imported.", false);
-  EXPECT_FALSE(data.menu_art_job.has_value());
+  EXPECT_FALSE(data.menu_art_job().has_value());
 
   // A scheme load the setup awaits ends, once the slot is idle on the setup page, with the final
   // status in the page's report; elsewhere the wait goes on.
   const data_source::PageRef setup{data_source::kPageSetup, 0};
   desktop->await_scheme_load(setup);
-  EXPECT_TRUE(data.scheme_load_awaited);
-  EXPECT_EQ(data.data_operation_owner, setup);
+  EXPECT_TRUE(data.scheme_load_awaited());
+  EXPECT_EQ(data.data_operation_owner(), setup);
   desktop->show_data_status("Loaded the option scheme.");
   std::string report = "Loading…";
   desktop->settle_scheme_load_report(false, report);
-  EXPECT_TRUE(data.scheme_load_awaited);
+  EXPECT_TRUE(data.scheme_load_awaited());
   EXPECT_EQ(report, "Loading…");
   desktop->settle_scheme_load_report(true, report);
-  EXPECT_FALSE(data.scheme_load_awaited);
+  EXPECT_FALSE(data.scheme_load_awaited());
   EXPECT_EQ(report, "Loaded the option scheme.");
 
   // The user terrain: refused while a match is active, stored otherwise, and put back whole.
@@ -500,7 +503,7 @@ TEST(DesktopState, TheHomePageRecordAndTheSetupLinesChangeThroughNamedTransition
   EXPECT_EQ(fields.status_line, "Loading…");
   desktop->settle_scheme_load_status(true);
   EXPECT_EQ(fields.status_line, "Loaded the weapon scheme.");
-  EXPECT_FALSE(desktop->data().scheme_load_awaited);
+  EXPECT_FALSE(desktop->data().scheme_load_awaited());
 }
 
 TEST(DesktopState, TheFirstFrameShowsTheWelcomeCardWithTheStartingDataStatus) {
@@ -771,8 +774,8 @@ TEST(DesktopState, ThePagesRequestsOfTheDataSourceAreNamedTransitions) {
   // The artwork panel's Retry, and the focus its Retry button took.
   desktop->import_artwork_again();
   desktop->apply_artwork_panel_action({.focus_request_taken = true, .import_again = true});
-  EXPECT_FALSE(data.menu_art_import_attempted);
-  EXPECT_FALSE(data.menu_art_focus_request);
+  EXPECT_FALSE(data.menu_art_import_attempted());
+  EXPECT_FALSE(data.menu_art_focus_request());
   // The preview pages' requests through the desktop: without a folder a load only says so.
   DesktopPreviewJobs jobs(*desktop);
   jobs.start_scene_preview_load({}, {});
@@ -784,12 +787,12 @@ TEST(DesktopState, ThePagesRequestsOfTheDataSourceAreNamedTransitions) {
   EXPECT_TRUE(desktop->data_job_slot().empty()) << "nothing runs, nothing is cancelled";
   // The About page's load marker and the setup's scheme load.
   desktop->note_about_job_started();
-  EXPECT_TRUE(data.about_job);
+  EXPECT_TRUE(data.about_job());
   desktop->end_about_job();
-  EXPECT_FALSE(data.about_job);
+  EXPECT_FALSE(data.about_job());
   desktop->await_scheme_load(data_source::PageRef{data_source::kPageSetup, 0});
-  EXPECT_TRUE(data.scheme_load_awaited);
-  EXPECT_EQ(data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}));
+  EXPECT_TRUE(data.scheme_load_awaited());
+  EXPECT_EQ(data.data_operation_owner(), (data_source::PageRef{data_source::kPageSetup, 0}));
 }
 
 }  // namespace

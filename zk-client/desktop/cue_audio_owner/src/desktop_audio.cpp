@@ -164,13 +164,13 @@ void DesktopAudio::request_frontend_sound(shell::DesktopState& desktop, std::uin
                                    .sub_page = desktop.shell().sub_page};
   FrontendCueOutcome outcome = cue_audio_owner::request_frontend_sound(frontend_, context, id);
   if (outcome.status) desktop.show_audio_status(*std::move(outcome.status));
-  if (outcome.cancel_load && data.frontend_cue_job) desktop.cancel_data_job();
+  if (outcome.cancel_load && data.frontend_cue_job()) desktop.cancel_data_job();
 }
 
 void DesktopAudio::start_frontend_cue(shell::DesktopState& desktop) {
   const data_source::DataSourceState& data = desktop.data();
   // The load ended (played, failed or cancelled) once the pump no longer holds its job.
-  if (frontend_.loading && !data.frontend_cue_job) {
+  if (frontend_.loading && !data.frontend_cue_job()) {
     frontend_.loading.reset();
     frontend_.restart_loading = false;
   }

@@ -14,6 +14,7 @@ struct DataSourceAccess {
   [[nodiscard]] static LegacyInspectionFields& legacy(DataSourceState& state) { return state.legacy_; }
   [[nodiscard]] static OpenFolderFields& open_folder(DataSourceState& state) { return state.open_folder_; }
   [[nodiscard]] static UserTerrainSlot& user_terrain(DataSourceState& state) { return state.user_terrain_; }
+  [[nodiscard]] static PendingOperationMarkers& markers(DataSourceState& state) { return state.markers_; }
 };
 
 // The folder panel's fields.
@@ -39,6 +40,11 @@ struct DataSourceAccess {
 // The user-terrain slot.
 [[nodiscard]] inline UserTerrainSlot& user_terrain_slot(DataSourceState& state) {
   return DataSourceAccess::user_terrain(state);
+}
+
+// The pending-operation markers.
+[[nodiscard]] inline PendingOperationMarkers& pending_markers(DataSourceState& state) {
+  return DataSourceAccess::markers(state);
 }
 
 }  // namespace zk::data_source

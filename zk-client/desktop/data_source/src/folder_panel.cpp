@@ -31,8 +31,8 @@ std::size_t character_count(std::string_view text) {
 }
 
 void await_scheme_load(DataSourceState& state, PageRef owner) {
-  state.scheme_load_awaited = true;
-  state.data_operation_owner = owner;
+  pending_markers(state).scheme_load_awaited = true;
+  pending_markers(state).data_operation_owner = owner;
 }
 
 void raise_folder_revision(DataSourceState& state) {
@@ -274,8 +274,8 @@ void use_reopened_folder_sources(DataSourceState& state, std::shared_ptr<const a
 
 void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed result, ResultHandlers& handlers) {
   handlers.stop_folder_audio(state);
-  state.speech_preview_request = false;
-  state.audio_sample_requested = false;
+  pending_markers(state).speech_preview_request = false;
+  pending_markers(state).audio_sample_requested = false;
   open_folder_fields(state).asset_store = std::move(result.store);
   open_folder_fields(state).bank_tool = std::move(result.bank_tool);
   std::string not_remembered;
@@ -291,7 +291,7 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
   state.derived.scene_sources_open = true;
   // The artwork of the previous folder goes with it; the front end imports the new folder's.
   clear_frontend_artwork(state);
-  state.menu_art_import_attempted = false;
+  pending_markers(state).menu_art_import_attempted = false;
   state.status_line = result.report ? fmt::format("Indexed {} data files. {}", result.file_count,
                                                   data_detection::required_files_message(*result.report))
                                     : fmt::format("Indexed {} data files.", result.file_count);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "data_source_access.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
@@ -106,14 +107,16 @@ bool artwork_stamp_current(const JobContextStamp& stamp, const DataSourceState& 
 
 void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& context,
                              FrontendArtworkImported result, ArtworkInstallHooks& hooks) {
-  const std::optional<JobContextStamp> stamp = std::exchange(state.menu_art_job, std::nullopt);
+  const std::optional<JobContextStamp> stamp =
+      std::exchange(pending_markers(state).menu_art_job, std::nullopt);
   if (!stamp || !result.resources) return;
   if (!artwork_stamp_current(*stamp, state)) {
     state.menu_art_status = std::string(kStaleArtwork);
     return;
   }
   if (pointer_interaction_active(context)) {
-    state.pending_artwork = PendingArtwork{std::move(result.resources), std::move(result.status), *stamp};
+    pending_markers(state).pending_artwork =
+        PendingArtwork{std::move(result.resources), std::move(result.status), *stamp};
     state.menu_art_status = std::string(kArtworkWaitsForPointer);
     ui::request_repaint(context);
     return;
@@ -129,22 +132,24 @@ void accept_frontend_artwork(DataSourceState& state, const ui::UiContext* contex
     accept_frontend_artwork(state, *context, std::move(result), hooks);
     return;
   }
-  const std::optional<JobContextStamp> stamp = std::exchange(state.menu_art_job, std::nullopt);
+  const std::optional<JobContextStamp> stamp =
+      std::exchange(pending_markers(state).menu_art_job, std::nullopt);
   if (!stamp || !result.resources) return;
   if (!artwork_stamp_current(*stamp, state)) {
     state.menu_art_status = std::string(kStaleArtwork);
     return;
   }
-  state.pending_artwork = PendingArtwork{std::move(result.resources), std::move(result.status), *stamp};
+  pending_markers(state).pending_artwork =
+      PendingArtwork{std::move(result.resources), std::move(result.status), *stamp};
   state.menu_art_status = std::string(kArtworkWaitsForPointer);
 }
 
 void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context,
                             ArtworkInstallHooks& hooks) {
   if (continue_artwork_upload(state, context)) ui::request_repaint(context);
-  if (!state.pending_artwork) return;
-  if (!artwork_stamp_current(state.pending_artwork->stamp, state)) {
-    state.pending_artwork.reset();
+  if (!state.pending_artwork()) return;
+  if (!artwork_stamp_current(state.pending_artwork()->stamp, state)) {
+    pending_markers(state).pending_artwork.reset();
     state.menu_art_status = std::string(kStaleArtwork);
     return;
   }
@@ -152,7 +157,7 @@ void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context
     ui::request_repaint_after(context, ui::RepaintDelay{0, 50000000});
     return;
   }
-  PendingArtwork pending = *std::exchange(state.pending_artwork, std::nullopt);
+  PendingArtwork pending = *std::exchange(pending_markers(state).pending_artwork, std::nullopt);
   install_frontend_artwork(state, context,
                            std::static_pointer_cast<const menu_bundle::FrontendResourceSet>(pending.set),
                            std::move(pending.status), hooks);
@@ -254,7 +259,7 @@ bool continue_artwork_upload(DataSourceState& state, const ui::UiContext& contex
 
 void clear_frontend_artwork(DataSourceState& state) {
   state.artwork = InstalledArtwork{};
-  state.pending_artwork.reset();
+  pending_markers(state).pending_artwork.reset();
 }
 
 }  // namespace zk::data_source

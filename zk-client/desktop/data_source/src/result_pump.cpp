@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "data_source_access.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
 #include "zk/audio_store/audio_error.h"
@@ -71,8 +72,8 @@ void return_focus_if_current(const JobContextStamp& stamp, const DataSourceState
 // failures first and end the pump there; the owner and the focus request of that job end with it
 // rather than outliving it.
 void end_job_markers(DataSourceState& state) {
-  state.data_operation_owner.reset();
-  state.focus_return.reset();
+  pending_markers(state).data_operation_owner.reset();
+  pending_markers(state).focus_return.reset();
 }
 
 constexpr std::uint8_t kOptionsScheme = 0;
@@ -178,14 +179,14 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
       [&](auto&& result) {
         using T = std::decay_t<decltype(result)>;
         if constexpr (std::is_same_v<T, MissionProgressLoaded>) {
-          if (!state.mission_job || state.mission_job->kind != MissionJob::Kind::ProgressLoad) return;
-          state.mission_job.reset();
+          if (!state.mission_job() || state.mission_job()->kind != MissionJob::Kind::ProgressLoad) return;
+          pending_markers(state).mission_job.reset();
           handlers.mission_progress(state, std::move(result));
         } else if constexpr (std::is_same_v<T, MissionPrepared>) {
-          if (!state.mission_job || state.mission_job->kind != MissionJob::Kind::Preparation) return;
-          const MissionJob job = *std::exchange(state.mission_job, std::nullopt);
-          const bool start = std::exchange(state.start_mission_when_prepared, false);
-          if (result.mission != job.mission || result.token != job.token || !state.missions_session_open ||
+          if (!state.mission_job() || state.mission_job()->kind != MissionJob::Kind::Preparation) return;
+          const MissionJob job = *std::exchange(pending_markers(state).mission_job, std::nullopt);
+          const bool start = std::exchange(pending_markers(state).start_mission_when_prepared, false);
+          if (result.mission != job.mission || result.token != job.token || !state.missions_session_open() ||
               (page.page != kPagePlay && page.page != kPageResults)) {
             return;
           }
@@ -194,15 +195,16 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
               handlers.mission_prepared(state, std::move(result), start);
           if (refused) state.mission_status = *refused;
         } else if constexpr (std::is_same_v<T, MissionProgressSaved>) {
-          const bool running = state.mission_job && state.mission_job->kind == MissionJob::Kind::ProgressSave;
+          const bool running =
+              state.mission_job() && state.mission_job()->kind == MissionJob::Kind::ProgressSave;
           apply_mission_progress_saved(state, result);
           if (running) handlers.mission_progress_saved(state, result);
         } else if constexpr (std::is_same_v<T, FrontendCueDecoded>) {
-          if (!state.frontend_cue_job || state.frontend_cue_job->token != result.token ||
-              state.frontend_cue_job->slot != result.slot) {
+          if (!state.frontend_cue_job() || state.frontend_cue_job()->token != result.token ||
+              state.frontend_cue_job()->slot != result.slot) {
             return;
           }
-          const FrontendCueJob job = *std::exchange(state.frontend_cue_job, std::nullopt);
+          const FrontendCueJob job = *std::exchange(pending_markers(state).frontend_cue_job, std::nullopt);
           if (!result_matches_current_view(job.stamp, state, page)) return;
           return_focus_if_current(job.stamp, state, frame);
           const std::string path = result.path;
@@ -214,8 +216,8 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
         } else if constexpr (std::is_same_v<T, FrontendArtworkImported>) {
           handlers.frontend_artwork(state, std::move(result), frame.context);
         } else if constexpr (std::is_same_v<T, FrontendLanguageLoaded>) {
-          if (!state.language_job || state.language_job->token != result.token) return;
-          const LanguageJob job = *std::exchange(state.language_job, std::nullopt);
+          if (!state.language_job() || state.language_job()->token != result.token) return;
+          const LanguageJob job = *std::exchange(pending_markers(state).language_job, std::nullopt);
           // A language result has already replaced the saved file of its folder, so a cancel that
           // only raised the revision does not drop it: the same folder and store suffice.
           const bool same = (job.folder.has_value() == state.data_folder().has_value()) &&
@@ -267,10 +269,10 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
             state.status_line = "Legacy inspection finished outside its view. Previous record retained.";
           }
         } else if constexpr (std::is_same_v<T, AudioSampleOpened>) {
-          if (state.speech_preview_request) {
+          if (state.speech_preview_request()) {
             handlers.speech_preview(state, std::move(result));
-          } else if (state.audio_sample_requested) {
-            state.audio_sample_requested = false;
+          } else if (state.audio_sample_requested()) {
+            pending_markers(state).audio_sample_requested = false;
             if (page.page == kPageSettings) {
               const std::string path = result.path;
               const std::uint8_t channel = result.channel;
@@ -398,8 +400,8 @@ bool result_matches_current_view(const JobContextStamp& stamp, const DataSourceS
 }
 
 void apply_mission_progress_saved(DataSourceState& state, MissionProgressSaved summary) {
-  if (!state.mission_job || state.mission_job->kind != MissionJob::Kind::ProgressSave) return;
-  const MissionJob job = *std::exchange(state.mission_job, std::nullopt);
+  if (!state.mission_job() || state.mission_job()->kind != MissionJob::Kind::ProgressSave) return;
+  const MissionJob job = *std::exchange(pending_markers(state).mission_job, std::nullopt);
   if (summary.record_identity == job.record_identity) {
     state.mission_status = "Mission progress saved.";
     return;
@@ -415,10 +417,10 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
   const bool discarded = std::holds_alternative<PollDiscarded>(poll);
   const Failed* failed = failure_of(poll);
 
-  if (state.mission_job && (discarded || failed != nullptr)) {
-    const bool save = state.mission_job->kind == MissionJob::Kind::ProgressSave;
-    state.mission_job.reset();
-    state.start_mission_when_prepared = false;
+  if (state.mission_job() && (discarded || failed != nullptr)) {
+    const bool save = state.mission_job()->kind == MissionJob::Kind::ProgressSave;
+    pending_markers(state).mission_job.reset();
+    pending_markers(state).start_mission_when_prepared = false;
     state.mission_status = failed != nullptr ? failed->text
                            : save
                                ? "Progress save stopped. Retry saving or reload to confirm saved progress."
@@ -426,59 +428,60 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
     end_job_markers(state);
     return;
   }
-  if (state.frontend_cue_job && (discarded || failed != nullptr)) {
-    const JobContextStamp stamp = std::exchange(state.frontend_cue_job, std::nullopt)->stamp;
+  if (state.frontend_cue_job() && (discarded || failed != nullptr)) {
+    const JobContextStamp stamp = std::exchange(pending_markers(state).frontend_cue_job, std::nullopt)->stamp;
     return_focus_if_current(stamp, state, frame);
     state.audio_status = failed != nullptr ? fmt::format("Frontend cue could not load: {}", failed->text)
                                            : std::string("Frontend cue loading cancelled.");
     end_job_markers(state);
     return;
   }
-  if (state.language_job && (discarded || failed != nullptr)) {
-    state.language_job.reset();
+  if (state.language_job() && (discarded || failed != nullptr)) {
+    pending_markers(state).language_job.reset();
     state.language_status = failed != nullptr
                                 ? fmt::format("Language not changed: {}", failed->text)
                                 : std::string("Language loading cancelled; accepted text is retained.");
   }
-  if (state.about_job && (discarded || failed != nullptr)) {
-    state.about_job = false;
+  if (state.about_job() && (discarded || failed != nullptr)) {
+    pending_markers(state).about_job = false;
     state.about_status =
         failed != nullptr
             ? fmt::format("About document could not be loaded: {}", failed->text)
             : std::string("Document loading cancelled. Retry when the data operation has finished.");
   }
-  if (!idle) state.data_operation_owner.reset();
-  if (state.menu_art_job && (discarded || failed != nullptr)) {
-    state.menu_art_job.reset();
+  if (!idle) pending_markers(state).data_operation_owner.reset();
+  if (state.menu_art_job() && (discarded || failed != nullptr)) {
+    pending_markers(state).menu_art_job.reset();
     state.menu_art_status = failed != nullptr
                                 ? failed->text
                                 : std::string("Menu artwork loading was cancelled. Retry from Settings.");
   }
   if (!idle) {
-    const std::optional<ui::WidgetId> widget = std::exchange(state.focus_return, std::nullopt);
+    const std::optional<ui::WidgetId> widget =
+        std::exchange(pending_markers(state).focus_return, std::nullopt);
     if (widget && frame.page.page == kPageSetup) request_focus_on(frame, *widget);
   }
   if (idle) return;
   if (discarded) {
-    if (state.audio_sample_requested) {
-      state.audio_sample_requested = false;
-      state.speech_preview_request = false;
+    if (state.audio_sample_requested()) {
+      pending_markers(state).audio_sample_requested = false;
+      pending_markers(state).speech_preview_request = false;
       state.audio_status = "Audio opening cancelled. Previous playback retained.";
       return;
     }
-    state.bank_operation_waiting = false;
-    state.team_library_operation_waiting = false;
+    pending_markers(state).bank_operation_waiting = false;
+    pending_markers(state).team_library_operation_waiting = false;
     state.status_line = kPumpDiscarded;
     return;
   }
   if (failed != nullptr) {
-    state.scheme_load_awaited = false;
-    if (state.speech_preview_request) {
-      state.speech_preview_request = false;
+    pending_markers(state).scheme_load_awaited = false;
+    if (state.speech_preview_request()) {
+      pending_markers(state).speech_preview_request = false;
       handlers.speech_preview_failed(state, failed->text);
       return;
     }
-    if (std::exchange(state.audio_sample_requested, false)) {
+    if (std::exchange(pending_markers(state).audio_sample_requested, false)) {
       state.audio_status = failed->text;
     } else {
       state.status_line = failed->text;

@@ -17,4 +17,8 @@ UserTerrainSlot& user_terrain_slot(DataSourceState& state) {
   return data_source::user_terrain_slot(state);
 }
 
+PendingOperationMarkers& pending_markers(DataSourceState& state) {
+  return data_source::pending_markers(state);
+}
+
 }  // namespace zk::data_source::test_support

@@ -1,7 +1,7 @@
 // The tests' arrangement of the fields of a data source record that only the library's own
 // operations write: the folder panel's fields, what the open folder brings beside its path and store,
-// and the user-terrain slot, set as the test needs them where the operations would reach them only
-// through a longer way.
+// the user-terrain slot and the pending-operation markers, set as the test needs them where the
+// operations would reach them only through a longer way.
 #pragma once
 
 #include "zk/data_source/data_source_state.h"
@@ -11,5 +11,6 @@ namespace zk::data_source::test_support {
 [[nodiscard]] FolderPanelFields& folder_panel_fields(DataSourceState& state);
 [[nodiscard]] OpenFolderFields& open_folder_fields(DataSourceState& state);
 [[nodiscard]] UserTerrainSlot& user_terrain_slot(DataSourceState& state);
+[[nodiscard]] PendingOperationMarkers& pending_markers(DataSourceState& state);
 
 }  // namespace zk::data_source::test_support

@@ -98,8 +98,8 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   state.derived.weapon_scheme = std::make_shared<int>(4);
   state.derived.setup_record_import = std::make_shared<int>(5);
   state.derived.walk_preview_resources = data_detection::StartupPreview{};
-  state.audio_sample_requested = true;
-  state.speech_preview_request = true;
+  data_source::test_support::pending_markers(state).audio_sample_requested = true;
+  data_source::test_support::pending_markers(state).speech_preview_request = true;
   test_support::open_folder_fields(state).bank_tool = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
   auto store = std::make_shared<const assets::AssetStore>();
   const auto tool = std::make_shared<const std::vector<std::uint8_t>>(2, 7);
@@ -121,8 +121,8 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   EXPECT_EQ(state.derived.setup_record_import, nullptr);
   EXPECT_FALSE(state.derived.walk_preview_resources);
   EXPECT_TRUE(state.derived.scene_sources_open);
-  EXPECT_FALSE(state.audio_sample_requested);
-  EXPECT_FALSE(state.speech_preview_request);
+  EXPECT_FALSE(state.audio_sample_requested());
+  EXPECT_FALSE(state.speech_preview_request());
 }
 
 TEST(FolderInstall, AFolderThatCannotBeRememberedSaysSoAfterTheInstalledSentence) {

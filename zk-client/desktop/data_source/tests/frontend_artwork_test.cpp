@@ -38,7 +38,8 @@ struct Desk {
     data_source::test_support::open_folder_fields(state).data_folder = folder.root();
   }
   void start_import() {
-    state.menu_art_job = JobContextStamp{state.data_folder(), state.asset_store(), state.folder_revision()};
+    data_source::test_support::pending_markers(state).menu_art_job =
+        JobContextStamp{state.data_folder(), state.asset_store(), state.folder_revision()};
   }
   void deliver(std::shared_ptr<const menu_bundle::FrontendResourceSet> set = fixture_set()) {
     accept_frontend_artwork(state, context, FrontendArtworkImported{"Imported.", std::move(set)});
@@ -64,7 +65,7 @@ TEST(FrontendArtwork, InstallsTexturesAndCells) {
   desk.deliver();
   const InstalledArtwork& art = desk.state.artwork;
   EXPECT_EQ(desk.state.menu_art_status, "Imported.");
-  EXPECT_FALSE(desk.state.menu_art_job);
+  EXPECT_FALSE(desk.state.menu_art_job());
   EXPECT_EQ(art.multiplayer_row_cells.size(), 698U) << "cells and resources at once";
   const int frames = desk.finish_upload();
   EXPECT_GE(frames, 1);
@@ -92,13 +93,13 @@ TEST(FrontendArtwork, WaitsForThePointerAndInstallsAfterTheRelease) {
   desk.hold_pointer(true);
   desk.deliver();
   EXPECT_EQ(desk.state.menu_art_status, kArtworkWaitsForPointer);
-  EXPECT_TRUE(desk.state.pending_artwork);
+  EXPECT_TRUE(desk.state.pending_artwork());
   EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
   settle_pending_artwork(desk.state, desk.context);
-  EXPECT_TRUE(desk.state.pending_artwork) << "still held";
+  EXPECT_TRUE(desk.state.pending_artwork()) << "still held";
   desk.hold_pointer(false);
   settle_pending_artwork(desk.state, desk.context);
-  EXPECT_FALSE(desk.state.pending_artwork);
+  EXPECT_FALSE(desk.state.pending_artwork());
   EXPECT_EQ(desk.state.artwork.multiplayer_small_cells.size(), 26U);
   desk.finish_upload();
   EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
@@ -111,12 +112,12 @@ TEST(FrontendArtwork, WithoutAFrameTheSetWaitsForTheNextFrame) {
   Desk desk;
   desk.start_import();
   accept_frontend_artwork(desk.state, nullptr, FrontendArtworkImported{"Imported.", fixture_set()});
-  EXPECT_FALSE(desk.state.menu_art_job);
+  EXPECT_FALSE(desk.state.menu_art_job());
   EXPECT_EQ(desk.state.menu_art_status, kArtworkWaitsForPointer);
-  ASSERT_TRUE(desk.state.pending_artwork);
+  ASSERT_TRUE(desk.state.pending_artwork());
   EXPECT_TRUE(desk.state.artwork.multiplayer_small_cells.empty());
   settle_pending_artwork(desk.state, desk.context);
-  EXPECT_FALSE(desk.state.pending_artwork);
+  EXPECT_FALSE(desk.state.pending_artwork());
   desk.finish_upload();
   EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
   EXPECT_EQ(desk.state.menu_art_status, "Imported.");
@@ -125,7 +126,7 @@ TEST(FrontendArtwork, WithoutAFrameTheSetWaitsForTheNextFrame) {
   stale.start_import();
   raise_folder_revision(stale.state);
   accept_frontend_artwork(stale.state, nullptr, FrontendArtworkImported{"Imported.", fixture_set()});
-  EXPECT_FALSE(stale.state.pending_artwork);
+  EXPECT_FALSE(stale.state.pending_artwork());
   EXPECT_EQ(stale.state.menu_art_status, kStaleArtwork);
 }
 
@@ -143,7 +144,7 @@ TEST(FrontendArtwork, StaleResultsAreRefused) {
   waiting.deliver();
   raise_folder_revision(waiting.state);
   settle_pending_artwork(waiting.state, waiting.context);
-  EXPECT_FALSE(waiting.state.pending_artwork);
+  EXPECT_FALSE(waiting.state.pending_artwork());
   EXPECT_EQ(waiting.state.menu_art_status, kStaleArtwork);
 
   Desk unasked;

@@ -28,25 +28,25 @@ void start_job_until_cancelled(DataSourceState& state) {
 
 TEST(ArtworkPanelAction, AppliesTheTakenFocusRetryAndCancelInThePanelsOrder) {
   DataSourceState state;
-  state.menu_art_focus_request = ui::WidgetId{3};
-  state.menu_art_import_attempted = true;
+  data_source::test_support::pending_markers(state).menu_art_focus_request = ui::WidgetId{3};
+  data_source::test_support::pending_markers(state).menu_art_import_attempted = true;
   apply_artwork_panel_action(state, {});
-  EXPECT_EQ(state.menu_art_focus_request, ui::WidgetId{3}) << "an empty action changes nothing";
-  EXPECT_TRUE(state.menu_art_import_attempted);
+  EXPECT_EQ(state.menu_art_focus_request(), ui::WidgetId{3}) << "an empty action changes nothing";
+  EXPECT_TRUE(state.menu_art_import_attempted());
 
   apply_artwork_panel_action(state, {.focus_request_taken = true, .import_again = true});
-  EXPECT_FALSE(state.menu_art_focus_request);
-  EXPECT_FALSE(state.menu_art_import_attempted);
+  EXPECT_FALSE(state.menu_art_focus_request());
+  EXPECT_FALSE(state.menu_art_import_attempted());
 
   // Cancel in the frame that also took the focus: the cancel button's request is the one kept.
   start_job_until_cancelled(state);
-  state.menu_art_job = JobContextStamp{};
-  state.menu_art_focus_request = ui::WidgetId{3};
+  data_source::test_support::pending_markers(state).menu_art_job = JobContextStamp{};
+  data_source::test_support::pending_markers(state).menu_art_focus_request = ui::WidgetId{3};
   apply_artwork_panel_action(
       state,
       {.focus_request_taken = true, .cancelled_from = ui::WidgetId{9}, .cancelled_status = "cancelled"});
-  EXPECT_EQ(state.menu_art_focus_request, ui::WidgetId{9});
-  EXPECT_FALSE(state.menu_art_job);
+  EXPECT_EQ(state.menu_art_focus_request(), ui::WidgetId{9});
+  EXPECT_FALSE(state.menu_art_job());
   EXPECT_EQ(state.menu_art_status, "cancelled");
   EXPECT_TRUE(state.slot.cancel_requested);
   EXPECT_TRUE(state.slot.context.cancelled());

@@ -22,23 +22,24 @@ DataJobPoll failed(std::string text) {
 
 TEST(ResultPump, IdleChangesNothingAtAll) {
   DataSourceState state;
-  state.data_operation_owner = PageRef{kPageSetup, 0};
-  state.focus_return = ui::WidgetId{42};
-  state.mission_job = MissionJob{};
+  data_source::test_support::pending_markers(state).data_operation_owner = PageRef{kPageSetup, 0};
+  data_source::test_support::pending_markers(state).focus_return = ui::WidgetId{42};
+  data_source::test_support::pending_markers(state).mission_job = MissionJob{};
   pump_data_operation_results(state, {}, PollIdle{});
-  EXPECT_TRUE(state.data_operation_owner);
-  EXPECT_TRUE(state.focus_return);
-  EXPECT_TRUE(state.mission_job);
+  EXPECT_TRUE(state.data_operation_owner());
+  EXPECT_TRUE(state.focus_return());
+  EXPECT_TRUE(state.mission_job());
   EXPECT_EQ(state.status_line, kInitialDataStatus);
 }
 
 TEST(ResultPump, ADiscardedProgressSaveSpeaksOnlyInTheMissionsView) {
   DataSourceState state;
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave};
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::ProgressSave};
   pump_data_operation_results(state, {}, PollDiscarded{});
   EXPECT_EQ(state.mission_status, "Progress save stopped. Retry saving or reload to confirm saved progress.");
   EXPECT_EQ(state.status_line, kInitialDataStatus);
-  EXPECT_FALSE(state.mission_job);
+  EXPECT_FALSE(state.mission_job());
 }
 
 TEST(ResultPump, ACancelledOrFailedMissionJobOrCueEndsItsOwnerAndFocus) {
@@ -55,23 +56,25 @@ TEST(ResultPump, ACancelledOrFailedMissionJobOrCueEndsItsOwnerAndFocus) {
   for (Case& c : cases) {
     DataSourceState state;
     if (c.cue) {
-      state.frontend_cue_job = FrontendCueJob{};
+      data_source::test_support::pending_markers(state).frontend_cue_job = FrontendCueJob{};
     } else {
-      state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation};
+      data_source::test_support::pending_markers(state).mission_job =
+          MissionJob{.kind = MissionJob::Kind::Preparation};
     }
-    state.data_operation_owner = PageRef{kPagePlay, 0};
-    state.focus_return = ui::WidgetId{7};
+    data_source::test_support::pending_markers(state).data_operation_owner = PageRef{kPagePlay, 0};
+    data_source::test_support::pending_markers(state).focus_return = ui::WidgetId{7};
     pump_data_operation_results(state, {}, std::move(c.poll));
-    EXPECT_FALSE(state.data_operation_owner) << c.name;
-    EXPECT_FALSE(state.focus_return) << c.name;
+    EXPECT_FALSE(state.data_operation_owner()) << c.name;
+    EXPECT_FALSE(state.focus_return()) << c.name;
     EXPECT_EQ(state.status_line, kInitialDataStatus) << c.name;
   }
   DataSourceState cue;
-  cue.frontend_cue_job = FrontendCueJob{};
+  data_source::test_support::pending_markers(cue).frontend_cue_job = FrontendCueJob{};
   pump_data_operation_results(cue, {}, failed("Cue missing."));
   EXPECT_EQ(cue.audio_status, "Frontend cue could not load: Cue missing.");
   DataSourceState mission;
-  mission.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation};
+  data_source::test_support::pending_markers(mission).mission_job =
+      MissionJob{.kind = MissionJob::Kind::Preparation};
   pump_data_operation_results(mission, {}, PollDiscarded{});
   EXPECT_EQ(mission.mission_status,
             "Mission preparation cancelled. Previous selections and progress retained.");
@@ -79,24 +82,24 @@ TEST(ResultPump, ACancelledOrFailedMissionJobOrCueEndsItsOwnerAndFocus) {
 
 TEST(ResultPump, OneFailureReachesTheLanguageTheAboutAndTheGeneralLine) {
   DataSourceState state;
-  state.language_job = LanguageJob{};
-  state.about_job = true;
+  data_source::test_support::pending_markers(state).language_job = LanguageJob{};
+  data_source::test_support::pending_markers(state).about_job = true;
   pump_data_operation_results(state, {}, failed("x"));
   EXPECT_EQ(state.language_status, "Language not changed: x");
   EXPECT_EQ(state.about_status, "About document could not be loaded: x");
   EXPECT_EQ(state.status_line, "x");
-  EXPECT_FALSE(state.language_job);
-  EXPECT_FALSE(state.about_job);
+  EXPECT_FALSE(state.language_job());
+  EXPECT_FALSE(state.about_job());
 }
 
 TEST(ResultPump, DiscardedOutcomesNameWhatWasRetained) {
   DataSourceState state;
-  state.bank_operation_waiting = true;
+  data_source::test_support::pending_markers(state).bank_operation_waiting = true;
   pump_data_operation_results(state, {}, PollDiscarded{});
   EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
-  EXPECT_FALSE(state.bank_operation_waiting);
+  EXPECT_FALSE(state.bank_operation_waiting());
   DataSourceState audio;
-  audio.audio_sample_requested = true;
+  data_source::test_support::pending_markers(audio).audio_sample_requested = true;
   pump_data_operation_results(audio, {}, PollDiscarded{});
   EXPECT_EQ(audio.audio_status, "Audio opening cancelled. Previous playback retained.");
   EXPECT_EQ(audio.status_line, kInitialDataStatus);
@@ -144,19 +147,22 @@ TEST(ResultPump, InlineResultsAndTheirSentences) {
 
 TEST(ResultPump, AProgressSaveForAnotherRecordSaysTheSavedProgressWasRetained) {
   DataSourceState state;
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
   pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 4}));
   EXPECT_EQ(state.mission_status,
             "Saved progress was retained; the latest mission progress is not saved yet.");
-  EXPECT_FALSE(state.mission_job);
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
+  EXPECT_FALSE(state.mission_job());
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
   pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 5}));
   EXPECT_EQ(state.mission_status, "Mission progress saved.");
   // A preparation result while a save is pending is dropped and the save stays pending.
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::ProgressSave};
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::ProgressSave};
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{}));
-  ASSERT_TRUE(state.mission_job);
-  EXPECT_EQ(state.mission_job->kind, MissionJob::Kind::ProgressSave);
+  ASSERT_TRUE(state.mission_job());
+  EXPECT_EQ(state.mission_job()->kind, MissionJob::Kind::ProgressSave);
 }
 
 // Missions that keep the prepared mission and fail to start it when asked.
@@ -173,25 +179,29 @@ class MissionsDouble final : public ResultHandlers {
 TEST(ResultPump, APreparedMissionIsKeptOnlyForTheRequestStillPending) {
   MissionsDouble missions;
   DataSourceState state;
-  state.missions_session_open = true;
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 9};
+  data_source::test_support::pending_markers(state).missions_session_open = true;
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 9};
   // Another token: dropped silently, the marker cleared.
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 8, nullptr}), missions);
-  EXPECT_FALSE(state.mission_job);
+  EXPECT_FALSE(state.mission_job());
   EXPECT_EQ(missions.kept, 0);
   EXPECT_TRUE(state.mission_status.empty());
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 9};
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 9};
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 9, nullptr}), missions);
   EXPECT_EQ(state.mission_status, "Mission prepared. Start does not alter your saved ordinary setup.");
   EXPECT_EQ(missions.kept, 1);
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 10};
-  state.start_mission_when_prepared = true;
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 10};
+  data_source::test_support::pending_markers(state).start_mission_when_prepared = true;
   pump_data_operation_results(state, {{kPageResults, 0}}, message(MissionPrepared{3, 10, nullptr}), missions);
   EXPECT_EQ(state.mission_status, "The mission's terrain is not ready.");
-  EXPECT_FALSE(state.start_mission_when_prepared);
+  EXPECT_FALSE(state.start_mission_when_prepared());
   // Without an open missions session nothing is kept.
-  state.missions_session_open = false;
-  state.mission_job = MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 11};
+  data_source::test_support::pending_markers(state).missions_session_open = false;
+  data_source::test_support::pending_markers(state).mission_job =
+      MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 11};
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 11, nullptr}), missions);
   EXPECT_EQ(missions.kept, 2);
 }
@@ -202,24 +212,25 @@ TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
       std::make_shared<const assets::AssetStore>();
   data_source::test_support::open_folder_fields(state).data_folder = "/games/a";
   // The folder was installed again (a new store) while the job ran.
-  state.language_job = LanguageJob{.folder = "/games/a",
-                                   .store = std::make_shared<const assets::AssetStore>(),
-                                   .folder_revision = 0,
-                                   .token = 3};
+  data_source::test_support::pending_markers(state).language_job =
+      LanguageJob{.folder = "/games/a",
+                  .store = std::make_shared<const assets::AssetStore>(),
+                  .folder_revision = 0,
+                  .token = 3};
   test_support::folder_panel_fields(state).folder_revision = 1;
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 3}));
   EXPECT_EQ(state.language_status,
             "Language result belongs to a previous folder; accepted text is retained.");
   // A cancel raised only the revision: the saved file was already replaced, so the result applies.
-  state.language_job =
+  data_source::test_support::pending_markers(state).language_job =
       LanguageJob{.folder = "/games/a", .store = state.asset_store(), .folder_revision = 0, .token = 5};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 5}));
   EXPECT_EQ(state.language_status,
             "No saved language selection. Import the selected frontend's language resources.");
-  state.language_job =
+  data_source::test_support::pending_markers(state).language_job =
       LanguageJob{.folder = "/games/a/", .store = state.asset_store(), .folder_revision = 1, .token = 4};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 9}));
-  EXPECT_TRUE(state.language_job);  // another token leaves the request pending
+  EXPECT_TRUE(state.language_job());  // another token leaves the request pending
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 4}));
   EXPECT_EQ(state.language_status,
             "No saved language selection. Import the selected frontend's language resources.");
@@ -243,17 +254,17 @@ class AudioDouble final : public ResultHandlers {
 TEST(ResultPump, SamplesAndCuesSayWhatPlaysOrWhyNot) {
   AudioDouble audio;
   DataSourceState state;
-  state.audio_sample_requested = true;
+  data_source::test_support::pending_markers(state).audio_sample_requested = true;
   AudioSampleOpened sample;
   sample.path = "Data/Wav/Effects/CursorSelect.wav";
   sample.channel = 1;
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(sample), audio);
   EXPECT_EQ(state.audio_status, "Playing Data/Wav/Effects/CursorSelect.wav on Effects.");
-  state.audio_sample_requested = true;
+  data_source::test_support::pending_markers(state).audio_sample_requested = true;
   audio.refusal = 15;
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(sample), audio);
   EXPECT_EQ(state.audio_status, "Audio channel has reached its bounded voice capacity.");
-  state.audio_sample_requested = true;
+  data_source::test_support::pending_markers(state).audio_sample_requested = true;
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(sample), audio);
   EXPECT_EQ(state.audio_status, "Audio finished opening outside Settings. Previous playback retained.");
   EXPECT_EQ(audio.played, 2);
@@ -261,15 +272,15 @@ TEST(ResultPump, SamplesAndCuesSayWhatPlaysOrWhyNot) {
   // A cue whose token no longer matches is dropped without a word.
   data_source::test_support::open_folder_fields(state).asset_store =
       std::make_shared<const assets::AssetStore>();
-  state.frontend_cue_job =
+  data_source::test_support::pending_markers(state).frontend_cue_job =
       FrontendCueJob{.stamp = {.store = state.asset_store(), .any_page = true}, .token = 4, .slot = 2};
   pump_data_operation_results(state, {}, message(FrontendCueDecoded{"Data/Wav/Effects/a.wav", nullptr, 5, 2}),
                               audio);
-  EXPECT_TRUE(state.frontend_cue_job);
+  EXPECT_TRUE(state.frontend_cue_job());
   audio.refusal.reset();
   pump_data_operation_results(state, {}, message(FrontendCueDecoded{"Data/Wav/Effects/a.wav", nullptr, 4, 2}),
                               audio);
-  EXPECT_FALSE(state.frontend_cue_job);
+  EXPECT_FALSE(state.frontend_cue_job());
   EXPECT_EQ(state.audio_status, "Playing frontend cue: Data/Wav/Effects/a.wav");
 }
 

@@ -87,7 +87,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
     frontend_samples::stop_frontend_samples(settings_desk::sample_desktop(desktop_, samples_, 0));
     // The About document of the previous folder goes, and its load with it.
     if (about_.about_loading || about_.about_document) {
-      if (std::exchange(about_.about_loading, std::nullopt) && data.about_job && !data.slot.empty()) {
+      if (std::exchange(about_.about_loading, std::nullopt) && data.about_job() && !data.slot.empty()) {
         data_source::cancel_data_job(desktop_.data_job_slot());
       }
       desktop_.end_about_job();
@@ -179,9 +179,9 @@ void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& 
   DesktopArtworkServices services(desktop, about, samples, context);
   // The desktop's record of the import is the one the result pump, the folder panel and the artwork
   // panel read and change; the upkeep works on a copy of it for the frame.
-  fields.import_attempted = data.menu_art_import_attempted;
+  fields.import_attempted = data.menu_art_import_attempted();
   fields.status = data.menu_art_status;
-  fields.job = data.menu_art_job ? std::optional(origin_of(*data.menu_art_job)) : std::nullopt;
+  fields.job = data.menu_art_job() ? std::optional(origin_of(*data.menu_art_job())) : std::nullopt;
   const frontend_ui::ArtworkFrame frame{
       .current = {.folder = data.data_folder(),
                   .store = data.asset_store(),

@@ -124,7 +124,7 @@ struct ArtworkRig {
     ASSERT_NE(desktop->asset_store(), nullptr) << desktop->data_status();
     // The folder's start-up work (the saved language's restore) runs first; then the home page
     // starts the artwork import, which waits.
-    for (int i = 0; i < 20 && !data().menu_art_job; ++i) {
+    for (int i = 0; i < 20 && !data().menu_art_job(); ++i) {
       run_jobs();
       harness.frame();
     }
@@ -171,9 +171,9 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   ArtworkRig rig;
   ASSERT_EQ(rig.desktop->page(), ShellPage::Home);
   rig.harness.frame();
-  ASSERT_TRUE(rig.data().menu_art_job.has_value()) << rig.data().menu_art_status;
+  ASSERT_TRUE(rig.data().menu_art_job().has_value()) << rig.data().menu_art_status;
   EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
-  EXPECT_TRUE(rig.data().menu_art_import_attempted);
+  EXPECT_TRUE(rig.data().menu_art_import_attempted());
   ASSERT_EQ(rig.jobs.size(), 1U);
 
   // The result arrives while a pointer button is held.
@@ -184,12 +184,12 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   rig.harness.frame();
   EXPECT_EQ(rig.data().menu_art_status, data_source::kArtworkWaitsForPointer);
   rig.harness.frame();
-  EXPECT_TRUE(rig.data().pending_artwork.has_value()) << "held while the button is down";
+  EXPECT_TRUE(rig.data().pending_artwork().has_value()) << "held while the button is down";
   EXPECT_TRUE(rig.data().artwork.menu_textures.empty());
   rig.harness.release();
   rig.harness.frame();  // the release arrives in this frame
   rig.harness.frame();
-  EXPECT_FALSE(rig.data().pending_artwork.has_value()) << "installed in the first frame after the release";
+  EXPECT_FALSE(rig.data().pending_artwork().has_value()) << "installed in the first frame after the release";
   rig.frames_until([&] { return rig.installed(); });
 
   const data_source::InstalledArtwork& art = rig.data().artwork;
@@ -291,7 +291,7 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
   first_import();
   rig.harness.frame();
   EXPECT_EQ(rig.data().menu_art_status, data_source::kStaleArtwork);
-  EXPECT_FALSE(rig.data().menu_art_job.has_value());
+  EXPECT_FALSE(rig.data().menu_art_job().has_value());
   rig.harness.frames(2);
   EXPECT_TRUE(rig.data().artwork.menu_textures.empty()) << "the late result is not installed";
   EXPECT_TRUE(rig.jobs.empty()) << "no import starts off the home and settings pages";
@@ -301,8 +301,8 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
   ASSERT_EQ(rig.desktop->page(), ShellPage::Home);
   rig.harness.frame();
   EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
-  ASSERT_TRUE(rig.data().menu_art_job.has_value());
-  EXPECT_EQ(rig.data().menu_art_job->store, rig.desktop->asset_store());
+  ASSERT_TRUE(rig.data().menu_art_job().has_value());
+  EXPECT_EQ(rig.data().menu_art_job()->store, rig.desktop->asset_store());
   rig.import_artwork();
   EXPECT_EQ(rig.data().artwork.multiplayer_row_cells.size(), 698U);
 }

@@ -260,7 +260,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   EXPECT_TRUE(voice_on(AudioChannel::Speech));
   EXPECT_TRUE(d_.desktop->speech_preview().playing);
   EXPECT_FALSE(d_.desktop->speech_preview().pending.has_value());
-  EXPECT_FALSE(d_.desktop->data().speech_preview_request);
+  EXPECT_FALSE(d_.desktop->data().speech_preview_request());
 
   // Stop silences the Speech channel and says so.
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Stop speech preview"));
@@ -276,7 +276,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   d_.desktop->leave_current_page();
   EXPECT_NE(d_.desktop->page(), shell::ShellPage::LibraryEditor);
   EXPECT_FALSE(d_.desktop->speech_preview().pending.has_value());
-  EXPECT_FALSE(d_.desktop->data().speech_preview_request);
+  EXPECT_FALSE(d_.desktop->data().speech_preview_request());
   ASSERT_TRUE(frames_until([&] { return !d_.desktop->data_job_running(); }));
   frame();
   EXPECT_FALSE(d_.desktop->speech_preview().playing);

@@ -148,9 +148,9 @@ TEST(RootFrameWalk, ASaveRunningAtYesFinishesBeforeTheWindowCloses) {
   rig.harness.frames(2);
   // The missions' progress is being written on the data worker until the test lets it finish.
   auto release = std::make_shared<std::atomic<bool>>(false);
+  rig.desktop->note_mission_job(data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave,
+                                                        .record_identity = kSavedRecord});
   data_source::DataSourceState& data = rig.desktop->edit_data_source();
-  data.mission_job = data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave,
-                                             .record_identity = kSavedRecord};
   ASSERT_TRUE(data_source::data_inspection_job_start(data.slot, [release](
                                                                     const data_source::DataJobContext&) {
     while (!release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -340,7 +340,7 @@ TEST_F(ResultHandlersTest, ThePlayPagesMissionsOpenTheFlowsMissions) {
   pages->start_profile_loads(*d_.desktop);
   EXPECT_TRUE(d_.desktop->page_fields().missions_open);
   EXPECT_TRUE(d_.desktop->mission_return().missions_open);
-  EXPECT_TRUE(d_.desktop->data().missions_session_open);
+  EXPECT_TRUE(d_.desktop->data().missions_session_open());
   d_.desktop->cancel_data_job();
 }
 

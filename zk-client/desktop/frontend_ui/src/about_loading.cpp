@@ -12,6 +12,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/pending_operations.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/frontend_ui/home_state.h"
 
@@ -30,12 +31,21 @@ constexpr std::string_view kManualPath = "manual.pdf";
   return found != texts->base.end() && !base::ascii_equal_ignoring_case(found->second, kSupportedAboutName);
 }
 
+// The About load's marker in the record, started and ended through the data source library.
+void set_about_job_marker(data_source::DataSourceState& state, bool running) {
+  if (running) {
+    data_source::mark_about_job(state);
+  } else {
+    data_source::end_about_job(state);
+  }
+}
+
 }  // namespace
 
 AboutDataSource::AboutDataSource(data_source::DataSourceState& state)
     : record(state),
       slot(state.slot),
-      mark_about_job([&state](bool running) { state.about_job = running; }) {}
+      mark_about_job([&state](bool running) { set_about_job_marker(state, running); }) {}
 
 void start_about_loading(AboutDesktop desktop) {
   AboutFields& about = desktop.about;
@@ -110,7 +120,7 @@ void cancel_about_loading(AboutDesktop desktop) {
 void settle_about_loading(AboutDesktop desktop) {
   AboutFields& about = desktop.about;
   const data_source::DataSourceState& data = desktop.data.record;
-  if (!about.about_loading || data.about_job) return;
+  if (!about.about_loading || data.about_job()) return;
   about.about_loading.reset();
   if (!data.about_status.empty()) about.document_status = data.about_status;
 }

@@ -232,7 +232,7 @@ TEST(AboutLoad, AnAcceptedDocumentAndALaterBusySlot) {
   ASSERT_NE(rig.about.about_document, nullptr);
   EXPECT_EQ(rig.about.about_document_serial, 1U);
   EXPECT_FALSE(rig.about.about_loading.has_value());
-  EXPECT_FALSE(rig.data.about_job);
+  EXPECT_FALSE(rig.data.about_job());
 }
 
 TEST(AboutLoad, AResultOfAnotherFolderOrRequestIsRefused) {

@@ -218,8 +218,8 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
 }  // namespace
 
 bool data_job_is_save(const data_source::DataSourceState& data) {
-  return !data.slot.empty() && data.mission_job &&
-         data.mission_job->kind == data_source::MissionJob::Kind::ProgressSave;
+  return !data.slot.empty() && data.mission_job() &&
+         data.mission_job()->kind == data_source::MissionJob::Kind::ProgressSave;
 }
 
 void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession& session,

@@ -139,8 +139,7 @@ TEST_F(RunningMatchTest, TheSeriesFlagsFollowWhereTheMatchComesFrom) {
 TEST_F(RunningMatchTest, InstallingCancelsALoadButLetsASaveFinish) {
   {
     HeldJob load;
-    desktop_->edit_data_source().mission_job =
-        data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressLoad};
+    desktop_->note_mission_job(data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressLoad});
     load.start(desktop_->edit_data_source(), data_source::MissionProgressLoaded{});
     EXPECT_FALSE(data_job_is_save(desktop_->data()));
     start_match();
@@ -154,8 +153,8 @@ TEST_F(RunningMatchTest, InstallingCancelsALoadButLetsASaveFinish) {
   TearDown();
   SetUp();
   HeldJob save;
-  desktop_->edit_data_source().mission_job =
-      data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 5};
+  desktop_->note_mission_job(
+      data_source::MissionJob{.kind = data_source::MissionJob::Kind::ProgressSave, .record_identity = 5});
   save.start(desktop_->edit_data_source(), data_source::MissionProgressSaved{{}, 5});
   EXPECT_TRUE(data_job_is_save(desktop_->data()));
   start_match();

@@ -261,8 +261,8 @@ void MissionDesk::apply_progress_saved(data_source::DataSourceState& data, const
 }
 
 void MissionDesk::follow_job_markers(const data_source::DataSourceState& data) {
-  state_.save_in_flight =
-      data.mission_job.has_value() && data.mission_job->kind == data_source::MissionJob::Kind::ProgressSave;
+  state_.save_in_flight = data.mission_job().has_value() &&
+                          data.mission_job()->kind == data_source::MissionJob::Kind::ProgressSave;
   state_.mission_status = data.mission_status;
 }
 

@@ -216,7 +216,7 @@ TEST(MissionLoads, ARunningJobStartsNoLoad) {
       }));
   d.desk.start_profile_loads(*d.desktop);
   EXPECT_TRUE(d.desktop->mission_return().missions_open);
-  EXPECT_FALSE(d.desktop->data().mission_job.has_value());
+  EXPECT_FALSE(d.desktop->data().mission_job().has_value());
   d.finish_job();
   EXPECT_FALSE(d.desk.library_loaded());
   EXPECT_EQ(d.desktop->data().mission_status, "");

@@ -61,8 +61,8 @@ data_source::ArtworkPanelAction frontend_artwork_import_panel(const data_source:
     retry.id = ui::widget_id_with_key(section, kRetryArtwork);
     retry.text = ui::WidgetText{std::string(kRetryArtwork)};
     const ui::Response retry_response = ui::ui_button(retry_region, retry);
-    if (retry_enabled && state.menu_art_focus_request) {
-      const ui::WidgetId requested = *state.menu_art_focus_request;
+    if (retry_enabled && state.menu_art_focus_request()) {
+      const ui::WidgetId requested = *state.menu_art_focus_request();
       action.focus_request_taken = true;
       const std::optional<ui::WidgetId> focused = ui::focused_widget(context);
       if (!focused || *focused == requested) {
@@ -75,7 +75,7 @@ data_source::ArtworkPanelAction frontend_artwork_import_panel(const data_source:
     // The child regions take their space in the layout, so that what follows is placed below them.
     ui::take_used_space(body, retry_region);
 
-    if (state.menu_art_job && !state.slot.empty()) {
+    if (state.menu_art_job() && !state.slot.empty()) {
       ui::ButtonParams cancel;
       cancel.id = ui::widget_id_with_key(section, kCancelArtwork);
       cancel.text = ui::WidgetText{std::string(kCancelArtwork)};

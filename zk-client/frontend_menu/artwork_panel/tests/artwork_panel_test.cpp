@@ -57,13 +57,13 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
   data_source::test_support::open_folder_fields(desk.state).asset_store =
       std::make_shared<const assets::AssetStore>(
           *assets::build_asset_index(folder.root(), assets::standard_asset_source_limits()));
-  desk.state.menu_art_import_attempted = true;
+  data_source::test_support::pending_markers(desk.state).menu_art_import_attempted = true;
   ASSERT_TRUE(
       data_source::data_inspection_job_start(desk.state.slot, [](const data_source::DataJobContext& context) {
         while (!context.cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return data_source::DataJobMessage{data_source::Failed{"ended"}};
       }));
-  desk.state.menu_art_job = data_source::JobContextStamp{};
+  data_source::test_support::pending_markers(desk.state).menu_art_job = data_source::JobContextStamp{};
   desk.state.menu_art_status = "Loading original menu artwork\xE2\x80\xA6";
   ASSERT_TRUE(desk.open_section());
   desk.harness.frame();
@@ -73,7 +73,7 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
   desk.harness.frame();
   EXPECT_EQ(desk.state.menu_art_status, kArtworkCancelled);
   EXPECT_TRUE(desk.state.slot.context.cancelled());
-  EXPECT_FALSE(desk.state.menu_art_job);
+  EXPECT_FALSE(desk.state.menu_art_job());
   EXPECT_EQ(desk.harness.find_node(Role::Button, kCancelArtwork), nullptr);
   EXPECT_TRUE(desk.harness.find_node(Role::Button, kRetryArtwork)->disabled) << "until the job has ended";
 
@@ -84,7 +84,7 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
   EXPECT_FALSE(desk.harness.node(*retry)->disabled);
   EXPECT_EQ(ui::focused_widget(desk.harness.context()), retry);
   ASSERT_TRUE(desk.harness.click_node(Role::Button, kRetryArtwork));
-  EXPECT_FALSE(desk.state.menu_art_import_attempted);
+  EXPECT_FALSE(desk.state.menu_art_import_attempted());
 }
 
 TEST(ArtworkPanel, AnotherDataJobHidesCancel) {

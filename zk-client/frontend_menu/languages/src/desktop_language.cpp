@@ -5,6 +5,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/folder_panel.h"
+#include "zk/data_source/pending_operations.h"
 #include "zk/frontend_languages/language_document.h"
 
 namespace zk::frontend_languages {
@@ -28,8 +29,7 @@ std::expected<void, std::string> start_language_request(data_source::DataSourceS
       });
   if (!started) return started;
   language.last_request_id = request_id;
-  data.language_job =
-      data_source::LanguageJob{data.data_folder(), data.asset_store(), data.folder_revision(), request_id};
+  data_source::mark_language_job(data, request_id);
   return {};
 }
 

@@ -47,7 +47,7 @@ struct DesktopRun {
   void settle() {
     LanguageHandlers handlers(language);
     EXPECT_TRUE(platform::testing::run_until(
-        [&] { return !data.language_job && data.slot.empty(); },
+        [&] { return !data.language_job() && data.slot.empty(); },
         [&] { data_source::poll_data_jobs(data, {}, std::nullopt, handlers); }, "the language job's answer"));
   }
 };

@@ -209,11 +209,11 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
 
   [[nodiscard]] bool data_job_busy() const override { return !desktop_.data().slot.empty(); }
   [[nodiscard]] bool mission_job_running() const override {
-    const auto& job = desktop_.data().mission_job;
+    const auto& job = desktop_.data().mission_job();
     return job && job->kind != data_source::MissionJob::Kind::ProgressSave;
   }
   [[nodiscard]] std::optional<std::uint8_t> preparing_mission() const override {
-    const auto& job = desktop_.data().mission_job;
+    const auto& job = desktop_.data().mission_job();
     if (!job || job->kind != data_source::MissionJob::Kind::Preparation) return std::nullopt;
     return job->mission;
   }
@@ -225,7 +225,7 @@ class DesktopMissions final : public menu_missions::MissionsPageDesktop {
            prepared->game_data == desktop_.asset_store();
   }
   [[nodiscard]] bool progress_save_pending() const override {
-    const auto& job = desktop_.data().mission_job;
+    const auto& job = desktop_.data().mission_job();
     return desk_.state().pending_mission_outcome.has_value() ||
            (job && job->kind == data_source::MissionJob::Kind::ProgressSave);
   }

@@ -225,7 +225,7 @@ void apply_missions_page_action(const MissionStart& start, const missions::Missi
         .missions_open = desktop.page_fields().missions_open,
         .library_loaded = desk.library_loaded(),
         .job_idle = data.slot.empty(),
-        .no_mission_job = !data.mission_job.has_value(),
+        .no_mission_job = !data.mission_job().has_value(),
         .outcome_pending = desk.state().pending_mission_outcome.has_value(),
         .on_play_or_results = on_mission_menu(desktop),
     };

@@ -45,7 +45,7 @@ TEST(MissionPreparationRequest, RefusesOffTheMissionMenuWithoutAFolderOrAMission
   data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store = store;
   d.desk.note_preparation_request(std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kRequestsExhaustedText));
-  EXPECT_FALSE(d.desktop->data().mission_job.has_value());
+  EXPECT_FALSE(d.desktop->data().mission_job().has_value());
   EXPECT_TRUE(d.desktop->data().slot.empty());
 }
 
@@ -53,10 +53,10 @@ TEST(MissionPreparationRequest, AnswersThePendingRequestWithTheMissionsSources) 
   test::MissionDesktop d;
   open_missions(d);
   ASSERT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::nullopt);
-  ASSERT_TRUE(d.desktop->data().mission_job.has_value());
-  EXPECT_EQ(d.desktop->data().mission_job->kind, data_source::MissionJob::Kind::Preparation);
-  EXPECT_EQ(d.desktop->data().mission_job->mission, 1);
-  EXPECT_EQ(d.desktop->data().mission_job->token, 1u);
+  ASSERT_TRUE(d.desktop->data().mission_job().has_value());
+  EXPECT_EQ(d.desktop->data().mission_job()->kind, data_source::MissionJob::Kind::Preparation);
+  EXPECT_EQ(d.desktop->data().mission_job()->mission, 1);
+  EXPECT_EQ(d.desktop->data().mission_job()->token, 1u);
   // A second request while the first runs is refused.
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kBusyText));
   d.settle_jobs();
@@ -102,7 +102,7 @@ TEST(MissionPreparationRequest, StartsAtOnceWhenTheUserAskedForIt) {
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status;
   EXPECT_TRUE(d.desk.mission_running());
   EXPECT_TRUE(d.desktop->data().mission_status.empty());
-  EXPECT_FALSE(d.desktop->data().start_mission_when_prepared);
+  EXPECT_FALSE(d.desktop->data().start_mission_when_prepared());
 }
 
 // The refusals of the start in their order; each keeps the desktop on the missions page with no
@@ -197,7 +197,7 @@ TEST(MissionStartChecks, LeavingTheMissionMatchRestoresTheSetupAndEndsTheRun) {
   d.desk.follow_mission_return(*d.desktop);
   EXPECT_FALSE(d.desk.mission_running());
   EXPECT_FALSE(d.desk.state().final_mission_result.has_value());
-  EXPECT_FALSE(d.desktop->data().start_mission_when_prepared);
+  EXPECT_FALSE(d.desktop->data().start_mission_when_prepared());
 }
 
 }  // namespace

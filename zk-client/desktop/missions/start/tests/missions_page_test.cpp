@@ -71,7 +71,7 @@ TEST(MissionsPage, ThePanelsStartControlPreparesAndStartsWithoutASecondClick) {
   d.settle_jobs();
   PageRig rig(d);
   rig.click(ui::Role::Button, "Start mission 1");
-  EXPECT_TRUE(d.desktop->data().start_mission_when_prepared);
+  EXPECT_TRUE(d.desktop->data().start_mission_when_prepared());
   d.settle_jobs();
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status;
   EXPECT_TRUE(d.desk.mission_running());
@@ -85,7 +85,7 @@ TEST(MissionsPage, PreparedMissionIsSummarisedAndStartedFromThePage) {
   PageRig rig(d);
   rig.click(ui::Role::Button, "Prepare selected mission");
   EXPECT_EQ(d.desktop->data().mission_status, missions::kPreparingSelectedText);
-  EXPECT_FALSE(d.desktop->data().start_mission_when_prepared);
+  EXPECT_FALSE(d.desktop->data().start_mission_when_prepared());
   d.settle_jobs();
   EXPECT_NE(rig.node(ui::Role::Label, "Mission 1 terrain and all five source files are ready."), nullptr);
   EXPECT_NE(rig.harness().find_node(

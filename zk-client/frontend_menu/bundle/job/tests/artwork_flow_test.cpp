@@ -29,7 +29,7 @@ std::shared_ptr<const assets::AssetStore> open_store(const testkit::GameFolder& 
 
 // Starts the import as the front end does and waits for its one message.
 data_source::DataJobMessage run_import(data_source::DataSourceState& state) {
-  state.menu_art_job =
+  data_source::test_support::pending_markers(state).menu_art_job =
       data_source::JobContextStamp{state.data_folder(), state.asset_store(), state.folder_revision()};
   ArtworkImportInput input{state.asset_store(), std::nullopt};
   EXPECT_TRUE(
@@ -76,7 +76,7 @@ TEST(ArtworkFlow, ImportedWhileThePointerIsHeldAndInstalledAfterTheRelease) {
   desk.harness.release();
   desk.harness.frame();  // the release arrives in this frame
   desk.harness.frame();
-  EXPECT_FALSE(desk.state.pending_artwork) << "installed in the first frame after the release";
+  EXPECT_FALSE(desk.state.pending_artwork()) << "installed in the first frame after the release";
   EXPECT_EQ(desk.state.artwork.multiplayer_row_cells.size(), 698U);
   for (int i = 0; i < 8 && desk.state.artwork.upload; ++i) desk.harness.frame();
   const data_source::InstalledArtwork& art = desk.state.artwork;

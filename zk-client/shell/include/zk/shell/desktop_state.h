@@ -421,7 +421,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void show_data_status(std::string sentence) { data_.status_line = std::move(sentence); }
   void start_owned_data_job(std::string sentence, data_source::PageRef owner) {
     data_.status_line = std::move(sentence);
-    data_.data_operation_owner = owner;
+    own_data_operation(owner);
   }
   // The Audio status line of the settings pages says what the audio output last did.
   void show_audio_status(std::string sentence) { data_.audio_status = std::move(sentence); }
@@ -431,53 +431,40 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] std::string take_mission_status() {
     return std::exchange(data_.mission_status, std::string());
   }
-  void start_mission_when_prepared(bool start) { data_.start_mission_when_prepared = start; }
+  void start_mission_when_prepared(bool start);
   // The artwork import runs again when the settings page next asks for the artwork.
-  void import_artwork_again() { data_.menu_art_import_attempted = false; }
+  void import_artwork_again();
   // What the artwork import panel asked for this frame: the focus its Retry button took, Retry,
   // and Cancel of the running import.
   void apply_artwork_panel_action(const data_source::ArtworkPanelAction& action);
   // A speech preview asked for before a match started is not played once the match runs.
-  void drop_speech_preview_request() { data_.speech_preview_request = false; }
+  void drop_speech_preview_request();
   // The page that started the running data operation, and the control that gets the focus back
   // when it ends.
-  void own_data_operation(data_source::PageRef owner) { data_.data_operation_owner = owner; }
-  void return_focus_after_data_job(ui::WidgetId widget) { data_.focus_return = widget; }
-  // The status lines and the focus return as the desks and panels take them by reference: each
-  // writes what its own operation did into the one it is given, and nothing else of the record.
+  void own_data_operation(data_source::PageRef owner);
+  void return_focus_after_data_job(ui::WidgetId widget);
+  // The status lines as the desks and panels take them by reference: each writes what its own
+  // operation did into the one it is given, and nothing else of the record.
   [[nodiscard]] std::string& data_status_line() { return data_.status_line; }
   [[nodiscard]] std::string& audio_status_line() { return data_.audio_status; }
   [[nodiscard]] std::string& option_scheme_note() { return data_.option_scheme_caption; }
-  [[nodiscard]] std::optional<ui::WidgetId>& data_job_focus_return() { return data_.focus_return; }
   // The earlier game's bank folder that the bank window's catalogue browser reads banks from.
   [[nodiscard]] std::string& source_bank_folder_field() { return data_.derived.source_bank_folder; }
   // The markers of the jobs the pages start in the slot: the result pump checks each result against
   // its marker and clears the marker when the result arrives.
   // The artwork import started in the slot belongs to the open folder.
-  void note_artwork_import_started() {
-    data_.menu_art_job = data_source::JobContextStamp{.folder = data_.data_folder(),
-                                                      .store = data_.asset_store(),
-                                                      .folder_revision = data_.folder_revision()};
-  }
+  void note_artwork_import_started();
   // The frontend cue `token` decoding into cue slot `cue` for `page`, under the open folder.
-  void note_frontend_cue_job(std::uint64_t token, std::uint8_t cue, data_source::PageRef page) {
-    data_.frontend_cue_job = data_source::FrontendCueJob{
-        .stamp = data_source::JobContextStamp{.folder = data_.data_folder(),
-                                              .store = data_.asset_store(),
-                                              .folder_revision = data_.folder_revision(),
-                                              .page = page},
-        .token = token,
-        .slot = cue};
-  }
-  void note_mission_job(const data_source::MissionJob& job) { data_.mission_job = job; }
+  void note_frontend_cue_job(std::uint64_t token, std::uint8_t cue, data_source::PageRef page);
+  void note_mission_job(const data_source::MissionJob& job);
   // The missions page opened its session: the pump hands the mission results to it from now on.
-  void open_missions_session() { data_.missions_session_open = true; }
+  void open_missions_session();
   // A scheme file load started by `owner`: its final status replaces the "Loading…" line once the
   // slot is idle again.
   void await_scheme_load(data_source::PageRef owner) { data_source::await_scheme_load(data_, owner); }
   // The Settings page's audio preview, and a speech preview, opened on the worker.
-  void note_audio_sample_requested() { data_.audio_sample_requested = true; }
-  void note_speech_preview_requested() { data_.speech_preview_request = true; }
+  void note_audio_sample_requested();
+  void note_speech_preview_requested();
   // The setup's step for a scheme load it awaits: on the setup page (`on_setup`), once the slot is
   // idle, the operation's final status goes into `report` and the wait ends.
   void settle_scheme_load_report(bool on_setup, std::string& report);
@@ -517,9 +504,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
                                                                 data_source::no_artwork_install_hooks());
   // A change of folder drops the installed artwork, and the About document's load ends with it.
   void clear_frontend_artwork();
-  void end_about_job() { data_.about_job = false; }
+  void end_about_job();
   // The About page's document load started in the slot; the result pump reports its end.
-  void note_about_job_started() { data_.about_job = true; }
+  void note_about_job_started();
   // The folder panel's rows over the record: "Locate game" (the folder picker) with the typed
   // folder's path, and "Cancel data operation".
   void locate_game_rows(ui::Ui& ui);

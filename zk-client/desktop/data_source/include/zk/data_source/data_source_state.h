@@ -176,6 +176,35 @@ struct LegacyInspectionFields {
   std::string legacy_summary;
 };
 
+// The markers of the operations the pages started and the data source library ends: who started
+// the running data operation and the control that gets the focus back when it ends, the jobs whose
+// results the result pump checks against their marker (and clears it when the result arrives), the
+// artwork import's waiting set and retry focus, and the audio, bank, team library and scheme waits.
+// Only the data source library's named operations write them.
+struct PendingOperationMarkers {
+  std::optional<PageRef> data_operation_owner;
+  std::optional<ui::WidgetId> focus_return;
+  std::optional<MissionJob> mission_job;
+  bool start_mission_when_prepared = false;
+  // Set by the missions page when it starts loading progress.
+  bool missions_session_open = false;
+  std::optional<FrontendCueJob> frontend_cue_job;
+  std::optional<LanguageJob> language_job;
+  bool about_job = false;
+  // The artwork import's request, present while it runs.
+  std::optional<JobContextStamp> menu_art_job;
+  std::optional<PendingArtwork> pending_artwork;
+  bool menu_art_import_attempted = false;
+  // The Retry button of the artwork panel takes the focus once the job has ended, unless the user
+  // focused another widget than this one meanwhile.
+  std::optional<ui::WidgetId> menu_art_focus_request;
+  bool audio_sample_requested = false;
+  bool speech_preview_request = false;
+  bool bank_operation_waiting = false;
+  bool team_library_operation_waiting = false;
+  bool scheme_load_awaited = false;
+};
+
 struct DataSourceState {
   DataJobSlot slot;
   // The general status line of the pages; the folder panel shows it.
@@ -227,30 +256,36 @@ struct DataSourceState {
   [[nodiscard]] bool folder_picker_open() const { return folder_panel_.folder_picker_open; }
 
   // Who started the running data operation, and the control that gets the focus back.
-  std::optional<PageRef> data_operation_owner;
-  std::optional<ui::WidgetId> focus_return;
+  [[nodiscard]] const std::optional<PageRef>& data_operation_owner() const {
+    return markers_.data_operation_owner;
+  }
+  [[nodiscard]] const std::optional<ui::WidgetId>& focus_return() const { return markers_.focus_return; }
   // The pending-operation markers.
-  std::optional<MissionJob> mission_job;
-  bool start_mission_when_prepared = false;
-  // Set by the missions page when it starts loading progress.
-  bool missions_session_open = false;
-  std::optional<FrontendCueJob> frontend_cue_job;
-  std::optional<LanguageJob> language_job;
-  bool about_job = false;
-  // The artwork import's request, present while it runs.
-  std::optional<JobContextStamp> menu_art_job;
-  std::optional<PendingArtwork> pending_artwork;
-  bool menu_art_import_attempted = false;
-  // The Retry button of the artwork panel takes the focus once the job has ended, unless the user
-  // focused another widget than this one meanwhile.
-  std::optional<ui::WidgetId> menu_art_focus_request;
-  InstalledArtwork artwork;
-  bool audio_sample_requested = false;
-  bool speech_preview_request = false;
-  bool bank_operation_waiting = false;
-  bool team_library_operation_waiting = false;
-  bool scheme_load_awaited = false;
+  [[nodiscard]] const std::optional<MissionJob>& mission_job() const { return markers_.mission_job; }
+  [[nodiscard]] bool start_mission_when_prepared() const { return markers_.start_mission_when_prepared; }
+  [[nodiscard]] bool missions_session_open() const { return markers_.missions_session_open; }
+  [[nodiscard]] const std::optional<FrontendCueJob>& frontend_cue_job() const {
+    return markers_.frontend_cue_job;
+  }
+  [[nodiscard]] const std::optional<LanguageJob>& language_job() const { return markers_.language_job; }
+  [[nodiscard]] bool about_job() const { return markers_.about_job; }
+  [[nodiscard]] const std::optional<JobContextStamp>& menu_art_job() const { return markers_.menu_art_job; }
+  [[nodiscard]] const std::optional<PendingArtwork>& pending_artwork() const {
+    return markers_.pending_artwork;
+  }
+  [[nodiscard]] bool menu_art_import_attempted() const { return markers_.menu_art_import_attempted; }
+  [[nodiscard]] const std::optional<ui::WidgetId>& menu_art_focus_request() const {
+    return markers_.menu_art_focus_request;
+  }
+  [[nodiscard]] bool audio_sample_requested() const { return markers_.audio_sample_requested; }
+  [[nodiscard]] bool speech_preview_request() const { return markers_.speech_preview_request; }
+  [[nodiscard]] bool bank_operation_waiting() const { return markers_.bank_operation_waiting; }
+  [[nodiscard]] bool team_library_operation_waiting() const {
+    return markers_.team_library_operation_waiting;
+  }
+  [[nodiscard]] bool scheme_load_awaited() const { return markers_.scheme_load_awaited; }
 
+  InstalledArtwork artwork;
   FolderDerivedState derived;
   // The user terrain that match preparation takes for a landscape path that is its name.
   [[nodiscard]] const UserTerrainSlot& user_terrain() const { return user_terrain_; }
@@ -266,6 +301,7 @@ struct DataSourceState {
   UserTerrainSlot user_terrain_;
   FolderInspectionFields inspection_;
   LegacyInspectionFields legacy_;
+  PendingOperationMarkers markers_;
 };
 
 // Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.

@@ -86,7 +86,7 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
            });
   }
   [[nodiscard]] bool sound_bank_preview_pending(const shell::DesktopState& desktop) const override {
-    return desktop.data().audio_sample_requested;
+    return desktop.data().audio_sample_requested();
   }
   [[nodiscard]] std::optional<std::string> cd_track_name(std::uint32_t track) const override {
     if (track >= artwork_->cd_titles.size()) return std::nullopt;

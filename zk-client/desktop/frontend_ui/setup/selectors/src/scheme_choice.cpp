@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "zk/data_source/pending_operations.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 
 namespace zk::setup_selectors {
@@ -30,8 +31,8 @@ std::string scheme_choice_label(const SchemeChoiceRecord& record, const app::Cho
 
 void settle_scheme_load_report(data_source::DataSourceState& data, bool on_setup,
                                std::string& terrain_status) {
-  if (!on_setup || !data.slot.empty() || !data.scheme_load_awaited) return;
-  data.scheme_load_awaited = false;
+  if (!on_setup || !data.slot.empty() || !data.scheme_load_awaited()) return;
+  data_source::end_scheme_load_wait(data);
   terrain_status = data.status_line;
 }
 

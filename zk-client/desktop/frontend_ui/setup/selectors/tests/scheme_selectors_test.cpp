@@ -239,8 +239,8 @@ TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeU
   EXPECT_EQ(page.data.slot.fingerprint, page.desktop().setup_fingerprint());
   EXPECT_EQ(page.terrain_status,
             "Loading Weapon scheme… Previous selection retained until validation succeeds.");
-  EXPECT_TRUE(page.data.scheme_load_awaited);
-  EXPECT_EQ(page.data.data_operation_owner, (data_source::PageRef{data_source::kPageSetup, 0}));
+  EXPECT_TRUE(page.data.scheme_load_awaited());
+  EXPECT_EQ(page.data.data_operation_owner(), (data_source::PageRef{data_source::kPageSetup, 0}));
   // The draft and the record stay as they were until the result is applied.
   EXPECT_EQ(page.draft.weapons, std::optional<std::uint64_t>(7));
   EXPECT_EQ(page.schemes.weapon_record, (SchemeChoiceRecord{"Weapons/Classic.wep", 7}));
@@ -271,9 +271,9 @@ TEST(SetupSchemeSelector, APickStartsTheLoadWithTheFingerprintAndKeepsTheSchemeU
   EXPECT_FALSE(page.schemes.weapon_pending.has_value());
   // The setup's step reports the outcome in the terrain status once the slot is idle.
   settle_scheme_load_report(page.data, false, page.terrain_status);
-  EXPECT_TRUE(page.data.scheme_load_awaited);
+  EXPECT_TRUE(page.data.scheme_load_awaited());
   settle_scheme_load_report(page.data, true, page.terrain_status);
-  EXPECT_FALSE(page.data.scheme_load_awaited);
+  EXPECT_FALSE(page.data.scheme_load_awaited());
   EXPECT_EQ(page.terrain_status, "Weapon settings loaded. Changes are kept for this run.");
   (void)harness.frame();
   EXPECT_EQ(combo(harness, "Weapon scheme")->value, std::optional<std::string>("a.b"));
@@ -391,7 +391,7 @@ TEST(SetupSchemeSelector, ARefusedStartChangesOnlyTheTerrainStatus) {
   ASSERT_TRUE(harness.act_on_node(Role::ListBoxOption, "a.b", ui::kActionClick));
   EXPECT_EQ(page.terrain_status, "Could not start data inspection: Resource temporarily unavailable");
   EXPECT_FALSE(page.schemes.weapon_pending.has_value());
-  EXPECT_FALSE(page.data.scheme_load_awaited);
+  EXPECT_FALSE(page.data.scheme_load_awaited());
   EXPECT_EQ(page.schemes.weapon_record, (SchemeChoiceRecord{"Weapons/Classic.wep", 7}));
   EXPECT_TRUE(page.data.slot.empty());
 }

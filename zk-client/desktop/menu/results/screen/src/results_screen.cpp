@@ -309,7 +309,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
       facts.unlocked_mission = outcome->next_mission;
       facts.mission_number = outcome->played_mission;
     }
-    const auto& job = desktop_->data().mission_job;
+    const auto& job = desktop_->data().mission_job();
     facts.save_job_running =
         state->save_in_flight || (job && job->kind == data_source::MissionJob::Kind::ProgressSave);
     switch (missions::progress_save_stage(*state)) {
