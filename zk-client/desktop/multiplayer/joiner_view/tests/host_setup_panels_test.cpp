@@ -343,8 +343,8 @@ TEST(DrawHostSetupView, DefaultSchemesShowTheirMessages) {
   EXPECT_TRUE(page.has(Role::Label, kDefaultWeaponsText));
 }
 
-TEST(DrawHostSetupView, AChosenWeaponIsSelectedWithItsSound) {
-  ViewPage page;
+// The Weapons tab of a host's playable weapon scheme, its first weapon's row focused.
+void focus_first_weapon(ViewPage& page) {
   page.state.host_setup_view.shown_host_setup =
       setup_with(std::nullopt, testkit::write_playable_weapon_scheme());
   page.state.joiner_lobby_tab = kWeaponsTab;
@@ -354,6 +354,11 @@ TEST(DrawHostSetupView, AChosenWeaponIsSelectedWithItsSound) {
   ASSERT_TRUE(row.has_value());
   ui::request_focus(page.harness.context(), *row);
   page.frame();
+}
+
+TEST(DrawHostSetupView, AChosenWeaponIsSelectedWithItsSound) {
+  ViewPage page;
+  ASSERT_NO_FATAL_FAILURE(focus_first_weapon(page));
   page.harness.key(ui::Key::ArrowDown);
   page.frame();
   EXPECT_EQ(page.state.selected_host_weapon, 1U);
@@ -365,15 +370,7 @@ TEST(DrawHostSetupView, AChosenWeaponIsSelectedWithItsSound) {
 
 TEST(DrawHostSetupView, TheViewLeavesTheRecordAloneAndGivesTheChosenWeaponBack) {
   ViewPage page;
-  page.state.host_setup_view.shown_host_setup =
-      setup_with(std::nullopt, testkit::write_playable_weapon_scheme());
-  page.state.joiner_lobby_tab = kWeaponsTab;
-  page.frame();
-  const std::string first = std::string(formats::game_weapon_name_for_frontend_slot(0));
-  const std::optional<ui::WidgetId> row = page.harness.find_node_id(Role::ListBoxOption, first);
-  ASSERT_TRUE(row.has_value());
-  ui::request_focus(page.harness.context(), *row);
-  page.frame();
+  ASSERT_NO_FATAL_FAILURE(focus_first_weapon(page));
   EXPECT_EQ(page.last.chosen_weapon, std::nullopt);
   page.apply = false;
   page.harness.key(ui::Key::ArrowDown);
