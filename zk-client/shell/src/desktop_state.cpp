@@ -780,6 +780,10 @@ void DesktopState::pump_data_job(const ui::UiContext& context) {
   }
 }
 
+void DesktopState::accept_language(const data_source::FrontendLanguageLoaded& loaded) {
+  frontend_languages::accept_language_result(folder_.language, loaded);
+}
+
 void DesktopState::start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language) {
   if (!records_->user_folder) {
     data_.language_status = "No user configuration directory is available; accepted language is retained.";

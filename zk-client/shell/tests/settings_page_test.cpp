@@ -6,6 +6,7 @@
 #include "zk/shell/settings_page.h"
 #include "desktop_walk.h"
 #include "folder_panel_arrangement.h"
+#include "shell_arrangement.h"
 #include "zk/preferences/menu_record.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/last_battle_setup.h"
@@ -511,7 +512,7 @@ TEST(SettingsPage, TheLanguageSectionImportsAndOffersTheAcceptedLanguagesOfTheFr
   document->catalog.languages = {1033, 2057};
   document->catalog.default_language = 2057;
   document->catalog.strings = {{1, "One"}};
-  rig.desktop->language().accepted = document;
+  shell::testing::arrange_language(*rig.desktop).accepted = document;
   rig.harness.frame();
   EXPECT_NE(rig.harness.find_node(Role::ComboBox, "Presentation language"), nullptr);
   EXPECT_TRUE(rig.shows(kNoMissionPasswordLabel));

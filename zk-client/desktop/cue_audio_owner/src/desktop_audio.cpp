@@ -262,7 +262,8 @@ bool DesktopAudio::play_menu_sound(std::uint8_t id, std::uint64_t now_ms) {
 }
 
 void DesktopAudio::play_menu_cues(shell::DesktopState& desktop) {
-  cue_audio_owner::play_menu_cues(menu_, *host_, desktop.menu_cues());
+  std::vector<std::uint8_t> cues = desktop.take_menu_cues();
+  cue_audio_owner::play_menu_cues(menu_, *host_, cues);
 }
 
 std::expected<void, std::string> DesktopAudio::preview_cd_track(

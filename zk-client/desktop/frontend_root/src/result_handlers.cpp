@@ -394,7 +394,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   // A delivered language becomes the desktop's accepted one.
   void language(data_source::DataSourceState& /*state*/,
                 data_source::FrontendLanguageLoaded loaded) override {
-    frontend_languages::accept_language_result(desktop_.language(), loaded);
+    desktop_.accept_language(loaded);
   }
   std::optional<std::string> mission_prepared(data_source::DataSourceState& /*state*/,
                                               data_source::MissionPrepared prepared, bool start) override {

@@ -586,7 +586,7 @@ TEST(WorkshopWalk,
       {4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
   auto language = std::make_shared<frontend_languages::LanguageDocument>();
   language->catalog.strings = {{4900, "Rakete"}, {99, "Klassisch"}, {157, "Anderer Name, bitte."}};
-  w.desktop->language().accepted = language;
+  shell::testing::arrange_language(*w.desktop).accepted = language;
   // The original weapon defaults are not imported here: the card waits for a scheme.
   ASSERT_EQ(w.desktop->scheme_documents().weapons, nullptr);
   EXPECT_TRUE(w.shows("Choose a scheme to begin."));
@@ -632,11 +632,11 @@ TEST(WorkshopWalk,
   EXPECT_NE(w.harness.find_node(Role::Button, "Rakete"), nullptr);
   EXPECT_NE(w.harness.find_node(Role::Button, std::string(formats::game_weapon_name_for_frontend_slot(1))),
             nullptr);
-  w.desktop->language().accepted = nullptr;
+  shell::testing::arrange_language(*w.desktop).accepted = nullptr;
   w.harness.frames(2);
   EXPECT_NE(w.harness.find_node(Role::Button, "Rocket launcher"), nullptr);
   EXPECT_EQ(w.harness.find_node(Role::Button, "Rakete"), nullptr);
-  w.desktop->language().accepted = language;
+  shell::testing::arrange_language(*w.desktop).accepted = language;
   w.harness.frames(2);
 
   // Three steps of the first field of the first weapon by the keyboard.

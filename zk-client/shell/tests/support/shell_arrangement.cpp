@@ -10,4 +10,8 @@ ShellState& arrange_shell(DesktopState& desktop) {
   return desktop.shell_;
 }
 
+frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop) {
+  return desktop.folder_.language;
+}
+
 }  // namespace zk::shell::testing

@@ -10,5 +10,7 @@
 namespace zk::shell::testing {
 
 [[nodiscard]] ShellState& arrange_shell(DesktopState& desktop);
+// The accepted front-end language, put in place or dropped without a language job.
+[[nodiscard]] frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

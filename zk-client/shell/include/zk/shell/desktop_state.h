@@ -78,6 +78,7 @@ class AudioHost;
 
 namespace zk::data_source {
 class ResultHandlers;
+struct FrontendLanguageLoaded;
 struct ArtworkPanelAction;
 }
 
@@ -188,8 +189,10 @@ struct NetworkSettingsRecord;
 struct PreferenceRecords;
 
 namespace testing {
-// Tests and benchmarks arrange a desktop's shell state through it (test support only).
+// Tests and benchmarks arrange a desktop's shell state and its accepted language through them
+// (test support only).
 ShellState& arrange_shell(DesktopState& desktop);
+frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -525,7 +528,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] data_source::DataSourceState& edit_data_source() { return data_; }
   // The front-end language accepted in this run (restored at start once a folder is installed).
   [[nodiscard]] const frontend_languages::DesktopLanguage& language() const { return folder_.language; }
-  [[nodiscard]] frontend_languages::DesktopLanguage& language() { return folder_.language; }
+  // A delivered language becomes the accepted one (a result without a document changes nothing).
+  void accept_language(const data_source::FrontendLanguageLoaded& loaded);
   // The settings page's language requests (an import of the executable's preferred language, an
   // import of one offered language, the client's own labels) as the desktop's data job; the outcome
   // is the language status line, and the accepted language stays in force until the result arrives.
@@ -720,8 +724,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The menu's rate-limited sounds asked for in this frame, taken by the front end's audio.
   void queue_menu_sound(std::uint8_t code) { menu_.sounds.push_back(code); }
   [[nodiscard]] std::vector<std::uint8_t> take_menu_sounds() { return std::exchange(menu_.sounds, {}); }
-  // The cue queue of the menu's last frame, which the front end's audio plays and empties.
-  [[nodiscard]] std::vector<std::uint8_t>& menu_cues() { return menu_.state.ui.cues; }
+  // The cue queue of the menu's last frame, taken (and so emptied) by the front end's audio.
+  [[nodiscard]] std::vector<std::uint8_t> take_menu_cues() { return std::exchange(menu_.state.ui.cues, {}); }
   // Put on the clipboard after the menu's frame.
   void queue_clipboard_text(std::string text) { menu_.clipboard_text = std::move(text); }
   // The menu's music was started for the opened folder (even when its file then fails to play).
@@ -868,6 +872,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void leave_with(Leave leave);
 
   friend ShellState& testing::arrange_shell(DesktopState& desktop);
+  friend frontend_languages::DesktopLanguage& testing::arrange_language(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;
