@@ -21,6 +21,7 @@
 #include "hosted_match_fixture.h"
 #include "picture_check.h"
 #include "running_match_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/match_hosting/match_host.h"
 #include "zk/match_hosting/replay_hosting.h"
@@ -55,7 +56,7 @@ class MatchHostingImageTest : public pelmora_pictures::PictureTest {
     auto session = match_hosting::test::install_fixture_match(*desktop_, folder_, held_);
     ASSERT_TRUE(session.has_value()) << session.error();
     desktop_->match_fields().immersive_view = true;
-    desktop_->comfort_display().comfort.captions = 1;
+    shell::testing::arrange_comfort_display(*desktop_).comfort.captions = 1;
   }
   void TearDown() override {
     harness_.reset();

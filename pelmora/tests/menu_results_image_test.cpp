@@ -28,6 +28,7 @@
 #include "hotseat_fixture.h"
 #include "picture_check.h"
 #include "results_test_desktop.h"
+#include "shell_arrangement.h"
 #include "zk/app/app_state.h"
 #include "zk/desktop_match/desktop_match.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -193,7 +194,7 @@ class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {
         d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     d_.store_seed(0);
     d_.desktop->edit_menu_preferences().live = false;
-    d_.desktop->comfort_display().comfort.reduced_motion = 1;
+    shell::testing::arrange_comfort_display(*d_.desktop).comfort.reduced_motion = 1;
     flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;
     flow_->state().settings.tumbet_counts = {1, 1, 0, 0, 0, 0};

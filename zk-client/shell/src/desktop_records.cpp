@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "zk/settings_sections/display_sections.h"
 #include "zk/shell/audio_preview_record.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/network_settings_record.h"
@@ -62,8 +63,21 @@ const preferences::MenuPreferences& DesktopState::menu_preferences() const {
 preferences::MenuPreferences& DesktopState::edit_menu_preferences() {
   return records_->menu;
 }
-frontend_settings::ComfortDisplayState& DesktopState::comfort_display() {
-  return records_->comfort_display;
+std::expected<void, base::TextError> DesktopState::save_display_choice(bool ui_integer,
+                                                                       std::uint8_t ui_factor,
+                                                                       preferences::WorldZoom world) {
+  return frontend_settings::save_display_preferences(records_->comfort_display, protected_folders(),
+                                                     ui_integer, ui_factor, world);
+}
+std::expected<void, base::TextError> DesktopState::save_comfort_choice(
+    const presentation::ComfortChoice& edited) {
+  return frontend_settings::save_comfort_preferences(records_->comfort_display, protected_folders(), edited);
+}
+void DesktopState::display_choices_row(ui::Ui& ui) {
+  settings_sections::display_choices_row(records_->comfort_display, protected_folders(), ui);
+}
+void DesktopState::display_and_comfort_settings(ui::Ui& ui) {
+  settings_sections::display_and_comfort_settings(records_->comfort_display, protected_folders(), ui);
 }
 const presentation::ComfortChoice& DesktopState::comfort() const {
   return records_->comfort_display.comfort;

@@ -500,7 +500,7 @@ void settings_page(DesktopState& desktop, ui::Ui& ui) {
   ui::ui_separator(ui);
   settings_scene_section(desktop, ui);
   ui::ui_separator(ui);
-  settings_sections::display_choices_row(desktop.comfort_display(), desktop.data_protected_folders(), ui);
+  desktop.display_choices_row(ui);
   static_cast<void>(full_window_battles_toggle(desktop, ui));
   if (!desktop.comfort_display().display_status_line.empty())
     ui::text_label(ui, desktop.comfort_display().display_status_line);

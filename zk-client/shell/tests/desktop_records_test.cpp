@@ -108,7 +108,7 @@ TEST(DesktopRecords, TheMenuReadsTheComfortChoicesTheSettingsSaveThrough) {
   // A save of the settings changes the choices the menu reads in the next frame, and the record.
   presentation::ComfortChoice edited = frontend_settings::comfort_working_copy(desktop->comfort_display());
   edited.high_contrast = 0;
-  const auto saved = frontend_settings::save_comfort_preferences(desktop->comfort_display(), {}, edited);
+  const auto saved = desktop->save_comfort_choice(edited);
   ASSERT_TRUE(saved.has_value()) << saved.error().message();
   harness.frame();
   EXPECT_TRUE(desktop->menu().reduced_motion);
@@ -125,8 +125,7 @@ TEST(DesktopRecords, TheSetupFingerprintFollowsTheLiveTextSizeOfTheComfortChoice
   const base::Digest before = desktop->setup_fingerprint();
   presentation::ComfortChoice edited = frontend_settings::comfort_working_copy(desktop->comfort_display());
   edited.text_percent = 125;
-  ASSERT_TRUE(
-      frontend_settings::save_comfort_preferences(desktop->comfort_display(), {}, edited).has_value());
+  ASSERT_TRUE(desktop->save_comfort_choice(edited).has_value());
   EXPECT_FLOAT_EQ(desktop->comfort_display().text_scale, 1.25F);
   EXPECT_NE(desktop->setup_fingerprint(), before);
 }

@@ -140,15 +140,15 @@ TEST(RootFrame, WithoutArtworkHomeIsTheOriginalHomePagesFallback) {
 
 TEST(RootFrame, TheComfortAndFlashingChoicesArePublishedEveryFrame) {
   Rig rig;
-  rig.desktop->comfort_display().text_scale = 2.5F;
-  rig.desktop->comfort_display().comfort.reduce_flashing = 1;
+  shell::testing::arrange_comfort_display(*rig.desktop).text_scale = 2.5F;
+  shell::testing::arrange_comfort_display(*rig.desktop).comfort.reduce_flashing = 1;
   rig.harness.frame();
   const std::optional<presentation::ComfortChoice> published =
       frontend_settings::comfort_choice(rig.harness.context());
   ASSERT_TRUE(published.has_value());
   EXPECT_EQ(published->text_percent, 200);
   EXPECT_EQ(presentation::frame_flashing_choice(), 1);
-  rig.desktop->comfort_display().comfort.reduce_flashing = 0;
+  shell::testing::arrange_comfort_display(*rig.desktop).comfort.reduce_flashing = 0;
   rig.harness.frame();
   EXPECT_EQ(presentation::frame_flashing_choice(), 0);
 }

@@ -174,9 +174,9 @@ TEST_F(HostedMatchTest, TheModernMenuMayTakeTheResultsFrame) {
 class CaptionsTest : public HostedMatchTest {
  protected:
   void publish(std::uint16_t text_percent) {
-    desktop_->comfort_display().comfort.captions = 1;
-    desktop_->comfort_display().text_scale = static_cast<float>(text_percent) / 100.0F;
-    desktop_->comfort_display().comfort.high_contrast = 0;
+    shell::testing::arrange_comfort_display(*desktop_).comfort.captions = 1;
+    shell::testing::arrange_comfort_display(*desktop_).text_scale = static_cast<float>(text_percent) / 100.0F;
+    shell::testing::arrange_comfort_display(*desktop_).comfort.high_contrast = 0;
   }
   void page(ui::Ui& ui) override {
     frontend_settings::publish_comfort_choice(ui.context(), desktop_->comfort_display());

@@ -1,7 +1,9 @@
-// The tests' direct arrangement of a desktop's shell state.
+// The tests' direct arrangement of a desktop's shell state, its accepted language and its display
+// and comfort choices.
 #include "shell_arrangement.h"
 
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/preference_records.h"
 #include "zk/shell/shell_state.h"
 
 namespace zk::shell::testing {
@@ -12,6 +14,10 @@ ShellState& arrange_shell(DesktopState& desktop) {
 
 frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop) {
   return desktop.folder_.language;
+}
+
+frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop) {
+  return desktop.records_->comfort_display;
 }
 
 }  // namespace zk::shell::testing

@@ -1,7 +1,7 @@
-// The desktop's shell state for a test or a benchmark to arrange directly: a page, a pool, a seed
-// or a model put in place where the scenario starts, without the walk through the pages that would
-// lead there. The program has no such way: its pages change the shell only through the desktop's
-// named transitions.
+// The desktop's shell state (and its accepted language and display and comfort choices) for a test
+// or a benchmark to arrange directly: a page, a pool, a seed or a model put in place where the
+// scenario starts, without the walk through the pages that would lead there. The program has no such
+// way: its pages change the shell only through the desktop's named transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -12,5 +12,7 @@ namespace zk::shell::testing {
 [[nodiscard]] ShellState& arrange_shell(DesktopState& desktop);
 // The accepted front-end language, put in place or dropped without a language job.
 [[nodiscard]] frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
+// The display and comfort choices in force, put in place without a save.
+[[nodiscard]] frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

@@ -15,6 +15,7 @@
 
 #include "hotseat_fixture.h"
 #include "running_match_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/app/app_state.h"
 #include "zk/desktop_match/desktop_match.h"
@@ -74,7 +75,7 @@ void ComputerSeriesDesktop::start() {
   desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
   if (options_.still_menu) {
     desktop_->edit_menu_preferences().live = false;
-    desktop_->comfort_display().comfort.reduced_motion = 1;
+    shell::testing::arrange_comfort_display(*desktop_).comfort.reduced_motion = 1;
   }
   flow_ = desktop_match::desktop_local_match_flow(user_.root(), clock_.get());
   flow_->state().seed.clock = [] { return kWalkSeedClock; };

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "shell_arrangement.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/frontend_settings/comfort_display.h"
 #include "zk/shell/desktop_state.h"
@@ -45,7 +46,7 @@ RootFrameHost::~RootFrameHost() {
 }
 
 void RootFrameHost::set_comfort(const presentation::ComfortChoice& comfort) {
-  frontend_settings::ComfortDisplayState& state = desktop_->comfort_display();
+  frontend_settings::ComfortDisplayState& state = shell::testing::arrange_comfort_display(*desktop_);
   state.comfort = comfort;
   // The root frame always publishes a record: a choice that stored nothing is one with contrast off.
   if (!comfort.stored()) state.comfort.high_contrast = 0;

@@ -58,6 +58,7 @@ struct ComfortDisplayState;
 namespace zk::preferences {
 struct MenuPreferences;
 class WindowSaveDelay;
+enum class WorldZoom : std::uint8_t;
 }  // namespace zk::preferences
 
 namespace zk::presentation {
@@ -193,6 +194,7 @@ namespace testing {
 // (test support only).
 ShellState& arrange_shell(DesktopState& desktop);
 frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
+frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -767,8 +769,18 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // motion and high contrast reach the menu every frame.
   void open_display_and_comfort_records(const settings_file::OpenedStorage& display,
                                         const settings_file::OpenedStorage& comfort);
-  [[nodiscard]] frontend_settings::ComfortDisplayState& comfort_display();
   [[nodiscard]] const frontend_settings::ComfortDisplayState& comfort_display() const;
+  // The settings' saves of new display and comfort choices (the opened game-data folder is refused
+  // as their place); on failure nothing in memory changes.
+  [[nodiscard]] std::expected<void, base::TextError> save_display_choice(bool ui_integer,
+                                                                         std::uint8_t ui_factor,
+                                                                         preferences::WorldZoom world);
+  [[nodiscard]] std::expected<void, base::TextError> save_comfort_choice(
+      const presentation::ComfortChoice& edited);
+  // The settings pages' display rows over the record: the UI size and world zoom row alone, or with
+  // the comfort choices below it; each change is saved and applied at once.
+  void display_choices_row(ui::Ui& ui);
+  void display_and_comfort_settings(ui::Ui& ui);
   [[nodiscard]] const presentation::ComfortChoice& comfort() const;
   // Empty, or why the menu preferences were not read or not saved.
   [[nodiscard]] const std::string& menu_preferences_status() const;
@@ -873,6 +885,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
 
   friend ShellState& testing::arrange_shell(DesktopState& desktop);
   friend frontend_languages::DesktopLanguage& testing::arrange_language(DesktopState& desktop);
+  friend frontend_settings::ComfortDisplayState& testing::arrange_comfort_display(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;

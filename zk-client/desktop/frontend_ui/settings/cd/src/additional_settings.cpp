@@ -198,8 +198,7 @@ void additional_settings_body(std::uint8_t page, shell::DesktopState& desktop,
     case kAudioLevelsPage:
       return audio_levels_page(desktop, services, ui);
     case kDisplayPage:
-      settings_sections::display_and_comfort_settings(desktop.comfort_display(),
-                                                      desktop.data_protected_folders(), ui);
+      desktop.display_and_comfort_settings(ui);
       (void)ui::ui_separator(ui);
       (void)cued(ui, shell::full_window_battles_toggle(desktop, ui));
       return;

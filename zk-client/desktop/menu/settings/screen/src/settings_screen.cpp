@@ -151,9 +151,8 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   }
   std::expected<void, std::string> store_display_choice(pages::PagesSize size,
                                                         std::uint8_t framing) override {
-    auto saved = frontend_settings::save_display_preferences(
-        desktop_->comfort_display(), desktop_->data_protected_folders(), size.fixed, size.factor,
-        static_cast<preferences::WorldZoom>(std::min<std::uint8_t>(framing, 2)));
+    auto saved = desktop_->save_display_choice(
+        size.fixed, size.factor, static_cast<preferences::WorldZoom>(std::min<std::uint8_t>(framing, 2)));
     if (!saved) return std::unexpected(saved.error().message());
     return {};
   }
@@ -164,8 +163,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   }
   bool comfort_path_known() const override { return desktop_->comfort_display().comfort_record.has_value(); }
   std::expected<void, std::string> store_comfort(const presentation::ComfortChoice& c) override {
-    auto saved = frontend_settings::save_comfort_preferences(desktop_->comfort_display(),
-                                                             desktop_->data_protected_folders(), c);
+    auto saved = desktop_->save_comfort_choice(c);
     if (!saved) return std::unexpected(saved.error().message());
     return {};
   }
