@@ -193,7 +193,11 @@ class MenuResultsAfterAMatch : public pelmora_pictures::PictureTest {
     ASSERT_TRUE(
         d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     d_.store_seed(0);
-    d_.desktop->edit_menu_preferences().live = false;
+    {
+      preferences::MenuPreferences changed = d_.desktop->menu_preferences();
+      changed.live = false;
+      d_.desktop->change_menu_preferences(changed);
+    }
     shell::testing::arrange_comfort_display(*d_.desktop).comfort.reduced_motion = 1;
     flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;

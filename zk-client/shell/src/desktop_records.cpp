@@ -60,8 +60,8 @@ bool DesktopState::fullscreen() const {
 const preferences::MenuPreferences& DesktopState::menu_preferences() const {
   return records_->menu;
 }
-preferences::MenuPreferences& DesktopState::edit_menu_preferences() {
-  return records_->menu;
+void DesktopState::change_menu_preferences(const preferences::MenuPreferences& changed) {
+  records_->menu = changed;
 }
 std::expected<void, base::TextError> DesktopState::save_display_choice(bool ui_integer,
                                                                        std::uint8_t ui_factor,

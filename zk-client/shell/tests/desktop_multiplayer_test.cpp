@@ -82,7 +82,9 @@ TEST(DesktopMultiplayer, WithoutGameDataNothingIsPrepared) {
   EXPECT_FALSE(lobby_side.room_setup_changed());
   EXPECT_FALSE(lobby_side.chat_word_list().has_value());
   EXPECT_EQ(lobby_side.censor_chat(), desktop->menu_preferences().censor);
-  desktop->edit_menu_preferences().censor = !desktop->menu_preferences().censor;
+  preferences::MenuPreferences changed = desktop->menu_preferences();
+  changed.censor = !changed.censor;
+  desktop->change_menu_preferences(changed);
   EXPECT_EQ(lobby_side.censor_chat(), desktop->menu_preferences().censor);
   desktop->set_session_setup_rebuild(std::make_shared<const RefusingRebuild>());
   const auto prepared = lobby_side.prepare_network_round(network_lobby::NetworkSetup{});

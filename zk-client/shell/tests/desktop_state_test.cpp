@@ -143,7 +143,11 @@ TEST(DesktopState, ANewDesktopStartsEveryRecordAtItsDefaults) {
   EXPECT_EQ(steps, 1);
 
   // The menu preferences are edited in place and stored; without a storage they apply for the run.
-  desktop->edit_menu_preferences().fullscreen = true;
+  {
+    preferences::MenuPreferences changed = desktop->menu_preferences();
+    changed.fullscreen = true;
+    desktop->change_menu_preferences(changed);
+  }
   EXPECT_TRUE(desktop->fullscreen());
   EXPECT_TRUE(desktop->menu_preferences().fullscreen);
   EXPECT_EQ(desktop->store_menu_preferences(), desktop->menu_preferences_status());

@@ -144,7 +144,11 @@ TEST_F(UpdateWalk, TheHubLooksForANewerReleaseOncePerRunWhenThePreferenceIsOn) {
 
 TEST_F(UpdateWalk, CheckNowFindsTheReleaseAndTheHubInstallsIt) {
   // Without automatic checks the hub offers nothing until the settings page looks.
-  desktop_->edit_menu_preferences().updates = false;
+  {
+    preferences::MenuPreferences changed = desktop_->menu_preferences();
+    changed.updates = false;
+    desktop_->change_menu_preferences(changed);
+  }
   for (int i = 0; i < 4 && top() != MenuScreen::Home; ++i) steps_->key(Key::Enter);
   ASSERT_EQ(top(), MenuScreen::Home);
   EXPECT_EQ(steps_->node(Role::Button, "Update to 0.2.4"), nullptr);

@@ -74,7 +74,11 @@ void ComputerSeriesDesktop::start() {
   discovery.user_folder = user_.root();
   desktop_ = shell::DesktopState::new_desktop(game_.root(), discovery);
   if (options_.still_menu) {
-    desktop_->edit_menu_preferences().live = false;
+    {
+      preferences::MenuPreferences changed = desktop_->menu_preferences();
+      changed.live = false;
+      desktop_->change_menu_preferences(changed);
+    }
     shell::testing::arrange_comfort_display(*desktop_).comfort.reduced_motion = 1;
   }
   flow_ = desktop_match::desktop_local_match_flow(user_.root(), clock_.get());

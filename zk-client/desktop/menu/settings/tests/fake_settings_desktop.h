@@ -74,7 +74,8 @@ class FakeSettingsDesktop final : public menu_settings_pages::SettingsDesktop,
   void request_sound_output() override { ++output_requests; }
   void play_cached_sound(std::uint8_t cue) override { sounds.push_back(cue); }
   void stop_music_voices() override { ++music_stops; }
-  preferences::MenuPreferences& menu_preferences() override { return menu; }
+  const preferences::MenuPreferences& menu_preferences() const override { return menu; }
+  void change_menu_preferences(const preferences::MenuPreferences& changed) override { menu = changed; }
   std::string save_menu_preferences() override {
     ++menu_saves;
     return {};

@@ -760,7 +760,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void choose_full_window_matches(bool full_window);
   // The Settings screen edits the menu preferences in place and then stores them: the outcome is
   // empty when the record was written, else why the choices apply for this run only.
-  [[nodiscard]] preferences::MenuPreferences& edit_menu_preferences();
+  // A change of the menu preferences in force; `store_menu_preferences` saves them.
+  void change_menu_preferences(const preferences::MenuPreferences& changed);
   [[nodiscard]] std::string store_menu_preferences();
   // The last folder inspection's problems as the menu shows them.
   [[nodiscard]] std::span<const menu::ProblemFile> problem_files() const { return folder_.problem_files; }

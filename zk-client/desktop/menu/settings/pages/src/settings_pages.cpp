@@ -86,6 +86,14 @@ bool scrollbar_held(const ui::UiContext& context) {
   return held && (*held == now || *held + 1 == now);
 }
 
+// The menu preferences in force with one change made; the caller saves them.
+template <class Change>
+void change_preferences(SettingsDesktop& desktop, Change change) {
+  preferences::MenuPreferences changed = desktop.menu_preferences();
+  change(changed);
+  desktop.change_menu_preferences(changed);
+}
+
 void save_menu(SettingsDesktop& desktop, SettingsFields& fields) {
   fields.footer = desktop.save_menu_preferences();
 }
@@ -339,7 +347,7 @@ void display_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
       face ? "Titles and buttons in the game's own lettering, or in a font on this computer."
            : "The game's lettering needs Data/Gfx/Gfx.dir; titles use a font on this computer.");
   if (copy != desktop.menu_preferences()) {
-    desktop.menu_preferences() = copy;
+    desktop.change_menu_preferences(copy);
     save_menu(desktop, fields);
   }
 
@@ -375,7 +383,7 @@ void display_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame& f
   bool off = false;
   if (menu::menu_toggle(frame, classic_id, classic_rect, "Classic menus", off, true)) {
     desktop.set_modern_menu(false);
-    desktop.menu_preferences().classic = true;
+    change_preferences(desktop, [](preferences::MenuPreferences& changed) { changed.classic = true; });
     save_menu(desktop, fields);
   }
   track_menu_row_focus(
@@ -424,7 +432,7 @@ void accessibility_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFr
            rumble_rect.contains(*input.pointer);
   });
   if (menu::menu_toggle(frame, rumble_id, rumble_rect, "Rumble", rumble, can_rumble)) {
-    desktop.menu_preferences().rumble = rumble;
+    change_preferences(desktop, [&](preferences::MenuPreferences& changed) { changed.rumble = rumble; });
     desktop.set_rumble(rumble);
     save_menu(desktop, fields);
   } else if (!can_rumble && (confirm_seen || clicked) && frame.focus.layer >= frame.focus.floor) {
@@ -506,7 +514,7 @@ void game_data_rows(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame&
   const Rect updates_rect = next_row_rect(record, u);
   bool updates = desktop.menu_preferences().updates;
   if (menu::menu_toggle(frame, updates_id, updates_rect, "Check for updates", updates, true)) {
-    desktop.menu_preferences().updates = updates;
+    change_preferences(desktop, [&](preferences::MenuPreferences& changed) { changed.updates = updates; });
     save_menu(desktop, fields);
   }
   track_menu_row_focus(record, frame.focus, updates_id, updates_rect,
@@ -709,7 +717,7 @@ void fullscreen_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame&
   bool on = desktop.menu_preferences().fullscreen;
   if (menu::menu_toggle(frame, id, rect, "Fullscreen", on, true)) {
     ui::push_platform_command(frame.ui.context(), ui::CommandSetFullscreen{on});
-    desktop.menu_preferences().fullscreen = on;
+    change_preferences(desktop, [&](preferences::MenuPreferences& changed) { changed.fullscreen = on; });
     save_menu(desktop, fields);
   }
   track_menu_row_focus(record, frame.focus, id, rect, "Fill the screen.");
@@ -722,7 +730,7 @@ void censor_chat_row(SettingsDesktop& desktop, SettingsFields& fields, MenuFrame
   bool on = desktop.menu_preferences().censor;
   if (menu::menu_toggle(frame, id, rect, "Censor chat", on, true)) {
     desktop.set_censor_chat(on);
-    desktop.menu_preferences().censor = on;
+    change_preferences(desktop, [&](preferences::MenuPreferences& changed) { changed.censor = on; });
     save_menu(desktop, fields);
   }
   track_menu_row_focus(record, frame.focus, id, rect,

@@ -110,7 +110,12 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   }
 
   // ---- Menu preferences ----
-  preferences::MenuPreferences& menu_preferences() override { return desktop_->edit_menu_preferences(); }
+  const preferences::MenuPreferences& menu_preferences() const override {
+    return desktop_->menu_preferences();
+  }
+  void change_menu_preferences(const preferences::MenuPreferences& changed) override {
+    desktop_->change_menu_preferences(changed);
+  }
   std::string save_menu_preferences() override { return desktop_->store_menu_preferences(); }
   bool title_face_loaded() const override { return state_ != nullptr && state_->art.title_face != nullptr; }
   void set_menu_size_factor(float factor) override {

@@ -215,8 +215,10 @@ class SettingsDesktop {
   virtual void play_cached_sound(std::uint8_t cue) = 0;
   virtual void stop_music_voices() = 0;
 
-  // Menu preferences and their save; the save returns the footer text (empty on success).
-  [[nodiscard]] virtual preferences::MenuPreferences& menu_preferences() = 0;
+  // Menu preferences, a change put in force, and their save; the save returns the footer text
+  // (empty on success).
+  [[nodiscard]] virtual const preferences::MenuPreferences& menu_preferences() const = 0;
+  virtual void change_menu_preferences(const preferences::MenuPreferences& changed) = 0;
   [[nodiscard]] virtual std::string save_menu_preferences() = 0;
   [[nodiscard]] virtual bool title_face_loaded() const = 0;
   // The menu root's effective values that follow the preferences at once.
