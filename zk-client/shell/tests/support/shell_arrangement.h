@@ -1,7 +1,8 @@
-// The desktop's shell state for a test or a benchmark to arrange directly: a page, a pool, a seed
-// or a model put in place where the scenario starts, without the walk through the pages that would
-// lead there. The program has no such way: its pages change the shell only through the desktop's
-// named transitions.
+// The desktop's shell state and its local setup's records for a test or a benchmark to arrange
+// directly: a page, a pool, a seed, a model, a selector's record, the setup memory or a scheme
+// document put in place where the scenario starts, without the walk through the pages that would
+// lead there. The program has no such way: its pages change them only through the desktop's named
+// transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -10,5 +11,8 @@
 namespace zk::shell::testing {
 
 [[nodiscard]] ShellState& arrange_shell(DesktopState& desktop);
+[[nodiscard]] setup_selectors::SetupSchemeFields& arrange_setup_schemes(DesktopState& desktop);
+[[nodiscard]] setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop);
+[[nodiscard]] scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
 
 }  // namespace zk::shell::testing
