@@ -48,7 +48,12 @@ class SchemePageApp final : public ui::DesktopApp {
   void handle_input(const ui::UiContext&, ui::FrameInput&) override {}
   void update(const ui::UiContext&, const ui::FrameEnvironment&) override {}
   void draw(ui::Ui& root, const ui::FrameEnvironment&) override {
-    scheme_editor_modern::SchemePageDesk desk{.storage = storage_, .supplied = &supplied_};
+    scheme_editor_modern::SchemePageDesk desk{
+        .storage = storage_,
+        .supplied = [this](const assets::AssetStore* store) -> const scheme_navigation::SchemeFileLists& {
+          scheme_navigation::list_scheme_files(supplied_, store);
+          return supplied_;
+        }};
     scheme_editor_modern::scheme_editor_page(desk, root, scheme_library::SchemeKind::Weapons);
   }
 

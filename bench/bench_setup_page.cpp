@@ -123,11 +123,14 @@ void BM_SetupPage(benchmark::State& state) {
   setup_selectors::SchemeSelectorDesktop scheme_desktop{
       .draft = &draft,
       .schemes = &schemes,
+      .await_scheme_file =
+          [&schemes](setup_selectors::SchemeKind kind, std::string path) {
+            setup_selectors::await_scheme_file(schemes, kind, std::move(path));
+          },
       .data = &data,
       .slot = &data.slot,
-      .await_scheme_load = [&data](data_source::PageRef owner) {
-        data_source::await_scheme_load(data, owner);
-      }};
+      .await_scheme_load =
+          [&data](data_source::PageRef owner) { data_source::await_scheme_load(data, owner); }};
   std::uint8_t focus_terrain = 0;
   bool regeneration_started = false;
   setup_selectors::TerrainBoxFields terrain;

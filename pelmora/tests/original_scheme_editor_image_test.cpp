@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "picture_check.h"
+#include "shell_arrangement.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/formats/weapon_scheme.h"
 #include "zk/frontend_menu/menu_resources.h"
@@ -121,7 +122,7 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
   // The library's editor of the kind with a document open and two saved schemes of each kind.
   void open_editor(app::EditorKind kind) {
     ASSERT_TRUE(desktop_->open_editor_page(kind));
-    scheme_editor::SchemeEditorDocuments& documents = desktop_->scheme_documents();
+    scheme_editor::SchemeEditorDocuments& documents = shell::testing::arrange_scheme_documents(*desktop_);
     auto options = scheme_editor::open_option_scheme_document(base::Bytes(testkit::write_default_option_scheme()));
     ASSERT_TRUE(options);
     documents.options = *std::move(options);
@@ -182,14 +183,15 @@ TEST_F(OriginalSchemeEditorImageTest, Row8sWeaponFieldPage) {
   frontend_menu::DialogTemplates templates;
   templates[4908] = row_template(8);
   use_templates(std::move(templates));
-  desktop_->scheme_documents().selected_row = 8;
+  shell::testing::arrange_scheme_documents(*desktop_).selected_row = 8;
   check("original_scheme_weapon_fields.png");
 }
 
 TEST_F(OriginalSchemeEditorImageTest, TheSavedAndSuppliedSchemesDropDownOpen) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
-  desktop_->setup_schemes().supplied.options = {"options/Best.opt", "options/Slow.opt"};
-  desktop_->setup_schemes().supplied.listed = true;
+  shell::testing::arrange_setup_schemes(*desktop_).supplied.options = {"options/Best.opt",
+                                                                       "options/Slow.opt"};
+  shell::testing::arrange_setup_schemes(*desktop_).supplied.listed = true;
   open_editor(app::EditorKind::Options);
   run_frames(2);
   std::optional<ui::WidgetId> anchor;

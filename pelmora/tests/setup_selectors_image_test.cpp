@@ -81,6 +81,9 @@ struct SelectorsPage {
     sel::SchemeSelectorDesktop desktop;
     desktop.draft = &draft;
     desktop.schemes = &schemes;
+    desktop.await_scheme_file = [this](sel::SchemeKind kind, std::string path) {
+      sel::await_scheme_file(schemes, kind, std::move(path));
+    };
     desktop.data = &data;
     desktop.slot = &data.slot;
     desktop.await_scheme_load = [this](data_source::PageRef owner) {

@@ -4,7 +4,7 @@
 
 #include "zk/scheme_editor_modern/scheme_editor_page.h"
 #include "zk/scheme_editor_storage/scheme_storage.h"
-#include "zk/setup_selectors/scheme_selectors.h"
+#include "zk/scheme_navigation/scheme_navigation.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_pages.h"
 
@@ -15,7 +15,9 @@ void ShellPageServices::scheme_editor_page(DesktopState& desktop, ui::Ui& ui, bo
   scheme_editor_modern::SchemePageDesk desk{
       .storage = storage,
       .game_data = desktop.asset_store(),
-      .supplied = &desktop.setup_schemes().supplied,
+      .supplied = [&desktop](const assets::AssetStore* store) -> const scheme_navigation::SchemeFileLists& {
+        return desktop.list_supplied_schemes(store);
+      },
       .draft_source = {desktop.data().data_folder(), desktop.asset_store(), desktop.inspection_generation()}};
   scheme_editor_modern::scheme_editor_page(
       desk, ui, weapons ? scheme_library::SchemeKind::Weapons : scheme_library::SchemeKind::Options);

@@ -183,17 +183,16 @@ TEST_F(DataFolderDesktop, ANewFolderEmptiesTheSuppliedSchemeListsOfTheOldOne) {
   const auto harness = window(*desktop);
   frames_until_idle(*desktop, *harness);
   ASSERT_EQ(desktop->data_folder(), home_.path("first"));
-  setup_selectors::SuppliedSchemeLists& lists = desktop->setup_schemes().supplied;
-  setup_selectors::list_scheme_files(lists, desktop->asset_store().get());
-  ASSERT_EQ(lists.weapons, (std::vector<std::string>{"Weapons/Old.wep", "Weapons/Tumbets.wep"}));
+  ASSERT_EQ(desktop->list_supplied_schemes(desktop->asset_store().get()).weapons,
+            (std::vector<std::string>{"Weapons/Old.wep", "Weapons/Tumbets.wep"}));
 
   desktop->set_typed_data_folder(home_.path("second"));
   desktop->inspect_typed_data_folder();
   frames_until_idle(*desktop, *harness);
   ASSERT_EQ(desktop->data_folder(), home_.path("second"));
   // Whatever a page listed in the meantime is of the new folder: never the old folder's file.
-  setup_selectors::list_scheme_files(lists, desktop->asset_store().get());
-  EXPECT_EQ(lists.weapons, (std::vector<std::string>{"Weapons/Tumbets.wep"}));
+  EXPECT_EQ(desktop->list_supplied_schemes(desktop->asset_store().get()).weapons,
+            (std::vector<std::string>{"Weapons/Tumbets.wep"}));
 }
 
 TEST_F(DataFolderDesktop, TheShellBuiltWithACommandLineFolderInspectsItAndSearchesNothing) {

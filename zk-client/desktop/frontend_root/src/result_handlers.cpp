@@ -545,9 +545,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       state.status_line = std::move(applied).error();
       return;
     }
-    setup_memory::SetupMemoryFields& memory = desktop_.setup_memory();
-    memory.imported_game_setup = record->block;
-    memory.game_record_status = "Applied GAME setup imported.";
+    desktop_.note_imported_game_setup(record->block);
     state.derived.setup_record_caption = imported.name + " (" + std::to_string(imported.byte_count) +
                                          " bytes): verified seed " + desktop_.shell().seed_text + ".";
     state.derived.setup_record_import = std::move(imported.record);
@@ -609,9 +607,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void scheme_to_setup_slot(data_source::DataSourceState& /*state*/, std::uint8_t kind,
                             const std::string& /*name*/) override {
     const app::SetupDraft& draft = desktop_.shell().app->setup_draft();
-    setup_selectors::record_applied_scheme(desktop_.setup_schemes(),
-                                           static_cast<setup_selectors::SchemeKind>(kind),
-                                           kind == kWeaponsKind ? draft.weapons : draft.options);
+    desktop_.record_applied_setup_scheme(static_cast<setup_selectors::SchemeKind>(kind),
+                                         kind == kWeaponsKind ? draft.weapons : draft.options);
   }
 
   // The restore's profile and rebuilt shell state go to the setup memory, which installs them on
@@ -638,7 +635,6 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
             state.data_folder() ? std::vector<std::string>{*state.data_folder()}
                                 : std::vector<std::string>{}),
         .data = &state,
-        .memory = &desktop_.setup_memory(),
         .profiles = &profiles_,
         .replace_app_state =
             [&](app::AppState /*app_state*/) {
@@ -653,7 +649,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
         .pump_frame = {},
         .pump_handlers = this,
     };
-    setup_memory::apply_restored_setup_profile(profile_desktop, std::move(restored));
+    desktop_.apply_restored_setup_profile(std::move(profile_desktop), std::move(restored));
     if (!installed || flow_ == nullptr) return;
     hotseat::LocalMatchSettings& settings = flow_->state().settings;
     apply_hotseat_setup_bytes(settings, content->hotseat_setup);

@@ -150,8 +150,9 @@ TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThrou
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
-  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
-                                                            testkit::write_playable_weapon_scheme()));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(
+      shell::testing::arrange_scheme_documents(*rig.desktop), scheme_library::SchemeKind::Weapons,
+      testkit::write_playable_weapon_scheme()));
   rig.harness.frames(3);
   ASSERT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
   ASSERT_NE(rig.named("Weapon editor"), nullptr);
@@ -211,7 +212,7 @@ TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEd
     ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Options));
     auto opened = scheme_editor::open_option_scheme_document(base::Bytes(testkit::write_default_option_scheme()));
     ASSERT_TRUE(opened);
-    rig.desktop->scheme_documents().options = *std::move(opened);
+    shell::testing::arrange_scheme_documents(*rig.desktop).options = *std::move(opened);
     rig.harness.frames(3);
     ASSERT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
     if (edited) {
@@ -254,9 +255,9 @@ TEST(OriginalSchemeEditor, TheSaveAsWindowRefusesBadNamesUnderTheFieldAndCutsNot
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
-  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(),
-                                                            scheme_library::SchemeKind::Weapons,
-                                                            testkit::write_playable_weapon_scheme()));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(
+      shell::testing::arrange_scheme_documents(*rig.desktop), scheme_library::SchemeKind::Weapons,
+      testkit::write_playable_weapon_scheme()));
   rig.harness.frames(2);
   ASSERT_TRUE(steps.until_jobs_done()) << "the start-up jobs";
   rig.press("Save as\u2026");
@@ -314,8 +315,9 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomePlay));
   ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
-  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
-                                                            testkit::write_playable_weapon_scheme()));
+  ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(
+      shell::testing::arrange_scheme_documents(*rig.desktop), scheme_library::SchemeKind::Weapons,
+      testkit::write_playable_weapon_scheme()));
   // The desktop's own start-up jobs go first; the library's first load starts once the slot is free,
   // however many jobs run before it.
   const auto load_deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;
@@ -391,8 +393,9 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   // answer leaves the library file without the record.
   ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Weapons));
   ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(
-      rig.desktop->scheme_documents(), scheme_library::SchemeKind::Weapons,
-      std::vector<std::uint8_t>(rig.desktop->shell().weapons_file.begin(), rig.desktop->shell().weapons_file.end())));
+      shell::testing::arrange_scheme_documents(*rig.desktop), scheme_library::SchemeKind::Weapons,
+      std::vector<std::uint8_t>(rig.desktop->shell().weapons_file.begin(),
+                                rig.desktop->shell().weapons_file.end())));
   rig.harness.frames(3);
   // The reopened editor may read its library again before the row can name the saved scheme.
   ASSERT_TRUE(steps.until_jobs_done()) << "the reopened editor's jobs";

@@ -27,6 +27,7 @@
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "preparation_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/base/bytes.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -252,7 +253,7 @@ struct SavedSchemeWalk {
     }
     EXPECT_NE(desktop->scheme_documents().weapons, nullptr) << desktop->data().status_line;
     if (desktop->scheme_documents().weapons == nullptr) return {};
-    formats::WeaponSchemeDocument& document = *desktop->scheme_documents().weapons;
+    formats::WeaponSchemeDocument& document = *shell::testing::arrange_scheme_documents(*desktop).weapons;
     const std::vector<std::uint8_t> before(document.working.begin(), document.working.end());
     const std::uint16_t input = formats::weapon_input_for_word(0)->input;
     const ui::AccessNode* field =

@@ -137,7 +137,8 @@ TEST_F(SchemeEditorResults, SuppliedFilesOnTheEditorPagesGoIntoItsDocuments) {
 
   // Unapplied edits stay: the next file is refused with its sentence and the draft is kept.
   const std::vector<scheme_editor::OptionWordEdit> edit{{1, 89}};
-  ASSERT_TRUE(scheme_editor::apply_option_word_edits(*desktop().scheme_documents().options, edit));
+  ASSERT_TRUE(scheme_editor::apply_option_word_edits(
+      *shell::testing::arrange_scheme_documents(desktop()).options, edit));
   ASSERT_NE(desktop().scheme_documents().options->working, options);
   const std::vector<std::uint8_t> edited = desktop().scheme_documents().options->working;
   pump(data_source::OptionsFileRead{
@@ -164,7 +165,8 @@ TEST_F(SchemeEditorResults, FinishingFromTheSetupEditorAppliesTheEditedSchemesTo
       .bytes = options, .name = "Options/Cup.opt", .byte_count = options.size()});
   ASSERT_TRUE(desktop().scheme_documents().options.has_value()) << status();
   const std::vector<scheme_editor::OptionWordEdit> edit{{1, 89}};
-  ASSERT_TRUE(scheme_editor::apply_option_word_edits(*desktop().scheme_documents().options, edit));
+  ASSERT_TRUE(scheme_editor::apply_option_word_edits(
+      *shell::testing::arrange_scheme_documents(desktop()).options, edit));
   const std::vector<std::uint8_t> edited = desktop().scheme_documents().options->working;
   {
     storage::SchemeStorageDesk desk = desktop().scheme_storage_desk();
@@ -191,7 +193,7 @@ TEST_F(SchemeEditorResults, FinishingFromTheSetupEditorAppliesTheEditedSchemesTo
 
 TEST_F(SchemeEditorResults, ALeaveWaitsForTheRequestedSaveAndGoesOnWhenItIsAnswered) {
   open_setup_option_editor();
-  desktop().scheme_documents().options =
+  shell::testing::arrange_scheme_documents(desktop()).options =
       scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme()).value();
   editor().scheme_library_loaded = true;
   save_options_as("Fast");
@@ -218,7 +220,7 @@ TEST_F(SchemeEditorResults, ALeaveWaitsForTheRequestedSaveAndGoesOnWhenItIsAnswe
 // next save, which starts from memory, keeps both records.
 TEST_F(SchemeEditorResults, ASaveAnsweredOnTheSetupPageKeepsMemoryAndFileEqual) {
   open_setup_option_editor();
-  desktop().scheme_documents().options =
+  shell::testing::arrange_scheme_documents(desktop()).options =
       scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme()).value();
   editor().scheme_library_loaded = true;
   save_options_as("Fast");
@@ -244,9 +246,9 @@ TEST_F(SchemeEditorResults, ASaveAnsweredOnTheSetupPageKeepsMemoryAndFileEqual) 
 TEST_F(SchemeEditorResults, ANewGameDataFolderResetsTheEditorButKeepsTheLibrary) {
   testkit::GameFolder game;
   game.add_file("Weapons/Tumbets.wep", testkit::write_playable_weapon_scheme());
-  desktop().scheme_documents().options =
+  shell::testing::arrange_scheme_documents(desktop()).options =
       scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme()).value();
-  desktop().scheme_documents().weapons =
+  shell::testing::arrange_scheme_documents(desktop()).weapons =
       formats::open_weapon_scheme_document(testkit::write_playable_weapon_scheme()).value();
   editor().user_scheme_entries.push_back(
       scheme_library::validate_scheme_record("Kept", SchemeKind::Options,

@@ -618,7 +618,7 @@ TEST(WorkshopWalk,
   w.click_id(entry);
   w.until_jobs_done();
   ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
-  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  formats::WeaponSchemeDocument& document = *shell::testing::arrange_scheme_documents(*w.desktop).weapons;
   const std::vector<std::uint8_t> fixture = testkit::write_playable_weapon_scheme();
   EXPECT_EQ(std::vector<std::uint8_t>(document.working.begin(), document.working.end()), fixture);
   EXPECT_TRUE(w.shows("Weapons/Tumbets.wep selected."));
@@ -762,7 +762,7 @@ TEST(WorkshopWalk, TheImportedWeaponDefaultsAndWeaponPagesShapeTheWeaponsTool) {
 
   w.click_id(workshop::workshop_tool_id(1));
   ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
-  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  formats::WeaponSchemeDocument& document = *shell::testing::arrange_scheme_documents(*w.desktop).weapons;
   EXPECT_EQ(std::vector<std::uint8_t>(document.working.begin(), document.working.end()), defaults);
   EXPECT_TRUE(document.undo.empty());
   w.until_jobs_done();
@@ -876,7 +876,7 @@ TEST(WorkshopWalk, ASavedWeaponSchemeIsListedAndLoadsWithItsBytesAfterARestart) 
   w.until_jobs_done();
   w.harness.frames(60);
   ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr);
-  formats::WeaponSchemeDocument& document = *w.desktop->scheme_documents().weapons;
+  formats::WeaponSchemeDocument& document = *shell::testing::arrange_scheme_documents(*w.desktop).weapons;
   const ui::WidgetId switch_field = ui::widget_id_with_index(weapons_control("weapon-field"), 5016);
   w.click_id(switch_field);
   ASSERT_EQ(document.undo.size(), 1U);
@@ -985,7 +985,8 @@ TEST(WorkshopWalk, TheCardListsARecordTheEditorSavedAndItsOwnSaveKeepsThatRecord
 
   // The card saves an edited copy as "Mine": the library written holds "Cup" and "Mine".
   const std::vector<scheme_editor::OptionWordEdit> edit{{1, 89}};
-  ASSERT_TRUE(scheme_editor::apply_option_word_edits(*w.desktop->scheme_documents().options, edit));
+  ASSERT_TRUE(scheme_editor::apply_option_word_edits(
+      *shell::testing::arrange_scheme_documents(*w.desktop).options, edit));
   w.harness.frames(2);
   const std::vector<std::uint8_t> mine = w.desktop->scheme_documents().options->working;
   ASSERT_NE(mine, cup);

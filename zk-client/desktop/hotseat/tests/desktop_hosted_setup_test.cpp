@@ -74,9 +74,9 @@ TEST(DesktopHostedSetup, TheSnapshotFollowsTheLocalSetup) {
   EXPECT_NE(host.hosted.current_room_setup(), first);
   host.flow.state().settings.tumbet_counts[1] = 3;
   // The GAME configuration the setup imported.
-  host.desktop->setup_memory().imported_game_setup = std::vector<std::uint8_t>(16, 1);
+  shell::testing::arrange_setup_memory(*host.desktop).imported_game_setup = std::vector<std::uint8_t>(16, 1);
   EXPECT_NE(host.hosted.current_room_setup(), first);
-  host.desktop->setup_memory().imported_game_setup.reset();
+  shell::testing::arrange_setup_memory(*host.desktop).imported_game_setup.reset();
   EXPECT_EQ(host.hosted.current_room_setup(), first);
 
   // A landscape prepared from the chosen path, named with the other slashes, counts with its digest

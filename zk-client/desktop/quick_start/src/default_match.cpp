@@ -79,7 +79,7 @@ void keep_default_weapons(shell::DesktopState& desktop, MatchPreset preset) {
   auto document = std::make_unique<formats::WeaponSchemeDocument>();
   std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), document->working.begin());
   document->original = document->working;
-  desktop.scheme_documents().weapons = std::move(document);
+  desktop.replace_weapon_document(std::move(document));
   desktop.describe_default_weapons(std::string(weapons_description(preset)));
 }
 

@@ -338,7 +338,7 @@ void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords&
   shell::DesktopSetupShell setup_shell(desktop);
   strike_setup_page(setup_shell, fields, services, ui);
   if (job_return_focus) desktop.return_focus_after_data_job(*job_return_focus);
-  desktop.setup_memory().files.setup_record_file = std::move(record_file);
+  desktop.keep_setup_record_file(std::move(record_file));
 }
 
 }  // namespace zk::strike_setup

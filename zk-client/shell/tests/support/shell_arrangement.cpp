@@ -1,5 +1,5 @@
-// The tests' direct arrangement of a desktop's shell state, its accepted language and its display
-// and comfort choices.
+// The tests' direct arrangement of a desktop's shell state, its accepted language, its display and
+// comfort choices and its local setup's records.
 #include "shell_arrangement.h"
 
 #include "zk/shell/desktop_state.h"
@@ -18,6 +18,18 @@ frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop) {
 
 frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop) {
   return desktop.records_->comfort_display;
+}
+
+setup_selectors::SetupSchemeFields& arrange_setup_schemes(DesktopState& desktop) {
+  return *desktop.documents_.setup_schemes;
+}
+
+setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop) {
+  return *desktop.documents_.setup_memory;
+}
+
+scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop) {
+  return *desktop.documents_.schemes;
 }
 
 }  // namespace zk::shell::testing

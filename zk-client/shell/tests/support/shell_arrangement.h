@@ -1,7 +1,8 @@
-// The desktop's shell state (and its accepted language and display and comfort choices) for a test
-// or a benchmark to arrange directly: a page, a pool, a seed or a model put in place where the
-// scenario starts, without the walk through the pages that would lead there. The program has no such
-// way: its pages change the shell only through the desktop's named transitions.
+// The desktop's shell state, its accepted language, its display and comfort choices and its local
+// setup's records for a test or a benchmark to arrange directly: a page, a pool, a seed, a model, a
+// language, a comfort choice, a selector's record, the setup memory or a scheme document put in place
+// where the scenario starts, without the walk through the pages that would lead there. The program
+// has no such way: its pages change them only through the desktop's named transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -14,5 +15,8 @@ namespace zk::shell::testing {
 [[nodiscard]] frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
 // The display and comfort choices in force, put in place without a save.
 [[nodiscard]] frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop);
+[[nodiscard]] setup_selectors::SetupSchemeFields& arrange_setup_schemes(DesktopState& desktop);
+[[nodiscard]] setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop);
+[[nodiscard]] scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

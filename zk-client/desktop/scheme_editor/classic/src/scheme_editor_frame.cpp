@@ -239,9 +239,9 @@ void scheme_preset_controls(SchemeFrameContext& c, ui::Ui& ui, DialogGeometry& g
   auto rect = [&](std::size_t index) { return scheme_frame_control_rect(c.desk.templates, c.page_origin, c.kind, index); };
   const std::vector<scheme_library::SchemeRecord> saved = saved_of_kind(state, c.kind);
   std::vector<std::string> supplied;
-  if (c.desk.supplied != nullptr) {
-    scheme_navigation::list_scheme_files(*c.desk.supplied, c.desk.game_data.get());
-    supplied = weapons ? c.desk.supplied->weapons : c.desk.supplied->options;
+  if (c.desk.supplied) {
+    const scheme_navigation::SchemeFileLists& lists = c.desk.supplied(c.desk.game_data.get());
+    supplied = weapons ? lists.weapons : lists.options;
   }
   const std::optional<std::string> preset = preset_scheme_name(storage, c.kind);
   const std::string label(weapons ? "Weapon scheme" : "Options scheme");

@@ -56,9 +56,9 @@ void saved_presets(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind, bool idle)
 void supplied_presets(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind, bool idle) {
   ses::SchemeStorageDesk& storage = desk.storage;
   std::vector<std::string> paths;
-  if (desk.game_data != nullptr && desk.supplied != nullptr) {
-    scheme_navigation::list_scheme_files(*desk.supplied, desk.game_data.get());
-    paths = kind == SchemeKind::Options ? desk.supplied->options : desk.supplied->weapons;
+  if (desk.game_data != nullptr && desk.supplied) {
+    const scheme_navigation::SchemeFileLists& lists = desk.supplied(desk.game_data.get());
+    paths = kind == SchemeKind::Options ? lists.options : lists.weapons;
   }
   if (!section_header(ui, kSuppliedSchemePresets, storage.state.focus_memory)) return;
   ui::UiBuilder builder;

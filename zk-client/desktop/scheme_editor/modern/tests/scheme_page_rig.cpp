@@ -31,7 +31,10 @@ TemporaryUserFolder::~TemporaryUserFolder() {
 PageRig::PageRig(std::uint8_t sub_page) {
   storage.shell_page = scheme_editor_storage::kLibraryEditorPage;
   storage.sub_page = sub_page;
-  desk.supplied = &supplied;
+  desk.supplied = [this](const assets::AssetStore* store) -> const scheme_navigation::SchemeFileLists& {
+    scheme_navigation::list_scheme_files(supplied, store);
+    return supplied;
+  };
 }
 
 void PageRig::open_game_data(const testkit::GameFolder& folder) {

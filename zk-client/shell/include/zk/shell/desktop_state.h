@@ -93,10 +93,25 @@ class ResultHandlers;
 
 namespace zk::setup_selectors {
 struct SetupSchemeFields;
+struct SchemeChoiceRecord;
+}  // namespace zk::setup_selectors
+
+namespace zk::scheme_navigation {
+struct SchemeFileLists;
 }
 
 namespace zk::setup_memory {
 struct SetupMemoryFields;
+struct SetupProfileDesktop;
+struct RestoredSetup;
+}  // namespace zk::setup_memory
+
+namespace zk::scheme_library {
+enum class SchemeKind : std::uint8_t;
+}
+
+namespace zk::formats {
+struct WeaponSchemeDocument;
 }
 
 namespace zk::menu_hub {
@@ -190,11 +205,14 @@ struct NetworkSettingsRecord;
 struct PreferenceRecords;
 
 namespace testing {
-// Tests and benchmarks arrange a desktop's shell state and its accepted language through them
-// (test support only).
+// Tests and benchmarks arrange a desktop's shell state, its accepted language, its display and
+// comfort choices and its local setup's records through them (test support only).
 ShellState& arrange_shell(DesktopState& desktop);
 frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
 frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop);
+setup_selectors::SetupSchemeFields& arrange_setup_schemes(DesktopState& desktop);
+setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop);
+scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -573,12 +591,43 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void set_result_handlers(std::unique_ptr<data_source::ResultHandlers> handlers);
   [[nodiscard]] data_source::ResultHandlers& result_handlers();
   // The local setup's records that outlive its frames: the scheme selectors' (the supplied lists and
-  // what each selector last applied) and the setup memory's.
-  [[nodiscard]] setup_selectors::SetupSchemeFields& setup_schemes() { return *documents_.setup_schemes; }
-  [[nodiscard]] setup_memory::SetupMemoryFields& setup_memory() { return *documents_.setup_memory; }
+  // what each selector last applied) and the setup memory's. Pages read them here and change them
+  // through the transitions below, each an operation of the record's own library.
+  [[nodiscard]] const setup_selectors::SetupSchemeFields& setup_schemes() const {
+    return *documents_.setup_schemes;
+  }
+  [[nodiscard]] const setup_memory::SetupMemoryFields& setup_memory() const {
+    return *documents_.setup_memory;
+  }
+  // The supplied scheme files of `store` (the open game data), listed once until they are forgotten
+  // for another folder.
+  const scheme_navigation::SchemeFileLists& list_supplied_schemes(const assets::AssetStore* store);
+  void forget_supplied_schemes();
+  // A selector's record of `kind`: the scheme put into the setup and the file it came from, the
+  // picked file whose load runs, and the pending file's load that the result pump applied to the
+  // draft's scheme `draft_scheme`.
+  void record_setup_scheme_choice(scheme_library::SchemeKind kind,
+                                  setup_selectors::SchemeChoiceRecord record);
+  void await_setup_scheme_file(scheme_library::SchemeKind kind, std::string path);
+  void record_applied_setup_scheme(scheme_library::SchemeKind kind, const app::ChoiceRef& draft_scheme);
+  // The setup memory's strike setup record file as its page left it, the checked GAME block of an
+  // applied setup import, and a finished profile restore applied over `desktop` with this desktop's
+  // setup memory.
+  void keep_setup_record_file(std::string file);
+  void note_imported_game_setup(std::vector<std::uint8_t> block);
+  void apply_restored_setup_profile(setup_memory::SetupProfileDesktop desktop,
+                                    setup_memory::RestoredSetup restored);
   // The scheme editors' documents: the option editor's and the weapon editor's drafts, and the
-  // selected weapon row beside them.
-  [[nodiscard]] scheme_editor::SchemeEditorDocuments& scheme_documents() { return *documents_.schemes; }
+  // selected weapon row beside them. A scheme's bytes are loaded into the editor of `kind`, the
+  // weapon editor's document is replaced whole, and a page that edits the documents in place while
+  // it draws is handed them for the one call of `edit`.
+  [[nodiscard]] const scheme_editor::SchemeEditorDocuments& scheme_documents() const {
+    return *documents_.schemes;
+  }
+  [[nodiscard]] std::expected<void, base::TextError> load_scheme_into_editor(scheme_library::SchemeKind kind,
+                                                                             base::Bytes bytes);
+  void replace_weapon_document(std::unique_ptr<formats::WeaponSchemeDocument> document);
+  void edit_scheme_documents(const std::function<void(scheme_editor::SchemeEditorDocuments&)>& edit);
   // The scheme editor's state: the saved schemes, the typed user-copy name, the save flow and the
   // storage operation it waits for. It lives as long as the desktop; a new game-data folder resets
   // part of it.
@@ -887,6 +936,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   friend ShellState& testing::arrange_shell(DesktopState& desktop);
   friend frontend_languages::DesktopLanguage& testing::arrange_language(DesktopState& desktop);
   friend frontend_settings::ComfortDisplayState& testing::arrange_comfort_display(DesktopState& desktop);
+  friend setup_selectors::SetupSchemeFields& testing::arrange_setup_schemes(DesktopState& desktop);
+  friend setup_memory::SetupMemoryFields& testing::arrange_setup_memory(DesktopState& desktop);
+  friend scheme_editor::SchemeEditorDocuments& testing::arrange_scheme_documents(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;

@@ -39,6 +39,15 @@ std::uint64_t indexed_files(const assets::AssetStore& store) {
 
 }  // namespace
 
+void keep_setup_record_file(SetupMemoryFields& memory, std::string file) {
+  memory.files.setup_record_file = std::move(file);
+}
+
+void note_imported_game_setup(SetupMemoryFields& memory, std::vector<std::uint8_t> block) {
+  memory.imported_game_setup = std::move(block);
+  memory.game_record_status = std::string(kGameSetupApplied);
+}
+
 std::optional<RestoredSetup> restored_setup_from(const data_source::SetupProfileLoaded& loaded) {
   if (loaded.profile == nullptr || loaded.shell_state == nullptr) return std::nullopt;
   RestoredSetup restored;

@@ -111,7 +111,7 @@ bool restore_saved_battle_setup(const RestorationDesktop& desktop) {
   if (!saved) return true;
 
   std::vector<std::string> problems;
-  const SchemeSelectionDesktop schemes{desktop.shell, desktop.schemes, &state.origins};
+  const SchemeSelectionDesktop schemes{desktop.shell, desktop.record_scheme_choice, &state.origins};
   if (saved->options) {
     if (auto selected = select_setup_scheme(schemes, setup_selectors::SchemeKind::Options,
                                             saved->options->file_name, base::Bytes(saved->options->bytes));
@@ -138,7 +138,7 @@ void apply_workshop_scheme(const RestorationDesktop& desktop, setup_selectors::S
                            std::optional<std::vector<std::uint8_t>>& pending) {
   std::optional<std::vector<std::uint8_t>> bytes = std::exchange(pending, std::nullopt);
   if (!bytes) return;
-  const SchemeSelectionDesktop schemes{desktop.shell, desktop.schemes, &desktop.state->origins};
+  const SchemeSelectionDesktop schemes{desktop.shell, desktop.record_scheme_choice, &desktop.state->origins};
   if (auto selected = select_setup_scheme(schemes, kind, std::nullopt, base::Bytes(*bytes)); !selected)
     desktop.state->setup_notice = std::string(kWorkshopSchemeRefused) + selected.error();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "zk/scheme_editor/weapon_editor.h"
 #include "zk/setup_modern/editor_opening.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/setup_shell.h"
@@ -28,17 +29,20 @@ void open_editor_from_setup(shell::DesktopState& desktop, bool match_preparing, 
   if (desktop.page() != shell::ShellPage::Setup) return;
   NoEditorPreparation editors;
   shell::DesktopSetupShell setup_shell(desktop);
-  setup_modern::open_setup_editor(
-      setup_modern::EditorOpeningDesktop{
-          .shell = &setup_shell,
-          .schemes = {.documents = &desktop.scheme_documents(),
-                      .file_name = nullptr,
-                      .discard_prompt_open = nullptr,
-                      .dialogs = &desktop.scheme_editor()},
-          .editors = &editors,
-          .match_preparation = match_preparing || desktop.match_preparation().has_value(),
-          .bank_library_load_attempted = false},
-      kind);
+  // The opening fills the scheme documents from the setup's schemes, in place.
+  desktop.edit_scheme_documents([&](scheme_editor::SchemeEditorDocuments& documents) {
+    setup_modern::open_setup_editor(
+        setup_modern::EditorOpeningDesktop{
+            .shell = &setup_shell,
+            .schemes = {.documents = &documents,
+                        .file_name = nullptr,
+                        .discard_prompt_open = nullptr,
+                        .dialogs = &desktop.scheme_editor()},
+            .editors = &editors,
+            .match_preparation = match_preparing || desktop.match_preparation().has_value(),
+            .bank_library_load_attempted = false},
+        kind);
+  });
 }
 
 }  // namespace zk::setup_modern

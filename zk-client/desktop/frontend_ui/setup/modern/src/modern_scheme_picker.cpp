@@ -268,7 +268,7 @@ class DesktopSchemePicker final : public SchemePickerDesktop {
         kind == 1 ? setup_selectors::start_weapon_scheme_inspection(slot, desktop_.asset_store(), path)
                   : setup_selectors::start_option_scheme_inspection(slot, desktop_.asset_store(), path);
     if (refusal) return refusal;
-    (kind == 1 ? desktop_.setup_schemes().weapon_pending : desktop_.setup_schemes().option_pending) = path;
+    desktop_.await_setup_scheme_file(kind_of(kind), path);
     data_source::attach_setup_fingerprint(slot, desktop_.setup_fingerprint());
     desktop_.show_status_line(
         fmt::format("Loading {}\u2026 Previous selection retained until validation succeeds.",

@@ -31,6 +31,12 @@ std::expected<void, std::string> check_option_selection(base::Bytes bytes) {
   return {};
 }
 
+setup_selectors::SchemeChoiceRecorder desktop_scheme_recorder(shell::DesktopState& desktop) {
+  return [&desktop](setup_selectors::SchemeKind kind, setup_selectors::SchemeChoiceRecord record) {
+    desktop.record_setup_scheme_choice(kind, std::move(record));
+  };
+}
+
 std::expected<void, std::string> select_setup_scheme(const SchemeSelectionDesktop& desktop,
                                                      setup_selectors::SchemeKind kind,
                                                      std::optional<std::string> file_name,
@@ -45,10 +51,9 @@ std::expected<void, std::string> select_setup_scheme(const SchemeSelectionDeskto
   }
   const app::SetupDraft& draft = shell.state().app->setup_draft();
   const app::ChoiceRef& current = weapons ? draft.weapons : draft.options;
-  setup_selectors::SchemeChoiceRecord& record =
-      weapons ? desktop.schemes->weapon_record : desktop.schemes->option_record;
   // A name attaches only to a scheme the draft holds; without one the label reads "Custom".
-  record = setup_selectors::SchemeChoiceRecord{current ? file_name : std::nullopt, current};
+  desktop.record_scheme_choice(
+      kind, setup_selectors::SchemeChoiceRecord{current ? file_name : std::nullopt, current});
   SchemeOrigins& origins = *desktop.origins;
   if (file_name) (weapons ? origins.weapons_file_name : origins.options_file_name) = *std::move(file_name);
   (weapons ? origins.weapons_notice : origins.options_notice) =
@@ -65,7 +70,7 @@ std::optional<std::string> select_saved_setup_scheme(shell::DesktopState& deskto
   });
   if (found == library.end()) return std::string(setup_selectors::kSavedSchemeGone);
   shell::DesktopSetupShell setup_shell(desktop);
-  const SchemeSelectionDesktop selection{&setup_shell, &desktop.setup_schemes(), &origins};
+  const SchemeSelectionDesktop selection{&setup_shell, desktop_scheme_recorder(desktop), &origins};
   if (auto selected = select_setup_scheme(selection, kind, found->name, base::Bytes(found->payload));
       !selected)
     return std::move(selected).error();

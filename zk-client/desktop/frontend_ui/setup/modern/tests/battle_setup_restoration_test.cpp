@@ -76,7 +76,16 @@ class RestorationTest : public ::testing::Test {
     library.ids = {101, 102, 103};
     library.ready = true;
   }
-  RestorationDesktop desktop() { return {&setup_shell, &schemes, &state, &saved, &library, &pool_teams}; }
+  RestorationDesktop desktop() {
+    return {&setup_shell,
+            [this](setup_selectors::SchemeKind kind, setup_selectors::SchemeChoiceRecord record) {
+              setup_selectors::record_scheme_choice(schemes, kind, std::move(record));
+            },
+            &state,
+            &saved,
+            &library,
+            &pool_teams};
+  }
 
   shell::ShellState shell = testing::shell_on_setup();
   shell::StateSetupShell setup_shell{shell};

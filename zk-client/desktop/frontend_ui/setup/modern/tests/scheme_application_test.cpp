@@ -54,7 +54,12 @@ TEST(OptionSelectionCheck, SizeLengthAndSignatureComeBeforeTheShell) {
 
 class SchemeApplicationTest : public ::testing::Test {
  protected:
-  SchemeSelectionDesktop desktop() { return {&setup_shell, &schemes, &origins}; }
+  SchemeSelectionDesktop desktop() { return {&setup_shell, record_choice(), &origins}; }
+  setup_selectors::SchemeChoiceRecorder record_choice() {
+    return [this](SchemeKind kind, setup_selectors::SchemeChoiceRecord record) {
+      setup_selectors::record_scheme_choice(schemes, kind, std::move(record));
+    };
+  }
   std::string label(SchemeKind kind) const {
     const app::SetupDraft& draft = shell.app->setup_draft();
     return kind == SchemeKind::Weapons

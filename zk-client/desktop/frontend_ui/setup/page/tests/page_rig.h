@@ -88,6 +88,9 @@ struct PageFields {
     teams.team_pool = &pool;
     scheme_desktop.draft = &draft;
     scheme_desktop.schemes = &schemes;
+    scheme_desktop.await_scheme_file = [this](setup_selectors::SchemeKind kind, std::string path) {
+      setup_selectors::await_scheme_file(schemes, kind, std::move(path));
+    };
     scheme_desktop.data = &data;
     scheme_desktop.slot = &data.slot;
     scheme_desktop.await_scheme_load = [this](data_source::PageRef owner) {

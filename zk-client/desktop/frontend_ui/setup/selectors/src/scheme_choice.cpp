@@ -36,6 +36,14 @@ void settle_scheme_load_report(data_source::DataSourceState& data, bool on_setup
   terrain_status = data.status_line;
 }
 
+void record_scheme_choice(SetupSchemeFields& schemes, SchemeKind kind, SchemeChoiceRecord record) {
+  (kind == SchemeKind::Weapons ? schemes.weapon_record : schemes.option_record) = std::move(record);
+}
+
+void await_scheme_file(SetupSchemeFields& schemes, SchemeKind kind, std::string path) {
+  (kind == SchemeKind::Weapons ? schemes.weapon_pending : schemes.option_pending) = std::move(path);
+}
+
 void record_applied_scheme(SetupSchemeFields& schemes, SchemeKind kind, const app::ChoiceRef& draft_scheme) {
   std::optional<std::string>& pending =
       kind == SchemeKind::Weapons ? schemes.weapon_pending : schemes.option_pending;

@@ -168,7 +168,7 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
            "a scheme selector draws over the desktop's fields");
   const bool weapons = kind == SchemeKind::Weapons;
   const KindParts& parts = weapons ? kWeaponParts : kOptionParts;
-  SetupSchemeFields& schemes = *desktop.schemes;
+  const SetupSchemeFields& schemes = *desktop.schemes;
   const SchemeChoiceRecord& record = weapons ? schemes.weapon_record : schemes.option_record;
   const app::ChoiceRef draft_scheme = desktop.draft == nullptr
                                           ? app::ChoiceRef{}
@@ -218,8 +218,9 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
   if (!picked || data.asset_store() == nullptr) return;
   // Without the fingerprint a setup change could not cancel the load it no longer fits.
   ZK_CHECK(desktop.setup_fingerprint != nullptr, "a scheme load records the setup fingerprint");
-  ZK_CHECK(desktop.slot != nullptr && desktop.await_scheme_load != nullptr,
-           "a scheme load starts in the desktop's job slot");
+  ZK_CHECK(
+      desktop.slot != nullptr && desktop.await_scheme_load != nullptr && desktop.await_scheme_file != nullptr,
+      "a scheme load starts in the desktop's job slot");
   data_source::DataJobSlot& slot = *desktop.slot;
   const std::optional<std::string> refusal =
       weapons ? start_weapon_scheme_inspection(slot, data.asset_store(), *picked)
@@ -228,7 +229,7 @@ void setup_scheme_selector(SchemeSelectorDesktop& desktop, ui::Ui& ui, const rec
     if (desktop.terrain_status != nullptr) *desktop.terrain_status = *refusal;
     return;
   }
-  (weapons ? schemes.weapon_pending : schemes.option_pending) = std::move(picked);
+  desktop.await_scheme_file(kind, *std::move(picked));
   data_source::attach_setup_fingerprint(slot, desktop.setup_fingerprint());
   if (desktop.terrain_status != nullptr) {
     *desktop.terrain_status = fmt::format(

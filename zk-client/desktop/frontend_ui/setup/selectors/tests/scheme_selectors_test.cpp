@@ -100,6 +100,9 @@ struct SelectorPage {
     SchemeSelectorDesktop d;
     d.draft = &draft;
     d.schemes = &schemes;
+    d.await_scheme_file = [this](SchemeKind kind, std::string path) {
+      await_scheme_file(schemes, kind, std::move(path));
+    };
     d.data = &data;
     d.slot = &data.slot;
     d.await_scheme_load = [this](data_source::PageRef owner) { data_source::await_scheme_load(data, owner); };

@@ -243,12 +243,11 @@ namespace {
 
 // The supplied scheme lists follow the open game data: another folder lists its own files.
 void list_supplied_schemes(shell::DesktopState& desktop, SetupRow::Fields& f) {
-  setup_selectors::SuppliedSchemeLists& lists = desktop.setup_schemes().supplied;
   if (f.listed_revision != desktop.inspection_generation()) {
-    lists = {};
+    desktop.forget_supplied_schemes();
     f.listed_revision = desktop.inspection_generation();
   }
-  setup_selectors::list_scheme_files(lists, desktop.asset_store().get());
+  static_cast<void>(desktop.list_supplied_schemes(desktop.asset_store().get()));
 }
 
 // A setup without a team pool reads the game data's team file once per folder, when no other data
@@ -409,7 +408,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
       const setup_modern::SetupTeamLibrary& library, shell::LibraryPoolTeams& teams) {
     return setup_modern::RestorationDesktop{
         .shell = &setup_shell_,
-        .schemes = &desktop_.setup_schemes(),
+        .record_scheme_choice = setup_modern::desktop_scheme_recorder(desktop_),
         .state = &f_.restoration,
         .saved = &f_.saved_setup,
         .library = &library,
@@ -668,6 +667,9 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   setup_selectors::SchemeSelectorDesktop schemes{
       .draft = &draft,
       .schemes = &desktop.setup_schemes(),
+      .await_scheme_file = [&desktop](
+                               setup_selectors::SchemeKind kind,
+                               std::string path) { desktop.await_setup_scheme_file(kind, std::move(path)); },
       .data = &desktop.data(),
       .slot = &desktop.data_job_slot(),
       .await_scheme_load = [&desktop](data_source::PageRef owner) { desktop.await_scheme_load(owner); },
@@ -679,8 +681,8 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
                           setup_selectors::SchemeKind kind,
                           const scheme_library::SchemeRecord& record) -> std::optional<std::string> {
         shell::DesktopSetupShell setup_shell(desktop);
-        const setup_modern::SchemeSelectionDesktop selection{&setup_shell, &desktop.setup_schemes(),
-                                                             &f.restoration.origins};
+        const setup_modern::SchemeSelectionDesktop selection{
+            &setup_shell, setup_modern::desktop_scheme_recorder(desktop), &f.restoration.origins};
         auto selected =
             setup_modern::select_setup_scheme(selection, kind, record.name, base::Bytes(record.payload));
         if (!selected) return std::move(selected).error();

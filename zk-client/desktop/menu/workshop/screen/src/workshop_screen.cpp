@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -89,9 +90,8 @@ std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& deskt
   if (kind == SchemeKind::Weapons && !imported)
     return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
   const formats::OptionScheme option_defaults = formats::default_option_scheme();
-  auto loaded = scheme_editor::load_weapon_scheme_into_editor(
-      desktop.scheme_documents(), kind,
-      kind == SchemeKind::Options ? option_defaults.bytes() : base::Bytes(*imported));
+  auto loaded = desktop.load_scheme_into_editor(
+      kind, kind == SchemeKind::Options ? option_defaults.bytes() : base::Bytes(*imported));
   if (!loaded) return std::unexpected(std::string(loaded.error().message()));
   return {};
 }
@@ -320,7 +320,12 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::optional<workshop_schemes::SchemeSaveDraft>& queued_draft() override { return schemes_.queued; }
   std::optional<workshop_schemes::SchemeSaveDraft>& replace_draft() override { return schemes_.replace; }
 
-  scheme_editor::SchemeEditorDocuments& documents() override { return desktop_.scheme_documents(); }
+  const scheme_editor::SchemeEditorDocuments& documents() const override {
+    return desktop_.scheme_documents();
+  }
+  void edit_documents(const std::function<void(scheme_editor::SchemeEditorDocuments&)>& edit) override {
+    desktop_.edit_scheme_documents(edit);
+  }
   const frontend_menu::FrontendStringTables& string_tables() const override { return schemes_.tables; }
   const frontend_menu::DialogTemplates* weapon_page_templates() const override {
     const std::optional<frontend_menu::DialogTemplates>& templates = desktop_.data().artwork.dialog_templates;
@@ -394,10 +399,12 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   }
   void mark_reserved_name_refusal() override { schemes_.reserved_refusal_marked = true; }
   void finish_scheme_editing(SchemeKind kind) override {
-    scheme_editor::SchemeEditorDocuments& documents = desktop_.scheme_documents();
-    if (kind == SchemeKind::Options && documents.options)
-      static_cast<void>(scheme_editor::commit_option_document(*documents.options));
-    if (kind == SchemeKind::Weapons && documents.weapons) formats::commit_weapon_document(*documents.weapons);
+    desktop_.edit_scheme_documents([kind](scheme_editor::SchemeEditorDocuments& documents) {
+      if (kind == SchemeKind::Options && documents.options)
+        static_cast<void>(scheme_editor::commit_option_document(*documents.options));
+      if (kind == SchemeKind::Weapons && documents.weapons)
+        formats::commit_weapon_document(*documents.weapons);
+    });
     desktop_.leave_current_page();
   }
   std::expected<void, std::string> apply_scheme_to_setup(SchemeKind kind,
@@ -693,7 +700,7 @@ bool take_scheme_file(shell::DesktopState& desktop, ModernSchemes& schemes, Sche
   schemes.scheme_loading = false;
   const std::string file = std::exchange(target, std::string());
   const std::optional<std::string> label_before = std::exchange(schemes.label_before_load, std::nullopt);
-  auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.scheme_documents(), kind, bytes);
+  auto loaded = desktop.load_scheme_into_editor(kind, bytes);
   if (!loaded) {
     schemes.page.last_picked_label = label_before;
     schemes.status = std::string(loaded.error().message());

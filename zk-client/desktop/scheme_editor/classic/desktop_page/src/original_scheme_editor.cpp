@@ -19,7 +19,6 @@
 #include "zk/scheme_frontend_save/scheme_save_modals.h"
 #include "zk/scheme_navigation/scheme_navigation.h"
 #include "zk/setup_modern/desktop_editor_opening.h"
-#include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
 #include "zk/ui/context.h"
@@ -83,16 +82,21 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   const Vec2 offset = frontend_ui::scheme_dialog_origin(content);
   const Vec2 origin{area.min.x + offset.x, area.min.y + offset.y};
 
-  scheme_frontend::SchemeFrameDesk frame_desk{.storage = storage,
-                                              .tables = tables_,
-                                              .templates = loaded,
-                                              .bitmaps = &bitmaps,
-                                              .game_data = desktop.asset_store(),
-                                              .supplied = &desktop.setup_schemes().supplied,
-                                              .high_contrast = frontend_controls::high_contrast_controls(
-                                                  desktop.comfort_display().comfort),
-                                              .request_frontend_sound = sound,
-                                              .setup_fingerprint = fingerprint};
+  // The desktop's supplied lists, listed by the pickers of this frame that show them.
+  const scheme_navigation::SchemeFileListing supplied =
+      [&desktop](const assets::AssetStore* store) -> const scheme_navigation::SchemeFileLists& {
+    return desktop.list_supplied_schemes(store);
+  };
+  scheme_frontend::SchemeFrameDesk frame_desk{
+      .storage = storage,
+      .tables = tables_,
+      .templates = loaded,
+      .bitmaps = &bitmaps,
+      .game_data = desktop.asset_store(),
+      .supplied = supplied,
+      .high_contrast = frontend_controls::high_contrast_controls(desktop.comfort_display().comfort),
+      .request_frontend_sound = sound,
+      .setup_fingerprint = fingerprint};
   scheme_frontend::SchemeFrameContext context{.page_disabled = page_disabled, .desk = frame_desk, .page_origin = origin, .kind = kind};
   {
     ui::UiBuilder builder;
@@ -144,7 +148,7 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   // the unapplied-changes questions.
   scheme_frontend_files::SchemeFilesDesk files{.save = save,
                                                .game_data = desktop.asset_store(),
-                                               .supplied = &desktop.setup_schemes().supplied,
+                                               .supplied = supplied,
                                                .setup_fingerprint = fingerprint};
   scheme_frontend_save::draw_scheme_save_modals(save, root, kind,
                                                 [&] { scheme_frontend_files::scheme_tools_modal(files, kind, root.context()); });

@@ -88,9 +88,9 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
   (void)flow_field(ui, weapons ? "Weapon scheme filename" : "Option scheme filename",
                    "original-scheme-file-path", file_name, kFileNameChars, idle);
   std::vector<std::string> supplied;
-  if (desk.supplied != nullptr) {
-    scheme_navigation::list_scheme_files(*desk.supplied, desk.game_data.get());
-    supplied = weapons ? desk.supplied->weapons : desk.supplied->options;
+  if (desk.supplied) {
+    const scheme_navigation::SchemeFileLists& lists = desk.supplied(desk.game_data.get());
+    supplied = weapons ? lists.weapons : lists.options;
   }
   if (!supplied.empty()) {
     ui::ScrollArea area;

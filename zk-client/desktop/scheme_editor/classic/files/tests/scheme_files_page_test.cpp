@@ -52,7 +52,14 @@ struct FilesPage {
                                   storage.busy = !slot.empty();
                                   scheme_frontend_save::SchemeSaveModalsDesk save{.storage = storage, .tables = tables};
                                   save.request_frontend_sound = [this](std::uint8_t cue) { cues.push_back(cue); };
-                                  SchemeFilesDesk desk{.save = save, .game_data = game_data, .supplied = &supplied};
+                                  SchemeFilesDesk desk{.save = save,
+                                                       .game_data = game_data,
+                                                       .supplied = [this](const assets::AssetStore* store)
+                                                           -> const scheme_navigation::SchemeFileLists& {
+                                                         scheme_navigation::list_scheme_files(supplied,
+                                                                                              store);
+                                                         return supplied;
+                                                       }};
                                   if (in_window) {
                                     scheme_tools_modal(desk, kind, ui.context());
                                   } else {

@@ -147,8 +147,11 @@ void choose_picker_entry(SchemePageDesktop& desktop, SchemePageState& state, Sch
       }
       if (found == nullptr) return;
       RememberedScheme remembered{found->name, kind, found->payload};
-      auto loaded = scheme_editor::load_weapon_scheme_into_editor(desktop.documents(), kind,
-                                                                  base::Bytes(remembered.payload));
+      std::expected<void, base::TextError> loaded{};
+      desktop.edit_documents([&](scheme_editor::SchemeEditorDocuments& documents) {
+        loaded =
+            scheme_editor::load_weapon_scheme_into_editor(documents, kind, base::Bytes(remembered.payload));
+      });
       if (!loaded) {
         desktop.set_status_line(std::string(loaded.error().message()));
         return;
@@ -184,16 +187,18 @@ void choose_picker_entry(SchemePageDesktop& desktop, SchemePageState& state, Sch
 
 void undo_scheme(SchemePageDesktop& desktop, SchemeKind kind) {
   if (desktop.data_job_running()) return;
-  scheme_editor::SchemeEditorDocuments& documents = desktop.documents();
-  if (kind == SchemeKind::Options && documents.options) scheme_editor::undo_scheme_edit(*documents.options);
-  if (kind == SchemeKind::Weapons && documents.weapons) formats::undo_weapon_edit(*documents.weapons);
+  desktop.edit_documents([&](scheme_editor::SchemeEditorDocuments& documents) {
+    if (kind == SchemeKind::Options && documents.options) scheme_editor::undo_scheme_edit(*documents.options);
+    if (kind == SchemeKind::Weapons && documents.weapons) formats::undo_weapon_edit(*documents.weapons);
+  });
 }
 
 void redo_scheme(SchemePageDesktop& desktop, SchemeKind kind) {
   if (desktop.data_job_running()) return;
-  scheme_editor::SchemeEditorDocuments& documents = desktop.documents();
-  if (kind == SchemeKind::Options && documents.options) scheme_editor::redo_scheme_edit(*documents.options);
-  if (kind == SchemeKind::Weapons && documents.weapons) formats::redo_weapon_edit(*documents.weapons);
+  desktop.edit_documents([&](scheme_editor::SchemeEditorDocuments& documents) {
+    if (kind == SchemeKind::Options && documents.options) scheme_editor::redo_scheme_edit(*documents.options);
+    if (kind == SchemeKind::Weapons && documents.weapons) formats::redo_weapon_edit(*documents.weapons);
+  });
 }
 
 std::expected<void, std::string> save_scheme(SchemePageDesktop& desktop, SchemePageState& state,
@@ -263,8 +268,7 @@ void option_body(SchemePageDesktop& desktop, SchemePageState& state, SchemePageV
   const float u = view.unit;
   const Rect& body = view.body;
   const ui::Painter& painter = frame.ui.painter();
-  scheme_editor::SchemeEditorDocuments& documents = desktop.documents();
-  const std::vector<std::uint8_t> image = documents.options->working;
+  const std::vector<std::uint8_t> image = desktop.documents().options->working;
   const float column = (body.width() - 1.2F * u) / 2.0F;
   const float offset = menu::update_menu_scroll(state.body_scroll, frame, body);
   std::vector<scheme_editor::OptionWordEdit> changes;
@@ -295,12 +299,14 @@ void option_body(SchemePageDesktop& desktop, SchemePageState& state, SchemePageV
   }
   menu::paint_menu_scrollbar(state.body_scroll, frame.ui, u, body, std::max(tops[0], tops[1]));
   if (desktop.data_job_running()) return;
-  for (const scheme_editor::OptionWordEdit& change : changes) {
-    if (!documents.options) break;
-    if (auto applied = scheme_editor::apply_option_word_edits(*documents.options, std::span(&change, 1));
-        !applied)
-      desktop.set_status_line(std::string(applied.error().message()));
-  }
+  desktop.edit_documents([&](scheme_editor::SchemeEditorDocuments& documents) {
+    for (const scheme_editor::OptionWordEdit& change : changes) {
+      if (!documents.options) break;
+      if (auto applied = scheme_editor::apply_option_word_edits(*documents.options, std::span(&change, 1));
+          !applied)
+        desktop.set_status_line(std::string(applied.error().message()));
+    }
+  });
 }
 
 void weapon_body(SchemePageDesktop& desktop, SchemePageState& state, SchemePageView& view,
@@ -336,8 +342,7 @@ void weapon_body(SchemePageDesktop& desktop, SchemePageState& state, SchemePageV
   while (size > 8.0F && menu::measure_menu_text(painter, name, size, menu::kMenuPlainStyle).x > width)
     size -= 1.0F;
   menu::paint_menu_text(painter, left, body.min.y, name, size, menu::menu_style(kRed, menu::kMenuPlainStyle));
-  scheme_editor::SchemeEditorDocuments& documents = desktop.documents();
-  if (!documents.weapons) return;
+  if (!desktop.documents().weapons) return;
   const Rect fields{{left, body.min.y + 2.4F * u}, body.max};
   const std::vector<workshop_controls::SchemeValueRow> rows =
       weapon_scheme_rows(desktop, state.selected_weapon);
@@ -356,18 +361,20 @@ void weapon_body(SchemePageDesktop& desktop, SchemePageState& state, SchemePageV
   menu::paint_menu_scrollbar(state.field_scroll, frame.ui, u, fields,
                              static_cast<float>(rows.size()) * 2.4F * u);
   if (desktop.data_job_running()) return;
-  for (const auto& [control, value] : changes) {
-    if (!documents.weapons) break;
-    std::expected<void, base::TextError> applied{};
-    if (control == 5016 || control == 5071) {
-      const formats::WeaponWordEdit edit{state.selected_weapon, control == 5016 ? 3U : 14U, value};
-      applied = formats::apply_weapon_word_edits(*documents.weapons, std::span(&edit, 1));
-    } else if (const formats::WeaponInput* input = formats::find_weapon_input(control);
-               input != nullptr && input->slider) {
-      applied = formats::set_weapon_editor_input(*documents.weapons, state.selected_weapon, control, value);
+  desktop.edit_documents([&](scheme_editor::SchemeEditorDocuments& documents) {
+    for (const auto& [control, value] : changes) {
+      if (!documents.weapons) break;
+      std::expected<void, base::TextError> applied{};
+      if (control == 5016 || control == 5071) {
+        const formats::WeaponWordEdit edit{state.selected_weapon, control == 5016 ? 3U : 14U, value};
+        applied = formats::apply_weapon_word_edits(*documents.weapons, std::span(&edit, 1));
+      } else if (const formats::WeaponInput* input = formats::find_weapon_input(control);
+                 input != nullptr && input->slider) {
+        applied = formats::set_weapon_editor_input(*documents.weapons, state.selected_weapon, control, value);
+      }
+      if (!applied) desktop.set_status_line(std::string(applied.error().message()));
     }
-    if (!applied) desktop.set_status_line(std::string(applied.error().message()));
-  }
+  });
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ struct SchemeFrameDesk {
   const frontend_menu::DialogTemplates* templates = nullptr;
   const dialog_geometry::FrontendBitmaps* bitmaps = nullptr;
   std::shared_ptr<const assets::AssetStore> game_data;
-  scheme_navigation::SchemeFileLists* supplied = nullptr;
+  scheme_navigation::SchemeFileListing supplied{};
   bool high_contrast = false;
   std::function<void(std::uint8_t)> request_frontend_sound;
   std::function<std::optional<std::array<std::uint8_t, 32>>()> setup_fingerprint;

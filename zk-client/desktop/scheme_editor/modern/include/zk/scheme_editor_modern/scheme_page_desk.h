@@ -22,7 +22,7 @@ struct SchemePageDesk {
   // The opened game-data folder; none before one is opened.
   std::shared_ptr<const assets::AssetStore> game_data{};
   // The desktop's lists of the game data's supplied schemes, listed on first use; none lists nothing.
-  scheme_navigation::SchemeFileLists* supplied = nullptr;
+  scheme_navigation::SchemeFileListing supplied{};
   // What a save draft records of the game-data source, so that a changed source refuses it.
   scheme_editor_storage::SchemeDraftSource draft_source{};
 };

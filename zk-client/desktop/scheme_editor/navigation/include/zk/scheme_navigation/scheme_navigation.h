@@ -5,6 +5,7 @@
 // kept inside the visible part of the control's scroll areas.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct SchemeFileLists {
 // ".opt", or starts with "weapons/" and ends with ".wep" (deeper folders included), sorted by the
 // lower-cased path byte by byte. Nothing happens without a store or when the lists are listed.
 void list_scheme_files(SchemeFileLists& lists, const assets::AssetStore* store);
+
+// The lists as a page reaches them: its owner's `list_scheme_files` over the lists it keeps, with the
+// store the page names, and the lists as they then are.
+using SchemeFileListing = std::function<const SchemeFileLists&(const assets::AssetStore*)>;
 
 // Called right after each focusable scheme control is drawn: remembers the control as focused when
 // it holds the keyboard focus, carries out a focus request waiting for exactly this control (when it

@@ -102,6 +102,13 @@ struct SetupMemoryFields {
   std::string team_pool_status{};
 };
 
+inline constexpr std::string_view kGameSetupApplied = "Applied GAME setup imported.";
+
+// The record's operations: the strike setup page's record file as the page left it, and the checked
+// GAME block of an applied setup import, which the profile then saves, with its status.
+void keep_setup_record_file(SetupMemoryFields& memory, std::string file);
+void note_imported_game_setup(SetupMemoryFields& memory, std::vector<std::uint8_t> block);
+
 // What a finished restore delivers besides the profile: the application state saved with it, the
 // store the restore opened on the saved game-data folder, and whether an older format was migrated.
 struct RestoredSetup {

@@ -87,10 +87,11 @@ struct SetupRestorationState {
                                                                   std::span<const std::string> level_folders,
                                                                   std::span<const std::string> water_folders);
 
-// What the restoration changes and reads.
+// What the restoration changes and reads; the selectors' record changes through its owner's
+// `record_scheme_choice`.
 struct RestorationDesktop {
   shell::SetupShell* shell = nullptr;
-  setup_selectors::SetupSchemeFields* schemes = nullptr;
+  setup_selectors::SchemeChoiceRecorder record_scheme_choice{};
   SetupRestorationState* state = nullptr;
   // The saved setup read at start; the restoration consumes it.
   std::optional<battle_setup::BattleSetup>* saved = nullptr;

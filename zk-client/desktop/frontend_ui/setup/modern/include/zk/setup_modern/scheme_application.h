@@ -31,12 +31,16 @@ struct SchemeOrigins {
   std::string weapons_file_name{};
 };
 
-// What a selection changes: the shell's setup, the selectors' records and the origins.
+// What a selection changes: the shell's setup, the selectors' records (through their owner's
+// `record_scheme_choice`) and the origins.
 struct SchemeSelectionDesktop {
   shell::SetupShell* shell = nullptr;
-  setup_selectors::SetupSchemeFields* schemes = nullptr;
+  setup_selectors::SchemeChoiceRecorder record_scheme_choice{};
   SchemeOrigins* origins = nullptr;
 };
+
+// The desktop's `record_setup_scheme_choice` as a selection's recorder.
+[[nodiscard]] setup_selectors::SchemeChoiceRecorder desktop_scheme_recorder(shell::DesktopState& desktop);
 
 // Options: more than 4,096 bytes, fewer than 7 or another signature than "OPTFILE" are refused with
 // the reader's sentence before the shell is asked; weapons go to the shell's check directly. On

@@ -67,14 +67,24 @@ struct SetupSchemeFields {
   std::optional<std::string> weapon_pending{};
 };
 
-// The desktop's part in one frame of the selectors: the draft, the scheme fields, the data source
-// record they read (the job slot's state and the open game data), the slot a picked file's load
-// starts in and the desktop's note that the setup awaits that load, the terrain status that refusals
-// and the loading notice go to, the earlier game's texts, and the current setup fingerprint that a
-// started load records.
+// The record's operations: a scheme put into the setup becomes the kind's record (with the file it
+// came from, or none), and a picked file's path waits for its load.
+void record_scheme_choice(SetupSchemeFields& schemes, SchemeKind kind, SchemeChoiceRecord record);
+void await_scheme_file(SetupSchemeFields& schemes, SchemeKind kind, std::string path);
+
+// The record's owner carrying out `record_scheme_choice` on its record, for the selections that
+// put a scheme into the setup.
+using SchemeChoiceRecorder = std::function<void(SchemeKind, SchemeChoiceRecord)>;
+
+// The desktop's part in one frame of the selectors: the draft, the scheme fields as they read them
+// and the owner's `await_scheme_file` on them, the data source record they read (the job slot's
+// state and the open game data), the slot a picked file's load starts in and the desktop's note
+// that the setup awaits that load, the terrain status that refusals and the loading notice go to,
+// the earlier game's texts, and the current setup fingerprint that a started load records.
 struct SchemeSelectorDesktop {
   const app::SetupDraft* draft = nullptr;
-  SetupSchemeFields* schemes = nullptr;
+  const SetupSchemeFields* schemes = nullptr;
+  std::function<void(SchemeKind, std::string)> await_scheme_file{};
   const data_source::DataSourceState* data = nullptr;
   data_source::DataJobSlot* slot = nullptr;
   std::function<void(data_source::PageRef)> await_scheme_load{};

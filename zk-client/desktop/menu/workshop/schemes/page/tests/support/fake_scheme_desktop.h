@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,10 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
   std::optional<SchemeSaveDraft>& queued_draft() override { return queued; }
   std::optional<SchemeSaveDraft>& replace_draft() override { return replace; }
 
-  scheme_editor::SchemeEditorDocuments& documents() override { return docs; }
+  const scheme_editor::SchemeEditorDocuments& documents() const override { return docs; }
+  void edit_documents(const std::function<void(scheme_editor::SchemeEditorDocuments&)>& edit) override {
+    edit(docs);
+  }
   const frontend_menu::FrontendStringTables& string_tables() const override { return tables; }
   const frontend_menu::DialogTemplates* weapon_page_templates() const override {
     return templates ? &*templates : nullptr;

@@ -59,7 +59,7 @@ inline constexpr std::uint8_t kWeaponFileCue = 24;
 struct SchemeFilesDesk {
   scheme_frontend_save::SchemeSaveModalsDesk& save;
   std::shared_ptr<const assets::AssetStore> game_data;
-  scheme_navigation::SchemeFileLists* supplied = nullptr;
+  scheme_navigation::SchemeFileListing supplied{};
   // The running data operation was started from this page's shell page (and sub-page).
   bool operation_from_this_page = false;
   // The setup's fingerprint as it is now; it covers the file name fields. Unset: the desk's stands.

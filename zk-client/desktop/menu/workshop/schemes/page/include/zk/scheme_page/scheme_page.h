@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -112,7 +113,9 @@ struct SchemePickerEntry {
 // What the card asks of the program beyond the save drafts' questions.
 class SchemePageDesktop : public workshop_schemes::SchemeDraftDesktop {
  public:
-  [[nodiscard]] virtual scheme_editor::SchemeEditorDocuments& documents() = 0;
+  [[nodiscard]] virtual const scheme_editor::SchemeEditorDocuments& documents() const = 0;
+  // The documents handed to `edit` for one call, which changes them in place.
+  virtual void edit_documents(const std::function<void(scheme_editor::SchemeEditorDocuments&)>& edit) = 0;
   [[nodiscard]] virtual const frontend_menu::FrontendStringTables& string_tables() const = 0;
   // The front-end import's weapon page templates by dialog id (4900 + weapon slot); null while no
   // front-end import is installed.
