@@ -79,7 +79,7 @@ void BM_FrontendUpkeepIdle(benchmark::State& state) {
     const frontend_samples::SampleDesktop sample_desktop{
         .fields = &samples,
         .voices = &audio->desktop_audio()->host().voices(),
-        .audio_status_line = &audio_status,
+        .show_audio_status = [&audio_status](std::string sentence) { audio_status = std::move(sentence); },
         .data_root = desktop->asset_store(),
         .shell_page = 0,
         .settings_page_choice = 0,

@@ -92,7 +92,7 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
         << desktop_->data_status();
     ASSERT_NE(desktop_->asset_store(), nullptr) << desktop_->data_status();
     settle([this] { return installed(); }, 200);
-    ASSERT_TRUE(installed()) << desktop_->data().menu_art_status;
+    ASSERT_TRUE(installed()) << desktop_->data().menu_art_status();
   }
 
   // Whether the desktop plays network matches with another desktop: both then need the same match

@@ -69,7 +69,7 @@ class ImportedSettingsImageTest : public pelmora_pictures::PictureTest {
       }
       pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
     }
-    ASSERT_TRUE(installed()) << desktop_->data().menu_art_status;
+    ASSERT_TRUE(installed()) << desktop_->data().menu_art_status();
   }
 
   [[nodiscard]] bool installed() const {

@@ -126,7 +126,7 @@ class ScenePreviewImageTest : public pelmora_pictures::PictureTest {
     ASSERT_TRUE(shell::testing::frames_until([&] { return data.slot.empty(); },
                                              [&] { data_source::poll_data_jobs(data, frame, std::nullopt); }))
         << picture << ": the preview's job did not end";
-    ASSERT_EQ(data.status_line, "Resource loaded.") << picture;
+    ASSERT_EQ(data.status_line(), "Resource loaded.") << picture;
     static_cast<void>(draw_output(harness->frame()));
     static_cast<void>(draw_output(harness->frame()));
     const std::vector<std::uint8_t> pixels = draw_output(harness->frame());

@@ -10,15 +10,16 @@
 #include "zk/base/utf8.h"
 #include "zk/playlist/playlist.h"
 #include "zk/settings_file/user_folder.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::shell {
 namespace {
 
-void load_levels(DesktopAudioRecords& records, audio::AudioHost& host, std::string& status,
+void load_levels(DesktopAudioRecords& records, audio::AudioHost& host, const ui::StatusLine& status,
                  const std::expected<std::string, base::TextError>& folder,
                  std::span<const std::string> protected_folders) {
   const auto unavailable = [&](std::string_view reason) {
-    status = fmt::format("Audio storage unavailable: {}. Settings apply for this run.", reason);
+    status.show(fmt::format("Audio storage unavailable: {}. Settings apply for this run.", reason));
   };
   if (!folder) return unavailable(folder.error().message());
   auto path = audio_settings::check_audio_settings_path(
@@ -26,7 +27,7 @@ void load_levels(DesktopAudioRecords& records, audio::AudioHost& host, std::stri
   if (!path) return unavailable(path.error().message());
   records.preferences.settings_path = *path;
   const auto not_loaded = [&](std::string_view reason) {
-    status = fmt::format("Audio settings not loaded: {}. Current settings retained.", reason);
+    status.show(fmt::format("Audio settings not loaded: {}. Current settings retained.", reason));
   };
   if (auto allowed = settings_file::resolve_user_settings_path(protected_folders, *path); !allowed)
     return not_loaded(allowed.error().message());
@@ -35,7 +36,7 @@ void load_levels(DesktopAudioRecords& records, audio::AudioHost& host, std::stri
   records.applied = *loaded;
   records.preferences.staged = *loaded;
   apply_audio_levels(host, *loaded);
-  status = std::string(kAudioSettingsLoaded);
+  status.show(std::string(kAudioSettingsLoaded));
 }
 
 // The music file pattern; false when a failure before its read ends the CD order's load too.
@@ -117,7 +118,8 @@ void apply_audio_levels(audio::AudioHost& host, const audio_settings::AudioSetti
     host.set_level(static_cast<audio::AudioChannel>(channel), settings.levels[channel]);
 }
 
-void load_audio_records(DesktopAudioRecords& records, audio::AudioHost& host, std::string& audio_status,
+void load_audio_records(DesktopAudioRecords& records, audio::AudioHost& host,
+                        const ui::StatusLine& audio_status,
                         const std::expected<std::string, base::TextError>& folder,
                         std::span<const std::string> protected_folders) {
   records.cd.title_count = kStartupCdTitles;

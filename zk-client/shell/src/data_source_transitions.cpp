@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "zk/data_source/artwork_panel_action.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/frontend_artwork.h"
 #include "zk/data_source/pending_operations.h"
@@ -11,8 +12,49 @@
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_preview_jobs.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::shell {
+
+void DesktopState::show_data_status(std::string sentence) {
+  data_source::show_data_status(data_, data_source::DataStatusLine::General, std::move(sentence));
+}
+
+void DesktopState::start_owned_data_job(std::string sentence, data_source::PageRef owner) {
+  show_data_status(std::move(sentence));
+  own_data_operation(owner);
+}
+
+void DesktopState::show_audio_status(std::string sentence) {
+  data_source::show_data_status(data_, data_source::DataStatusLine::Audio, std::move(sentence));
+}
+
+void DesktopState::show_mission_status(std::string sentence) {
+  data_source::show_data_status(data_, data_source::DataStatusLine::Mission, std::move(sentence));
+}
+
+std::string DesktopState::take_mission_status() {
+  return data_source::take_data_status(data_, data_source::DataStatusLine::Mission);
+}
+
+void DesktopState::show_option_scheme_note(std::string sentence) {
+  data_source::show_data_status(data_, data_source::DataStatusLine::OptionScheme, std::move(sentence));
+}
+
+ui::StatusLine DesktopState::data_status_view() {
+  return ui::StatusLine(data_.status_line(),
+                        [this](std::string sentence) { show_data_status(std::move(sentence)); });
+}
+
+ui::StatusLine DesktopState::audio_status_view() {
+  return ui::StatusLine(data_.audio_status(),
+                        [this](std::string sentence) { show_audio_status(std::move(sentence)); });
+}
+
+ui::StatusLine DesktopState::option_scheme_note_view() {
+  return ui::StatusLine(data_.option_scheme_caption(),
+                        [this](std::string sentence) { show_option_scheme_note(std::move(sentence)); });
+}
 
 void DesktopState::own_data_operation(data_source::PageRef owner) {
   data_source::own_data_operation(data_, owner);
@@ -108,12 +150,12 @@ void DesktopState::accept_frontend_artwork(data_source::FrontendArtworkImported 
 void DesktopState::install_frontend_artwork(const ui::UiContext& context,
                                             std::shared_ptr<const menu_bundle::FrontendResourceSet> set,
                                             data_source::ArtworkInstallHooks& hooks) {
-  data_source::install_frontend_artwork(data_, context, std::move(set), data_.menu_art_status, hooks);
+  data_source::install_frontend_artwork(data_, context, std::move(set), data_.menu_art_status(), hooks);
 }
 
 void DesktopState::keep_artwork_import(bool attempted, std::string status, bool job_followed) {
   data_source::keep_artwork_import(data_, attempted, job_followed);
-  data_.menu_art_status = std::move(status);
+  data_source::show_data_status(data_, data_source::DataStatusLine::MenuArt, std::move(status));
 }
 
 void DesktopState::apply_artwork_panel_action(const data_source::ArtworkPanelAction& action) {

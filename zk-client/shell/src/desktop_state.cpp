@@ -33,6 +33,7 @@
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/controller_input/match_weapon_palette.h"
 #include "zk/data_source/data_folder_record.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/pending_operations.h"
 #include "zk/data_source/result_pump.h"
@@ -68,6 +69,7 @@
 #include "zk/terrain_editor_family/family_file_jobs.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/ui/input.h"
+#include "zk/ui/status_line.h"
 #include "zk/ui/ui.h"
 #include "zk/weapon_paint/match_weapon_panel.h"
 
@@ -167,7 +169,7 @@ class DesktopLeaveServices final : public LeavePageServices {
     terrain_editor_jobs::TerrainDesktop view = terrain_view();
     terrain_editor_jobs::discard_terrain_edits(view);
     fields.terrain_regeneration_pending = desktop_.terrain_editor().regeneration_pending;
-    fields.status_line = desktop_.data().status_line;
+    fields.status_line = desktop_.data().status_line();
   }
   // The bank editor's steps are the front end's, over its editor state; a settled job is read again.
   void finish_bank_editing(LeavePageFields& fields) override {
@@ -329,7 +331,7 @@ scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
   SchemeLeaveFields& leave = leave_.fields.scheme;
   scheme_editor_storage::SchemeStorageDesk desk{
       .slot = data_.slot,
-      .status = data_.status_line,
+      .status = data_status_view(),
       .state = *scheme_editor_,
       .documents = *documents_.schemes,
       .leave_after_save = leave.leave_after_save,
@@ -345,9 +347,9 @@ scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
   // A line that a page other than a scheme page wrote, unchanged since, is that page's; a line
   // written since the frame began is taken as written here.
   const scheme_editor_storage::SchemeEditorState& editor = *scheme_editor_;
-  if (!data_.status_line.empty() && data_.status_line == editor.data_status_seen &&
+  if (!data_.status_line().empty() && data_.status_line() == editor.data_status_seen &&
       !editor.data_status_from_scheme_page)
-    desk.other_page_status = data_.status_line;
+    desk.other_page_status = data_.status_line();
   desk.leave_current_page = [this] { leave_current_page(); };
   // An edit finished on the setup's editor pages goes into the setup draft and closes the editor.
   desk.apply_options_to_setup = [this](base::Bytes bytes) {
@@ -557,18 +559,18 @@ void DesktopState::apply_speech_preview_result(
   bank_preview::apply_speech_preview_result(
       audio_->speech_preview,
       bank_preview::speech_preview_view(data_, static_cast<std::uint8_t>(shell_.page), shell_.sub_page),
-      *audio_->speech_services, std::move(result), data_.status_line);
+      *audio_->speech_services, std::move(result), data_status_view());
   // A fallback read owns the data job again.
   data_source::mark_speech_preview(data_, audio_->speech_preview.owns_data_job);
 }
 
 void DesktopState::stop_speech_previews() {
-  bank_preview::stop_speech_previews(audio_->speech_preview, *audio_->speech_services, data_.status_line);
+  bank_preview::stop_speech_previews(audio_->speech_preview, *audio_->speech_services, data_status_view());
   data_source::mark_speech_preview(data_, false);
 }
 
 void DesktopState::load_audio_records(const std::expected<std::string, base::TextError>& user_folder) {
-  shell::load_audio_records(audio_->records, audio_host(), data_.audio_status,
+  shell::load_audio_records(audio_->records, audio_host(), audio_status_view(),
                             settings_file::user_folder_outcome(user_folder), protected_folders());
 }
 
@@ -588,7 +590,8 @@ void DesktopState::attach_audio_host(audio::AudioHost& host, std::uint32_t& fron
 
 void DesktopState::apply_audio_settings() {
   preferences::save_audio_preferences(audio_host(), audio_->records.preferences, protected_folders());
-  data_.audio_status = audio_->records.preferences.audio_status;
+  data_source::show_data_status(data_, data_source::DataStatusLine::Audio,
+                                audio_->records.preferences.audio_status);
   // The host holds the levels in force: the staged ones after a save or without storage.
   for (std::size_t channel = 0; channel < audio_->records.applied.levels.size(); ++channel)
     audio_->records.applied.levels[channel] = audio_host().level(static_cast<audio::AudioChannel>(channel));
@@ -786,13 +789,17 @@ void DesktopState::accept_language(const data_source::FrontendLanguageLoaded& lo
 
 void DesktopState::start_language_import(frontend_languages::LanguageJobKind kind, std::uint16_t language) {
   if (!records_->user_folder) {
-    data_.language_status = "No user configuration directory is available; accepted language is retained.";
+    data_source::show_data_status(
+        data_, data_source::DataStatusLine::Language,
+        "No user configuration directory is available; accepted language is retained.");
     return;
   }
   auto started = frontend_languages::start_language_request(data_, folder_.language, folder_.profile_store,
                                                             *records_->user_folder, kind, language);
-  data_.language_status = started ? std::string("Loading language data\u2026 Accepted text is retained.")
-                                  : std::move(started).error();
+  data_source::show_data_status(data_, data_source::DataStatusLine::Language,
+                                started
+                                    ? std::string("Loading language data\u2026 Accepted text is retained.")
+                                    : std::move(started).error());
 }
 
 void DesktopState::set_result_handlers(std::unique_ptr<data_source::ResultHandlers> handlers) {
@@ -1206,7 +1213,7 @@ bool DesktopState::offer_modern_menu(ui::Ui& root) {
       .shell_at_setup = shell_.page == ShellPage::Setup && menu_.play != nullptr,
       .shell_at_multiplayer = shell_.page == ShellPage::Multiplayer && menu_.online != nullptr,
       .data_job_running = !data_.slot.empty(),
-      .data_status = data_.status_line,
+      .data_status = data_.status_line(),
       .problem_files = folder_.problem_files,
       .typed_folder = data_.typed_folder_path(),
       .folder_picker_open = data_.folder_picker_open(),
@@ -1276,8 +1283,8 @@ void DesktopState::draw(ui::Ui& root, const ui::FrameEnvironment&) {
     ui::push_platform_command(context, ui::CommandSetFullscreen{records_->menu.fullscreen});
   }
   // The data status line belongs to the page shown when it was written, or answered for a job.
-  if (data_.status_line != scheme_editor_->data_status_seen) {
-    scheme_editor_->data_status_seen = data_.status_line;
+  if (data_.status_line() != scheme_editor_->data_status_seen) {
+    scheme_editor_->data_status_seen = data_.status_line();
     scheme_editor_->data_status_from_scheme_page = on_scheme_page(shell_);
   }
   pump_data_job(context);

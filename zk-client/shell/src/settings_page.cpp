@@ -82,7 +82,7 @@ void sp_language(DesktopState& desktop, ui::Ui& ui) {
     }
     if (!has_mission_password_label(*accepted)) ui::text_label(ui, kNoMissionPasswordLabel);
   }
-  if (!data.language_status.empty()) ui::text_label(ui, data.language_status);
+  if (!data.language_status().empty()) ui::text_label(ui, data.language_status());
   ui::text_label(
       ui,
       "Original Help/chat and release-specific code pages are not substituted. IME input is validated at "
@@ -222,7 +222,7 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
     if (ui::text_button(row, "Apply audio settings").clicked) desktop.apply_audio_settings();
     if (ui::text_button(row, "Cancel audio changes").clicked) desktop.cancel_audio_changes();
   });
-  if (!data.audio_status.empty()) ui::text_label(ui, data.audio_status);
+  if (!data.audio_status().empty()) ui::text_label(ui, data.audio_status());
   ui::text_label(ui, fmt::format("Output: {}", audio::audio_output_state_name(host.output_state())));
   ui::left_to_right_row(ui, [&](ui::Ui& row) {
     if (ui::text_button(row, "Retry audio device").clicked) {
@@ -331,7 +331,7 @@ void sp_file_check(DesktopState& desktop, ui::Ui& ui) {
   const bool idle = data.slot.empty();
   if (fields.file_check_running && idle) {
     fields.file_check_running = false;
-    fields.check_status = data.status_line;
+    fields.check_status = data.status_line();
   }
   const auto set_status = [&fields](std::string text) {
     fields.check_status = std::move(text);
@@ -391,7 +391,7 @@ void settings_scene_section(DesktopState& desktop, ui::Ui& ui) {
   const bool idle = data.slot.empty();
   if (fields.scene_check_running && idle) {
     fields.scene_check_running = false;
-    fields.check_status = data.status_line;
+    fields.check_status = data.status_line();
   }
   const auto set_status = [&fields](std::string text) {
     fields.check_status = std::move(text);

@@ -13,6 +13,7 @@
 #include "zk/audio_settings/audio_settings.h"
 #include "zk/platform/audio.h"
 #include "zk/testkit/game_folder.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::shell {
 namespace {

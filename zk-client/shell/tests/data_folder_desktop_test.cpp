@@ -301,7 +301,7 @@ TEST_F(DataFolderDesktop, TheSavedLanguageIsRestoredOnceTheFolderIsInstalled) {
   frames_until_idle(*desktop, *harness);
   EXPECT_EQ(desktop->data_folder(), folder);
   EXPECT_TRUE(desktop->language().restore_started);
-  EXPECT_EQ(desktop->data().language_status,
+  EXPECT_EQ(desktop->data().language_status(),
             "Language selection saved. Only available supplied labels change; missing labels use client "
             "text. Gameplay and resource identities are unchanged.");
 }

@@ -183,22 +183,22 @@ static_assert(std::is_const_v<std::remove_reference_t<decltype(std::declval<Desk
 TEST(DesktopState, TheDataSourceTransitionsChangeOnlyWhatTheyName) {
   const auto desktop = new_test_desktop(std::nullopt);
   const data_source::DataSourceState& data = desktop->data();
-  EXPECT_EQ(data.status_line, data_source::kInitialDataStatus);
+  EXPECT_EQ(data.status_line(), data_source::kInitialDataStatus);
   desktop->start_owned_data_job("Importing team pool…", data_source::PageRef{data_source::kPageSetup, 0});
-  EXPECT_EQ(data.status_line, "Importing team pool…");
+  EXPECT_EQ(data.status_line(), "Importing team pool…");
   EXPECT_EQ(data.data_operation_owner(), (data_source::PageRef{data_source::kPageSetup, 0}));
   desktop->show_data_status("Ready.");
-  EXPECT_EQ(data.status_line, "Ready.");
+  EXPECT_EQ(data.status_line(), "Ready.");
   EXPECT_EQ(data.data_operation_owner(), (data_source::PageRef{data_source::kPageSetup, 0}))
       << "the owner stays";
   desktop->show_audio_status("Audio output ready.");
-  EXPECT_EQ(data.audio_status, "Audio output ready.");
-  EXPECT_EQ(data.status_line, "Ready.");
+  EXPECT_EQ(data.audio_status(), "Audio output ready.");
+  EXPECT_EQ(data.status_line(), "Ready.");
   desktop->show_mission_status("Preparing mission 3.");
   desktop->start_mission_when_prepared(true);
   EXPECT_TRUE(data.start_mission_when_prepared());
   EXPECT_EQ(desktop->take_mission_status(), "Preparing mission 3.");
-  EXPECT_TRUE(data.mission_status.empty()) << "taken once";
+  EXPECT_TRUE(data.mission_status().empty()) << "taken once";
   desktop->start_mission_when_prepared(false);
   EXPECT_FALSE(data.start_mission_when_prepared());
   desktop->return_focus_after_data_job(ui::WidgetId{7});
@@ -232,7 +232,7 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   EXPECT_FALSE(data.data_folder().has_value());
   desktop->use_indexed_game_data(store, folder.root());
   EXPECT_EQ(desktop->data_folder(), folder.root());
-  EXPECT_EQ(data.status_line, data_source::kInitialDataStatus) << "no installation, no report";
+  EXPECT_EQ(data.status_line(), data_source::kInitialDataStatus) << "no installation, no report";
 
   // The markers of the jobs started in the slot name the open folder.
   desktop->note_artwork_import_started();
@@ -261,7 +261,7 @@ TEST(DesktopState, TheJobMarkersAndTheIndexedFolderAreNamedTransitions) {
   // The artwork upkeep's record comes back whole; a marker the upkeep no longer follows goes.
   desktop->keep_artwork_import(true, "Imported.", true);
   EXPECT_TRUE(data.menu_art_import_attempted());
-  EXPECT_EQ(data.menu_art_status, "Imported.");
+  EXPECT_EQ(data.menu_art_status(), "Imported.");
   EXPECT_TRUE(data.menu_art_job().has_value());
   desktop->keep_artwork_import(true, "Imported.", false);
   EXPECT_FALSE(data.menu_art_job().has_value());
@@ -783,7 +783,7 @@ TEST(DesktopState, ThePagesRequestsOfTheDataSourceAreNamedTransitions) {
   // The preview pages' requests through the desktop: without a folder a load only says so.
   DesktopPreviewJobs jobs(*desktop);
   jobs.start_scene_preview_load({}, {});
-  EXPECT_EQ(data.status_line, "Choose a game-data folder in Settings first.");
+  EXPECT_EQ(data.status_line(), "Choose a game-data folder in Settings first.");
   EXPECT_TRUE(desktop->data_job_slot().empty());
   jobs.show_data_status("Preview anchor refused.");
   EXPECT_EQ(desktop->data_status(), "Preview anchor refused.");

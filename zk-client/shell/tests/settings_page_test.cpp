@@ -174,7 +174,7 @@ TEST(SettingsPage, AudioLevelsAndTheCdOrderAreSavedAndComeBackWithTheLastBattleS
   setup.wins = 3;
   {
     SettingsRig rig(user.root());
-    EXPECT_EQ(rig.desktop->data().audio_status, "Audio settings loaded.");
+    EXPECT_EQ(rig.desktop->data().audio_status(), "Audio settings loaded.");
     EXPECT_TRUE(rig.shows("Output: Unavailable"));
     EXPECT_TRUE(rig.shows("Battles play every track until you choose your own."));
     rig.desktop->remember_applied_battle_setup(setup);
@@ -275,7 +275,7 @@ TEST(SettingsPage, WithoutAUserFolderTheKeysApplyForTheRunAndEveryStatusSaysWhy)
   EXPECT_NE(rig.desktop->last_battle_setup().status.find(kReason), std::string::npos);
   EXPECT_NE(rig.desktop->menu_preferences_status().find(kReason), std::string::npos)
       << rig.desktop->menu_preferences_status();
-  EXPECT_EQ(rig.desktop->data().audio_status,
+  EXPECT_EQ(rig.desktop->data().audio_status(),
             fmt::format("Audio storage unavailable: {}. Settings apply for this run.", kReason));
   EXPECT_EQ(rig.desktop->audio_records().cd.status,
             fmt::format("CD preferences not loaded: {}. Previous file retained.", kReason));
@@ -503,7 +503,7 @@ TEST(SettingsPage, TheLanguageSectionImportsAndOffersTheAcceptedLanguagesOfTheFr
   // The folder has no front-end executable: the import says why and keeps the accepted text.
   rig.click("Import language resources");
   finish_data_job(rig);
-  const std::string refused = rig.desktop->data().language_status;
+  const std::string refused = rig.desktop->data().language_status();
   EXPECT_EQ(refused.rfind("Language not changed: ", 0), 0U) << refused;
   EXPECT_TRUE(rig.shows(refused));
 
@@ -523,8 +523,8 @@ TEST(SettingsPage, TheLanguageSectionImportsAndOffersTheAcceptedLanguagesOfTheFr
   ASSERT_TRUE(rig.harness.click_node(Role::ListBoxOption, "Supplied LANGID 1033"));
   rig.harness.frame();
   EXPECT_TRUE(rig.desktop->data_job_running() ||
-              rig.desktop->data().language_status.rfind("Language not changed: ", 0) == 0)
-      << rig.desktop->data().language_status;
+              rig.desktop->data().language_status().rfind("Language not changed: ", 0) == 0)
+      << rig.desktop->data().language_status();
   finish_data_job(rig);
 
   // The label present: no note.
@@ -542,7 +542,7 @@ TEST(SettingsPage, WithoutAUserFolderTheLanguageImportKeepsTheAcceptedText) {
   open_data_folder(*rig.desktop, data);
   rig.harness.frame();
   rig.click("Import language resources");
-  EXPECT_EQ(rig.desktop->data().language_status,
+  EXPECT_EQ(rig.desktop->data().language_status(),
             "No user configuration directory is available; accepted language is retained.");
   EXPECT_FALSE(rig.desktop->data_job_running());
 }

@@ -59,7 +59,7 @@ TEST(TeamEditorLeaveDesktop, LeavingDropsTheUnsavedLibraryAndSaysSo) {
 TEST(TeamEditorLeaveDesktop, ALoadWhoseJobEndedUnansweredIsNoLongerWaitedFor) {
   TeamEditorDesktop d;
   d.team.pending_storage = team_editor_storage::LoadPending{};
-  d.desktop->edit_data_source().status_line = "The data job stopped.";
+  d.desktop->show_data_status("The data job stopped.");
   d.desktop->request_leave_page();
   EXPECT_FALSE(team_editor_storage::storage_pending(d.team));
   EXPECT_EQ(d.desktop->page(), ShellPage::Setup);

@@ -61,7 +61,7 @@ TEST(TerrainEditorDesktop, LeavingTheSetupDuringARegenerationKeepsTheLandscapeAn
   ASSERT_TRUE(editor.regeneration_pending);
 
   rig.desktop->request_leave_page();
-  EXPECT_EQ(rig.desktop->data().status_line, terrain_editor_jobs::kRegenerationCancelledText);
+  EXPECT_EQ(rig.desktop->data().status_line(), terrain_editor_jobs::kRegenerationCancelledText);
   EXPECT_FALSE(editor.regeneration_pending);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_TRUE(rig.desktop->data().slot.cancel_requested);
@@ -82,14 +82,14 @@ TEST(TerrainEditorDesktop, ThePumpRestoresTheUserTerrainOnceAndEndsUnansweredJob
   EXPECT_EQ(editor.editor_status, "User storage is unavailable. Terrain can still be used for this run.");
 
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::TerrainPreparation;
-  rig.desktop->edit_data_source().status_line = "The generator stopped.";
+  rig.desktop->show_data_status("The generator stopped.");
   services.pump_terrain_jobs(*rig.desktop, context);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_EQ(editor.editor_status, "The generator stopped. Previous terrain and saved data retained.");
 
   // A save whose data operation ended with an error answer is ended the same way.
   editor.terrain_job.kind = terrain_editor::TerrainJobKind::UserTerrainSave;
-  rig.desktop->edit_data_source().status_line = "The disk is full.";
+  rig.desktop->show_data_status("The disk is full.");
   services.pump_terrain_jobs(*rig.desktop, context);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_EQ(editor.editor_status, "The disk is full. Previous terrain and saved data retained.");

@@ -67,7 +67,7 @@ bool apply_bank_effect_result(BankEffectChoiceState& state, BankEffectTarget& ta
 void settle_bank_effect_import(BankEffectChoiceState& state, const data_source::DataSourceState& data) {
   if (!state.running_import || !data.slot.empty()) return;
   state.running_import.reset();
-  state.message = base::end_sentence(data.status_line) + std::string(kNothingRetained);
+  state.message = base::end_sentence(data.status_line()) + std::string(kNothingRetained);
 }
 
 std::expected<void, std::string> LibraryEffectTarget::import_bank_sound_file(

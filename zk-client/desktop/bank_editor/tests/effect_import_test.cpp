@@ -182,7 +182,7 @@ TEST(BankEffectImport, AMissingEffectFileEndsTheImportWithTheWorkersMessage) {
   page.choose("TumbetPop.wav");
   data_source::test_support::run_frames_until_settled(page.data, {}, page.handlers);
   EXPECT_FALSE(page.handlers.taken);
-  const std::string failure = page.data.status_line;
+  const std::string failure = page.data.status_line();
   EXPECT_FALSE(failure.empty());
   (void)page.harness.frame();
   EXPECT_FALSE(page.state.running_import.has_value());

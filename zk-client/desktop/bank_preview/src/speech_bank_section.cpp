@@ -8,12 +8,14 @@
 
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
 #include "zk/ui/screen_controls.h"
+#include "zk/ui/status_line.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
@@ -86,7 +88,7 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
       data_source::cancel_data_operation(data);
     static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   }
-  ui::text_label(ui, data.status_line);
+  ui::text_label(ui, data.status_line());
 
   const SpeechCueCatalogue* catalogue = loaded_catalogue(data);
   if (catalogue == nullptr) return load_started;
@@ -146,19 +148,23 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
     retry = retry_button.clicked;
     static_cast<void>(ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height()));
   }
+  const ui::StatusLine status_line(data.status_line(), [&data](std::string sentence) {
+    data_source::show_data_status(data, data_source::DataStatusLine::General, std::move(sentence));
+  });
   if (preview) {
     request_speech_preview(section.preview, speech_preview_view(data, section.page, section.sub_page),
-                           section.services, data.status_line);
+                           section.services, status_line);
   }
   if (stop) {
-    stop_speech_previews(section.preview, section.services, data.status_line);
-    data.status_line = std::string(kSpeechPreviewStopped);
+    stop_speech_previews(section.preview, section.services, status_line);
+    data_source::show_data_status(data, data_source::DataStatusLine::General,
+                                  std::string(kSpeechPreviewStopped));
   }
   if (retry) {
     section.audio_retry = true;
     ui::request_repaint(ui.context());
   }
-  ui::text_label(ui, data.status_line);
+  ui::text_label(ui, data.status_line());
   if (section.audio_last_error != 255)
     ui::text_label(ui, data_source::audio_error_text(section.audio_last_error));
   ui::text_label(ui, std::string(kSectionScope));

@@ -9,6 +9,7 @@
 #include "zk/base/sentence.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::bank_preview {
 namespace {
@@ -24,27 +25,28 @@ namespace {
 }
 
 void sp_final(SpeechPreviewState& state, const SpeechPreviewRequest& request, std::string_view failure,
-              std::string& status_line) {
-  status_line = request.first_failure
-                    ? fmt::format("Selected bank: {} Default bank: {} Previous playback retained.",
-                                  base::end_sentence(*request.first_failure), base::end_sentence(failure))
-                    : fmt::format("{} Previous playback retained.", base::end_sentence(failure));
+              const ui::StatusLine& status_line) {
+  status_line.show(request.first_failure
+                       ? fmt::format("Selected bank: {} Default bank: {} Previous playback retained.",
+                                     base::end_sentence(*request.first_failure), base::end_sentence(failure))
+                       : fmt::format("{} Previous playback retained.", base::end_sentence(failure)));
   state.pending.reset();
 }
 
 // A failure of the file: once per request the default bank's copy is opened instead.
 void sp_source_failure(SpeechPreviewState& state, SpeechPreviewRequest request, const SpeechPreviewView& view,
-                       SpeechPreviewServices& services, std::string failure, std::string& status_line) {
+                       SpeechPreviewServices& services, std::string failure,
+                       const ui::StatusLine& status_line) {
   if (request.fallback_used || !request.paths.bank_cue || !view.game_data_open)
     return sp_final(state, request, failure, status_line);
   request.fallback_used = true;
   request.first_failure = std::move(failure);
   if (auto started = services.start_audio_read(request.paths.default_cue); !started) {
-    status_line = started.error();
+    status_line.show(started.error());
     state.pending.reset();
     return;
   }
-  status_line = "Selected bank cue unavailable. Opening default bank cue\u2026";
+  status_line.show("Selected bank cue unavailable. Opening default bank cue\u2026");
   state.pending = std::move(request);
   state.owns_data_job = true;
 }
@@ -52,20 +54,20 @@ void sp_source_failure(SpeechPreviewState& state, SpeechPreviewRequest request, 
 }  // namespace
 
 void request_speech_preview(SpeechPreviewState& state, const SpeechPreviewView& view,
-                            SpeechPreviewServices& services, std::string& status_line) {
+                            SpeechPreviewServices& services, const ui::StatusLine& status_line) {
   if (!data_source::is_editor_page(view.page) || view.sub_page != data_source::kSubPageSoundBanks) return;
   if (view.catalogue == nullptr || view.selected >= view.catalogue->entries.size()) {
-    status_line = "Load a speech cue catalogue first.";
+    status_line.show("Load a speech cue catalogue first.");
     return;
   }
   const SpeechCueEntry entry = view.catalogue->entries[view.selected];
   auto paths = resolve_bank_sound_path(entry.wav_file.normalised, view.bank_folder);
   if (!paths) {
-    status_line = paths.error();
+    status_line.show(paths.error());
     return;
   }
   if (!view.game_data_open) {
-    status_line = "Choose a game-data folder before previewing speech.";
+    status_line.show("Choose a game-data folder before previewing speech.");
     return;
   }
   SpeechPreviewRequest request{
@@ -73,18 +75,18 @@ void request_speech_preview(SpeechPreviewState& state, const SpeechPreviewView& 
   const assets::AssetPath& open =
       request.paths.bank_cue ? *request.paths.bank_cue : request.paths.default_cue;
   if (auto started = services.start_audio_read(open); !started) {
-    status_line = started.error();
+    status_line.show(started.error());
     return;
   }
   state.pending = std::move(request);
   state.owns_data_job = true;
-  status_line = "Opening speech cue\u2026";
+  status_line.show("Opening speech cue\u2026");
 }
 
 void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewView& view,
                                  SpeechPreviewServices& services,
                                  std::expected<data_source::AudioSampleOpened, std::string> result,
-                                 std::string& status_line) {
+                                 const ui::StatusLine& status_line) {
   if (!state.pending) return;
   SpeechPreviewRequest request = *std::move(state.pending);
   state.pending.reset();
@@ -94,7 +96,7 @@ void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewV
   const bool same_cue = view.catalogue != nullptr && view.selected < view.catalogue->entries.size() &&
                         view.catalogue->entries[view.selected] == request.entry;
   if (!same_page || view.bank_folder != request.bank_folder || !same_cue) {
-    status_line = "Speech selection changed. Previous playback retained.";
+    status_line.show("Speech selection changed. Previous playback retained.");
     return;
   }
   const bool default_expected = !request.paths.bank_cue || request.fallback_used;
@@ -103,7 +105,7 @@ void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewV
     return sp_source_failure(state, std::move(request), view, services, std::move(result.error()),
                              status_line);
   if (!sp_same_path(result->path, expected.normalised)) {
-    status_line = "Speech source no longer matches the requested cue. Previous playback retained.";
+    status_line.show("Speech source no longer matches the requested cue. Previous playback retained.");
     return;
   }
   const std::string path = result->path;
@@ -118,11 +120,11 @@ void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewV
   const std::string_view bank = !request.paths.bank_cue ? "default bank"
                                 : request.fallback_used ? "default bank fallback"
                                                         : "selected bank";
-  status_line = fmt::format("Playing {} on Speech ({}).", path, bank);
+  status_line.show(fmt::format("Playing {} on Speech ({}).", path, bank));
 }
 
 void stop_speech_previews(SpeechPreviewState& state, SpeechPreviewServices& services,
-                          std::string& status_line) {
+                          const ui::StatusLine& status_line) {
   const bool pending = state.pending.has_value();
   if (pending) {
     if (state.owns_data_job) services.cancel_data_job();
@@ -131,7 +133,7 @@ void stop_speech_previews(SpeechPreviewState& state, SpeechPreviewServices& serv
   }
   const bool playing = std::exchange(state.playing, false);
   if (playing) services.stop_speech_voices();
-  if (pending || playing) status_line = "Speech preview stopped.";
+  if (pending || playing) status_line.show("Speech preview stopped.");
 }
 
 }  // namespace zk::bank_preview

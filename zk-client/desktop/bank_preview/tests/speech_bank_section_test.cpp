@@ -96,7 +96,7 @@ TEST(SpeechBankSection, TheSelectedCueIsShownClampedAndStopAndRetryAlwaysAct) {
 
   // Stop with nothing pending or playing still says so.
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Stop speech preview"));
-  EXPECT_EQ(rig.data.status_line, "Speech preview stopped.");
+  EXPECT_EQ(rig.data.status_line(), "Speech preview stopped.");
   EXPECT_EQ(rig.services.stops, 0);
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Retry audio device"));
   EXPECT_TRUE(rig.retry);

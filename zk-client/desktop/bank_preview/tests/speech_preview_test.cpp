@@ -2,6 +2,7 @@
 // slot: a cue of the chosen bank plays, a missing one falls back once to the default bank, a changed
 // selection plays nothing, output failures are final, and Stop silences what the preview started.
 #include "zk/bank_preview/speech_preview.h"
+#include "zk/ui/status_line.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "zk/cue_commit/sound_names.h"
 #include "zk/cue_present/byte_cache.h"
 #include "zk/data_source/data_job.h"
+#include "zk/data_source/data_status.h"
 #include "zk/frontend_waveform/frontend_cue_job.h"
 #include "zk/jobs/source_jobs.h"
 #include "zk/playlist/playlist.h"
@@ -254,7 +255,7 @@ void DesktopAudio::stop_folder_audio(data_source::DataSourceState&) {
 void DesktopAudio::ensure_audio_output(data_source::DataSourceState& state) {
   if (!audio_output_wanted(*host_, !host_->voices().empty())) return;
   frame_.open_requested = true;
-  state.audio_status = std::string(kOpeningAudioOutput);
+  data_source::show_data_status(state, data_source::DataStatusLine::Audio, std::string(kOpeningAudioOutput));
 }
 
 bool DesktopAudio::play_menu_sound(std::uint8_t id, std::uint64_t now_ms) {

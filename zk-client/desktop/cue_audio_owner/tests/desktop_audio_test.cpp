@@ -58,7 +58,7 @@ TEST(DesktopAudioTest, TheOutputOpensOnTheFirstPumpsAndALostDeviceTakesTheVoices
   output->open_gate = std::make_shared<audio::testing::Gate>();
   DesktopAudio audio(output);
   audio.pump(*desktop, nullptr, 0);
-  EXPECT_EQ(desktop->data().audio_status, kOpeningAudioOutput);
+  EXPECT_EQ(desktop->data().audio_status(), kOpeningAudioOutput);
   EXPECT_TRUE(audio.host().pending());
   output->open_gate->open();
   std::uint64_t now = 0;
@@ -66,7 +66,7 @@ TEST(DesktopAudioTest, TheOutputOpensOnTheFirstPumpsAndALostDeviceTakesTheVoices
     audio.pump(*desktop, nullptr, now += 16);
     return audio.host().output_state() == audio::AudioOutputState::Ready;
   }));
-  EXPECT_EQ(desktop->data().audio_status, "Audio output ready.");
+  EXPECT_EQ(desktop->data().audio_status(), "Audio output ready.");
 
   ASSERT_TRUE(audio::play_on_channel(audio.host(), AudioChannel::Effects, tone(), false, false));
   output->report(platform::AudioStreamError::kDeviceLost);

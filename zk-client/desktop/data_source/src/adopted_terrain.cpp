@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/result_pump.h"
 
 namespace zk::data_source {
@@ -42,7 +43,7 @@ void apply_adopted_terrain(DataSourceState& state, TerrainEditorAdoptionState& e
     editor.setup_apply_terrain = false;
     editor.prepared_terrain.reset();
     editor.prepared_appearance.reset();
-    if (setup_case) state.status_line = adopted.error();
+    if (setup_case) show_data_status(state, DataStatusLine::General, adopted.error());
     editor.status = std::move(adopted).error();
     return;
   }

@@ -4,6 +4,7 @@
 #include "data_source_access.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 
 namespace zk::data_source {
 
@@ -14,7 +15,7 @@ void apply_artwork_panel_action(DataSourceState& state, const ArtworkPanelAction
     pending_markers(state).menu_art_focus_request = *action.cancelled_from;
     cancel_data_job(state.slot);
     pending_markers(state).menu_art_job.reset();
-    state.menu_art_status = action.cancelled_status;
+    show_data_status(state, DataStatusLine::MenuArt, action.cancelled_status);
   }
 }
 

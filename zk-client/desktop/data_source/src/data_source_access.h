@@ -15,6 +15,7 @@ struct DataSourceAccess {
   [[nodiscard]] static OpenFolderFields& open_folder(DataSourceState& state) { return state.open_folder_; }
   [[nodiscard]] static UserTerrainSlot& user_terrain(DataSourceState& state) { return state.user_terrain_; }
   [[nodiscard]] static PendingOperationMarkers& markers(DataSourceState& state) { return state.markers_; }
+  [[nodiscard]] static DataStatusLines& status(DataSourceState& state) { return state.status_; }
 };
 
 // The folder panel's fields.
@@ -45,6 +46,11 @@ struct DataSourceAccess {
 // The pending-operation markers.
 [[nodiscard]] inline PendingOperationMarkers& pending_markers(DataSourceState& state) {
   return DataSourceAccess::markers(state);
+}
+
+// The pages' status lines.
+[[nodiscard]] inline DataStatusLines& status_lines(DataSourceState& state) {
+  return DataSourceAccess::status(state);
 }
 
 }  // namespace zk::data_source

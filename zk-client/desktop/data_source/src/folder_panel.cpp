@@ -15,6 +15,7 @@
 #include "zk/base/ascii.h"
 #include "zk/base/utf8.h"
 #include "zk/data_source/data_folder_record.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/ui/context.h"
 #include "zk/ui/screen_controls.h"
@@ -49,7 +50,7 @@ void take_over_folder_choice(DataSourceState& state) {
   if (state.startup_search_pending()) {
     cancel_data_job(state.slot);
     folder_panel(state).startup_search_pending = false;
-    state.status_line = kChooseThenInspect;
+    show_data_status(state, DataStatusLine::General, std::string(kChooseThenInspect));
   }
 }
 
@@ -57,14 +58,15 @@ void inspect_typed_data_folder(DataSourceState& state) {
   take_over_folder_choice(state);
   const std::size_t characters = character_count(state.typed_folder_path());
   if (characters == 0 || characters > kMaxFolderChars) {
-    state.status_line = kFolderLengthRefusal;
+    show_data_status(state, DataStatusLine::General, std::string(kFolderLengthRefusal));
     return;
   }
   auto started = data_inspection_job_start(
       state.slot,
       [folder = state.typed_folder_path(), digest = state.tested_release_digest()](
           const DataJobContext& context) { return inspect_data_folder_job(folder, context, digest); });
-  state.status_line = started ? std::string(kInspectingFolder) : std::move(started.error());
+  show_data_status(state, DataStatusLine::General,
+                   started ? std::string(kInspectingFolder) : std::move(started.error()));
 }
 
 void cancel_data_operation(DataSourceState& state) {
@@ -73,7 +75,7 @@ void cancel_data_operation(DataSourceState& state) {
   if (panel.folder_revision != std::numeric_limits<std::uint64_t>::max()) panel.folder_revision += 1;
   cancel_data_job(state.slot);
   folder_panel(state).startup_search_pending = false;
-  state.status_line = kCancellationRequested;
+  show_data_status(state, DataStatusLine::General, std::string(kCancellationRequested));
 }
 
 void inspect_data_folder_path(DataSourceState& state, std::string path) {
@@ -117,7 +119,7 @@ std::optional<std::string> picked_folder(const std::string& answer) {
 void start_store_load(DataSourceState& state, StoreJobBody body,
                       const std::array<std::uint8_t, 32>& setup_fingerprint, std::string_view loading) {
   if (state.asset_store() == nullptr) {
-    state.status_line = kChooseFolderFirst;
+    show_data_status(state, DataStatusLine::General, std::string(kChooseFolderFirst));
     return;
   }
   auto started = data_inspection_job_start(
@@ -125,11 +127,11 @@ void start_store_load(DataSourceState& state, StoreJobBody body,
         return body(store, context);
       });
   if (!started) {
-    state.status_line = std::move(started.error());
+    show_data_status(state, DataStatusLine::General, std::move(started.error()));
     return;
   }
   attach_setup_fingerprint(state.slot, setup_fingerprint);
-  state.status_line = loading;
+  show_data_status(state, DataStatusLine::General, std::string(loading));
 }
 
 }  // namespace
@@ -162,18 +164,18 @@ void open_game_folder_picker(DataSourceState& state, const ui::UiContext& contex
   ui::push_platform_command(context,
                             ui::CommandPickFolder{std::string(kFolderPickerTitle), std::move(start)});
   folder_panel(state).folder_picker_open = true;
-  state.status_line = kChooseInDialog;
+  show_data_status(state, DataStatusLine::General, std::string(kChooseInDialog));
 }
 
 void apply_folder_picker_answer(DataSourceState& state, const std::optional<std::string>& answer) {
   folder_panel(state).folder_picker_open = false;
   if (!answer) {
-    state.status_line = kNoFolderSelected;
+    show_data_status(state, DataStatusLine::General, std::string(kNoFolderSelected));
     return;
   }
   std::optional<std::string> folder = picked_folder(*answer);
   if (!folder) {
-    state.status_line = kUnusableFolderPath;
+    show_data_status(state, DataStatusLine::General, std::string(kUnusableFolderPath));
     return;
   }
   folder_panel(state).typed_folder_path = *std::move(folder);
@@ -182,7 +184,7 @@ void apply_folder_picker_answer(DataSourceState& state, const std::optional<std:
 
 void note_folder_picker_unavailable(DataSourceState& state) {
   folder_panel(state).folder_picker_open = false;
-  state.status_line = kFolderDialogUnavailable;
+  show_data_status(state, DataStatusLine::General, std::string(kFolderDialogUnavailable));
 }
 
 void locate_game_row(DataSourceState& state, ui::Ui& ui, std::optional<ui::Vec2> min_size) {
@@ -225,7 +227,7 @@ void data_folder_path_row(DataSourceState& state, ui::Ui& ui) {
 }
 
 void cancel_data_operation_row(DataSourceState& state, ui::Ui& ui) {
-  static_cast<void>(ui::ui_label(ui, state.status_line));
+  static_cast<void>(ui::ui_label(ui, state.status_line()));
   if (state.slot.empty()) return;
   ui::Ui busy = ui::ui_new_child(ui, {.layout = 0});
   static_cast<void>(ui::ui_spinner(busy));
@@ -292,11 +294,12 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
   // The artwork of the previous folder goes with it; the front end imports the new folder's.
   clear_frontend_artwork(state);
   pending_markers(state).menu_art_import_attempted = false;
-  state.status_line = result.report ? fmt::format("Indexed {} data files. {}", result.file_count,
-                                                  data_detection::required_files_message(*result.report))
-                                    : fmt::format("Indexed {} data files.", result.file_count);
+  show_data_status(state, DataStatusLine::General,
+                   result.report ? fmt::format("Indexed {} data files. {}", result.file_count,
+                                               data_detection::required_files_message(*result.report))
+                                 : fmt::format("Indexed {} data files.", result.file_count));
   // The remembering failure is kept after the installed folder's sentence rather than lost under it.
-  if (!not_remembered.empty()) state.status_line += " " + not_remembered;
+  if (!not_remembered.empty()) status_lines(state).status_line += " " + not_remembered;
   folder_inspection(state).remember_warning = std::move(not_remembered);
   folder_inspection(state).data_report = std::move(result.report);
   handlers.ensure_audio_output(state);

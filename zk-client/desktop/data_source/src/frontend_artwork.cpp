@@ -10,6 +10,7 @@
 #include "data_source_access.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -111,13 +112,13 @@ void accept_frontend_artwork(DataSourceState& state, const ui::UiContext& contex
       std::exchange(pending_markers(state).menu_art_job, std::nullopt);
   if (!stamp || !result.resources) return;
   if (!artwork_stamp_current(*stamp, state)) {
-    state.menu_art_status = std::string(kStaleArtwork);
+    show_data_status(state, DataStatusLine::MenuArt, std::string(kStaleArtwork));
     return;
   }
   if (pointer_interaction_active(context)) {
     pending_markers(state).pending_artwork =
         PendingArtwork{std::move(result.resources), std::move(result.status), *stamp};
-    state.menu_art_status = std::string(kArtworkWaitsForPointer);
+    show_data_status(state, DataStatusLine::MenuArt, std::string(kArtworkWaitsForPointer));
     ui::request_repaint(context);
     return;
   }
@@ -136,12 +137,12 @@ void accept_frontend_artwork(DataSourceState& state, const ui::UiContext* contex
       std::exchange(pending_markers(state).menu_art_job, std::nullopt);
   if (!stamp || !result.resources) return;
   if (!artwork_stamp_current(*stamp, state)) {
-    state.menu_art_status = std::string(kStaleArtwork);
+    show_data_status(state, DataStatusLine::MenuArt, std::string(kStaleArtwork));
     return;
   }
   pending_markers(state).pending_artwork =
       PendingArtwork{std::move(result.resources), std::move(result.status), *stamp};
-  state.menu_art_status = std::string(kArtworkWaitsForPointer);
+  show_data_status(state, DataStatusLine::MenuArt, std::string(kArtworkWaitsForPointer));
 }
 
 void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context,
@@ -150,7 +151,7 @@ void settle_pending_artwork(DataSourceState& state, const ui::UiContext& context
   if (!state.pending_artwork()) return;
   if (!artwork_stamp_current(state.pending_artwork()->stamp, state)) {
     pending_markers(state).pending_artwork.reset();
-    state.menu_art_status = std::string(kStaleArtwork);
+    show_data_status(state, DataStatusLine::MenuArt, std::string(kStaleArtwork));
     return;
   }
   if (pointer_interaction_active(context)) {
@@ -220,7 +221,7 @@ void install_frontend_artwork(DataSourceState& state, const ui::UiContext& conte
   art.upload = std::move(upload);
   if (continue_artwork_upload(state, context)) ui::request_repaint(context);
 
-  state.menu_art_status = std::move(status);
+  show_data_status(state, DataStatusLine::MenuArt, std::move(status));
   if (first) hooks.first_installation(state);
 }
 

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <utility>
 
+#include "zk/data_source/data_status.h"
+
 namespace zk::data_source {
 
 void RecordPreviewJobs::start_scene_preview_load(StoreJobBody body,
@@ -17,7 +19,7 @@ void RecordPreviewJobs::start_resource_preview_load(StoreJobBody body,
 }
 
 void RecordPreviewJobs::show_data_status(std::string sentence) {
-  state_.status_line = std::move(sentence);
+  data_source::show_data_status(state_, DataStatusLine::General, std::move(sentence));
 }
 
 void RecordPreviewJobs::raise_job_cancellation() {

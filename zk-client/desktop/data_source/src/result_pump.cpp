@@ -13,6 +13,7 @@
 #include "zk/assets/asset_path.h"
 #include "zk/audio_store/audio_error.h"
 #include "zk/base/crash.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/resource_preview.h"
 #include "zk/ui/context.h"
@@ -88,17 +89,18 @@ void apply_weapons_file(DataSourceState& state, PageRef page, WeaponsFileRead re
   if (handlers.scheme_editor_takes_weapons(state, result)) return;
   const bool on_weapon_editor = is_editor_page(page.page) && page.sub_page == kSubPageWeaponEditor;
   if (!on_weapon_editor && page.page != kPageSetup) {
-    state.status_line = "Weapon import finished outside its setup or editor. Previous scheme retained.";
+    show_data_status(state, DataStatusLine::General,
+                     "Weapon import finished outside its setup or editor. Previous scheme retained.");
     return;
   }
   if (handlers.unapplied_weapon_edits(state, page)) {
-    state.status_line = kUnappliedWeaponEdits;
+    show_data_status(state, DataStatusLine::General, std::string(kUnappliedWeaponEdits));
     return;
   }
   if (page.page == kPageSetup) {
     auto applied = handlers.apply_weapons_file_to_setup(state, result);
     if (!applied) {
-      state.status_line = std::move(applied.error());
+      show_data_status(state, DataStatusLine::General, std::move(applied.error()));
       return;
     }
   }
@@ -107,7 +109,7 @@ void apply_weapons_file(DataSourceState& state, PageRef page, WeaponsFileRead re
   state.derived.weapon_scheme = result.scheme;
   handlers.replace_weapon_scheme(state, std::move(result), page);
   if (page.page == kPageSetup) handlers.scheme_to_setup_slot(state, kWeaponsScheme, name);
-  state.status_line = "Weapon settings loaded. Changes are kept for this run.";
+  show_data_status(state, DataStatusLine::General, "Weapon settings loaded. Changes are kept for this run.");
 }
 
 // A prepared walk scene replaces the shown one unless one of its textures is larger than the
@@ -118,9 +120,10 @@ void apply_walk_scene(DataSourceState& state, const PumpFrame& frame, WalkSceneP
   if (frame.max_texture_side) {
     for (const std::uint32_t side : result.scene->texture_sides) {
       if (side > *frame.max_texture_side) {
-        state.status_line =
+        show_data_status(
+            state, DataStatusLine::General,
             fmt::format("Scene exceeds this display's {}-pixel texture limit. Previous scene retained.",
-                        *frame.max_texture_side);
+                        *frame.max_texture_side));
         return;
       }
     }
@@ -135,7 +138,7 @@ void apply_walk_scene(DataSourceState& state, const PumpFrame& frame, WalkSceneP
   handlers.clear_selected_terrain_slot(state);
   derived.walk_scene = std::move(result.scene);
   handlers.upload_scene_preview_textures(state, *derived.walk_scene);
-  state.status_line = "Terrain and tumbet loaded.";
+  show_data_status(state, DataStatusLine::General, "Terrain and tumbet loaded.");
 }
 
 // The preview replaces the shown one unless its image is larger than the display takes; a texture
@@ -146,9 +149,10 @@ void apply_resource_preview(DataSourceState& state, const PumpFrame& frame, Reso
   const std::optional<PreviewImage>& image = preview->image;
   if (image && frame.max_texture_side &&
       (image->width > *frame.max_texture_side || image->height > *frame.max_texture_side)) {
-    state.status_line =
+    show_data_status(
+        state, DataStatusLine::General,
         fmt::format("Image exceeds this display's {}-pixel texture limit. Previous preview retained.",
-                    *frame.max_texture_side);
+                    *frame.max_texture_side));
     return;
   }
   FolderDerivedState& derived = state.derived;
@@ -169,7 +173,7 @@ void apply_resource_preview(DataSourceState& state, const PumpFrame& frame, Reso
     derived.resource_preview_size = {image->width, image->height};
   }
   derived.resource_preview = std::move(preview);
-  state.status_line = "Resource loaded.";
+  show_data_status(state, DataStatusLine::General, "Resource loaded.");
 }
 
 void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage message,
@@ -190,10 +194,11 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
               (page.page != kPagePlay && page.page != kPageResults)) {
             return;
           }
-          state.mission_status = "Mission prepared. Start does not alter your saved ordinary setup.";
+          show_data_status(state, DataStatusLine::Mission,
+                           "Mission prepared. Start does not alter your saved ordinary setup.");
           const std::optional<std::string> refused =
               handlers.mission_prepared(state, std::move(result), start);
-          if (refused) state.mission_status = *refused;
+          if (refused) show_data_status(state, DataStatusLine::Mission, *refused);
         } else if constexpr (std::is_same_v<T, MissionProgressSaved>) {
           const bool running =
               state.mission_job() && state.mission_job()->kind == MissionJob::Kind::ProgressSave;
@@ -209,10 +214,11 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           return_focus_if_current(job.stamp, state, frame);
           const std::string path = result.path;
           const std::optional<std::uint8_t> refused = handlers.play_frontend_cue(state, std::move(result));
-          state.audio_status =
-              refused ? fmt::format("Frontend cue could not play: {}. Previous playback retained.",
-                                    audio_error_text(*refused))
-                      : fmt::format("Playing frontend cue: {}", path);
+          show_data_status(state, DataStatusLine::Audio,
+                           refused
+                               ? fmt::format("Frontend cue could not play: {}. Previous playback retained.",
+                                             audio_error_text(*refused))
+                               : fmt::format("Playing frontend cue: {}", path));
         } else if constexpr (std::is_same_v<T, FrontendArtworkImported>) {
           handlers.frontend_artwork(state, std::move(result), frame.context);
         } else if constexpr (std::is_same_v<T, FrontendLanguageLoaded>) {
@@ -224,16 +230,17 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
                             (!job.folder || same_folder(*job.folder, *state.data_folder())) &&
                             state.asset_store() != nullptr && state.asset_store() == job.store;
           if (!same) {
-            state.language_status =
-                "Language result belongs to a previous folder; accepted text is retained.";
+            show_data_status(state, DataStatusLine::Language,
+                             "Language result belongs to a previous folder; accepted text is retained.");
             return;
           }
-          state.language_status =
+          show_data_status(
+              state, DataStatusLine::Language,
               result.document
                   ? "Language selection saved. Only available supplied labels change; missing labels use "
                     "client "
                     "text. Gameplay and resource identities are unchanged."
-                  : "No saved language selection. Import the selected frontend's language resources.";
+                  : "No saved language selection. Import the selected frontend's language resources.");
           handlers.language(state, std::move(result));
         } else if constexpr (std::is_same_v<T, AboutDocumentLoaded>) {
           handlers.about_document(state, std::move(result));
@@ -251,12 +258,14 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           handlers.bank_sample(state, std::move(result));
         } else if constexpr (std::is_same_v<T, UserContentLoaded>) {
           if (!handlers.user_content_loaded(state, result))
-            state.status_line = "Named user-content operation finished. Previous setup retained.";
+            show_data_status(state, DataStatusLine::General,
+                             "Named user-content operation finished. Previous setup retained.");
         } else if constexpr (std::is_same_v<T, UserContentSaved>) {
           if (!handlers.user_content_saved(state, result))
-            state.status_line = "Named user-content operation finished. Previous setup retained.";
+            show_data_status(state, DataStatusLine::General,
+                             "Named user-content operation finished. Previous setup retained.");
         } else if constexpr (std::is_same_v<T, SetupProfileSaved>) {
-          state.status_line = "Applied setup profile saved atomically.";
+          show_data_status(state, DataStatusLine::General, "Applied setup profile saved atomically.");
         } else if constexpr (std::is_same_v<T, SetupProfileLoaded>) {
           handlers.setup_profile(state, std::move(result));
         } else if constexpr (std::is_same_v<T, LegacyFileInspected>) {
@@ -264,9 +273,10 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
             LegacyInspectionFields& legacy = legacy_inspection_fields(state);
             legacy.legacy_summary = legacy_inspection_summary(result.file_name, *result.inspection);
             legacy.legacy_inspection = std::move(result.inspection);
-            state.status_line = "Legacy file inspection complete.";
+            show_data_status(state, DataStatusLine::General, "Legacy file inspection complete.");
           } else {
-            state.status_line = "Legacy inspection finished outside its view. Previous record retained.";
+            show_data_status(state, DataStatusLine::General,
+                             "Legacy inspection finished outside its view. Previous record retained.");
           }
         } else if constexpr (std::is_same_v<T, AudioSampleOpened>) {
           if (state.speech_preview_request()) {
@@ -277,31 +287,35 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
               const std::string path = result.path;
               const std::uint8_t channel = result.channel;
               const std::optional<std::uint8_t> refused = handlers.play_sample(state, std::move(result));
-              state.audio_status = refused ? std::string(audio_error_text(*refused))
-                                           : fmt::format("Playing {} on {}.", path, channel_name(channel));
+              show_data_status(state, DataStatusLine::Audio,
+                               refused ? std::string(audio_error_text(*refused))
+                                       : fmt::format("Playing {} on {}.", path, channel_name(channel)));
             } else {
-              state.audio_status = "Audio finished opening outside Settings. Previous playback retained.";
+              show_data_status(state, DataStatusLine::Audio,
+                               "Audio finished opening outside Settings. Previous playback retained.");
             }
           }
         } else if constexpr (std::is_same_v<T, DataFolderIndexed>) {
           apply_inspected_data_folder(state, std::move(result), handlers);
         } else if constexpr (std::is_same_v<T, ResourceRead>) {
-          state.status_line = fmt::format("Read {} ({} bytes). Format validity has not been checked.",
-                                          result.name, result.byte_count);
+          show_data_status(state, DataStatusLine::General,
+                           fmt::format("Read {} ({} bytes). Format validity has not been checked.",
+                                       result.name, result.byte_count));
         } else if constexpr (std::is_same_v<T, SpeechCueCatalogueLoaded>) {
           if (is_editor_page(page.page) && page.sub_page == kSubPageSoundBanks) {
             state.derived.speech_catalogue_summary = fmt::format(
                 "{} ({} bytes): {} speech cues.", result.name, result.byte_count, result.cue_count);
             state.derived.speech_cue_catalogue = std::move(result.catalogue);
             state.derived.speech_cue_selection.reset();
-            state.status_line = "Speech cue catalogue loaded.";
+            show_data_status(state, DataStatusLine::General, "Speech cue catalogue loaded.");
           } else {
-            state.status_line =
-                "Catalogue finished loading outside Sound banks. Previous catalogue retained.";
+            show_data_status(state, DataStatusLine::General,
+                             "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
           }
         } else if constexpr (std::is_same_v<T, SetupRecordImported>) {
           if (page.page != kPageSetup) {
-            state.status_line = "Setup import finished outside Setup. Previous setup retained.";
+            show_data_status(state, DataStatusLine::General,
+                             "Setup import finished outside Setup. Previous setup retained.");
             return;
           }
           handlers.setup_record(state, std::move(result));
@@ -311,12 +325,13 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           if (handlers.scheme_editor_takes_options(state, result)) return;
           auto applied = handlers.apply_options_file_to_setup(state, result);
           if (!applied) {
-            state.status_line = std::move(applied.error());
+            show_data_status(state, DataStatusLine::General, std::move(applied.error()));
             return;
           }
-          state.option_scheme_caption =
-              fmt::format("{} ({} bytes): option scheme selected.", result.name, result.byte_count);
-          state.status_line = "Option scheme imported.";
+          show_data_status(
+              state, DataStatusLine::OptionScheme,
+              fmt::format("{} ({} bytes): option scheme selected.", result.name, result.byte_count));
+          show_data_status(state, DataStatusLine::General, "Option scheme imported.");
           handlers.scheme_to_setup_slot(state, kOptionsScheme, result.name);
         } else if constexpr (std::is_same_v<T, TeamPoolRead>) {
           if (is_editor_page(page.page) && page.sub_page == kSubPageTeamEditor) {
@@ -325,25 +340,27 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
           }
           auto applied = handlers.apply_team_pool_to_setup(state, result);
           if (!applied) {
-            state.status_line = std::move(applied.error());
+            show_data_status(state, DataStatusLine::General, std::move(applied.error()));
             return;
           }
-          state.team_pool_caption =
-              fmt::format("{} ({} bytes): {} stored teams. Choose teams below.", result.name,
-                          result.byte_count, result.byte_count / kTeamRecordBytes);
-          state.status_line = "Team pool imported. No teams selected automatically.";
+          show_data_status(state, DataStatusLine::TeamPool,
+                           fmt::format("{} ({} bytes): {} stored teams. Choose teams below.", result.name,
+                                       result.byte_count, result.byte_count / kTeamRecordBytes));
+          show_data_status(state, DataStatusLine::General,
+                           "Team pool imported. No teams selected automatically.");
         } else if constexpr (std::is_same_v<T, ResourcePreviewReady>) {
           apply_resource_preview(state, frame, std::move(result));
         } else if constexpr (std::is_same_v<T, WalkScenePrepared>) {
           apply_walk_scene(state, frame, std::move(result), handlers);
         } else if constexpr (std::is_same_v<T, WalkResourcesReady>) {
           if (page.page != kPageSettings) return;
-          state.status_line = "Selected terrain and tumbet resources are ready to preview.";
+          show_data_status(state, DataStatusLine::General,
+                           "Selected terrain and tumbet resources are ready to preview.");
         } else if constexpr (std::is_same_v<T, SceneResourcesChecked>) {
           state.last_scene_check = std::move(result);
-          state.status_line = kSceneResourcesChecked;
+          show_data_status(state, DataStatusLine::General, std::string(kSceneResourcesChecked));
         } else if constexpr (std::is_same_v<T, Failed>) {
-          state.status_line = std::move(result.text);
+          show_data_status(state, DataStatusLine::General, std::move(result.text));
         }
       },
       std::move(message));
@@ -403,12 +420,13 @@ void apply_mission_progress_saved(DataSourceState& state, MissionProgressSaved s
   if (!state.mission_job() || state.mission_job()->kind != MissionJob::Kind::ProgressSave) return;
   const MissionJob job = *std::exchange(pending_markers(state).mission_job, std::nullopt);
   if (summary.record_identity == job.record_identity) {
-    state.mission_status = "Mission progress saved.";
+    show_data_status(state, DataStatusLine::Mission, "Mission progress saved.");
     return;
   }
   // A save that answers another record leaves the pending progress unsaved; saying nothing would
   // let the player believe it was written.
-  state.mission_status = "Saved progress was retained; the latest mission progress is not saved yet.";
+  show_data_status(state, DataStatusLine::Mission,
+                   "Saved progress was retained; the latest mission progress is not saved yet.");
 }
 
 void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame, DataJobPoll poll,
@@ -421,40 +439,44 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
     const bool save = state.mission_job()->kind == MissionJob::Kind::ProgressSave;
     pending_markers(state).mission_job.reset();
     pending_markers(state).start_mission_when_prepared = false;
-    state.mission_status = failed != nullptr ? failed->text
-                           : save
-                               ? "Progress save stopped. Retry saving or reload to confirm saved progress."
-                               : "Mission preparation cancelled. Previous selections and progress retained.";
+    show_data_status(state, DataStatusLine::Mission,
+                     failed != nullptr ? failed->text
+                     : save ? "Progress save stopped. Retry saving or reload to confirm saved progress."
+                            : "Mission preparation cancelled. Previous selections and progress retained.");
     end_job_markers(state);
     return;
   }
   if (state.frontend_cue_job() && (discarded || failed != nullptr)) {
     const JobContextStamp stamp = std::exchange(pending_markers(state).frontend_cue_job, std::nullopt)->stamp;
     return_focus_if_current(stamp, state, frame);
-    state.audio_status = failed != nullptr ? fmt::format("Frontend cue could not load: {}", failed->text)
-                                           : std::string("Frontend cue loading cancelled.");
+    show_data_status(state, DataStatusLine::Audio,
+                     failed != nullptr ? fmt::format("Frontend cue could not load: {}", failed->text)
+                                       : std::string("Frontend cue loading cancelled."));
     end_job_markers(state);
     return;
   }
   if (state.language_job() && (discarded || failed != nullptr)) {
     pending_markers(state).language_job.reset();
-    state.language_status = failed != nullptr
-                                ? fmt::format("Language not changed: {}", failed->text)
-                                : std::string("Language loading cancelled; accepted text is retained.");
+    show_data_status(state, DataStatusLine::Language,
+                     failed != nullptr
+                         ? fmt::format("Language not changed: {}", failed->text)
+                         : std::string("Language loading cancelled; accepted text is retained."));
   }
   if (state.about_job() && (discarded || failed != nullptr)) {
     pending_markers(state).about_job = false;
-    state.about_status =
+    show_data_status(
+        state, DataStatusLine::About,
         failed != nullptr
             ? fmt::format("About document could not be loaded: {}", failed->text)
-            : std::string("Document loading cancelled. Retry when the data operation has finished.");
+            : std::string("Document loading cancelled. Retry when the data operation has finished."));
   }
   if (!idle) pending_markers(state).data_operation_owner.reset();
   if (state.menu_art_job() && (discarded || failed != nullptr)) {
     pending_markers(state).menu_art_job.reset();
-    state.menu_art_status = failed != nullptr
-                                ? failed->text
-                                : std::string("Menu artwork loading was cancelled. Retry from Settings.");
+    show_data_status(state, DataStatusLine::MenuArt,
+                     failed != nullptr
+                         ? failed->text
+                         : std::string("Menu artwork loading was cancelled. Retry from Settings."));
   }
   if (!idle) {
     const std::optional<ui::WidgetId> widget =
@@ -466,12 +488,12 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
     if (state.audio_sample_requested()) {
       pending_markers(state).audio_sample_requested = false;
       pending_markers(state).speech_preview_request = false;
-      state.audio_status = "Audio opening cancelled. Previous playback retained.";
+      show_data_status(state, DataStatusLine::Audio, "Audio opening cancelled. Previous playback retained.");
       return;
     }
     pending_markers(state).bank_operation_waiting = false;
     pending_markers(state).team_library_operation_waiting = false;
-    state.status_line = kPumpDiscarded;
+    show_data_status(state, DataStatusLine::General, std::string(kPumpDiscarded));
     return;
   }
   if (failed != nullptr) {
@@ -482,9 +504,9 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
       return;
     }
     if (std::exchange(pending_markers(state).audio_sample_requested, false)) {
-      state.audio_status = failed->text;
+      show_data_status(state, DataStatusLine::Audio, failed->text);
     } else {
-      state.status_line = failed->text;
+      show_data_status(state, DataStatusLine::General, failed->text);
     }
     return;
   }

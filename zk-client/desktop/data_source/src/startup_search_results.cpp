@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "zk/base/utf8.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 
 namespace zk::data_source {
@@ -93,17 +94,18 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
   folder_panel(state).path_editable_during_job = false;
   if (start_revision != revision || edited || refused || cancelled) return;
   if (!outcome) {
-    state.status_line = kStoppedWithoutResult;
+    show_data_status(state, DataStatusLine::General, std::string(kStoppedWithoutResult));
     return;
   }
   if (auto* invalid = std::get_if<data_detection::CandidateListError>(&*outcome)) {
-    state.status_line =
+    show_data_status(
+        state, DataStatusLine::General,
         fmt::format("Could not check game-data folders: {}. Choose your Tumbets 2 folder to continue.",
-                    invalid->debug_string());
+                    invalid->debug_string()));
     return;
   }
   if (auto* none = std::get_if<data_detection::StartupSearchNoneUsable>(&*outcome)) {
-    state.status_line = none_usable_text(*none);
+    show_data_status(state, DataStatusLine::General, none_usable_text(*none));
     return;
   }
   auto& found = std::get<data_detection::StartupSearchFound>(*outcome);
@@ -117,8 +119,9 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
       handlers);
   folder_panel(state).typed_folder_path = valid_text(folder);
   state.derived.walk_preview_resources = std::move(found.preview);
-  state.status_line = fmt::format("Found game data in {}. {}", valid_text(folder), required);
-  if (!state.remember_warning().empty()) state.status_line += " " + state.remember_warning();
+  show_data_status(state, DataStatusLine::General,
+                   fmt::format("Found game data in {}. {}", valid_text(folder), required));
+  if (!state.remember_warning().empty()) status_lines(state).status_line += " " + state.remember_warning();
 }
 
 }  // namespace
@@ -166,22 +169,22 @@ void start_game_data_discovery(DataSourceState& state, std::vector<std::string> 
                                const data_detection::StartupSceneServices& services) {
   if (candidates.empty()) return;
   if (!state.slot.empty()) {
-    state.status_line = kDataJobBusy;
+    show_data_status(state, DataStatusLine::General, std::string(kDataJobBusy));
     return;
   }
   if (candidates.size() > kMaxDiscoveryRoots) {
-    state.status_line = "Data discovery exceeds the 64-root limit.";
+    show_data_status(state, DataStatusLine::General, "Data discovery exceeds the 64-root limit.");
     return;
   }
   auto started = startup_data_search_job(state.slot, std::move(candidates), std::move(request), services,
                                          state.folder_revision(), state.tested_release_digest());
   if (!started) {
-    state.status_line = std::move(started.error());
+    show_data_status(state, DataStatusLine::General, std::move(started.error()));
     return;
   }
   folder_panel(state).startup_search_pending = true;
   folder_panel(state).path_editable_during_job = true;
-  state.status_line = kLookingForFolder;
+  show_data_status(state, DataStatusLine::General, std::string(kLookingForFolder));
 }
 
 std::string none_usable_text(const data_detection::StartupSearchNoneUsable& none) {

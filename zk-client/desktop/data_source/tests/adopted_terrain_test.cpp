@@ -132,7 +132,7 @@ TEST_F(AdoptedTerrainTest, AFailedAdoptionOnSetupShowsItsTextTwice) {
   editor_.current_terrain = current;
   recording_.refusal = "Terrain resource selection changed during preparation. Previous selection retained.";
   apply({kPageSetup, 0});
-  EXPECT_EQ(state_.status_line, *recording_.refusal);
+  EXPECT_EQ(state_.status_line(), *recording_.refusal);
   EXPECT_EQ(editor_.status, *recording_.refusal);
   EXPECT_EQ(editor_.current_terrain, current);
   EXPECT_EQ(editor_.prepared_terrain, nullptr);

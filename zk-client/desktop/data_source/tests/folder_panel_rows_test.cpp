@@ -47,10 +47,10 @@ TEST(FolderPanelRows, TypingAFolderAndClickingInspectInstallsIt) {
   harness.frame();
   EXPECT_EQ(state.typed_folder_path(), game.root());
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "Inspect folder"));
-  EXPECT_EQ(state.status_line, kInspectingFolder);
+  EXPECT_EQ(state.status_line(), kInspectingFolder);
   frames_until_idle(state, harness);
-  ASSERT_NE(state.asset_store(), nullptr) << state.status_line;
-  EXPECT_EQ(state.status_line, "Indexed 3 data files. All required game files are present and readable.");
+  ASSERT_NE(state.asset_store(), nullptr) << state.status_line();
+  EXPECT_EQ(state.status_line(), "Indexed 3 data files. All required game files are present and readable.");
 }
 
 TEST(FolderPanelRows, WhileAJobRunsTheBusyRowOffersCancelAndTheActionsWait) {
@@ -70,13 +70,13 @@ TEST(FolderPanelRows, WhileAJobRunsTheBusyRowOffersCancelAndTheActionsWait) {
   EXPECT_TRUE(inspect->disabled);
   EXPECT_TRUE(harness.find_node(ui::Role::Button, "Locate game\u2026")->disabled);
   ASSERT_TRUE(harness.click_node(ui::Role::Button, "Cancel data operation"));
-  EXPECT_EQ(state.status_line, "Cancellation requested. Waiting for the filesystem operation to finish.");
+  EXPECT_EQ(state.status_line(), "Cancellation requested. Waiting for the filesystem operation to finish.");
   // The button stays until the worker has reported.
   EXPECT_NE(harness.find_node(ui::Role::Button, "Cancel data operation"), nullptr);
   gate->set_value();
   frames_until_idle(state, harness);
   EXPECT_EQ(harness.find_node(ui::Role::Button, "Cancel data operation"), nullptr);
-  EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
+  EXPECT_EQ(state.status_line(), "Loading cancelled. Previous folder, setup and previews retained.");
 }
 
 TEST(FolderPanelRows, TheFieldStaysOpenDuringTheStartupSearchAndTakesItOver) {
@@ -93,7 +93,7 @@ TEST(FolderPanelRows, TheFieldStaysOpenDuringTheStartupSearchAndTakesItOver) {
   ASSERT_NE(field, nullptr);
   EXPECT_FALSE(field->disabled);
   ASSERT_TRUE(harness.click_node(ui::Role::TextInput, "Type a folder path"));
-  EXPECT_EQ(state.status_line, "Choose your data folder, then Inspect folder.");
+  EXPECT_EQ(state.status_line(), "Choose your data folder, then Inspect folder.");
   gate.set_value();
   frames_until_idle(state, harness);
   EXPECT_EQ(state.asset_store(), nullptr);

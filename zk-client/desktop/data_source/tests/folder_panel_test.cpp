@@ -23,17 +23,17 @@ using test_support::run_frames_until_settled;
 TEST(FolderPanel, AnEmptyOrOverlongPathIsRefusedAndStartsNothing) {
   DataSourceState state;
   inspect_typed_data_folder(state);
-  EXPECT_EQ(state.status_line, "Enter a game-data folder path containing 1 through 4096 characters.");
+  EXPECT_EQ(state.status_line(), "Enter a game-data folder path containing 1 through 4096 characters.");
   EXPECT_TRUE(state.slot.empty());
   test_support::folder_panel_fields(state).typed_folder_path = "/" + std::string(4096, 'a');
   inspect_typed_data_folder(state);
-  EXPECT_EQ(state.status_line, "Enter a game-data folder path containing 1 through 4096 characters.");
+  EXPECT_EQ(state.status_line(), "Enter a game-data folder path containing 1 through 4096 characters.");
   EXPECT_TRUE(state.slot.empty());
   // 4,096 characters of two-byte text, more than 4,096 bytes, are inspected.
   test_support::folder_panel_fields(state).typed_folder_path.clear();
   for (int i = 0; i < 4096; ++i) test_support::folder_panel_fields(state).typed_folder_path += "\xC3\xA9";
   inspect_typed_data_folder(state);
-  EXPECT_EQ(state.status_line, kInspectingFolder);
+  EXPECT_EQ(state.status_line(), kInspectingFolder);
   run_frames_until_settled(state);
   EXPECT_EQ(state.asset_store(), nullptr);
 }
@@ -53,7 +53,7 @@ TEST(FolderPanel, ATypedFolderMissingTheWeaponsIsInstalledWithItsSentence) {
   ASSERT_NE(state.asset_store(), nullptr);
   EXPECT_EQ(state.data_folder(), game.root());
   EXPECT_EQ(state.indexed_file_count(), 2U);
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "Indexed 2 data files. Weapons/Tumbets.wep is missing. Replace these files from your original "
             "installation.");
   EXPECT_EQ(read_remembered_data_folder(*state.remembered_folder_storage()), game.root());
@@ -67,10 +67,10 @@ TEST(FolderPanel, CancelDuringAnInspectionDiscardsItAndKeepsThePreviousFolder) {
   test_support::folder_panel_fields(state).typed_folder_path = game.root();
   inspect_typed_data_folder(state);
   cancel_data_operation(state);
-  EXPECT_EQ(state.status_line, kCancellationRequested);
+  EXPECT_EQ(state.status_line(), kCancellationRequested);
   EXPECT_TRUE(state.search_result_refused());
   run_frames_until_settled(state);
-  EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
+  EXPECT_EQ(state.status_line(), "Loading cancelled. Previous folder, setup and previews retained.");
   EXPECT_EQ(state.asset_store(), nullptr);
   EXPECT_FALSE(state.data_folder());
 }
@@ -105,7 +105,7 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   const auto tool = std::make_shared<const std::vector<std::uint8_t>>(2, 7);
   apply_inspected_data_folder(state, DataFolderIndexed{"/games/b", std::nullopt, store, 7, tool},
                               dropping_result_handlers());
-  EXPECT_EQ(state.status_line, "Indexed 7 data files.");
+  EXPECT_EQ(state.status_line(), "Indexed 7 data files.");
   EXPECT_EQ(state.asset_store(), store);
   EXPECT_EQ(state.bank_tool(), tool);
   // A folder without the tool drops the previous folder's.
@@ -135,7 +135,7 @@ TEST(FolderInstall, AFolderThatCannotBeRememberedSaysSoAfterTheInstalledSentence
                                                 std::make_shared<const assets::AssetStore>(), 3},
                               dropping_result_handlers());
   EXPECT_EQ(
-      state.status_line,
+      state.status_line(),
       "Indexed 3 data files. All required game files are present and readable. The game-data folder will not "
       "be remembered: The game-data folder's path cannot be remembered.");
   EXPECT_EQ(state.data_folder(), std::string("relative/games"));
@@ -184,8 +184,8 @@ TEST(FolderPanel, BadFolderTreesAreRefusedWithTheirReasonAndKeepThePreviousFolde
     run_frames_until_settled(state);
     EXPECT_EQ(state.asset_store(), previous) << c.name;
     EXPECT_EQ(state.data_folder(), good.root()) << c.name;
-    EXPECT_FALSE(state.status_line.starts_with("Indexed")) << c.name << ": " << state.status_line;
-    EXPECT_FALSE(state.status_line.empty()) << c.name;
+    EXPECT_FALSE(state.status_line().starts_with("Indexed")) << c.name << ": " << state.status_line();
+    EXPECT_FALSE(state.status_line().empty()) << c.name;
   }
 }
 
@@ -197,20 +197,20 @@ TEST(FolderPanel, FolderDependentLoadsNeedAStoreAndFollowTheSetup) {
   };
   const std::array<std::uint8_t, 32> setup{7};
   start_speech_cue_catalogue_load(state, body, setup);
-  EXPECT_EQ(state.status_line, "Choose a game-data folder in Settings first.");
+  EXPECT_EQ(state.status_line(), "Choose a game-data folder in Settings first.");
   EXPECT_TRUE(state.slot.empty());
   data_source::test_support::open_folder_fields(state).asset_store =
       std::make_shared<const assets::AssetStore>();
   start_scene_preview_load(state, body, setup);
-  EXPECT_EQ(state.status_line, "Loading terrain and tumbet\u2026");
+  EXPECT_EQ(state.status_line(), "Loading terrain and tumbet\u2026");
   EXPECT_EQ(state.slot.fingerprint, setup);
   start_speech_cue_catalogue_load(state, body, setup);
-  EXPECT_EQ(state.status_line, "The previous data operation is still finishing. Wait before retrying.");
+  EXPECT_EQ(state.status_line(), "The previous data operation is still finishing. Wait before retrying.");
   // A changed setup cancels the job in the next frame's data step.
   poll_data_jobs(state, {}, std::array<std::uint8_t, 32>{8});
   EXPECT_TRUE(state.slot.cancel_requested || state.slot.empty());
   run_frames_until_settled(state);
-  EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
+  EXPECT_EQ(state.status_line(), "Loading cancelled. Previous folder, setup and previews retained.");
 }
 
 TEST(InspectionJob, ACancelledStartBuildsNoStore) {

@@ -64,7 +64,7 @@ TEST(FrontendArtwork, InstallsTexturesAndCells) {
   desk.start_import();
   desk.deliver();
   const InstalledArtwork& art = desk.state.artwork;
-  EXPECT_EQ(desk.state.menu_art_status, "Imported.");
+  EXPECT_EQ(desk.state.menu_art_status(), "Imported.");
   EXPECT_FALSE(desk.state.menu_art_job());
   EXPECT_EQ(art.multiplayer_row_cells.size(), 698U) << "cells and resources at once";
   const int frames = desk.finish_upload();
@@ -92,7 +92,7 @@ TEST(FrontendArtwork, WaitsForThePointerAndInstallsAfterTheRelease) {
   desk.start_import();
   desk.hold_pointer(true);
   desk.deliver();
-  EXPECT_EQ(desk.state.menu_art_status, kArtworkWaitsForPointer);
+  EXPECT_EQ(desk.state.menu_art_status(), kArtworkWaitsForPointer);
   EXPECT_TRUE(desk.state.pending_artwork());
   EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
   settle_pending_artwork(desk.state, desk.context);
@@ -103,7 +103,7 @@ TEST(FrontendArtwork, WaitsForThePointerAndInstallsAfterTheRelease) {
   EXPECT_EQ(desk.state.artwork.multiplayer_small_cells.size(), 26U);
   desk.finish_upload();
   EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
-  EXPECT_EQ(desk.state.menu_art_status, "Imported.");
+  EXPECT_EQ(desk.state.menu_art_status(), "Imported.");
 }
 
 // Without a frame's context a current set waits for the next frame's step, as under a busy pointer;
@@ -113,21 +113,21 @@ TEST(FrontendArtwork, WithoutAFrameTheSetWaitsForTheNextFrame) {
   desk.start_import();
   accept_frontend_artwork(desk.state, nullptr, FrontendArtworkImported{"Imported.", fixture_set()});
   EXPECT_FALSE(desk.state.menu_art_job());
-  EXPECT_EQ(desk.state.menu_art_status, kArtworkWaitsForPointer);
+  EXPECT_EQ(desk.state.menu_art_status(), kArtworkWaitsForPointer);
   ASSERT_TRUE(desk.state.pending_artwork());
   EXPECT_TRUE(desk.state.artwork.multiplayer_small_cells.empty());
   settle_pending_artwork(desk.state, desk.context);
   EXPECT_FALSE(desk.state.pending_artwork());
   desk.finish_upload();
   EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
-  EXPECT_EQ(desk.state.menu_art_status, "Imported.");
+  EXPECT_EQ(desk.state.menu_art_status(), "Imported.");
 
   Desk stale;
   stale.start_import();
   raise_folder_revision(stale.state);
   accept_frontend_artwork(stale.state, nullptr, FrontendArtworkImported{"Imported.", fixture_set()});
   EXPECT_FALSE(stale.state.pending_artwork());
-  EXPECT_EQ(stale.state.menu_art_status, kStaleArtwork);
+  EXPECT_EQ(stale.state.menu_art_status(), kStaleArtwork);
 }
 
 TEST(FrontendArtwork, StaleResultsAreRefused) {
@@ -135,7 +135,7 @@ TEST(FrontendArtwork, StaleResultsAreRefused) {
   desk.start_import();
   raise_folder_revision(desk.state);
   desk.deliver();
-  EXPECT_EQ(desk.state.menu_art_status, kStaleArtwork);
+  EXPECT_EQ(desk.state.menu_art_status(), kStaleArtwork);
   EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
 
   Desk waiting;
@@ -145,7 +145,7 @@ TEST(FrontendArtwork, StaleResultsAreRefused) {
   raise_folder_revision(waiting.state);
   settle_pending_artwork(waiting.state, waiting.context);
   EXPECT_FALSE(waiting.state.pending_artwork());
-  EXPECT_EQ(waiting.state.menu_art_status, kStaleArtwork);
+  EXPECT_EQ(waiting.state.menu_art_status(), kStaleArtwork);
 
   Desk unasked;
   unasked.deliver();

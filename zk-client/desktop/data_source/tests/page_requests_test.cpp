@@ -47,7 +47,7 @@ TEST(ArtworkPanelAction, AppliesTheTakenFocusRetryAndCancelInThePanelsOrder) {
       {.focus_request_taken = true, .cancelled_from = ui::WidgetId{9}, .cancelled_status = "cancelled"});
   EXPECT_EQ(state.menu_art_focus_request(), ui::WidgetId{9});
   EXPECT_FALSE(state.menu_art_job());
-  EXPECT_EQ(state.menu_art_status, "cancelled");
+  EXPECT_EQ(state.menu_art_status(), "cancelled");
   EXPECT_TRUE(state.slot.cancel_requested);
   EXPECT_TRUE(state.slot.context.cancelled());
   EXPECT_TRUE(test_support::drain_data_job(state.slot, "the cancelled artwork job's end"));
@@ -63,15 +63,15 @@ TEST(PreviewJobs, TheRecordsOperationsStartLoadsSayAndCancel) {
   jobs.raise_job_cancellation();
   EXPECT_TRUE(state.slot.empty()) << "nothing to cancel while idle";
   jobs.start_resource_preview_load(body, {});
-  EXPECT_EQ(state.status_line, "Choose a game-data folder in Settings first.");
+  EXPECT_EQ(state.status_line(), "Choose a game-data folder in Settings first.");
   jobs.show_data_status("Said.");
-  EXPECT_EQ(state.status_line, "Said.");
+  EXPECT_EQ(state.status_line(), "Said.");
 
   data_source::test_support::open_folder_fields(state).asset_store =
       std::make_shared<const assets::AssetStore>();
   const std::array<std::uint8_t, 32> setup{5};
   jobs.start_scene_preview_load(body, setup);
-  EXPECT_EQ(state.status_line, "Loading terrain and tumbet\u2026");
+  EXPECT_EQ(state.status_line(), "Loading terrain and tumbet\u2026");
   EXPECT_EQ(state.slot.fingerprint, setup);
   // "Cancel loading" raises only the job's own flag: it is not the user's data operation cancel.
   jobs.raise_job_cancellation();
@@ -80,10 +80,10 @@ TEST(PreviewJobs, TheRecordsOperationsStartLoadsSayAndCancel) {
   EXPECT_TRUE(test_support::drain_data_job(state.slot, "the cancelled scene load's end"));
 
   jobs.start_resource_preview_load(body, setup);
-  EXPECT_EQ(state.status_line, "Loading resource\u2026");
+  EXPECT_EQ(state.status_line(), "Loading resource\u2026");
   const std::uint64_t revision = state.folder_revision();
   jobs.cancel_data_operation();
-  EXPECT_EQ(state.status_line, kCancellationRequested);
+  EXPECT_EQ(state.status_line(), kCancellationRequested);
   EXPECT_TRUE(state.slot.cancel_requested);
   EXPECT_EQ(state.folder_revision(), revision + 1);
   EXPECT_TRUE(test_support::drain_data_job(state.slot, "the cancelled resource load's end"));
@@ -96,7 +96,7 @@ TEST(FolderPanel, AFolderNamedAtStartIsTypedAndInspected) {
   inspect_data_folder_path(state, game.root());
   EXPECT_EQ(state.typed_folder_path(), game.root());
   EXPECT_TRUE(state.folder_choice_edited());
-  EXPECT_EQ(state.status_line, kInspectingFolder);
+  EXPECT_EQ(state.status_line(), kInspectingFolder);
   test_support::run_frames_until_settled(state);
   EXPECT_NE(state.asset_store(), nullptr);
   EXPECT_EQ(state.data_folder(), game.root());

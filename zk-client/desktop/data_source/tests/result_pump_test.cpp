@@ -29,7 +29,7 @@ TEST(ResultPump, IdleChangesNothingAtAll) {
   EXPECT_TRUE(state.data_operation_owner());
   EXPECT_TRUE(state.focus_return());
   EXPECT_TRUE(state.mission_job());
-  EXPECT_EQ(state.status_line, kInitialDataStatus);
+  EXPECT_EQ(state.status_line(), kInitialDataStatus);
 }
 
 TEST(ResultPump, ADiscardedProgressSaveSpeaksOnlyInTheMissionsView) {
@@ -37,8 +37,9 @@ TEST(ResultPump, ADiscardedProgressSaveSpeaksOnlyInTheMissionsView) {
   data_source::test_support::pending_markers(state).mission_job =
       MissionJob{.kind = MissionJob::Kind::ProgressSave};
   pump_data_operation_results(state, {}, PollDiscarded{});
-  EXPECT_EQ(state.mission_status, "Progress save stopped. Retry saving or reload to confirm saved progress.");
-  EXPECT_EQ(state.status_line, kInitialDataStatus);
+  EXPECT_EQ(state.mission_status(),
+            "Progress save stopped. Retry saving or reload to confirm saved progress.");
+  EXPECT_EQ(state.status_line(), kInitialDataStatus);
   EXPECT_FALSE(state.mission_job());
 }
 
@@ -66,17 +67,17 @@ TEST(ResultPump, ACancelledOrFailedMissionJobOrCueEndsItsOwnerAndFocus) {
     pump_data_operation_results(state, {}, std::move(c.poll));
     EXPECT_FALSE(state.data_operation_owner()) << c.name;
     EXPECT_FALSE(state.focus_return()) << c.name;
-    EXPECT_EQ(state.status_line, kInitialDataStatus) << c.name;
+    EXPECT_EQ(state.status_line(), kInitialDataStatus) << c.name;
   }
   DataSourceState cue;
   data_source::test_support::pending_markers(cue).frontend_cue_job = FrontendCueJob{};
   pump_data_operation_results(cue, {}, failed("Cue missing."));
-  EXPECT_EQ(cue.audio_status, "Frontend cue could not load: Cue missing.");
+  EXPECT_EQ(cue.audio_status(), "Frontend cue could not load: Cue missing.");
   DataSourceState mission;
   data_source::test_support::pending_markers(mission).mission_job =
       MissionJob{.kind = MissionJob::Kind::Preparation};
   pump_data_operation_results(mission, {}, PollDiscarded{});
-  EXPECT_EQ(mission.mission_status,
+  EXPECT_EQ(mission.mission_status(),
             "Mission preparation cancelled. Previous selections and progress retained.");
 }
 
@@ -85,9 +86,9 @@ TEST(ResultPump, OneFailureReachesTheLanguageTheAboutAndTheGeneralLine) {
   data_source::test_support::pending_markers(state).language_job = LanguageJob{};
   data_source::test_support::pending_markers(state).about_job = true;
   pump_data_operation_results(state, {}, failed("x"));
-  EXPECT_EQ(state.language_status, "Language not changed: x");
-  EXPECT_EQ(state.about_status, "About document could not be loaded: x");
-  EXPECT_EQ(state.status_line, "x");
+  EXPECT_EQ(state.language_status(), "Language not changed: x");
+  EXPECT_EQ(state.about_status(), "About document could not be loaded: x");
+  EXPECT_EQ(state.status_line(), "x");
   EXPECT_FALSE(state.language_job());
   EXPECT_FALSE(state.about_job());
 }
@@ -96,49 +97,49 @@ TEST(ResultPump, DiscardedOutcomesNameWhatWasRetained) {
   DataSourceState state;
   data_source::test_support::pending_markers(state).bank_operation_waiting = true;
   pump_data_operation_results(state, {}, PollDiscarded{});
-  EXPECT_EQ(state.status_line, "Loading cancelled. Previous folder, setup and previews retained.");
+  EXPECT_EQ(state.status_line(), "Loading cancelled. Previous folder, setup and previews retained.");
   EXPECT_FALSE(state.bank_operation_waiting());
   DataSourceState audio;
   data_source::test_support::pending_markers(audio).audio_sample_requested = true;
   pump_data_operation_results(audio, {}, PollDiscarded{});
-  EXPECT_EQ(audio.audio_status, "Audio opening cancelled. Previous playback retained.");
-  EXPECT_EQ(audio.status_line, kInitialDataStatus);
+  EXPECT_EQ(audio.audio_status(), "Audio opening cancelled. Previous playback retained.");
+  EXPECT_EQ(audio.status_line(), kInitialDataStatus);
 }
 
 TEST(ResultPump, InlineResultsAndTheirSentences) {
   DataSourceState state;
   pump_data_operation_results(state, {}, message(TeamPoolRead{{}, "ZKTEAM.st1", 4120}));
-  EXPECT_EQ(state.team_pool_caption, "ZKTEAM.st1 (4120 bytes): 10 stored teams. Choose teams below.");
-  EXPECT_EQ(state.status_line, "Team pool imported. No teams selected automatically.");
+  EXPECT_EQ(state.team_pool_caption(), "ZKTEAM.st1 (4120 bytes): 10 stored teams. Choose teams below.");
+  EXPECT_EQ(state.status_line(), "Team pool imported. No teams selected automatically.");
   pump_data_operation_results(state, {}, message(ResourceRead{"Data/land.dat", 99}));
-  EXPECT_EQ(state.status_line, "Read Data/land.dat (99 bytes). Format validity has not been checked.");
+  EXPECT_EQ(state.status_line(), "Read Data/land.dat (99 bytes). Format validity has not been checked.");
   pump_data_operation_results(state, {}, message(UserContentLoaded{}));
-  EXPECT_EQ(state.status_line, "Named user-content operation finished. Previous setup retained.");
+  EXPECT_EQ(state.status_line(), "Named user-content operation finished. Previous setup retained.");
   pump_data_operation_results(state, {}, message(SetupProfileSaved{}));
-  EXPECT_EQ(state.status_line, "Applied setup profile saved atomically.");
+  EXPECT_EQ(state.status_line(), "Applied setup profile saved atomically.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(LegacyFileInspected{}));
-  EXPECT_EQ(state.status_line, "Legacy inspection finished outside its view. Previous record retained.");
+  EXPECT_EQ(state.status_line(), "Legacy inspection finished outside its view. Previous record retained.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SpeechCueCatalogueLoaded{}));
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
   state.derived.speech_cue_selection = 3;
   pump_data_operation_results(
       state, {{kPageEditor, kSubPageSoundBanks}},
       message(SpeechCueCatalogueLoaded{"names.wdb", 640, std::make_shared<int>(1), 20}));
-  EXPECT_EQ(state.status_line, "Speech cue catalogue loaded.");
+  EXPECT_EQ(state.status_line(), "Speech cue catalogue loaded.");
   EXPECT_EQ(state.derived.speech_catalogue_summary, "names.wdb (640 bytes): 20 speech cues.");
   EXPECT_FALSE(state.derived.speech_cue_selection);
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SetupRecordImported{}));
-  EXPECT_EQ(state.status_line, "Setup import finished outside Setup. Previous setup retained.");
+  EXPECT_EQ(state.status_line(), "Setup import finished outside Setup. Previous setup retained.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(WeaponsFileRead{}));
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "Weapon import finished outside its setup or editor. Previous scheme retained.");
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(WalkResourcesReady{}));
-  EXPECT_EQ(state.status_line, "Selected terrain and tumbet resources are ready to preview.");
+  EXPECT_EQ(state.status_line(), "Selected terrain and tumbet resources are ready to preview.");
   const SceneResourcesChecked checked{"Data/land.dat",        1920, 696, "Data/Gfx/Gfx.dir",
                                       "data\\spr\\wwalk.spr", 4,    true};
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(checked));
-  EXPECT_EQ(state.status_line, "Scene resources checked.");
+  EXPECT_EQ(state.status_line(), "Scene resources checked.");
   EXPECT_EQ(state.last_scene_check, checked);
   // A failed check keeps the last successful one.
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(Failed{"Folder not present."}));
@@ -150,13 +151,13 @@ TEST(ResultPump, AProgressSaveForAnotherRecordSaysTheSavedProgressWasRetained) {
   data_source::test_support::pending_markers(state).mission_job =
       MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
   pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 4}));
-  EXPECT_EQ(state.mission_status,
+  EXPECT_EQ(state.mission_status(),
             "Saved progress was retained; the latest mission progress is not saved yet.");
   EXPECT_FALSE(state.mission_job());
   data_source::test_support::pending_markers(state).mission_job =
       MissionJob{.kind = MissionJob::Kind::ProgressSave, .record_identity = 5};
   pump_data_operation_results(state, {}, message(MissionProgressSaved{.record_identity = 5}));
-  EXPECT_EQ(state.mission_status, "Mission progress saved.");
+  EXPECT_EQ(state.mission_status(), "Mission progress saved.");
   // A preparation result while a save is pending is dropped and the save stays pending.
   data_source::test_support::pending_markers(state).mission_job =
       MissionJob{.kind = MissionJob::Kind::ProgressSave};
@@ -186,17 +187,17 @@ TEST(ResultPump, APreparedMissionIsKeptOnlyForTheRequestStillPending) {
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 8, nullptr}), missions);
   EXPECT_FALSE(state.mission_job());
   EXPECT_EQ(missions.kept, 0);
-  EXPECT_TRUE(state.mission_status.empty());
+  EXPECT_TRUE(state.mission_status().empty());
   data_source::test_support::pending_markers(state).mission_job =
       MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 9};
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(MissionPrepared{3, 9, nullptr}), missions);
-  EXPECT_EQ(state.mission_status, "Mission prepared. Start does not alter your saved ordinary setup.");
+  EXPECT_EQ(state.mission_status(), "Mission prepared. Start does not alter your saved ordinary setup.");
   EXPECT_EQ(missions.kept, 1);
   data_source::test_support::pending_markers(state).mission_job =
       MissionJob{.kind = MissionJob::Kind::Preparation, .mission = 3, .token = 10};
   data_source::test_support::pending_markers(state).start_mission_when_prepared = true;
   pump_data_operation_results(state, {{kPageResults, 0}}, message(MissionPrepared{3, 10, nullptr}), missions);
-  EXPECT_EQ(state.mission_status, "The mission's terrain is not ready.");
+  EXPECT_EQ(state.mission_status(), "The mission's terrain is not ready.");
   EXPECT_FALSE(state.start_mission_when_prepared());
   // Without an open missions session nothing is kept.
   data_source::test_support::pending_markers(state).missions_session_open = false;
@@ -219,20 +220,20 @@ TEST(ResultPump, ALanguageResultOfAPreviousFolderKeepsTheAcceptedText) {
                   .token = 3};
   test_support::folder_panel_fields(state).folder_revision = 1;
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 3}));
-  EXPECT_EQ(state.language_status,
+  EXPECT_EQ(state.language_status(),
             "Language result belongs to a previous folder; accepted text is retained.");
   // A cancel raised only the revision: the saved file was already replaced, so the result applies.
   data_source::test_support::pending_markers(state).language_job =
       LanguageJob{.folder = "/games/a", .store = state.asset_store(), .folder_revision = 0, .token = 5};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 5}));
-  EXPECT_EQ(state.language_status,
+  EXPECT_EQ(state.language_status(),
             "No saved language selection. Import the selected frontend's language resources.");
   data_source::test_support::pending_markers(state).language_job =
       LanguageJob{.folder = "/games/a/", .store = state.asset_store(), .folder_revision = 1, .token = 4};
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 9}));
   EXPECT_TRUE(state.language_job());  // another token leaves the request pending
   pump_data_operation_results(state, {}, message(FrontendLanguageLoaded{nullptr, 4}));
-  EXPECT_EQ(state.language_status,
+  EXPECT_EQ(state.language_status(),
             "No saved language selection. Import the selected frontend's language resources.");
 }
 
@@ -259,14 +260,14 @@ TEST(ResultPump, SamplesAndCuesSayWhatPlaysOrWhyNot) {
   sample.path = "Data/Wav/Effects/CursorSelect.wav";
   sample.channel = 1;
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(sample), audio);
-  EXPECT_EQ(state.audio_status, "Playing Data/Wav/Effects/CursorSelect.wav on Effects.");
+  EXPECT_EQ(state.audio_status(), "Playing Data/Wav/Effects/CursorSelect.wav on Effects.");
   data_source::test_support::pending_markers(state).audio_sample_requested = true;
   audio.refusal = 15;
   pump_data_operation_results(state, {{kPageSettings, 0}}, message(sample), audio);
-  EXPECT_EQ(state.audio_status, "Audio channel has reached its bounded voice capacity.");
+  EXPECT_EQ(state.audio_status(), "Audio channel has reached its bounded voice capacity.");
   data_source::test_support::pending_markers(state).audio_sample_requested = true;
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(sample), audio);
-  EXPECT_EQ(state.audio_status, "Audio finished opening outside Settings. Previous playback retained.");
+  EXPECT_EQ(state.audio_status(), "Audio finished opening outside Settings. Previous playback retained.");
   EXPECT_EQ(audio.played, 2);
 
   // A cue whose token no longer matches is dropped without a word.
@@ -281,7 +282,7 @@ TEST(ResultPump, SamplesAndCuesSayWhatPlaysOrWhyNot) {
   pump_data_operation_results(state, {}, message(FrontendCueDecoded{"Data/Wav/Effects/a.wav", nullptr, 4, 2}),
                               audio);
   EXPECT_FALSE(state.frontend_cue_job());
-  EXPECT_EQ(state.audio_status, "Playing frontend cue: Data/Wav/Effects/a.wav");
+  EXPECT_EQ(state.audio_status(), "Playing frontend cue: Data/Wav/Effects/a.wav");
 }
 
 // A preview of `width` x 2 pixels of one source.
@@ -300,12 +301,12 @@ TEST(ResultPump, APreviewOnePixelWiderThanTheDisplayTakesKeepsThePreviousOne) {
   DataSourceState state;
   const PumpFrame frame{.context = &context, .max_texture_side = 64};
   pump_data_operation_results(state, frame, preview_of(64, 1));
-  EXPECT_EQ(state.status_line, "Resource loaded.");
+  EXPECT_EQ(state.status_line(), "Resource loaded.");
   EXPECT_EQ(state.derived.resource_preview_caption, "Data/Gfx/a.img: IMG 8-bit (2 colours)");
   ASSERT_TRUE(state.derived.resource_preview_texture);
   const ui::TextureId shown = state.derived.resource_preview_texture->id();
   pump_data_operation_results(state, frame, preview_of(65, 2));
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "Image exceeds this display's 64-pixel texture limit. Previous preview retained.");
   EXPECT_EQ(state.derived.resource_preview_texture->id(), shown);
   EXPECT_EQ(state.derived.resource_preview_key->digest[0], 1);
@@ -338,12 +339,12 @@ TEST(ResultPump, AWeaponSchemeOnTheEditorWithUnappliedEditsKeepsThem) {
   DataSourceState state;
   const PumpFrame editor{{kPageEditor, kSubPageWeaponEditor}};
   pump_data_operation_results(state, editor, message(WeaponsFileRead{"Tumbets.wep", 5344, nullptr}), schemes);
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "Unapplied weapon changes retained. Load the other scheme again after finishing these edits.");
   EXPECT_EQ(schemes.replaced, 0);
   schemes.unapplied = false;
   pump_data_operation_results(state, editor, message(WeaponsFileRead{"Tumbets.wep", 5344, nullptr}), schemes);
-  EXPECT_EQ(state.status_line, "Weapon settings loaded. Changes are kept for this run.");
+  EXPECT_EQ(state.status_line(), "Weapon settings loaded. Changes are kept for this run.");
   EXPECT_EQ(state.derived.weapon_scheme_caption, "Tumbets.wep (5344 bytes)");
   EXPECT_EQ(schemes.replaced, 1);
 }
@@ -353,7 +354,7 @@ TEST(ResultPump, ALegacyInspectionOnSetupReplacesTheSummary) {
   auto session = std::make_shared<const LegacyInspection>(
       LegacySession{.seed = 42, .stream_bytes = 900, .block_count = 3, .team_count = 2});
   pump_data_operation_results(state, {{kPageSetup, 0}}, message(LegacyFileInspected{"session.dat", session}));
-  EXPECT_EQ(state.status_line, "Legacy file inspection complete.");
+  EXPECT_EQ(state.status_line(), "Legacy file inspection complete.");
   EXPECT_EQ(
       state.legacy_summary(),
       "session.dat: session configuration seed 42, 2 selected teams, 900 retained stream bytes; 3 framed "
@@ -377,13 +378,13 @@ TEST(ResultPump, AWalkSceneWithinTheTextureLimitReplacesTheShownScene) {
   auto large = std::make_shared<const PreparedWalkScene>(
       PreparedWalkScene{{640, 320, 2049, 80}, std::nullopt, nullptr});
   pump_data_operation_results(state, frame, message(WalkScenePrepared{"Data/land.dat", "Gfx.dir", large}));
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "Scene exceeds this display's 2048-pixel texture limit. Previous scene retained.");
   EXPECT_EQ(state.derived.walk_scene, nullptr);
   auto fits = std::make_shared<const PreparedWalkScene>(
       PreparedWalkScene{{640, 320, 2048, 80}, std::nullopt, nullptr});
   pump_data_operation_results(state, frame, message(WalkScenePrepared{"Data\\land.dat", "Gfx.dir", fits}));
-  EXPECT_EQ(state.status_line, "Terrain and tumbet loaded.");
+  EXPECT_EQ(state.status_line(), "Terrain and tumbet loaded.");
   EXPECT_EQ(state.derived.walk_caption,
             "Terrain: Data\\land.dat. Tumbet: data\\spr\\wwalk.spr from Gfx.dir.");
   EXPECT_EQ(state.derived.walk_terrain_path, std::string("Data/land.dat"));

@@ -56,7 +56,7 @@ TEST(StartupSearchResults, TheThirdCandidateIsFoundAndInstalledInOneFrame) {
   const AcceptingScene scene;
   DataSourceState state;
   start_game_data_discovery(state, {absent.path("one"), absent.path("two"), game.root()}, {}, scene);
-  EXPECT_EQ(state.status_line, "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
+  EXPECT_EQ(state.status_line(), "Looking for your Tumbets 2 folder\u2026 You can also choose it now.");
   EXPECT_TRUE(state.startup_search_pending());
   EXPECT_TRUE(path_field_enabled(state));
   EXPECT_FALSE(folder_actions_enabled(state));
@@ -68,7 +68,7 @@ TEST(StartupSearchResults, TheThirdCandidateIsFoundAndInstalledInOneFrame) {
   ASSERT_NE(state.asset_store(), nullptr);
   EXPECT_EQ(state.data_folder(), game.root());
   EXPECT_EQ(state.typed_folder_path(), game.root());
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "Found game data in " + game.root() + ". All required game files are present and readable.");
   ASSERT_TRUE(state.derived.walk_preview_resources);
   EXPECT_EQ(state.derived.walk_preview_resources->pose_value, 3);
@@ -91,8 +91,8 @@ TEST(StartupSearchResults, AFoundFolderThatCannotBeRememberedSaysSoAfterTheFound
   ASSERT_NE(state.asset_store(), nullptr);
   const std::string found =
       "Found game data in " + game.root() + ". All required game files are present and readable.";
-  EXPECT_TRUE(state.status_line.starts_with(found + " The game-data folder will not be remembered: "))
-      << state.status_line;
+  EXPECT_TRUE(state.status_line().starts_with(found + " The game-data folder will not be remembered: "))
+      << state.status_line();
 }
 
 TEST(StartupSearchResults, SentencesForNothingUsable) {
@@ -103,7 +103,7 @@ TEST(StartupSearchResults, SentencesForNothingUsable) {
   DataSourceState state;
   start_game_data_discovery(state, sixteen, {}, scene);
   run_frames_until_settled(state);
-  EXPECT_EQ(state.status_line,
+  EXPECT_EQ(state.status_line(),
             "No game-data folder found in the usual locations. Choose your Tumbets 2 folder to continue.");
 
   // The first two absent and the third failing: the sentence names the third and its reason.
@@ -112,9 +112,9 @@ TEST(StartupSearchResults, SentencesForNothingUsable) {
   DataSourceState named;
   start_game_data_discovery(named, {absent.path("a"), absent.path("b"), broken.root()}, {}, scene);
   run_frames_until_settled(named);
-  EXPECT_EQ(named.status_line.rfind("No usable game-data folder found. " + broken.root() + ": ", 0), 0U)
-      << named.status_line;
-  EXPECT_TRUE(named.status_line.ends_with(" Choose your Tumbets 2 folder to continue."));
+  EXPECT_EQ(named.status_line().rfind("No usable game-data folder found. " + broken.root() + ": ", 0), 0U)
+      << named.status_line();
+  EXPECT_TRUE(named.status_line().ends_with(" Choose your Tumbets 2 folder to continue."));
   EXPECT_EQ(named.asset_store(), nullptr);
 }
 
@@ -125,7 +125,7 @@ TEST(StartupSearchResults, AnInvalidListIsNamedInItsDebugForm) {
   ASSERT_TRUE(startup_data_search_job(state.slot, std::vector<std::string>(17, "/x"), {}, scene, 0));
   run_frames_until_settled(state);
   EXPECT_EQ(
-      state.status_line,
+      state.status_line(),
       "Could not check game-data folders: TooManyCandidates { count: 17 }. Choose your Tumbets 2 folder to "
       "continue.");
 }
@@ -139,13 +139,13 @@ TEST(StartupSearchResults, TypingDuringTheSearchCancelsItAndDropsEvenAFoundFolde
   DataSourceState state;
   start_game_data_discovery(state, {game.root()}, {}, scene);
   edit_typed_folder_path(state, "/");
-  EXPECT_EQ(state.status_line, "Choose your data folder, then Inspect folder.");
+  EXPECT_EQ(state.status_line(), "Choose your data folder, then Inspect folder.");
   EXPECT_FALSE(state.startup_search_pending());
   gate.set_value();
   run_frames_until_settled(state);
   EXPECT_EQ(state.asset_store(), nullptr);
   EXPECT_EQ(state.typed_folder_path(), "/");
-  EXPECT_EQ(state.status_line, "Choose your data folder, then Inspect folder.");
+  EXPECT_EQ(state.status_line(), "Choose your data folder, then Inspect folder.");
   EXPECT_FALSE(state.path_editable_during_job());
 }
 
@@ -160,7 +160,7 @@ TEST(StartupSearchResults, CancelDuringTheSearchKeepsTheCancellationSentence) {
   cancel_data_operation(state);
   gate.set_value();
   run_frames_until_settled(state);
-  EXPECT_EQ(state.status_line, "Cancellation requested. Waiting for the filesystem operation to finish.");
+  EXPECT_EQ(state.status_line(), "Cancellation requested. Waiting for the filesystem operation to finish.");
   EXPECT_EQ(state.asset_store(), nullptr);
 }
 
@@ -171,11 +171,11 @@ TEST(StartupSearchResults, ASearchThreadThatCannotStartSaysWhy) {
     return std::unexpected(std::string("Resource temporarily unavailable"));
   };
   start_game_data_discovery(state, {"/nowhere"}, {}, scene);
-  EXPECT_EQ(state.status_line, "Could not start data inspection: Resource temporarily unavailable");
+  EXPECT_EQ(state.status_line(), "Could not start data inspection: Resource temporarily unavailable");
   EXPECT_FALSE(state.startup_search_pending());
   DataSourceState empty;
   start_game_data_discovery(empty, {}, {}, scene);
-  EXPECT_EQ(empty.status_line, kInitialDataStatus);
+  EXPECT_EQ(empty.status_line(), kInitialDataStatus);
 }
 
 }  // namespace

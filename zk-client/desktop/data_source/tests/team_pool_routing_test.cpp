@@ -35,8 +35,8 @@ TEST(TeamPoolOnTheTeamPages, EveryByteGoesToTheTeamPagesAndNothingToTheSetupOrTh
       ASSERT_EQ(handlers.offered.size(), 1U) << "page " << int{editor_page} << ", " << bytes << " bytes";
       EXPECT_EQ(handlers.offered[0].size(), bytes) << "the import judges every pool itself";
       EXPECT_EQ(handlers.setup_applies, 0) << "the setup's pool is left alone";
-      EXPECT_EQ(state.team_pool_caption, "");
-      EXPECT_EQ(state.status_line, kInitialDataStatus);
+      EXPECT_EQ(state.team_pool_caption(), "");
+      EXPECT_EQ(state.status_line(), kInitialDataStatus);
     }
   }
 }
@@ -47,7 +47,7 @@ TEST(TeamPoolOnTheTeamPages, AnotherEditorSubPageGivesThePoolToTheSetup) {
   pump_data_operation_results(state, {{kPageEditor, kSubPageWeaponEditor}}, pool(412), handlers);
   EXPECT_TRUE(handlers.offered.empty());
   EXPECT_EQ(handlers.setup_applies, 1);
-  EXPECT_EQ(state.status_line, "Team pool imported. No teams selected automatically.");
+  EXPECT_EQ(state.status_line(), "Team pool imported. No teams selected automatically.");
 }
 
 }  // namespace

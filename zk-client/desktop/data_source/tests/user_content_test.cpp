@@ -2,6 +2,7 @@
 // terrain libraries in that order and taken by the first that claims it; a result nobody claims
 // leaves the status sentence and undoes the job's shared-state write, and a claimed one keeps it.
 #include "zk/data_source/user_content.h"
+#include "zk/data_source/data_status.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,14 @@ class NamedLibrary final : public UserContentLibrary {
     const auto content = loaded_user_content(loaded);
     if (content == nullptr || content->name != name_) return false;
     if (content->write) content->write->keep();
-    state.status_line = name_ + " library loaded.";
+    show_data_status(state, DataStatusLine::General, name_ + " library loaded.");
     return true;
   }
   bool take_saved(DataSourceState& state, const UserContentSaved& saved) override {
     offers_.push_back(name_ + " save");
     const auto content = std::static_pointer_cast<const UserContent>(saved.outcome);
     if (content == nullptr || content->name != name_) return false;
-    state.status_line = name_ + " library saved.";
+    show_data_status(state, DataStatusLine::General, name_ + " library saved.");
     return true;
   }
 
@@ -96,7 +97,7 @@ TEST(UserContentResults, TheFirstLibraryInOrderThatClaimsItTakesIt) {
     DataSourceState state;
     pump_data_operation_results(state, {}, loaded_poll(c.content), handlers);
     EXPECT_EQ(offers, c.offers) << c.content;
-    EXPECT_EQ(state.status_line, c.status) << c.content;
+    EXPECT_EQ(state.status_line(), c.status) << c.content;
   }
 }
 
@@ -110,14 +111,14 @@ TEST(UserContentResults, SavesFollowTheSameOrderAndAbsentLibrariesAreSkipped) {
       DataJobMessage{UserContentSaved{std::make_shared<const UserContent>(UserContent{.name = "terrain"})}},
       handlers);
   EXPECT_EQ(offers, (std::vector<std::string>{"scheme save", "terrain save"}));
-  EXPECT_EQ(state.status_line, "terrain library saved.");
+  EXPECT_EQ(state.status_line(), "terrain library saved.");
   // With no library at all every result is unclaimed.
   LibraryHandlers none({});
   pump_data_operation_results(
       state, {},
       DataJobMessage{UserContentSaved{std::make_shared<const UserContent>(UserContent{.name = "team"})}},
       none);
-  EXPECT_EQ(state.status_line, kUnclaimed);
+  EXPECT_EQ(state.status_line(), kUnclaimed);
 }
 
 TEST(UserContentResults, AClaimedWriteStandsAndAnUnclaimedOneIsUndone) {
@@ -131,7 +132,7 @@ TEST(UserContentResults, AClaimedWriteStandsAndAnUnclaimedOneIsUndone) {
   slot = 1;
   pump_data_operation_results(state, {}, loaded_poll("team", std::make_shared<SlotWrite>(slot)), handlers);
   EXPECT_EQ(slot, 1);
-  EXPECT_EQ(state.status_line, kUnclaimed);
+  EXPECT_EQ(state.status_line(), kUnclaimed);
 }
 
 TEST(UserContentResults, OnlyALoadOpensAsLoadedContent) {

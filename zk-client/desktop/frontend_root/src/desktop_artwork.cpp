@@ -180,7 +180,7 @@ void keep_menu_artwork(frontend_ui::ArtworkFields& fields, shell::DesktopState& 
   // The desktop's record of the import is the one the result pump, the folder panel and the artwork
   // panel read and change; the upkeep works on a copy of it for the frame.
   fields.import_attempted = data.menu_art_import_attempted();
-  fields.status = data.menu_art_status;
+  fields.status = data.menu_art_status();
   fields.job = data.menu_art_job() ? std::optional(origin_of(*data.menu_art_job())) : std::nullopt;
   const frontend_ui::ArtworkFrame frame{
       .current = {.folder = data.data_folder(),

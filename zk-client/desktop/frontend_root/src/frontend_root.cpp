@@ -762,7 +762,7 @@ void OriginalRootFrame::home_branch(DesktopState& desktop, ui::Ui& root) {
       .game_data_open = desktop.asset_store() != nullptr,
       .local_setup_artwork = dialog_geometry::frontend_bitmap_248(bitmaps) != nullptr,
       .about_document_loaded = records_->about->about_document != nullptr,
-      .artwork_status = desktop.data().menu_art_status,
+      .artwork_status = desktop.data().menu_art_status(),
   };
   const frontend_ui::HomeRequest request = frontend_ui::home_page_frame(home, resources, facts, root);
   desktop.apply_home_changes(request.changes);

@@ -15,6 +15,7 @@
 #include "zk/bank_editor_storage/bank_editing_state.h"
 #include "zk/base/bytes.h"
 #include "zk/chooser/chooser_import.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/user_content.h"
 #include "zk/data_source/user_terrain.h"
@@ -525,11 +526,13 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
     if (terrain == nullptr || desktop_.page() != shell::ShellPage::Setup) return;
     if (terrain->request.landscape_path != terrain::kSelectedUserTerrain ||
         terrain->request.archive_path != settings.tumbet_archive_path) {
-      state.status_line = std::string(kSelectionChanged);
+      data_source::show_data_status(state, data_source::DataStatusLine::General,
+                                    std::string(kSelectionChanged));
       return;
     }
     if (auto installed = install(std::move(adopted.terrain)); !installed)
-      state.status_line = std::move(installed).error();
+      data_source::show_data_status(state, data_source::DataStatusLine::General,
+                                    std::move(installed).error());
   }
 
   // An imported GAME record goes through the setup's GAME import; the applied block is kept as
@@ -537,19 +540,20 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   void setup_record(data_source::DataSourceState& state, data_source::SetupRecordImported imported) override {
     const auto record = std::static_pointer_cast<const jobs::SetupRecord>(imported.record);
     if (record == nullptr) {
-      state.status_line = std::string(kNoSetupRecord);
+      data_source::show_data_status(state, data_source::DataStatusLine::General, std::string(kNoSetupRecord));
       return;
     }
     auto applied = desktop_.choose_setup_game_configuration(teams_, base::Bytes(record->block));
     if (!applied) {
-      state.status_line = std::move(applied).error();
+      data_source::show_data_status(state, data_source::DataStatusLine::General, std::move(applied).error());
       return;
     }
     desktop_.note_imported_game_setup(record->block);
     state.derived.setup_record_caption = imported.name + " (" + std::to_string(imported.byte_count) +
                                          " bytes): verified seed " + desktop_.shell().seed_text + ".";
     state.derived.setup_record_import = std::move(imported.record);
-    state.status_line = "Setup record imported. Match validation is pending.";
+    data_source::show_data_status(state, data_source::DataStatusLine::General,
+                                  "Setup record imported. Match validation is pending.");
   }
 
   // A loaded preview scene replaces the scene preview page's; its picture is uploaded when the page
@@ -616,7 +620,8 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   // local match settings replace the flow's.
   void setup_profile(data_source::DataSourceState& state, data_source::SetupProfileLoaded loaded) override {
     if (loaded.profile == nullptr || loaded.shell_state == nullptr) {
-      state.status_line = std::string(kNoSavedProfile);
+      data_source::show_data_status(state, data_source::DataStatusLine::General,
+                                    std::string(kNoSavedProfile));
       return;
     }
     const auto content = std::static_pointer_cast<const strike_setup::SetupProfileContent>(loaded.profile);

@@ -155,7 +155,7 @@ struct ArtworkRig {
   // The import runs to its end and its artwork is installed.
   void import_artwork() {
     frames_until([&] { return installed(); }, 200);
-    ASSERT_TRUE(installed()) << data().menu_art_status;
+    ASSERT_TRUE(installed()) << data().menu_art_status();
   }
   void open_settings() {
     ASSERT_TRUE(desktop->open_home_destination_page(shell::kHomeSettings));
@@ -171,8 +171,8 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   ArtworkRig rig;
   ASSERT_EQ(rig.desktop->page(), ShellPage::Home);
   rig.harness.frame();
-  ASSERT_TRUE(rig.data().menu_art_job().has_value()) << rig.data().menu_art_status;
-  EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
+  ASSERT_TRUE(rig.data().menu_art_job().has_value()) << rig.data().menu_art_status();
+  EXPECT_EQ(rig.data().menu_art_status(), frontend_ui::kLoadingArtwork);
   EXPECT_TRUE(rig.data().menu_art_import_attempted());
   ASSERT_EQ(rig.jobs.size(), 1U);
 
@@ -182,7 +182,7 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   rig.harness.frame();
   rig.run_jobs();
   rig.harness.frame();
-  EXPECT_EQ(rig.data().menu_art_status, data_source::kArtworkWaitsForPointer);
+  EXPECT_EQ(rig.data().menu_art_status(), data_source::kArtworkWaitsForPointer);
   rig.harness.frame();
   EXPECT_TRUE(rig.data().pending_artwork().has_value()) << "held while the button is down";
   EXPECT_TRUE(rig.data().artwork.menu_textures.empty());
@@ -199,7 +199,7 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   EXPECT_EQ(art.multiplayer_small_cells.size(), 26U);
   EXPECT_EQ(art.multiplayer_row_cells.size(), 698U);
   EXPECT_EQ(art.multiplayer_tall_cells.size(), 52U);
-  EXPECT_EQ(rig.data().menu_art_status, menu_art_job::kImportedAndSaved);
+  EXPECT_EQ(rig.data().menu_art_status(), menu_art_job::kImportedAndSaved);
   // The CD order was read again against the imported titles.
   EXPECT_EQ(rig.desktop->audio_records().cd.title_count, testkit::fixture_cd_titles().size());
   // The first installation on Home, with nothing focused, starts the home page on Play.
@@ -218,7 +218,7 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   // A later start serves itself from the stored import.
   rig.start();
   rig.import_artwork();
-  EXPECT_EQ(rig.data().menu_art_status, menu_art_job::kLoadedFromStoredImport);
+  EXPECT_EQ(rig.data().menu_art_status(), menu_art_job::kLoadedFromStoredImport);
 }
 
 // The first installation's home focus: a destination card of the shell's own home page hands its
@@ -272,7 +272,7 @@ TEST(ArtworkWalk, TheFirstInstallationKeepsTheKeyboardWhereTheUserHadIt) {
 TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImportedAgain) {
   ArtworkRig rig;
   rig.harness.frame();
-  ASSERT_EQ(rig.jobs.size(), 1U) << rig.data().menu_art_status;
+  ASSERT_EQ(rig.jobs.size(), 1U) << rig.data().menu_art_status();
   std::function<void()> first_import = std::move(rig.jobs.front());
   rig.jobs.clear();
 
@@ -290,7 +290,7 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
 
   first_import();
   rig.harness.frame();
-  EXPECT_EQ(rig.data().menu_art_status, data_source::kStaleArtwork);
+  EXPECT_EQ(rig.data().menu_art_status(), data_source::kStaleArtwork);
   EXPECT_FALSE(rig.data().menu_art_job().has_value());
   rig.harness.frames(2);
   EXPECT_TRUE(rig.data().artwork.menu_textures.empty()) << "the late result is not installed";
@@ -300,7 +300,7 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
   rig.desktop->leave_current_page();
   ASSERT_EQ(rig.desktop->page(), ShellPage::Home);
   rig.harness.frame();
-  EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
+  EXPECT_EQ(rig.data().menu_art_status(), frontend_ui::kLoadingArtwork);
   ASSERT_TRUE(rig.data().menu_art_job().has_value());
   EXPECT_EQ(rig.data().menu_art_job()->store, rig.desktop->asset_store());
   rig.import_artwork();
@@ -320,7 +320,7 @@ TEST(ArtworkWalk, CancelAndRetryOnTheSettingsPagesArtworkPanel) {
 
   ASSERT_TRUE(rig.harness.click_node(Role::Button, artwork_panel::kCancelArtwork));
   rig.harness.frame();
-  EXPECT_EQ(rig.data().menu_art_status, artwork_panel::kArtworkCancelled);
+  EXPECT_EQ(rig.data().menu_art_status(), artwork_panel::kArtworkCancelled);
   EXPECT_EQ(rig.node(Role::Button, artwork_panel::kCancelArtwork), nullptr);
   ASSERT_NE(rig.node(Role::Button, artwork_panel::kRetryArtwork), nullptr);
   EXPECT_TRUE(rig.node(Role::Button, artwork_panel::kRetryArtwork)->disabled) << "until the job has ended";
@@ -329,7 +329,7 @@ TEST(ArtworkWalk, CancelAndRetryOnTheSettingsPagesArtworkPanel) {
   rig.run_jobs();
   rig.harness.frames(2);
   EXPECT_FALSE(rig.desktop->data_job_running());
-  EXPECT_EQ(rig.data().menu_art_status, artwork_panel::kArtworkCancelled);
+  EXPECT_EQ(rig.data().menu_art_status(), artwork_panel::kArtworkCancelled);
   EXPECT_TRUE(rig.data().artwork.menu_textures.empty());
   retry = rig.node(Role::Button, artwork_panel::kRetryArtwork);
   ASSERT_NE(retry, nullptr);
@@ -341,7 +341,7 @@ TEST(ArtworkWalk, CancelAndRetryOnTheSettingsPagesArtworkPanel) {
   ASSERT_TRUE(rig.harness.click_node(Role::Button, artwork_panel::kRetryArtwork));
   rig.harness.frame();
   EXPECT_EQ(rig.jobs.size(), 1U);
-  EXPECT_EQ(rig.data().menu_art_status, frontend_ui::kLoadingArtwork);
+  EXPECT_EQ(rig.data().menu_art_status(), frontend_ui::kLoadingArtwork);
   rig.import_artwork();
   rig.harness.frame();
   EXPECT_NE(rig.node(Role::Tab, kVideoTab), nullptr) << "the original-style page takes over";
@@ -428,7 +428,7 @@ TEST(ArtworkWalk, RetryAudioDeviceReopensAFailedOutputAndThePageConfirmsIt) {
   rig.open_settings();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Audio levels and device"));
   rig.harness.frame();
-  ASSERT_NE(rig.node(Role::Button, "Retry audio device"), nullptr) << rig.data().audio_status;
+  ASSERT_NE(rig.node(Role::Button, "Retry audio device"), nullptr) << rig.data().audio_status();
 
   const auto retry = [&] {
     ASSERT_TRUE(rig.harness.click_node(Role::Button, "Retry audio device"));
@@ -442,18 +442,18 @@ TEST(ArtworkWalk, RetryAudioDeviceReopensAFailedOutputAndThePageConfirmsIt) {
   // Still no device: the retry is tried, its failure is said and the button stays.
   retry();
   EXPECT_NE(host.output_state(), audio::AudioOutputState::Ready);
-  EXPECT_NE(rig.data().audio_status, "Audio output ready.");
-  EXPECT_FALSE(rig.data().audio_status.empty());
+  EXPECT_NE(rig.data().audio_status(), "Audio output ready.");
+  EXPECT_FALSE(rig.data().audio_status().empty());
   EXPECT_NE(rig.node(Role::Button, "Retry audio device"), nullptr);
 
   // The device is back: the retry opens it and the page confirms the running output.
   output->has_device = true;
   const int openings = output->opened.load();
-  rig.desktop->edit_data_source().audio_status.clear();
+  rig.desktop->show_audio_status(std::string());
   retry();
   EXPECT_EQ(host.output_state(), audio::AudioOutputState::Ready);
   EXPECT_EQ(output->opened.load(), openings + 1);
-  EXPECT_EQ(rig.data().audio_status, "Audio output ready.");
+  EXPECT_EQ(rig.data().audio_status(), "Audio output ready.");
   EXPECT_EQ(rig.node(Role::Button, "Retry audio device"), nullptr);
   EXPECT_NE(rig.node(Role::Label, "Audio output ready."), nullptr);
 }

@@ -26,10 +26,10 @@ TEST(RootAudioRetry, ARetryDuringAnOpeningSaysSoAndARetryWhileRunningConfirmsThe
   // The first pump starts the opening, which the gate holds.
   audio->pump_frontend_audio(desktop, context);
   ASSERT_TRUE(desk.host().pending());
-  desktop.edit_data_source().audio_status.clear();
+  desktop.show_audio_status(std::string());
   desktop.request_audio_retry();
   audio->pump_frontend_audio(desktop, context);
-  EXPECT_EQ(desktop.data().audio_status, cue_audio_owner::kOpeningAudioOutput);
+  EXPECT_EQ(desktop.data().audio_status(), cue_audio_owner::kOpeningAudioOutput);
   EXPECT_FALSE(desktop.take_audio_retry_request()) << "the request was taken";
 
   output->open_gate->open();
@@ -39,10 +39,10 @@ TEST(RootAudioRetry, ARetryDuringAnOpeningSaysSoAndARetryWhileRunningConfirmsThe
   }));
   ASSERT_EQ(desk.host().output_state(), audio::AudioOutputState::Ready);
   const int openings = output->opened.load();
-  desktop.edit_data_source().audio_status.clear();
+  desktop.show_audio_status(std::string());
   desktop.request_audio_retry();
   audio->pump_frontend_audio(desktop, context);
-  EXPECT_EQ(desktop.data().audio_status, "Audio output ready.");
+  EXPECT_EQ(desktop.data().audio_status(), "Audio output ready.");
   EXPECT_EQ(output->opened.load(), openings) << "the running device is not touched";
 }
 

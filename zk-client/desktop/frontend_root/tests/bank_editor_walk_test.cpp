@@ -156,7 +156,7 @@ struct BankEditorWalk {
   }
   [[nodiscard]] std::string report() const {
     return "page " + std::to_string(static_cast<int>(desktop->page())) + "/" +
-           std::to_string(desktop->shell().sub_page) + ", data: " + desktop->data().status_line +
+           std::to_string(desktop->shell().sub_page) + ", data: " + desktop->data().status_line() +
            ", page status: " + desktop->page_fields().status_line;
   }
   // Every node of the last frame, for a failure's message.
@@ -360,7 +360,7 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   // The bank library window loads the speech cue catalogue on the data worker.
   w.activate(Role::Button, bank_frontend_files::kLoadSpeechCatalogue);
   w.until([&] { return w.idle() && w.enabled(bank_frontend_files::kSaveBankAs); }, "the speech cue catalogue");
-  EXPECT_EQ(w.desktop->data().status_line, "Speech cue catalogue loaded.");
+  EXPECT_EQ(w.desktop->data().status_line(), "Speech cue catalogue loaded.");
 
   // "Save bank as…" with no bank chosen makes one from the catalogue in the new scheme dialog; it
   // is chosen on its first phrase.
@@ -507,7 +507,7 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
   // The catalogue browser above the editor loads the speech cue catalogue on the data worker.
   w.activate(Role::Button, "Load speech cue catalogue");
   w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); }, "the speech cue catalogue");
-  EXPECT_EQ(w.desktop->data().status_line, "Speech cue catalogue loaded.");
+  EXPECT_EQ(w.desktop->data().status_line(), "Speech cue catalogue loaded.");
   EXPECT_TRUE(w.shows_label(bank_preview::kSectionScope));
 
   // The offered name makes "My voices" from the catalogue, selected on its first phrase.
@@ -603,7 +603,7 @@ TEST(BankEditorWalk, TheModernScreenSaysWhyCreatingWaitsAndWhatTheAudioRetryDid)
   EXPECT_FALSE(w.enabled("Create user bank from catalogue"));
   EXPECT_TRUE(w.shows_label(banks_page::kCreateNeedsCatalogue)) << w.nodes();
   w.until([&] { return !w.audio->host().pending(); }, "the audio output's first opening");
-  w.desktop->edit_data_source().audio_status.clear();
+  w.desktop->show_audio_status(std::string());
   w.activate(Role::Button, "Enable or retry bank audio");
   w.until([&] { return w.shows_label("Audio output ready."); }, "the audio retry's sentence on the screen");
 }

@@ -107,7 +107,7 @@ struct ClassicPagesWalk {
   void until_jobs_done() { ASSERT_TRUE(steps->until_jobs_done()) << "the data job did not answer"; }
   template <class Done>
   void until(Done done, std::string_view what) {
-    ASSERT_TRUE(steps->until(done)) << what << "; " << desktop->data().status_line << steps->buttons();
+    ASSERT_TRUE(steps->until(done)) << what << "; " << desktop->data().status_line() << steps->buttons();
     steps->frames(2);
   }
   void click(Role role, std::string_view name) {
@@ -165,7 +165,7 @@ TEST(ClassicPagesWalk, EveryOriginalStylePageWithTheImportedArtworkIsVisitedAndL
       [&] { return artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId) && !artwork.upload; },
       "the imported menu artwork");
   ASSERT_TRUE(artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId))
-      << w.desktop->data().menu_art_status;
+      << w.desktop->data().menu_art_status();
   w.settled("Home");
 
   // The Home page's own pages, each left once by Back and once by Escape.

@@ -169,7 +169,7 @@ TEST_F(DemonstrationRootTest, IdleTimeOnHomeStartsAComputerMatchAndAKeyPressGive
   EXPECT_EQ(shell.next_setup_identity, shell_before.next_setup_identity);
   EXPECT_EQ(flow_->state().settings, settings_before);
   EXPECT_EQ(d_.desktop->page_fields().status_line, "My status");
-  EXPECT_EQ(d_.desktop->data().audio_status, "My audio status");
+  EXPECT_EQ(d_.desktop->data().audio_status(), "My audio status");
   EXPECT_EQ(file_bytes(d_.record_path()), seed_file_);
 
   // A new demonstration only after another full idle period.
@@ -209,7 +209,7 @@ TEST_F(DemonstrationRootTest,
   frames_until_match();
   ASSERT_EQ(d_.desktop->page(), shell::ShellPage::Match)
       << d_.desktop->page_fields().status_line << " | " << d_.desktop->match_status() << " | "
-      << d_.desktop->data().status_line;
+      << d_.desktop->data().status_line();
   EXPECT_EQ(hotseat.settings.landscape_path, terrain::kSelectedUserTerrain);
   EXPECT_EQ(d_.desktop->data().user_terrain().name, std::optional<std::string>(terrain::kSelectedUserTerrain))
       << "the game's landscape stands for the selected terrain";

@@ -142,7 +142,7 @@ class RootDesktopAudio : public ::testing::Test {
 TEST_F(RootDesktopAudio, TheOutputOpensAtStartAndALocalMatchIsHeard) {
   frame();
   ASSERT_TRUE(frames_until([&] { return audio_->host().output_state() == AudioOutputState::Ready; }));
-  EXPECT_EQ(d_.desktop->data().audio_status, "Audio output ready.");
+  EXPECT_EQ(d_.desktop->data().audio_status(), "Audio output ready.");
 
   ASSERT_TRUE(root_->local_match_flow().begin(*d_.desktop).has_value());
   ASSERT_NE(owner(), nullptr);
@@ -158,10 +158,11 @@ TEST_F(RootDesktopAudio, TheOutputOpensAtStartAndALocalMatchIsHeard) {
     return std::ranges::any_of(audio_->desk().recent, [](const cue_commit::ResolvedCue& cue) {
       return cue.name == std::optional<std::string_view>("WarningBeep.wav");
     });
-  })) << d_.desktop->data().audio_status;
+  })) << d_.desktop->data().audio_status();
   EXPECT_TRUE(voice_on(AudioChannel::Effects));
   // The battle music plays one of the CD's tracks.
-  ASSERT_TRUE(frames_until([&] { return voice_on(AudioChannel::Music); })) << d_.desktop->data().audio_status;
+  ASSERT_TRUE(frames_until([&] { return voice_on(AudioChannel::Music); }))
+      << d_.desktop->data().audio_status();
   ASSERT_TRUE(audio_->desk().current.has_value());
   EXPECT_EQ(audio_->desk().current->order.size(), 8U) << "the ninth title never plays in battles";
 
@@ -196,9 +197,9 @@ TEST_F(RootDesktopAudio, AFrontendCueIsLoadedOnTheWorkerAndPlaysOnTheEffectsChan
   // Id 16 asks for sound 13, the key click.
   audio_->request_frontend_sound(*d_.desktop, 16);
   ASSERT_TRUE(frames_until([&] {
-    return d_.desktop->data().audio_status.starts_with("Playing frontend cue: ");
-  })) << d_.desktop->data().audio_status;
-  EXPECT_EQ(d_.desktop->data().audio_status, "Playing frontend cue: Data/Wav/Effects/KeyClick.wav");
+    return d_.desktop->data().audio_status().starts_with("Playing frontend cue: ");
+  })) << d_.desktop->data().audio_status();
+  EXPECT_EQ(d_.desktop->data().audio_status(), "Playing frontend cue: Data/Wav/Effects/KeyClick.wav");
   EXPECT_TRUE(voice_on(AudioChannel::Effects));
   EXPECT_FALSE(audio_->frontend().loading.has_value());
 }
@@ -223,7 +224,7 @@ TEST_F(RootDesktopAudio, StartNextRoundOnTheBetweenRoundsPageQueuesItsCueOnTheDe
   frame();
   const std::uint64_t requests = audio_->frontend().counter;
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Start next round"));
-  EXPECT_EQ(audio_->frontend().counter, requests + 1) << d_.desktop->data().audio_status;
+  EXPECT_EQ(audio_->frontend().counter, requests + 1) << d_.desktop->data().audio_status();
   const std::optional<cue_audio_owner::FrontendCueRequest>& pending = audio_->frontend().pending;
   ASSERT_TRUE(pending.has_value());
   EXPECT_EQ(pending->page, static_cast<std::uint8_t>(shell::ShellPage::Results));
@@ -239,8 +240,9 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageSoundBanks;
   frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Load speech cue catalogue"));
-  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line == "Speech cue catalogue loaded."; }))
-      << d_.desktop->data().status_line;
+  ASSERT_TRUE(frames_until([&] {
+    return d_.desktop->data().status_line() == "Speech cue catalogue loaded.";
+  })) << d_.desktop->data().status_line();
   EXPECT_EQ(
       d_.desktop->data().derived.speech_catalogue_summary,
       fmt::format("Data/Wav/names.wdb ({} bytes): 1 speech cues.",
@@ -255,8 +257,8 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
   const std::string played = fmt::format("Playing {}{} on Speech (default bank fallback).",
                                          cue_present::kSpeechFolder, cue_commit::speech_wav_names[0]);
-  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line == played; }))
-      << d_.desktop->data().status_line;
+  ASSERT_TRUE(frames_until([&] { return d_.desktop->data().status_line() == played; }))
+      << d_.desktop->data().status_line();
   EXPECT_TRUE(voice_on(AudioChannel::Speech));
   EXPECT_TRUE(d_.desktop->speech_preview().playing);
   EXPECT_FALSE(d_.desktop->speech_preview().pending.has_value());
@@ -265,7 +267,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   // Stop silences the Speech channel and says so.
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Stop speech preview"));
   frame();
-  EXPECT_EQ(d_.desktop->data().status_line, "Speech preview stopped.");
+  EXPECT_EQ(d_.desktop->data().status_line(), "Speech preview stopped.");
   EXPECT_FALSE(voice_on(AudioChannel::Speech));
 
   // Leaving the page while a read runs cancels it and drops the request: its answer plays nothing.
@@ -513,14 +515,14 @@ TEST_F(RootDesktopAudio, TheSettingsPagePreviewsAFilePausesResumesAndStopsEveryV
   frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
   ASSERT_TRUE(frames_until([&] {
-    return d_.desktop->data().audio_status == "Playing " + effect + " on Effects.";
-  })) << d_.desktop->data().audio_status;
+    return d_.desktop->data().audio_status() == "Playing " + effect + " on Effects.";
+  })) << d_.desktop->data().audio_status();
   EXPECT_TRUE(voice_on(AudioChannel::Effects));
   preview.file_name = std::string(cue_present::kSpeechFolder) + std::string(cue_commit::speech_wav_names[0]);
   ASSERT_TRUE(harness_->click_node(ui::Role::RadioButton, "Speech"));
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview audio"));
   ASSERT_TRUE(frames_until([&] { return voice_on(AudioChannel::Speech); }))
-      << d_.desktop->data().audio_status;
+      << d_.desktop->data().audio_status();
   ASSERT_TRUE(audio_->preview_cd_track(d_.folder.store, 3).has_value());
   EXPECT_TRUE(voice_on(AudioChannel::Music));
 
@@ -544,13 +546,13 @@ TEST_F(RootDesktopAudio, AMissingDeviceIsASentenceAndTheFrameGoesOn) {
   output_->has_device = false;
   // The line starts with what the start-up load of the levels said; the device's sentence follows.
   ASSERT_TRUE(frames_until([&] {
-    return d_.desktop->data().audio_status.starts_with("Audio output") && !audio_->host().pending();
+    return d_.desktop->data().audio_status().starts_with("Audio output") && !audio_->host().pending();
   }));
-  EXPECT_EQ(d_.desktop->data().audio_status, "Audio output is unavailable. Check your device and retry.");
+  EXPECT_EQ(d_.desktop->data().audio_status(), "Audio output is unavailable. Check your device and retry.");
   EXPECT_EQ(audio_->host().output_state(), AudioOutputState::Unavailable);
   audio_->request_frontend_sound(*d_.desktop, 16);
   ASSERT_TRUE(
-      frames_until([&] { return d_.desktop->data().audio_status.starts_with("Frontend cue could not"); }));
+      frames_until([&] { return d_.desktop->data().audio_status().starts_with("Frontend cue could not"); }));
 }
 
 TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheSamplesVoices) {
@@ -586,10 +588,10 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   // The pages' click sounds load on the data worker and say so on the same line: they finish first.
   const auto settle = [&] {
     ASSERT_TRUE(frames_until([&] {
-      return !d_.desktop->data_job_running() && !d_.desktop->data().audio_status.starts_with("Opening");
+      return !d_.desktop->data_job_running() && !d_.desktop->data().audio_status().starts_with("Opening");
     }));
     frame();
-    d_.desktop->edit_data_source().audio_status.clear();
+    d_.desktop->show_audio_status(std::string());
   };
   const auto repeat_a_sample = [&] {
     ASSERT_TRUE(harness_->click_node(ui::Role::Tab, "Audio options"));
@@ -611,7 +613,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   const auto other_effects = effect_cues();
   ASSERT_GE(other_effects, 1);
   ASSERT_TRUE(harness_->click_node(ui::Role::Tab, "Video options"));
-  EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(d_.desktop->data().audio_status(), "Frontend samples stopped.");
   EXPECT_EQ(sample_voices(), 0);
   EXPECT_EQ(effect_cues(), other_effects) << "the other effect cues play on";
 
@@ -619,7 +621,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   repeat_a_sample();
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Home;
   frame();
-  EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(d_.desktop->data().audio_status(), "Frontend samples stopped.");
   EXPECT_EQ(sample_voices(), 0);
   EXPECT_GE(effect_cues(), 1);
 
@@ -631,7 +633,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   d_.folder.open();
   data_source::test_support::open_folder_fields(d_.desktop->edit_data_source()).asset_store = d_.folder.store;
   frame();
-  EXPECT_EQ(d_.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(d_.desktop->data().audio_status(), "Frontend samples stopped.");
   EXPECT_EQ(sample_voices(), 0);
   EXPECT_GE(effect_cues(), 1);
   frame();

@@ -206,7 +206,7 @@ TEST(FirstHourWalk, TheOriginalStyleMissionsSayWhichFileIsMissing) {
   w.until_jobs_done();
   constexpr std::string_view kMissing =
       "Missing asset \"Data/Mission/1/MISSION.DAT\"; check the selected data folder";
-  EXPECT_EQ(w.desktop->data().mission_status, kMissing);
+  EXPECT_EQ(w.desktop->data().mission_status(), kMissing);
   bool shown = false;
   for (const auto& [id, node] : w.harness.tree().nodes)
     shown = shown || node.value == std::string(kMissing) || node.label == std::string(kMissing);

@@ -172,7 +172,7 @@ TEST(RootFrameWalk, ASaveRunningAtYesFinishesBeforeTheWindowCloses) {
   static_cast<void>(
       shell::testing::frames_until([&closed] { return closed; }, [&] { closed = rig.frame_closes(); }));
   ASSERT_TRUE(closed);
-  EXPECT_EQ(rig.desktop->data().mission_status, "Mission progress saved.");
+  EXPECT_EQ(rig.desktop->data().mission_status(), "Mission progress saved.");
 }
 
 }  // namespace

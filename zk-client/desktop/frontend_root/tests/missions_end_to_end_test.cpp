@@ -74,7 +74,7 @@ struct MissionsWalk {
   void until_jobs_done() {
     EXPECT_TRUE(
         shell::testing::frames_until([this] { return d.desktop->data().slot.empty(); }, [this] { frame(); }))
-        << "the data job did not end: " << d.desktop->data().status_line;
+        << "the data job did not end: " << d.desktop->data().status_line();
     frame();
   }
   [[nodiscard]] const ui::AccessNode* find(ui::Role role, std::string_view name) const {
@@ -133,7 +133,7 @@ TEST(MissionsEndToEnd, MissionOneIsPlayedToTheWinAndItsProgressSaved) {
   ASSERT_NE(w.find(ui::Role::Label, "Team 1"), nullptr);
   w.click(ui::Role::Button, "Start mission 1");
   w.until_jobs_done();
-  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status();
 
   // A local match runs behind its action replay owner.
   auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(w.d.desktop->match_runtime());
@@ -176,7 +176,7 @@ TEST(MissionsEndToEnd, AMissionStartedWithTheDefaultViewFillsTheWindow) {
   w.until_jobs_done();
   w.click(ui::Role::Button, "Start mission 1");
   w.until_jobs_done();
-  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status();
   for (int i = 0; i < 3; ++i) w.frame();
   EXPECT_TRUE(w.d.desktop->immersive_match());
   EXPECT_NE(w.find(ui::Role::Image, match_hosting::kGameplayWorldLabel), nullptr) << "the full-window view";
@@ -203,7 +203,7 @@ TEST(MissionsEndToEnd, TheModernMissionsScreenPlaysMissionOne) {
   w.until_jobs_done();
   w.click(ui::Role::Button, "Play mission");
   w.until_jobs_done();
-  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status();
 
   auto* owner = dynamic_cast<action_replay::ActionReplayOwner*>(w.d.desktop->match_runtime());
   ASSERT_NE(owner, nullptr);
@@ -238,7 +238,7 @@ TEST(MissionsEndToEnd, AWonMissionShowsItsCardAndAFailedSaveIsRetried) {
   w.until_jobs_done();
   w.click(ui::Role::Button, "Play mission");
   w.until_jobs_done();
-  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+  ASSERT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status();
   std::filesystem::create_directories(w.d.progress_path() + "/blocked");
 
   for (int i = 0; i < 40'000 && w.d.desktop->page() == shell::ShellPage::Match; ++i) w.frame();
@@ -316,8 +316,8 @@ TEST(MissionsEndToEnd, TheHubsMissionsCardPlaysMissionOne) {
   }
   const ui::AccessNode* team = w.harness.node(ui::widget_id_from_key("menu-mission-team"));
   ASSERT_NE(team, nullptr);
-  EXPECT_FALSE(team->disabled) << "the starter teams are human; " << w.d.desktop->data().mission_status
-                               << w.d.desktop->data().status_line;
+  EXPECT_FALSE(team->disabled) << "the starter teams are human; " << w.d.desktop->data().mission_status()
+                               << w.d.desktop->data().status_line();
   // Back leaves the missions for the hub, and the card opens them again.
   w.harness.key(ui::Key::Escape);
   for (int i = 0; i < 5; ++i) w.frame();
@@ -335,7 +335,7 @@ TEST(MissionsEndToEnd, TheHubsMissionsCardPlaysMissionOne) {
   w.until_jobs_done();
   w.click(ui::Role::Button, "Play mission");
   w.until_jobs_done();
-  EXPECT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status;
+  EXPECT_EQ(w.d.desktop->page(), shell::ShellPage::Match) << w.d.desktop->data().mission_status();
 }
 
 }  // namespace

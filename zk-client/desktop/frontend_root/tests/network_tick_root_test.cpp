@@ -141,7 +141,7 @@ TEST(RootNetworkTick, APlayerWhoNeverOpenedTheSetupHostsTheDefaultLocalSetup) {
     harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_NE(desktop->data().asset_store(), nullptr) << desktop->data().status_line;
+  ASSERT_NE(desktop->data().asset_store(), nullptr) << desktop->data().status_line();
   shell::ShellState& shell = shell::testing::arrange_shell(*desktop);
   while (shell.page != shell::ShellPage::Home) ASSERT_TRUE(shell::shell_back(shell));
   ASSERT_TRUE(shell::open_home_destination(shell, shell::kHomeMultiplayer));

@@ -275,7 +275,7 @@ class OriginalBankDesktop : public ::testing::Test {
   // What a failed wait shows: the page, the status lines and the bank editor's status.
   [[nodiscard]] std::string report() {
     return "page " + std::to_string(static_cast<int>(desktop_->page())) + "/" +
-           std::to_string(desktop_->shell().sub_page) + " / data: " + desktop_->data().status_line +
+           std::to_string(desktop_->shell().sub_page) + " / data: " + desktop_->data().status_line() +
            " / banks: " + editor().status + " / team: " + desktop_->team_editor().team_status;
   }
   // The saved bank library file of the user folder, decoded.

@@ -97,12 +97,12 @@ TEST(OriginalSchemeEditor, TheLibrarysOptionEditorEditsUndoesRedoesAndAppliesADe
   ASSERT_NE(rig.named("Option editor"), nullptr) << "the original-style frame draws the page";
   EXPECT_TRUE(rig.shows("Choose a scheme below or use Default to begin."));
   // The status line: the pending status text, else the invitation.
-  const std::string& status = rig.desktop->data().status_line;
+  const std::string& status = rig.desktop->data().status_line();
   EXPECT_TRUE(rig.shows(status.empty() ? std::string("Edit the game options.") : status)) << status;
 
   rig.press("Default");
-  ASSERT_TRUE(rig.desktop->scheme_documents().options.has_value()) << rig.desktop->data().status_line;
-  EXPECT_EQ(rig.desktop->data().status_line, "Original defaults selected. Apply to use them.");
+  ASSERT_TRUE(rig.desktop->scheme_documents().options.has_value()) << rig.desktop->data().status_line();
+  EXPECT_EQ(rig.desktop->data().status_line(), "Original defaults selected. Apply to use them.");
   // A check box of the options page: word 17's.
   const std::string caption(scheme_editor::option_control_table()[17].default_caption);
   const ui::AccessNode* box = nullptr;
@@ -132,7 +132,7 @@ TEST(OriginalSchemeEditor, TheOptionEditorShowsOnlyItsOwnStatusNotAnotherPagesMe
   rig.harness.frames(2);
   ASSERT_EQ(rig.desktop->page(), ShellPage::Library);
   const std::string terrain = "Terrain applied to the match setup.";
-  rig.desktop->edit_data_source().status_line = terrain;
+  rig.desktop->show_data_status(terrain);
   rig.harness.frames(2);
   ASSERT_TRUE(rig.desktop->open_editor_page(app::EditorKind::Options));
   rig.harness.frames(3);
@@ -193,7 +193,7 @@ TEST(OriginalSchemeEditor, FromTheSetupPageAWeaponEditLeftByEscapeIsAppliedThrou
   EXPECT_EQ(rig.desktop->page(), ShellPage::SetupEditor);
   ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
   rig.harness.frames(2);
-  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line;
+  EXPECT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line();
   EXPECT_TRUE(std::ranges::equal(rig.desktop->shell().weapons_file, edited));
 }
 
@@ -230,7 +230,7 @@ TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEd
       ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
       rig.harness.frames(2);
     }
-    EXPECT_EQ(rig.desktop->page(), ShellPage::SetupEditor) << rig.desktop->data().status_line;
+    EXPECT_EQ(rig.desktop->page(), ShellPage::SetupEditor) << rig.desktop->data().status_line();
     EXPECT_EQ(shell.sub_page, 2) << "the weapon editor";
     EXPECT_FALSE(rig.desktop->scheme_editor().user_scheme_selection.has_value());
     EXPECT_EQ(rig.desktop->scheme_editor().reserved_name_notice, scheme_editor_storage::kReservedNoticeHidden);
@@ -325,7 +325,7 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
     rig.harness.frames(2);
     ASSERT_TRUE(steps.until_jobs_done()) << "the library's first load";
   }
-  ASSERT_TRUE(rig.desktop->scheme_editor().scheme_library_loaded) << rig.desktop->data().status_line;
+  ASSERT_TRUE(rig.desktop->scheme_editor().scheme_library_loaded) << rig.desktop->data().status_line();
 
   const std::string row8(formats::game_weapon_name_for_frontend_slot(8));
   ASSERT_TRUE(rig.harness.act_on_node(Role::ListBoxOption, row8, ui::kActionClick));
@@ -375,9 +375,9 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
              return r.name == "Fast" && r.is_weapons;
            }) != library.end();
   };
-  ASSERT_TRUE(std::filesystem::exists(library_file)) << rig.desktop->data().status_line;
+  ASSERT_TRUE(std::filesystem::exists(library_file)) << rig.desktop->data().status_line();
   const scheme_library::SchemeLibrary saved = read_library();
-  ASSERT_TRUE(fast_in(saved)) << rig.desktop->data().status_line;
+  ASSERT_TRUE(fast_in(saved)) << rig.desktop->data().status_line();
   EXPECT_TRUE(std::ranges::equal(std::ranges::find_if(saved, [](const auto& r) { return r.name == "Fast"; })->payload, edited));
   EXPECT_FALSE(rig.desktop->scheme_editor().save_as_open);
 
@@ -386,7 +386,7 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   rig.harness.frames(2);
   ASSERT_TRUE(rig.harness.act_on_node(Role::Button, "Apply and return", ui::kActionClick));
   rig.harness.frames(2);
-  ASSERT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line;
+  ASSERT_EQ(rig.desktop->page(), ShellPage::Setup) << rig.desktop->data().status_line();
   EXPECT_TRUE(std::ranges::equal(rig.desktop->shell().weapons_file, edited));
 
   // Opened again, the editor's preset row names the working copy "Fast"; Delete… asks, and the
@@ -408,7 +408,7 @@ TEST(OriginalSchemeEditor, AWeaponEditSavedAsFastIsAppliedToTheSetupAndDeletedAg
   rig.press("Delete saved scheme");
   ASSERT_TRUE(steps.until_jobs_done()) << "the library's save";
   rig.harness.frames(2);
-  EXPECT_FALSE(fast_in(read_library())) << rig.desktop->data().status_line;
+  EXPECT_FALSE(fast_in(read_library())) << rig.desktop->data().status_line();
   EXPECT_FALSE(rig.desktop->scheme_editor().delete_choice.has_value());
   ASSERT_TRUE(steps.jobs_idle_within());
 }

@@ -143,14 +143,14 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   ASSERT_TRUE(harness_->click_node(Role::ComboBox, *theme));
   frames(1);
   EXPECT_TRUE(d_.desktop->data_job_running() ||
-              d_.desktop->data().status_line.starts_with("Preparing terrain"))
-      << d_.desktop->data().status_line;
+              d_.desktop->data().status_line().starts_with("Preparing terrain"))
+      << d_.desktop->data().status_line();
   EXPECT_EQ(flow_->state().settings.landscape_path, landscape);
   settle();
-  ASSERT_FALSE(d_.desktop->data_job_running()) << d_.desktop->data().status_line;
+  ASSERT_FALSE(d_.desktop->data_job_running()) << d_.desktop->data().status_line();
   // The prepared terrain is now the setup's landscape, and the page shows its preview.
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd")
-      << d_.desktop->data().status_line;
+      << d_.desktop->data().status_line();
   const data_source::UserTerrainSlot& slot = d_.desktop->data().user_terrain();
   ASSERT_TRUE(slot.name.has_value());
   EXPECT_EQ(*slot.name, "UserTerrain/Selected.lnd");
@@ -174,7 +174,7 @@ TEST_F(PlayPageWalk, TeamsTerrainRulesAndTheStart) {
   ASSERT_TRUE(harness_->click_node(Role::ComboBox, *named)) << *named;
   frames(1);
   settle();
-  ASSERT_NE(d_.desktop->data().user_terrain().terrain, first) << d_.desktop->data().status_line;
+  ASSERT_NE(d_.desktop->data().user_terrain().terrain, first) << d_.desktop->data().status_line();
   const auto again =
       std::static_pointer_cast<const terrain::TerrainBuildResult>(d_.desktop->data().user_terrain().terrain);
   EXPECT_EQ(again->request.shape_seed, built->request.shape_seed);

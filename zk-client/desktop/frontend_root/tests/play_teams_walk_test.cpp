@@ -270,7 +270,7 @@ struct PlayTeamsWalk {
     }
     until_jobs_done();
     ASSERT_TRUE(artwork.menu_textures.contains(dialog_geometry::kBackdropBitmapId))
-        << desktop->data().menu_art_status;
+        << desktop->data().menu_art_status();
   }
   // The team editor's page as drawn: the modern team editor, never the frame's missing-page sentence.
   void expect_modern_team_editor(std::string_view where) const {

@@ -21,6 +21,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/weapon_scheme.h"
@@ -74,7 +75,7 @@ class ResultHandlersTest : public ::testing::Test {
     data_source::pump_data_operation_results(d_.desktop->edit_data_source(), {.page = {page, 0}},
                                              DataJobPoll{std::move(message)}, *handlers_);
   }
-  [[nodiscard]] const std::string& status() const { return d_.desktop->data().status_line; }
+  [[nodiscard]] const std::string& status() const { return d_.desktop->data().status_line(); }
 
   hotseat::test::HotseatDesktop d_;
   hotseat::test::FakeClock clock_;
@@ -92,7 +93,7 @@ TEST_F(ResultHandlersTest, AReadTeamPoolReplacesTheSetupsPoolWithNoTeamSelected)
   EXPECT_EQ(d_.desktop->shell().pool_slots, (shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
   EXPECT_TRUE(d_.desktop->shell().app->setup_draft().teams.empty());
   EXPECT_EQ(status(), "Team pool imported. No teams selected automatically.");
-  EXPECT_EQ(d_.desktop->data().team_pool_caption,
+  EXPECT_EQ(d_.desktop->data().team_pool_caption(),
             "Teams/ZKTEAM.st1 (1648 bytes): 4 stored teams. Choose teams below.");
 
   // A partial record is refused with the pool's sentence; the pool read before stays.
@@ -207,7 +208,7 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   EXPECT_EQ(d_.desktop->audio_records().frontend_random, 4242U);
 
   // The editor waits for nothing now: a second result is the Setup page's, which this page is not.
-  data.status_line.clear();
+  data_source::show_data_status(data, data_source::DataStatusLine::General, std::string());
   flow_->state().settings.landscape_path = "Data/land.dat";
   pump(result(), data_source::kPageEditor);
   EXPECT_EQ(flow_->state().settings.landscape_path, "Data/land.dat");

@@ -281,7 +281,7 @@ class ResultsWalk : public ::testing::Test {
       click(harness_.node(ui::widget_id_from_key_pair("menu-hub-card", "Teams")), "the hub's Teams card");
       ASSERT_EQ(top(), menu::MenuScreen::Teams);
       until_jobs_done();
-      ASSERT_TRUE(d_.desktop->team_editor().library_loaded) << d_.desktop->data().status_line;
+      ASSERT_TRUE(d_.desktop->team_editor().library_loaded) << d_.desktop->data().status_line();
       key(Key::Escape);
       ASSERT_EQ(top(), menu::MenuScreen::Home);
     }

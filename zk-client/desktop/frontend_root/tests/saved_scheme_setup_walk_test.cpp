@@ -238,7 +238,7 @@ struct SavedSchemeWalk {
     const std::vector<std::uint8_t> edited = step_turn_time();
     if (edited.empty()) return {};
     save_as(kOptionsCard, name);
-    EXPECT_EQ(saved(name, false), edited) << desktop->data().status_line;
+    EXPECT_EQ(saved(name, false), edited) << desktop->data().status_line();
     leave_tool(kOptionsCard);
     return edited;
   }
@@ -251,7 +251,7 @@ struct SavedSchemeWalk {
       click(ui::widget_id_with_index(card_control(kWeaponsCard, "picker-list"), 0));
       until_jobs_done();
     }
-    EXPECT_NE(desktop->scheme_documents().weapons, nullptr) << desktop->data().status_line;
+    EXPECT_NE(desktop->scheme_documents().weapons, nullptr) << desktop->data().status_line();
     if (desktop->scheme_documents().weapons == nullptr) return {};
     formats::WeaponSchemeDocument& document = *shell::testing::arrange_scheme_documents(*desktop).weapons;
     const std::vector<std::uint8_t> before(document.working.begin(), document.working.end());
@@ -267,7 +267,7 @@ struct SavedSchemeWalk {
     const std::vector<std::uint8_t> edited(document.working.begin(), document.working.end());
     EXPECT_NE(edited, before) << "the weapon field did not step";
     save_as(kWeaponsCard, name);
-    EXPECT_EQ(saved(name, true), edited) << desktop->data().status_line;
+    EXPECT_EQ(saved(name, true), edited) << desktop->data().status_line();
     leave_tool(kWeaponsCard);
     return edited;
   }
@@ -402,7 +402,7 @@ TEST(SavedSchemeSetupWalk, ASavedSchemeIsOfferedAfterARestartAndNoMoreOnceDelete
   w.steps->frames(30);
   w.click(ui::widget_id_with_index(card_control(kOptionsCard, "ask"), 0));
   w.until_jobs_done();
-  ASSERT_FALSE(w.saved("My_rules", false).has_value()) << w.desktop->data().status_line;
+  ASSERT_FALSE(w.saved("My_rules", false).has_value()) << w.desktop->data().status_line();
   w.leave_tool(kOptionsCard);
 
   ASSERT_NO_FATAL_FAILURE(w.to_play());
@@ -449,7 +449,7 @@ TEST(SavedSchemeSetupWalk, TheClassicSetupDropDownListsTheSavedSchemeAndChoosesI
   w.steps->frames(2);
   w.until_jobs_done();
   const std::optional<std::vector<std::uint8_t>> my_rules = w.saved("My_rules", false);
-  ASSERT_TRUE(my_rules.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(my_rules.has_value()) << w.desktop->data().status_line();
   EXPECT_EQ(*my_rules, w.desktop->scheme_documents().options->working);
   // Apply keeps the edit in the editor and leaves for the Library.
   ASSERT_TRUE(w.harness.act_on_node(Role::Button, "Apply option changes", ui::kActionClick));
@@ -511,7 +511,7 @@ TEST(SavedSchemeSetupWalk, AStepToASuppliedSchemeEndsWithTheLoadsOutcomeOnThePla
             "Options: Default.");
   const std::string line = w.desktop->page_fields().status_line;
   EXPECT_FALSE(line.starts_with("Loading")) << line;
-  EXPECT_EQ(line, w.desktop->data().status_line);
+  EXPECT_EQ(line, w.desktop->data().status_line());
   for (const auto& [id, node] : w.harness.tree().nodes)
     EXPECT_FALSE(node.label && node.label->starts_with("Loading Option scheme")) << *node.label;
 }
@@ -561,7 +561,7 @@ TEST(SavedSchemeSetupWalk, TheOptionsToolsWholeLifeFromTheTitleToThePlayPageAfte
 
   // Saved under a new name.
   w.save_as(kOptionsCard, "Mine");
-  ASSERT_EQ(w.saved("Mine", false), first) << w.desktop->data().status_line;
+  ASSERT_EQ(w.saved("Mine", false), first) << w.desktop->data().status_line();
   EXPECT_EQ(w.harness.node(card_control(kOptionsCard, "name-refusal")), nullptr);
 
   // Changed again and saved under the same name: asked; "Keep it" keeps the saved bytes.
@@ -583,7 +583,7 @@ TEST(SavedSchemeSetupWalk, TheOptionsToolsWholeLifeFromTheTitleToThePlayPageAfte
   ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question" << w.steps->buttons();
   w.click(replace);
   w.until_jobs_done();
-  EXPECT_EQ(w.saved("Mine", false), second) << w.desktop->data().status_line;
+  EXPECT_EQ(w.saved("Mine", false), second) << w.desktop->data().status_line();
 
   // An edit, then Back: asked, and "Keep editing" stays with the edit; Cancel then leaves, and
   // neither the saved scheme nor the setup took the edit.

@@ -115,7 +115,7 @@ struct PreviewWalk {
     frame();
     frame();
   }
-  [[nodiscard]] std::string status() const { return desktop->data().status_line; }
+  [[nodiscard]] std::string status() const { return desktop->data().status_line(); }
 
   // The Title, the controls choice and the original-style home page, by keys.
   void walk_to_home() {

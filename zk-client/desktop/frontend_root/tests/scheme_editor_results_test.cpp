@@ -75,7 +75,7 @@ class SchemeEditorResults : public ::testing::Test {
 
   [[nodiscard]] shell::DesktopState& desktop() { return *d_.desktop; }
   [[nodiscard]] storage::SchemeEditorState& editor() { return desktop().scheme_editor(); }
-  [[nodiscard]] const std::string& status() { return desktop().data().status_line; }
+  [[nodiscard]] const std::string& status() { return desktop().data().status_line(); }
   void pump(DataJobMessage message) {
     const data_source::PageRef page{static_cast<std::uint8_t>(desktop().page()), desktop().shell().sub_page};
     data_source::pump_data_operation_results(desktop().edit_data_source(), {.page = page},

@@ -159,7 +159,7 @@ TEST(SchemeEditorSetupWalk, FromTheTitleTheOptionEditorOfTheSetupPutsTheEditedBy
   w.click(Role::Button, "Load option scheme");
   w.until_jobs_done();
   w.harness.frame();
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line();
   ASSERT_EQ(w.desktop->scheme_documents().options->working, testkit::write_default_option_scheme());
 
   // Round time (word 0) typed by keys.
@@ -167,7 +167,7 @@ TEST(SchemeEditorSetupWalk, FromTheTitleTheOptionEditorOfTheSetupPutsTheEditedBy
   ASSERT_TRUE(round_time) << w.steps->buttons();
   w.type_into(*round_time, "12");
   const std::vector<std::uint8_t> edited = w.desktop->scheme_documents().options->working;
-  ASSERT_EQ(base::read_i32_le(edited, 7), 12) << w.desktop->data().status_line;
+  ASSERT_EQ(base::read_i32_le(edited, 7), 12) << w.desktop->data().status_line();
 
   // Apply is below the raw words, out of the window's view: a reader's click reaches it.
   ASSERT_TRUE(w.harness.act_on_node(Role::Button, "Apply option changes", ui::kActionClick));
@@ -192,7 +192,7 @@ TEST(SchemeEditorSetupWalk, BackFromAChangedOptionSchemeAsksAndEachAnswerLeavesO
   ASSERT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
   w.until_jobs_done();
   w.click(Role::Button, "New frontend default options");
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line();
   const std::optional<ui::WidgetId> round_time = w.node_starting("OPT word 0 ");
   ASSERT_TRUE(round_time) << w.steps->buttons();
   w.type_into(*round_time, "12");
@@ -280,13 +280,13 @@ TEST(SchemeEditorLibraryWalk, SavingUnderATakenNameAsksAndOnlyReplaceOverwritesT
   };
   ASSERT_NO_FATAL_FAILURE(to_options_schemes());
   w.click(Role::Button, "New frontend default options");
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line();
   ASSERT_NO_FATAL_FAILURE(round_time("12"));
   const std::optional<ui::WidgetId> name = w.field_captioned("Scheme user-copy name");
   ASSERT_TRUE(name) << w.steps->buttons();
   w.type_into(*name, "Mine");
   ASSERT_NO_FATAL_FAILURE(save());
-  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  EXPECT_EQ(w.desktop->data().status_line(), scheme_editor_storage::kSchemesSaved);
   const std::vector<std::uint8_t> first = w.desktop->scheme_documents().options->working;
   ASSERT_EQ(saved_options(w.user, "Mine"), first);
   EXPECT_EQ(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr);
@@ -303,7 +303,7 @@ TEST(SchemeEditorLibraryWalk, SavingUnderATakenNameAsksAndOnlyReplaceOverwritesT
   w.click(Role::Button, "Keep it");
   w.until_jobs_done();
   EXPECT_EQ(w.harness.find_node(Role::Label, "Replace scheme?"), nullptr);
-  EXPECT_EQ(saved_options(w.user, "Mine"), first) << w.desktop->data().status_line;
+  EXPECT_EQ(saved_options(w.user, "Mine"), first) << w.desktop->data().status_line();
 
   // Asked again, and replaced.
   ASSERT_NO_FATAL_FAILURE(save());
@@ -311,7 +311,7 @@ TEST(SchemeEditorLibraryWalk, SavingUnderATakenNameAsksAndOnlyReplaceOverwritesT
   w.click(Role::Button, "Replace");
   w.until_jobs_done();
   w.harness.frames(2);
-  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  EXPECT_EQ(w.desktop->data().status_line(), scheme_editor_storage::kSchemesSaved);
   EXPECT_EQ(saved_options(w.user, "Mine"), second);
 
   // A restart over the same user folder finds the replaced scheme; the classic menus were kept.
@@ -322,7 +322,7 @@ TEST(SchemeEditorLibraryWalk, SavingUnderATakenNameAsksAndOnlyReplaceOverwritesT
   w.until_jobs_done();
   w.click(Role::Button, "Saved user presets");
   w.click(Role::Button, "Use preset Mine");
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line();
   EXPECT_EQ(w.desktop->scheme_documents().options->working, second);
   EXPECT_TRUE(w.steps->jobs_idle_within());
 }
@@ -379,7 +379,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicOptionEditorFromOpenToReplaceCancelAndBa
   // Opened from the title; the bad names are refused, each with its sentence, and nothing is saved.
   ASSERT_NO_FATAL_FAILURE(to_options_schemes());
   w.click(Role::Button, "New frontend default options");
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line();
   const std::string rule(scheme_library::kSchemeNameRule);
   const std::vector<std::pair<std::string, std::string>> bad_names{
       {std::string(21, 'L'), rule},
@@ -392,7 +392,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicOptionEditorFromOpenToReplaceCancelAndBa
     ASSERT_NO_FATAL_FAILURE(name_as(typed));
     EXPECT_EQ(w.desktop->scheme_editor().user_copy_name, typed) << "the name is not cut";
     ASSERT_NO_FATAL_FAILURE(save());
-    EXPECT_TRUE(shows(sentence)) << w.desktop->data().status_line << w.steps->buttons();
+    EXPECT_TRUE(shows(sentence)) << w.desktop->data().status_line() << w.steps->buttons();
     EXPECT_FALSE(std::filesystem::exists(library_file));
   }
 
@@ -400,7 +400,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicOptionEditorFromOpenToReplaceCancelAndBa
   ASSERT_NO_FATAL_FAILURE(round_time("12"));
   ASSERT_NO_FATAL_FAILURE(name_as("Mine"));
   ASSERT_NO_FATAL_FAILURE(save());
-  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  EXPECT_EQ(w.desktop->data().status_line(), scheme_editor_storage::kSchemesSaved);
   const std::vector<std::uint8_t> first = w.desktop->scheme_documents().options->working;
   ASSERT_EQ(saved_options(w.user, "Mine"), first);
   // Applied, so that the next edit is the only unapplied change.
@@ -436,7 +436,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicOptionEditorFromOpenToReplaceCancelAndBa
   w.until_jobs_done();
   w.click(Role::Button, "Saved user presets");
   w.click(Role::Button, "Use preset Mine");
-  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(w.desktop->scheme_documents().options.has_value()) << w.desktop->data().status_line();
   EXPECT_EQ(w.desktop->scheme_documents().options->working, first);
 
   // Changed and saved again under its name: asked first, then replaced.
@@ -450,7 +450,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicOptionEditorFromOpenToReplaceCancelAndBa
   w.click(Role::Button, "Replace");
   w.until_jobs_done();
   w.harness.frames(2);
-  EXPECT_EQ(saved_options(w.user, "Mine"), second) << w.desktop->data().status_line;
+  EXPECT_EQ(saved_options(w.user, "Mine"), second) << w.desktop->data().status_line();
 
   // Left by Back, applying what is still unapplied when asked; then the Library by Back.
   w.click(Role::Button, "Back");
@@ -534,7 +534,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicWeaponEditorFromOpenToReplaceCancelAndBa
     ASSERT_TRUE(entry) << word_prefix << w.steps->buttons();
     w.type_into(*entry, std::to_string(next));
     edited = bytes_of(w.desktop->scheme_documents().weapons->working);
-    ASSERT_EQ(formats::weapon_word(edited, 0, field.word), next) << w.desktop->data().status_line;
+    ASSERT_EQ(formats::weapon_word(edited, 0, field.word), next) << w.desktop->data().status_line();
   };
   const std::filesystem::path library_file =
       std::filesystem::path(w.user.root()) / std::string(scheme_library::kSchemeLibraryFileName);
@@ -547,7 +547,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicWeaponEditorFromOpenToReplaceCancelAndBa
   w.click(Role::Button, "Load weapon scheme");
   w.until_jobs_done();
   w.harness.frames(2);
-  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr) << w.desktop->data().status_line();
   const std::vector<std::uint8_t> supplied = testkit::write_playable_weapon_scheme();
   ASSERT_EQ(bytes_of(w.desktop->scheme_documents().weapons->working), supplied);
 
@@ -564,7 +564,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicWeaponEditorFromOpenToReplaceCancelAndBa
     ASSERT_NO_FATAL_FAILURE(w.name_as(typed));
     EXPECT_EQ(w.desktop->scheme_editor().user_copy_name, typed) << "the name is not cut";
     ASSERT_NO_FATAL_FAILURE(w.save_copy());
-    EXPECT_TRUE(w.shows(sentence)) << w.desktop->data().status_line << w.steps->buttons();
+    EXPECT_TRUE(w.shows(sentence)) << w.desktop->data().status_line() << w.steps->buttons();
     EXPECT_FALSE(std::filesystem::exists(library_file));
   }
 
@@ -574,7 +574,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicWeaponEditorFromOpenToReplaceCancelAndBa
   ASSERT_NE(first, supplied);
   ASSERT_NO_FATAL_FAILURE(w.name_as("Mine"));
   ASSERT_NO_FATAL_FAILURE(w.save_copy());
-  EXPECT_EQ(w.desktop->data().status_line, scheme_editor_storage::kSchemesSaved);
+  EXPECT_EQ(w.desktop->data().status_line(), scheme_editor_storage::kSchemesSaved);
   ASSERT_EQ(saved_scheme(w.user, "Mine", true), first);
   EXPECT_FALSE(saved_scheme(w.user, "Mine", false).has_value()) << "saved as a weapon scheme only";
   ASSERT_TRUE(w.harness.act_on_node(Role::Button, "Apply weapon changes", ui::kActionClick));
@@ -609,7 +609,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicWeaponEditorFromOpenToReplaceCancelAndBa
   w.until_jobs_done();
   w.click(Role::Button, "Saved user presets");
   w.click(Role::Button, "Use preset Mine");
-  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(w.desktop->scheme_documents().weapons, nullptr) << w.desktop->data().status_line();
   EXPECT_EQ(bytes_of(w.desktop->scheme_documents().weapons->working), first);
 
   // Changed and saved again under its name: asked, kept by "Keep it", asked again and replaced.
@@ -629,7 +629,7 @@ TEST(SchemeEditorLibraryWalk, TheClassicWeaponEditorFromOpenToReplaceCancelAndBa
   w.click(Role::Button, "Replace");
   w.until_jobs_done();
   w.harness.frames(2);
-  EXPECT_EQ(saved_scheme(w.user, "Mine", true), second) << w.desktop->data().status_line;
+  EXPECT_EQ(saved_scheme(w.user, "Mine", true), second) << w.desktop->data().status_line();
 
   // Left by Back, applying what is still unapplied when asked; then the Library by Back.
   w.click(Role::Button, "Back");

@@ -120,12 +120,12 @@ TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeUntilThePageIsL
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Choose terrain"));
   EXPECT_EQ(editor.terrain_job.kind, terrain_editor::TerrainJobKind::TerrainPreparation);
   EXPECT_TRUE(editor.regeneration_pending);
-  EXPECT_EQ(d_.desktop->data().status_line, terrain_editor_jobs::kRegenerationStatus);
+  EXPECT_EQ(d_.desktop->data().status_line(), terrain_editor_jobs::kRegenerationStatus);
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd")
       << "the Setup keeps its terrain";
 
   d_.desktop->request_leave_page();
-  EXPECT_EQ(d_.desktop->data().status_line, terrain_editor_jobs::kRegenerationCancelledText);
+  EXPECT_EQ(d_.desktop->data().status_line(), terrain_editor_jobs::kRegenerationCancelledText);
   EXPECT_FALSE(editor.regeneration_pending);
   ASSERT_TRUE(editor.document.current.has_value());
   EXPECT_EQ(editor.document.current->request.shape_seed, 5150U);
@@ -170,7 +170,7 @@ TEST_F(SetupRowTest, ARegenerationEndedWithoutItsResultIsConcludedAndTheSetupKee
   EXPECT_FALSE(editor.regeneration_pending);
   EXPECT_TRUE(editor.terrain_job.none());
   EXPECT_TRUE(editor.editor_status.ends_with(terrain_editor_jobs::kUnansweredSuffix)) << editor.editor_status;
-  EXPECT_EQ(d_.desktop->data().status_line, editor.editor_status);
+  EXPECT_EQ(d_.desktop->data().status_line(), editor.editor_status);
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_FALSE(d_.desktop->data().user_terrain().name.has_value());
   EXPECT_EQ(d_.desktop->audio_records().frontend_random, stream);
@@ -204,7 +204,7 @@ TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeAndTheSetupAdop
     d_.desktop->pump_data_job(harness_->context());
     harness_->frame();
   }
-  EXPECT_EQ(d_.desktop->data().status_line, "Terrain applied. Other setup choices retained.")
+  EXPECT_EQ(d_.desktop->data().status_line(), "Terrain applied. Other setup choices retained.")
       << editor.editor_status;
   EXPECT_EQ(flow_->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_EQ(d_.desktop->data().user_terrain().name, std::optional<std::string>("UserTerrain/Selected.lnd"));
@@ -233,7 +233,7 @@ TEST_F(SetupRowTest, OneHumanTeamOpensTheMissionsOnThePlayPage) {
   ASSERT_TRUE(d_.desktop->mission_return().saved_at_missions_open.has_value());
   EXPECT_EQ(d_.desktop->mission_return().saved_at_missions_open->page, shell::ShellPage::Setup);
   // This desktop has no user folder, so the progress cannot be loaded; the teams stay usable.
-  EXPECT_EQ(d_.desktop->data().mission_status,
+  EXPECT_EQ(d_.desktop->data().mission_status(),
             "User storage is unavailable. Teams can be used for this run.");
 }
 
@@ -572,17 +572,17 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
       continue;
     }
     EXPECT_TRUE(root.play_terrain_job()->pending);
-    EXPECT_EQ(d.desktop->data().status_line, "Preparing your last landscape\u2026");
+    EXPECT_EQ(d.desktop->data().status_line(), "Preparing your last landscape\u2026");
     EXPECT_TRUE(shell::testing::frames_until(
         [&] { return !d.desktop->data_job_running() && !root.play_terrain_job()->pending; },
         [&] { static_cast<void>(harness.frame()); }));
     harness.frame();
     EXPECT_EQ(flow->state().settings.landscape_path, "UserTerrain/Selected.lnd")
-        << d.desktop->data().status_line;
+        << d.desktop->data().status_line();
     ASSERT_TRUE(root.play_terrain_job()->saved.has_value());
     EXPECT_EQ(root.play_terrain_job()->saved->request, *stored.terrain);
     // The preparation's final status is the page's line.
-    EXPECT_EQ(d.desktop->page_fields().status_line, d.desktop->data().status_line);
+    EXPECT_EQ(d.desktop->page_fields().status_line, d.desktop->data().status_line());
     EXPECT_FALSE(d.desktop->page_fields().status_line.empty());
     d.desktop->set_result_handlers(nullptr);
   }
@@ -613,13 +613,13 @@ TEST(SetupRowRestoration, TheSetupLoadsTheScenePreviewOfItsTerrainSourceOnce) {
                                     d.desktop->page_fields().scene_sprite_entry);
   harness.frame();
   EXPECT_TRUE(d.desktop->data_job_running());
-  EXPECT_EQ(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
+  EXPECT_EQ(d.desktop->data().status_line(), "Loading terrain and tumbet\u2026");
   static_cast<void>(shell::testing::frames_until([&] { return !d.desktop->data_job_running(); },
                                                  [&] { static_cast<void>(harness.frame()); }));
   harness.frames(2);
   // Loaded or refused, the same source is not sent again.
   EXPECT_FALSE(d.desktop->data_job_running());
-  EXPECT_NE(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
+  EXPECT_NE(d.desktop->data().status_line(), "Loading terrain and tumbet\u2026");
   d.desktop->set_result_handlers(nullptr);
 }
 
@@ -658,7 +658,7 @@ TEST(SetupRowRestoration, TheSetupsSceneLoadPlacesTheTumbetAtThePagesAnchor) {
     harness.frame();
     if (!c.loads) {
       EXPECT_FALSE(d.desktop->data_job_running()) << c.name;
-      EXPECT_EQ(d.desktop->data().status_line,
+      EXPECT_EQ(d.desktop->data().status_line(),
                 fmt::format("Preview anchor ({}, {}) lies outside the landscape; the previous pose has been "
                             "retained.",
                             c.anchor[0], c.anchor[1]));
@@ -666,7 +666,7 @@ TEST(SetupRowRestoration, TheSetupsSceneLoadPlacesTheTumbetAtThePagesAnchor) {
       continue;
     }
     EXPECT_TRUE(d.desktop->data_job_running()) << c.name;
-    EXPECT_EQ(d.desktop->data().status_line, "Loading terrain and tumbet\u2026");
+    EXPECT_EQ(d.desktop->data().status_line(), "Loading terrain and tumbet\u2026");
     static_cast<void>(shell::testing::frames_until([&] { return !d.desktop->data_job_running(); },
                                                    [&] { static_cast<void>(harness.frame()); }));
     EXPECT_FALSE(d.desktop->data_job_running());

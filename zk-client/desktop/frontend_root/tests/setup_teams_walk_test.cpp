@@ -172,7 +172,7 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
     std::string text = "teams:";
     for (const std::string& name : setup_team_names()) text += " [" + name + "]";
     const team_editor_storage::TeamEditorState& teams = desktop_->team_editor();
-    text += " / data: " + desktop_->data().status_line + " / page: " + desktop_->page_fields().status_line +
+    text += " / data: " + desktop_->data().status_line() + " / page: " + desktop_->page_fields().status_line +
             " / quick: " + desktop_->page_fields().quick_start_message + " / team: " + teams.team_status +
             " / library teams: " + std::to_string(teams.library_state.current.teams.size()) + " / page " +
             std::to_string(static_cast<int>(desktop_->page()));
@@ -445,7 +445,7 @@ TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibr
   EXPECT_EQ(desktop_->page_fields().team_library_status,
             "Two human teams selected. Open Teams to change them.");
   EXPECT_EQ(desktop_->shell().team_pool->record_count(), 2U);
-  EXPECT_TRUE(desktop_->data().team_pool_caption.empty()) << desktop_->data().team_pool_caption;
+  EXPECT_TRUE(desktop_->data().team_pool_caption().empty()) << desktop_->data().team_pool_caption();
   // The two teams play with the quick games' tumbets.
   EXPECT_EQ(flow_->state().settings.tumbet_counts[0], team_ai_games::kQuickGameTumbets);
   EXPECT_EQ(flow_->state().settings.tumbet_counts[1], team_ai_games::kQuickGameTumbets);
@@ -468,9 +468,9 @@ TEST_P(SetupTeamsWalk, ALibraryWithoutTwoHumanTeamsLeavesTheSetupToTheGameDataTe
     return desktop_->shell().team_pool.has_value() && desktop_->data().slot.empty();
   })) << report();
   EXPECT_TRUE(teams.setup_teams_ensured);
-  EXPECT_EQ(desktop_->data().status_line, "Team pool imported. No teams selected automatically.");
+  EXPECT_EQ(desktop_->data().status_line(), "Team pool imported. No teams selected automatically.");
   EXPECT_TRUE(setup_team_names().empty()) << report();
-  EXPECT_FALSE(desktop_->data().team_pool_caption.empty());
+  EXPECT_FALSE(desktop_->data().team_pool_caption().empty());
 }
 
 // The classic front end from its first page by keys only: Play, the local hotseat setup, the

@@ -78,10 +78,10 @@ struct StrikeSetupWalk {
     frame();
     EXPECT_TRUE(
         shell::testing::frames_until([this] { return desktop->data().slot.empty(); }, [this] { frame(); }))
-        << "the data job did not end: " << desktop->data().status_line;
+        << "the data job did not end: " << desktop->data().status_line();
     frame();
   }
-  [[nodiscard]] const std::string& status() const { return desktop->data().status_line; }
+  [[nodiscard]] const std::string& status() const { return desktop->data().status_line(); }
   void act(Role role, std::string_view name) {
     ASSERT_TRUE(harness.act_on_node(role, name, ui::kActionClick)) << name;
     frame();
@@ -203,7 +203,7 @@ TEST(StrikeSetupWalk, TheColumnsStartPanelEditsWhatTheSetupStartsWith) {
   EXPECT_EQ(w.flow->state().settings.victories_required, before + 1);
 
   w.act(Role::Button, hotseat_panels::kUseQuickRulesText);
-  EXPECT_EQ(w.desktop->data().option_scheme_caption,
+  EXPECT_EQ(w.desktop->data().option_scheme_caption(),
             hotseat_panels::preview_rules_note(hotseat_panels::kQuickMatchHealth));
   EXPECT_TRUE(w.desktop->shell().options_file.has_value());
 }
@@ -285,7 +285,7 @@ TEST(StrikeSetupWalk, FromTheTitleASavedSessionIsInspected) {
   const auto until_jobs_done = [&] {
     frame();
     EXPECT_TRUE(shell::testing::frames_until([&] { return desktop->data().slot.empty(); }, frame))
-        << "the data job did not end: " << desktop->data().status_line;
+        << "the data job did not end: " << desktop->data().status_line();
     frame();
   };
   const auto labelled = [&](Role role, std::string_view label) -> std::optional<ui::WidgetId> {

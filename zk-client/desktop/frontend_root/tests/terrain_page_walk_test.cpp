@@ -165,7 +165,7 @@ struct TerrainPageWalk {
     while (!done()) {
       ASSERT_LT(std::chrono::steady_clock::now(), deadline)
           << "what the walk waits for has not come: " << editor().editor_status << " | "
-          << desktop->data().status_line;
+          << desktop->data().status_line();
       steps->frames(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -489,7 +489,7 @@ TEST(TerrainPageWalk, ADrawnLandscapeIsSavedUnderANameDeletedAndUsedOnTheSetup) 
     ASSERT_LT(std::chrono::steady_clock::now(), deadline)
         << editor.editor_status << " | slot empty " << w.desktop->data().slot.empty() << " | job "
         << (editor.terrain_job.kind ? static_cast<int>(*editor.terrain_job.kind) : -1) << " | page "
-        << static_cast<int>(w.desktop->page()) << " | " << w.desktop->data().status_line;
+        << static_cast<int>(w.desktop->page()) << " | " << w.desktop->data().status_line();
     w.steps->frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -498,7 +498,7 @@ TEST(TerrainPageWalk, ADrawnLandscapeIsSavedUnderANameDeletedAndUsedOnTheSetup) 
   EXPECT_NE(w.desktop->data().user_terrain().landscape, nullptr) << editor.editor_status;
   EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   // The page's status says what the adoption said, not that the preparation still runs.
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+  EXPECT_EQ(w.desktop->data().status_line(), "Terrain applied. Other setup choices retained.");
   EXPECT_EQ(editor.editor_status, "Terrain applied. Other setup choices retained.");
 }
 
@@ -781,7 +781,7 @@ TEST(TerrainPageWalk, WithTheImportedArtworkAMatchIsQuitAGeneratedLandscapeIsUse
   const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
   w.until([&] { return artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId) && !artwork.upload; });
   ASSERT_TRUE(artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId))
-      << w.desktop->data().menu_art_status;
+      << w.desktop->data().menu_art_status();
   w.click(Role::Button, "Play");
   ASSERT_EQ(w.desktop->page(), shell::ShellPage::Setup) << w.steps->buttons();
   w.until_jobs_done();

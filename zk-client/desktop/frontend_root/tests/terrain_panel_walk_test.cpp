@@ -162,7 +162,7 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   w.act(Role::Button, "Preview shape");
   w.until_terrain_settled();
   EXPECT_EQ(editor.appearance_flags & 0xFFU, terrain_editor::kAppearanceShapePreview)
-      << editor.editor_status << " | " << w.desktop->data().status_line << " | "
+      << editor.editor_status << " | " << w.desktop->data().status_line() << " | "
       << editor.appearance_texture.has_value();
   w.act(Role::Button, "Generate complete terrain from code");
   w.until_terrain_settled();
@@ -200,11 +200,11 @@ TEST(TerrainPanelWalk, ACanonicalCodeIsPreviewedGeneratedPaintedUndoneAndApplied
   while (!w.desktop->data().slot.empty() || !editor.terrain_job.none() ||
          w.desktop->data().user_terrain().landscape == nullptr) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-        << editor.editor_status << " | " << w.desktop->data().status_line;
+        << editor.editor_status << " | " << w.desktop->data().status_line();
     w.steps->frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  EXPECT_EQ(w.desktop->data().status_line, terrain_editor_jobs::kTerrainAppliedText);
+  EXPECT_EQ(w.desktop->data().status_line(), terrain_editor_jobs::kTerrainAppliedText);
   EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
 
   // The Workshop's terrain tool shows the same block's terrain, and a pointer stroke on its live

@@ -755,7 +755,7 @@ TEST(WorkshopWalk, TheImportedWeaponDefaultsAndWeaponPagesShapeTheWeaponsTool) {
   if (HasFatalFailure()) return;
   const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
   for (int i = 0; i < 100 && (!artwork.default_weapon_scheme || artwork.upload); ++i) w.until_jobs_done();
-  ASSERT_TRUE(artwork.default_weapon_scheme.has_value()) << w.desktop->data().menu_art_status;
+  ASSERT_TRUE(artwork.default_weapon_scheme.has_value()) << w.desktop->data().menu_art_status();
   ASSERT_TRUE(artwork.dialog_templates.has_value());
   const std::vector<std::uint8_t> defaults = testkit::write_playable_weapon_scheme();
   EXPECT_EQ(*artwork.default_weapon_scheme, defaults);
@@ -1192,12 +1192,12 @@ TEST(WorkshopWalk,
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
   const auto used =
       std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain().terrain);
-  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line();
   ASSERT_NE(w.desktop->data().user_terrain().landscape, nullptr);
   EXPECT_EQ(used->request.kind, 1U);
   ASSERT_NE(used->request.drawing, nullptr);
   EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(painted));
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain ready. The battle uses the new landscape.");
+  EXPECT_EQ(w.desktop->data().status_line(), "Terrain ready. The battle uses the new landscape.");
 
   // Back in the tool, "Import bitmap…" reads a fixture bitmap chosen through the fake dialog on the
   // data job slot: it becomes the drawing, the painted terrain one undo step behind it.
@@ -1542,7 +1542,7 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
   const auto used =
       std::static_pointer_cast<const terrain::TerrainBuildResult>(w.desktop->data().user_terrain().terrain);
-  ASSERT_NE(used, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(used, nullptr) << w.desktop->data().status_line();
   ASSERT_NE(used->request.drawing, nullptr);
   EXPECT_EQ(set_bits(used->request.drawing->bytes), set_bits(second));
 }
@@ -1885,7 +1885,7 @@ TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArriv
   EXPECT_EQ(editor.editor_status,
             "Five original terrain choices loaded. Choose one to prepare a complete landscape; Setup remains "
             "unchanged.");
-  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line;
+  ASSERT_TRUE(editor.terrain_family.has_value()) << w.desktop->data().status_line();
   EXPECT_TRUE(editor.family_load_attempted);
   EXPECT_FALSE(editor.family_save_disabled);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
@@ -2192,8 +2192,9 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     w.click_id(*preview);
     while (w.desktop->page() != ShellPage::SetupEditor) {
-      ASSERT_EQ(w.notice(), "Terrain is preparing: Try again in a moment.") << w.desktop->data().status_line;
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << w.desktop->data().status_line;
+      ASSERT_EQ(w.notice(), "Terrain is preparing: Try again in a moment.")
+          << w.desktop->data().status_line();
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << w.desktop->data().status_line();
       w.until_jobs_done();
       w.click_id(*preview);
     }
@@ -2249,7 +2250,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   EXPECT_EQ(terrain.block().retained_setup_terrain->request.shape_seed,
             terrain.block().document.current->request.shape_seed);
   EXPECT_EQ(terrain.block().setup_terrain_notice, "User terrain selected for the next match and rematches.");
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+  EXPECT_EQ(w.desktop->data().status_line(), "Terrain applied. Other setup choices retained.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
 }
 
@@ -2278,7 +2279,7 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   w.click_id(*preview);
   while (w.desktop->page() != ShellPage::SetupEditor) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << w.desktop->data().status_line;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << w.desktop->data().status_line();
     w.until_jobs_done();
     w.click_id(*preview);
   }
@@ -2328,7 +2329,7 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
     return flow && flow->state().settings.landscape_path == "UserTerrain/Selected.lnd" &&
            w.desktop->data().user_terrain().landscape != nullptr && w.desktop->data().slot.empty();
   });
-  ASSERT_NE(w.desktop->data().user_terrain().landscape, nullptr) << w.desktop->data().status_line;
+  ASSERT_NE(w.desktop->data().user_terrain().landscape, nullptr) << w.desktop->data().status_line();
   EXPECT_EQ(base::sha256(*w.desktop->data().user_terrain().landscape), landscape);
 }
 
@@ -2395,7 +2396,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   EXPECT_NE(w.desktop->data().user_terrain().landscape, landscape_before);
   EXPECT_EQ(w.desktop->data().user_terrain().landscape, editor.document.current->landscape);
   EXPECT_EQ(editor.setup_terrain_notice, "User terrain selected for the next match and rematches.");
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+  EXPECT_EQ(w.desktop->data().status_line(), "Terrain applied. Other setup choices retained.");
   ASSERT_TRUE(editor.retained_setup_terrain.has_value());
   EXPECT_EQ(editor.retained_setup_terrain->request.shape_seed,
             editor.terrain_family->cards[3].request.shape_seed);
@@ -2463,7 +2464,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   ASSERT_NE(editor.retained_setup_terrain->drawing, nullptr);
   EXPECT_EQ(*editor.retained_setup_terrain->drawing, painted);
   EXPECT_EQ(editor.retained_setup_terrain->stale, 0);
-  EXPECT_EQ(w.desktop->data().status_line, "Terrain applied. Other setup choices retained.");
+  EXPECT_EQ(w.desktop->data().status_line(), "Terrain applied. Other setup choices retained.");
 
   // The second terrain, with the setup changed while the Setup adopts it: the adoption is
   // cancelled, the Setup keeps the painted terrain and the front end's random stream is unchanged.

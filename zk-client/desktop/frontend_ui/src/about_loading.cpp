@@ -122,7 +122,7 @@ void settle_about_loading(AboutDesktop desktop) {
   const data_source::DataSourceState& data = desktop.data.record;
   if (!about.about_loading || data.about_job()) return;
   about.about_loading.reset();
-  if (!data.about_status.empty()) about.document_status = data.about_status;
+  if (!data.about_status().empty()) about.document_status = data.about_status();
 }
 
 SuppliedDocuments supplied_documents(const assets::AssetStore& store) {

@@ -68,7 +68,7 @@ void HotseatStartPanel::draw(shell::DesktopState& desktop, ui::Ui& region) {
                                           settings.starting_team,
                                           settings.initial_grenade_fuse,
                                           desktop.page_fields().status_line,
-                                          desktop.option_scheme_note(),
+                                          desktop.option_scheme_note_view(),
                                           desktop.match_fields().preparation_cancel_notice};
   const hotseat_panels::StartPanelFacts facts{
       .team_count = desktop.shell().app->setup_draft().teams.size(),

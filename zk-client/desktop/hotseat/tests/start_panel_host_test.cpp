@@ -61,7 +61,7 @@ TEST(HotseatStartPanelHost, QuickMatchRulesBecomeTheSetupsOptionScheme) {
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, hotseat_panels::kUseQuickRulesText));
   // The note is the option scheme import's, which the setup's import section shows.
-  EXPECT_EQ(rig.desktop->data().option_scheme_caption,
+  EXPECT_EQ(rig.desktop->data().option_scheme_caption(),
             hotseat_panels::preview_rules_note(hotseat_panels::kQuickMatchHealth));
   EXPECT_TRUE(rig.desktop->page_fields().status_line.empty());
 }

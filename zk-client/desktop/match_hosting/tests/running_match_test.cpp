@@ -167,7 +167,7 @@ TEST_F(RunningMatchTest, InstallingCancelsALoadButLetsASaveFinish) {
   }
   EXPECT_FALSE(desktop_->data_job_running());
   // The save's result was applied, as it is on any page.
-  EXPECT_EQ(desktop_->data().mission_status, "Mission progress saved.");
+  EXPECT_EQ(desktop_->data().mission_status(), "Mission progress saved.");
 }
 
 TEST_F(RunningMatchTest, TheMatchAdvancesOnlyOnTheMatchPage) {

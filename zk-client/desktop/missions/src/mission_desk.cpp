@@ -9,6 +9,7 @@
 #include "zk/app/app_state.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/mission_progress/progress_save.h"
 #include "zk/profile_content/profile_content.h"
 #include "zk/shell/app_model.h"
@@ -221,7 +222,7 @@ void MissionDesk::apply_profile_loads(data_source::DataSourceState& data, const 
     if (won != nullptr && won->next == loads.progress) state_.pending_mission_outcome.reset();
   }
   state_.mission_status = refusal;
-  data.mission_status = std::move(refusal);
+  data_source::show_data_status(data, data_source::DataStatusLine::Mission, std::move(refusal));
 }
 
 void MissionDesk::begin_mission_run(mp::MissionRun run) {
@@ -257,13 +258,13 @@ void MissionDesk::apply_progress_saved(data_source::DataSourceState& data, const
   state_.save_in_flight = true;
   mp::apply_mission_progress_saved(state_, saved);
   if (state_.pending_mission_outcome) return;  // a reply for another record leaves the pump's text
-  data.mission_status = state_.mission_status;
+  data_source::show_data_status(data, data_source::DataStatusLine::Mission, state_.mission_status);
 }
 
 void MissionDesk::follow_job_markers(const data_source::DataSourceState& data) {
   state_.save_in_flight = data.mission_job().has_value() &&
                           data.mission_job()->kind == data_source::MissionJob::Kind::ProgressSave;
-  state_.mission_status = data.mission_status;
+  state_.mission_status = data.mission_status();
 }
 
 void MissionDesk::follow_mission_return(shell::DesktopState& desktop) {

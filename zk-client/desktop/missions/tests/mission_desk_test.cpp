@@ -130,7 +130,7 @@ TEST(MissionOpening, AdoptsTheTeamOnceTheLoadsAreApplied) {
   EXPECT_EQ(d.desk.state().mission_progress, mp::MissionProgress{});
   EXPECT_EQ(d.desk.state().mission_progress_file,
             (mp::MissionProgressFile{d.user_folder(), mp::kMissionProgressBytes}));
-  EXPECT_EQ(d.desktop->data().mission_status, "");
+  EXPECT_EQ(d.desktop->data().mission_status(), "");
 
   // Opened again from the setup with the same team: found in the library, not added twice.
   ASSERT_TRUE(d.desktop->open_local_setup_page());
@@ -151,7 +151,7 @@ TEST(MissionOpening, ACorruptProgressFileIsRefusedWithItsSentence) {
   EXPECT_EQ(d.desk.open_missions_for_team(*d.desktop, human_record(1)), std::nullopt);
   d.finish_job();
   EXPECT_FALSE(d.desk.library_loaded());
-  EXPECT_EQ(d.desktop->data().mission_status, mp::kProgressCorruptText);
+  EXPECT_EQ(d.desktop->data().mission_status(), mp::kProgressCorruptText);
   EXPECT_EQ(std::filesystem::file_size(d.progress_path()), 23u);
 }
 
@@ -171,7 +171,7 @@ TEST(MissionLoads, TheUserTeamLibraryFileIsReadAndOtherwiseTheStarterTeamsAreUse
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_TRUE(desk.library_loaded()) << d.desktop->data().mission_status;
+    ASSERT_TRUE(desk.library_loaded()) << d.desktop->data().mission_status();
     ASSERT_EQ(desk.team_library().current.teams.size(), 2u);
     EXPECT_EQ(desk.team_library().current.teams[0].id, 1u);
     EXPECT_EQ(desk.team_library().current.next_team_id, 3u);
@@ -193,7 +193,7 @@ TEST(MissionLoads, TheUserTeamLibraryFileIsReadAndOtherwiseTheStarterTeamsAreUse
   }
   EXPECT_EQ(d.desk.open_missions(*d.desktop, std::nullopt), std::nullopt);
   d.finish_job();
-  ASSERT_TRUE(d.desk.library_loaded()) << d.desktop->data().mission_status;
+  ASSERT_TRUE(d.desk.library_loaded()) << d.desktop->data().mission_status();
   ASSERT_EQ(d.desk.team_library().current.teams.size(), 1u);
   EXPECT_EQ(d.desk.human_team(), 7u);
 }
@@ -205,7 +205,7 @@ TEST(MissionLoads, TheLoadsJobKeepsTheSetupFingerprintItStartedUnder) {
   ASSERT_TRUE(d.desktop->data_job_slot().fingerprint.has_value());
   EXPECT_EQ(*d.desktop->data_job_slot().fingerprint, d.desktop->setup_fingerprint());
   d.finish_job();
-  EXPECT_TRUE(d.desk.library_loaded()) << d.desktop->data().mission_status;
+  EXPECT_TRUE(d.desk.library_loaded()) << d.desktop->data().mission_status();
 }
 
 TEST(MissionLoads, ARunningJobStartsNoLoad) {
@@ -219,7 +219,7 @@ TEST(MissionLoads, ARunningJobStartsNoLoad) {
   EXPECT_FALSE(d.desktop->data().mission_job().has_value());
   d.finish_job();
   EXPECT_FALSE(d.desk.library_loaded());
-  EXPECT_EQ(d.desktop->data().mission_status, "");
+  EXPECT_EQ(d.desktop->data().mission_status(), "");
 }
 
 mp::MissionOutcome first_win() {
@@ -244,11 +244,11 @@ TEST(MissionSave, AWinIsSavedToTheUserFolderThroughThePump) {
   d.desk.state().mission_progress_file = mp::MissionProgressFile{d.user_folder(), mp::kMissionProgressBytes};
   d.desk.state().pending_mission_outcome = first_win();
   d.desk.save_won_mission_progress(*d.desktop);
-  EXPECT_EQ(d.desktop->data().mission_status, mp::kSavingText);
+  EXPECT_EQ(d.desktop->data().mission_status(), mp::kSavingText);
   d.desk.follow_job_markers(d.desktop->edit_data_source());
   EXPECT_TRUE(d.desk.state().save_in_flight);
   d.finish_job();
-  EXPECT_EQ(d.desktop->data().mission_status, mp::kSavedText);
+  EXPECT_EQ(d.desktop->data().mission_status(), mp::kSavedText);
   EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value());
   EXPECT_EQ(d.desk.state().mission_progress.next, number(2));
   ASSERT_TRUE(std::filesystem::exists(d.progress_path()));
@@ -268,13 +268,13 @@ TEST(MissionSave, AFailedSaveKeepsTheWinForTheRetry) {
   d.desk.follow_job_markers(d.desktop->edit_data_source());
   EXPECT_FALSE(d.desk.state().save_in_flight);
   EXPECT_TRUE(d.desk.state().pending_mission_outcome.has_value());
-  EXPECT_NE(d.desktop->data().mission_status, mp::kSavedText);
-  EXPECT_FALSE(d.desktop->data().mission_status.empty());
+  EXPECT_NE(d.desktop->data().mission_status(), mp::kSavedText);
+  EXPECT_FALSE(d.desktop->data().mission_status().empty());
 
   std::filesystem::remove(d.progress_path());
   d.desk.save_won_mission_progress(*d.desktop);
   d.finish_job();
-  EXPECT_EQ(d.desktop->data().mission_status, mp::kSavedText);
+  EXPECT_EQ(d.desktop->data().mission_status(), mp::kSavedText);
   EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value());
   EXPECT_EQ(std::filesystem::file_size(d.progress_path()), mp::kMissionProgressBytes);
 }

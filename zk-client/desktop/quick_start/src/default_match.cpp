@@ -123,7 +123,7 @@ void poll_default_match(const DefaultMatchDesktop& d) {
   const bool idle = desktop.data().slot.empty();
   if (desktop.page_fields().preparing_default_weapons && idle) {
     (void)desktop.end_default_weapons_wait();
-    desktop.show_quick_start_message(weapons_not_loaded(desktop.data().status_line));
+    desktop.show_quick_start_message(weapons_not_loaded(desktop.data().status_line()));
   }
   if (!desktop.page_fields().default_match_prepared && idle) {
     auto prepared = prepare_default_match(d, false);

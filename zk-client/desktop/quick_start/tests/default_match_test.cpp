@@ -226,7 +226,7 @@ TEST(DefaultMatch, ALoadThatEndsWithoutItsResultIsReported) {
   Rig rig;
   rig.fields().preparing_default_weapons = true;
   rig.fields().default_match_prepared = true;
-  rig.desktop->edit_data_source().status_line = "Weapons/Tumbets.wep is missing.";
+  rig.desktop->show_data_status("Weapons/Tumbets.wep is missing.");
   poll_default_match(rig.view());
   EXPECT_FALSE(rig.fields().preparing_default_weapons);
   EXPECT_EQ(rig.fields().quick_start_message,

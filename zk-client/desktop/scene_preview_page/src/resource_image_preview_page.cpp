@@ -153,7 +153,7 @@ void resource_image_preview_page(ResourceImagePreview& page, const data_source::
   if (page.lnd_slot_count != 0) ui::wrapped_label(ui, fmt::format("{} slots", page.lnd_slot_count));
   if (enabled_button(ui, "Load resource", idle && data.asset_store() != nullptr).clicked)
     start_resource_image_preview(data, jobs, page, setup_fingerprint);
-  ui::wrapped_label(ui, data.status_line);
+  ui::wrapped_label(ui, data.status_line());
   if (!idle) {
     static_cast<void>(ui::ui_spinner(ui));
     if (enabled_button(ui, "Cancel loading").clicked) jobs.cancel_data_operation();

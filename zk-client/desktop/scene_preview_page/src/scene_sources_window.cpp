@@ -87,7 +87,7 @@ SceneSourcesFrame ss_sources_content(ui::Ui& ui, ScenePreviewView& view,
   ui::enabled_row(ui, can_load,
                   [&](ui::Ui& row) { load = ui::text_button(row, "Load terrain and tumbet").clicked; });
   if (load && can_load) start_scene_preview_load(jobs, sources, view.anchor, setup_fingerprint);
-  if (!data.status_line.empty()) ui::wrapped_label(ui, data.status_line, kSsSmallSize);
+  if (!data.status_line().empty()) ui::wrapped_label(ui, data.status_line(), kSsSmallSize);
   return frame;
 }
 

@@ -72,7 +72,7 @@ struct ResourceRig {
     page.entry = std::move(entry);
     harness.frame();
     ASSERT_TRUE(harness.click_node(ui::Role::Button, "Load resource"));
-    EXPECT_TRUE(data.status_line == "Loading resource\u2026" || data.slot.empty()) << data.status_line;
+    EXPECT_TRUE(data.status_line() == "Loading resource\u2026" || data.slot.empty()) << data.status_line();
     const data_source::PumpFrame frame{{}, &harness.context(), std::nullopt};
     data_source::test_support::run_frames_until_settled(data, frame);
     harness.frame();
@@ -94,7 +94,7 @@ TEST(ResourceImagePreviewPage, WithoutAFolderThePageAsksForOneAndCannotLoad) {
   EXPECT_TRUE(rig.data.slot.empty());
   EXPECT_EQ(rig.harness.find_node(ui::Role::Button, "Cancel loading"), nullptr);
   start_resource_image_preview(rig.data, rig.jobs, rig.page, {});
-  EXPECT_EQ(rig.data.status_line, kNoDataFolderText);
+  EXPECT_EQ(rig.data.status_line(), kNoDataFolderText);
 }
 
 TEST(ResourceImagePreviewPage, EachKindLoadsAndShowsInTheViewport) {
@@ -108,7 +108,7 @@ TEST(ResourceImagePreviewPage, EachKindLoadsAndShowsInTheViewport) {
   for (const Case& c : {Case{"Data/Gfx/picture.img", "", 64, 40}, Case{"Data/land.lnd", "", 1920, 696},
                         Case{"Data/Gfx/Gfx.dir", "data\\spr\\wbaz.spr", 10, 16}}) {
     rig.load(c.filename, c.entry);
-    EXPECT_EQ(rig.data.status_line, "Resource loaded.") << c.filename;
+    EXPECT_EQ(rig.data.status_line(), "Resource loaded.") << c.filename;
     ASSERT_TRUE(rig.page.camera.has_value()) << c.filename;
     EXPECT_EQ(rig.page.camera->world_width, c.width) << c.filename;
     EXPECT_EQ(rig.page.camera->world_height, c.height) << c.filename;
@@ -144,7 +144,7 @@ TEST(ResourceImagePreviewPage, PanButtonsMove32PointsClampedLikeADrag) {
 TEST(ResourceImagePreviewPage, ABlankEntryListsTheArchiveAndTypingAFilenameClearsTheListing) {
   ResourceRig rig;
   rig.load("Data/Gfx/Gfx.dir");
-  ASSERT_EQ(rig.page.entries.size(), 2u) << rig.data.status_line;
+  ASSERT_EQ(rig.page.entries.size(), 2u) << rig.data.status_line();
   EXPECT_EQ(rig.page.entry_total, 2u);
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, "Available archive entries"), nullptr);
   EXPECT_NE(rig.harness.find_node(ui::Role::Label,

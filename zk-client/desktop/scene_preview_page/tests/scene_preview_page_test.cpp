@@ -110,8 +110,8 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   rig.harness.frame();
   EXPECT_NE(rig.harness.find_node(ui::Role::Label, kNoPreviewPrompt), nullptr);
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
-  EXPECT_EQ(rig.data.status_line, "Terrain and tumbet loaded.");
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
+  EXPECT_EQ(rig.data.status_line(), "Terrain and tumbet loaded.");
   EXPECT_EQ(rig.data.derived.walk_caption,
             "Terrain: Data/land.dat. Tumbet: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
   EXPECT_TRUE(rig.view.textures.scene_texture.has_value());
@@ -186,7 +186,7 @@ TEST(ScenePreviewPage, AWalkOffTheGroundStopsUntilTheMovementIsReset) {
   PageRig rig(
       scene_preview::test::fixture_landscape([](int x, int y) { return (x < 110 && y >= 400) || y >= 600; }));
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   for (int i = 0; i < 100 && rig.view.loaded->scene.pose_state == terrain_source::kPoseReadyToWalk; ++i)
     ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Step right"));
   EXPECT_EQ(rig.view.status, "Manual airborne preview entered. Press Step falling to update once.");
@@ -225,10 +225,10 @@ TEST(ScenePreviewPage, AnAnchorOffTheLandscapeIsRefusedAndThePoseKept) {
   // A negative anchor never reaches the load as a wrapped pose.
   start_scene_preview_load(rig.jobs, rig.sources, {-1, 5}, {});
   EXPECT_TRUE(rig.data.slot.empty());
-  EXPECT_EQ(rig.data.status_line,
+  EXPECT_EQ(rig.data.status_line(),
             "Preview anchor (-1, 5) lies outside the landscape; the previous pose has been retained.");
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   const terrain_source::PreviewWalker before = *rig.view.loaded->scene.walker;
   struct Case {
     std::int32_t x;
@@ -248,7 +248,7 @@ TEST(ScenePreviewPage, AnAnchorOffTheLandscapeIsRefusedAndThePoseKept) {
 TEST(ScenePreviewPage, PlacingAtThePoseLeavesTheSceneAndElsewhereMovesTheTumbet) {
   PageRig rig(scene_preview::test::flat_landscape(400));
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   const auto batch = rig.view.loaded->scene.batch;
   EXPECT_TRUE(place_scene_preview_anchor(rig.view, 100, 393));
   EXPECT_EQ(rig.view.status, "Preview anchor moved. Press A or D to step.");
@@ -267,7 +267,7 @@ TEST(ScenePreviewPage, PlacingAtThePoseLeavesTheSceneAndElsewhereMovesTheTumbet)
 TEST(ScenePreviewPage, CancellingWhileTheSceneIsBuiltRetainsThePreviousScene) {
   PageRig rig(scene_preview::test::flat_landscape(400));
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   ASSERT_TRUE(place_scene_preview_anchor(rig.view, 300, 393));
   const auto shown = rig.view.loaded->scene.batch;
 
@@ -290,7 +290,7 @@ TEST(ScenePreviewPage, CancellingWhileTheSceneIsBuiltRetainsThePreviousScene) {
         return message;
       },
       {});
-  ASSERT_FALSE(rig.data.slot.empty()) << rig.data.status_line;
+  ASSERT_FALSE(rig.data.slot.empty()) << rig.data.status_line();
   std::future<bool> scene_built = built.get_future();
   ASSERT_EQ(scene_built.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_TRUE(scene_built.get());
@@ -299,7 +299,7 @@ TEST(ScenePreviewPage, CancellingWhileTheSceneIsBuiltRetainsThePreviousScene) {
   resume.set_value();
   data_source::test_support::run_frames_until_settled(rig.data, {}, rig.handlers);
   ASSERT_TRUE(rig.data.slot.empty());
-  EXPECT_EQ(rig.data.status_line, data_source::kLoadingCancelled);
+  EXPECT_EQ(rig.data.status_line(), data_source::kLoadingCancelled);
   ASSERT_TRUE(rig.view.loaded.has_value());
   EXPECT_EQ(rig.view.loaded->scene.batch, shown);
   EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
@@ -308,7 +308,7 @@ TEST(ScenePreviewPage, CancellingWhileTheSceneIsBuiltRetainsThePreviousScene) {
 TEST(ScenePreviewPage, FocusTumbetZoomsOnAnAnchorOnTheLandscapeOnly) {
   PageRig rig(scene_preview::test::flat_landscape(400));
   rig.load();
-  ASSERT_TRUE(rig.view.textures.camera.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.textures.camera.has_value()) << rig.data.status_line();
   // An anchor left of the landscape, with a camera that does not confine its centre, does nothing.
   rig.view.anchor = {-1, 5};
   const presentation::CameraView fitted = *rig.view.textures.camera;
@@ -329,7 +329,7 @@ TEST(ScenePreviewPage, FocusTumbetZoomsOnAnAnchorOnTheLandscapeOnly) {
 TEST(ScenePreviewPage, ACtrlClickPlacesTheTumbetUnlessAJobRuns) {
   PageRig rig(scene_preview::test::flat_landscape(400));
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   rig.ctrl_click(rig.screen_point(300, 393));
   EXPECT_EQ(rig.view.anchor, (std::array<std::int16_t, 2>{300, 393}));
   EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
@@ -350,7 +350,7 @@ TEST(ScenePreviewPage, ACtrlClickPlacesTheTumbetUnlessAJobRuns) {
         return data_source::DataJobMessage{data_source::Failed{"stopped"}};
       },
       {});
-  ASSERT_FALSE(rig.data.slot.empty()) << rig.data.status_line;
+  ASSERT_FALSE(rig.data.slot.empty()) << rig.data.status_line();
   rig.ctrl_click(elsewhere);
   EXPECT_EQ(rig.view.loaded->scene.walker->x, 300 << 16);
   EXPECT_EQ(rig.view.anchor, (std::array<std::int16_t, 2>{300, 393}));
@@ -362,7 +362,7 @@ TEST(ScenePreviewPage, TheAnchorFieldsPutTheTumbetBackToRest) {
   PageRig rig(
       scene_preview::test::fixture_landscape([](int x, int y) { return (x < 110 && y >= 400) || y >= 600; }));
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Scene sources"));
   ASSERT_TRUE(rig.view.sources_open);
   const std::optional<ui::WidgetId> x_field = field_of(rig.harness, "X: ");
@@ -453,7 +453,7 @@ TEST(ScenePreviewPage, TheSourcesWindowEditsTheSelectionAndCloses) {
   rig.sources.terrain = "Data/land.dat";
   rig.sources.entry = "data\\spr\\wwalk.spr";
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   EXPECT_FALSE(rig.view.sources_open);
 }
 
@@ -485,7 +485,7 @@ TEST(ScenePreviewStepKeys, OnlyOneOfTheTwoKeysPressedSteps) {
 TEST(ScenePreviewPage, TheStepKeysStepWhileTheViewHoldsTheFocus) {
   PageRig rig(scene_preview::test::flat_landscape(400));
   rig.load();
-  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line;
+  ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   // Without the focus on a step button or the view the keys do nothing.
   rig.harness.key(ui::Key::D);
   rig.harness.frame();

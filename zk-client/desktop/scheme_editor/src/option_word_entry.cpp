@@ -9,6 +9,7 @@
 
 #include "zk/formats/option_scheme.h"
 #include "zk/ui/context.h"
+#include "zk/ui/status_line.h"
 #include "zk/ui/ui.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -42,8 +43,8 @@ std::string option_word_range_sentence(std::uint64_t word) {
                      row.minimum, row.maximum);
 }
 
-void clear_option_range_refusal(std::string& status, std::uint64_t word) {
-  if (status == option_word_range_sentence(word)) status.clear();
+void clear_option_range_refusal(const ui::StatusLine& status, std::uint64_t word) {
+  if (status.text() == option_word_range_sentence(word)) status.show(std::string());
 }
 
 bool option_value_on_the_way(std::uint64_t word, std::int32_t value) {

@@ -1,6 +1,7 @@
 // Which numbers outside an option word's range are still on their way into it while typed, and the
 // range sentence that the page shows for a refused one.
 #include "zk/scheme_editor/option_word_entry.h"
+#include "zk/ui/status_line.h"
 
 #include <gtest/gtest.h>
 

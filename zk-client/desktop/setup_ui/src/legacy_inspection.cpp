@@ -101,9 +101,9 @@ void legacy_inspection_section(LegacyInspectionFields fields, LegacyInspectionSe
     const ui::Response inspect = legacy_button(ui, block.button, can_inspect);
     if (inspect.clicked && can_inspect) {
       if (auto started = services.start_legacy_inspection(*names[i], block.kind); !started) {
-        fields.setup_status = std::move(started).error();
+        fields.setup_status.show(std::move(started).error());
       } else {
-        fields.setup_status = std::string(block.progress);
+        fields.setup_status.show(std::string(block.progress));
       }
     }
   }

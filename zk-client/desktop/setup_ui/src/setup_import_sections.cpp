@@ -43,8 +43,9 @@ ui::Response button(ui::Ui& ui, std::string_view text, bool enabled) {
 
 // The import button in its own row; the job's start or its refusal on the status line.
 template <class Start>
-void import_row(ui::Ui& ui, std::string_view key, std::string_view text, bool enabled, std::string& status,
-                std::string_view progress, SetupImportServices& services, Start&& start) {
+void import_row(ui::Ui& ui, std::string_view key, std::string_view text, bool enabled,
+                const ui::StatusLine& status, std::string_view progress, SetupImportServices& services,
+                Start&& start) {
   ui::UiBuilder builder;
   builder.id = ui::widget_id_with_key(ui.id(), key);
   builder.layout = 1;
@@ -56,9 +57,9 @@ void import_row(ui::Ui& ui, std::string_view key, std::string_view text, bool en
   ui::request_focus_and_scroll(pressed);
   services.set_job_return_focus(pressed.id.value);
   if (auto started = start(); !started) {
-    status = std::move(started).error();
+    status.show(std::move(started).error());
   } else {
-    status = std::string(progress);
+    status.show(std::string(progress));
   }
 }
 
@@ -171,9 +172,9 @@ void setup_import_sections(SetupImportFields fields, SetupImportServices& servic
       setup_team_dropdown(ui, slot, labels, fields.team_picks);
     if (button(ui, "Apply selected teams", idle).clicked && idle) {
       if (auto applied = services.apply_imported_team_pool(fields.team_picks); !applied) {
-        fields.setup_status = std::move(applied).error();
+        fields.setup_status.show(std::move(applied).error());
       } else {
-        fields.setup_status = fmt::format("Selected {} teams in slot order.", *applied);
+        fields.setup_status.show(fmt::format("Selected {} teams in slot order.", *applied));
       }
     }
   }

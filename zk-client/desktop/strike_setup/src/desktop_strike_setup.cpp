@@ -285,12 +285,12 @@ void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
   if (weapons) std::copy(shell.weapons_file.begin(), shell.weapons_file.end(), weapon_image_.begin());
   static const std::string kNoNote;
   setup_ui::SetupImportFields fields{
-      .setup_status = desktop_.data_status_line(),
+      .setup_status = desktop_.data_status_view(),
       .team_pool_filename = records_.team_pool_filename,
       .option_scheme_filename = records_.option_scheme_filename,
       .weapon_scheme_filename = records_.weapon_scheme_filename,
-      .team_pool_note = data.team_pool_caption,
-      .option_scheme_note = data.option_scheme_caption,
+      .team_pool_note = data.team_pool_caption(),
+      .option_scheme_note = data.option_scheme_caption(),
       .weapon_scheme_note = data.derived.weapon_scheme_caption,
       .team_pool = shell.team_pool ? &*shell.team_pool : nullptr,
       .team_picks = records_.team_picks,
@@ -298,7 +298,7 @@ void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
       .applied_weapon_scheme = weapons ? &weapon_image_ : nullptr,
       .weapon_edits_pending = false,
       .chosen_weapon_slot = records_.chosen_weapon_slot,
-      .legacy = {.setup_status = desktop_.data_status_line(),
+      .legacy = {.setup_status = desktop_.data_status_view(),
                  .session_filename = records_.session_filename,
                  .result_filename = records_.result_filename,
                  .server_directory_filename = records_.server_directory_filename,
@@ -327,7 +327,7 @@ void desktop_strike_setup_page(shell::DesktopState& desktop, StrikeSetupRecords&
   // The control that started a job this frame; the data source record takes it as the focus target.
   std::optional<ui::WidgetId> job_return_focus;
   StrikeSetupFields fields{
-      .setup_status = desktop.data_status_line(),
+      .setup_status = desktop.data_status_view(),
       .setup_record_filename = record_file,
       .focus_preview_button = records.focus_preview_button,
       .job_return_focus = job_return_focus,

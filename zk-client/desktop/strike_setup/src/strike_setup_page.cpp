@@ -99,7 +99,7 @@ void notes_field(shell::SetupShell& setup, StrikeSetupFields& fields, ui::Ui& ui
   }
   // The shell takes notes only on the Setup page: the typed text stays in the field and the user
   // is told why it was not kept.
-  fields.setup_status = std::string(kNotesRefused);
+  fields.setup_status.show(std::string(kNotesRefused));
   const ui::WidgetMemoryGuard guard(ui.context());
   guard.memory().put(pending_id, PendingNotes{cut});
 }
@@ -175,24 +175,24 @@ void draw_setup_profile_row(StrikeSetupFields& fields, StrikeSetupServices& serv
   if (save.clicked && idle) {
     fields.job_return_focus = save.id;
     if (auto checked = check_profile_save(services.profile_save_facts()); !checked) {
-      fields.setup_status = std::move(checked).error();
+      fields.setup_status.show(std::move(checked).error());
     } else if (auto started = services.start_setup_profile_save(); !started) {
-      fields.setup_status = std::move(started).error();
+      fields.setup_status.show(std::move(started).error());
     } else {
       services.take_setup_fingerprint();
-      fields.setup_status = std::string(kSavingProfile);
+      fields.setup_status.show(std::string(kSavingProfile));
     }
   }
   if (restore.clicked && idle) {
     fields.job_return_focus = restore.id;
     const ProfileSaveFacts facts = services.profile_save_facts();
     if (facts.storage_refusal) {
-      fields.setup_status = *facts.storage_refusal;
+      fields.setup_status.show(*facts.storage_refusal);
     } else if (auto started = services.start_setup_profile_restore(); !started) {
-      fields.setup_status = std::move(started).error();
+      fields.setup_status.show(std::move(started).error());
     } else {
       services.take_setup_fingerprint();
-      fields.setup_status = std::string(kRestoringProfile);
+      fields.setup_status.show(std::string(kRestoringProfile));
     }
   }
   if (clear.clicked && idle) services.clear_decoded_preview_cache();
@@ -215,7 +215,7 @@ void strike_setup_page(shell::SetupShell& setup, StrikeSetupFields& fields, Stri
   // 1. The missions; the shell has left the Setup page when they opened.
   if (button(ui, kMissionsLabel, idle).clicked && idle) {
     if (std::optional<std::string> refused = services.open_missions())
-      fields.setup_status = std::move(*refused);
+      fields.setup_status.show(std::move(*refused));
     return;
   }
   services.round_supplies_view(ui);
@@ -232,12 +232,12 @@ void strike_setup_page(shell::SetupShell& setup, StrikeSetupFields& fields, Stri
     if (import.clicked && idle) {
       fields.job_return_focus = import.id;
       if (!services.game_data_open()) {
-        fields.setup_status = std::string(kChooseFolderFirst);
+        fields.setup_status.show(std::string(kChooseFolderFirst));
       } else if (auto started = services.start_setup_record_import(fields.setup_record_filename); !started) {
-        fields.setup_status = std::move(started).error();
+        fields.setup_status.show(std::move(started).error());
       } else {
         services.take_setup_fingerprint();
-        fields.setup_status = std::string(kImportingRecord);
+        fields.setup_status.show(std::string(kImportingRecord));
       }
     }
   }
@@ -250,7 +250,7 @@ void strike_setup_page(shell::SetupShell& setup, StrikeSetupFields& fields, Stri
       services.cancel_data_job();
     end_row(ui, busy);
   }
-  (void)ui::ui_label(ui, fields.setup_status);
+  (void)ui::ui_label(ui, fields.setup_status.text());
   if (fields.game_setup_note) (void)ui::ui_label(ui, *fields.game_setup_note);
   (void)ui::ui_separator(ui);
 

@@ -78,7 +78,7 @@ std::expected<void, std::string> open_from_setup(SetupTeamDesk& desk, storage::T
     state.library_load_requested = true;
     storage::start_team_library_load(pages, state);
     if (!storage::storage_pending(state)) return std::unexpected(state.team_status);
-    desk.desktop_status = state.team_status;
+    desk.desktop_status.show(state.team_status);
     state.pending_setup_edit = storage::PendingSetupEdit{
         pool_index, std::vector<std::uint8_t>(pool.begin(), pool.end()), target.library_only};
     return {};
@@ -145,15 +145,15 @@ bool complete_pending_setup_edit(SetupTeamDesk& desk, storage::TeamEditorState& 
   const storage::PendingSetupEdit pending = *std::exchange(state.pending_setup_edit, std::nullopt);
   if (!state.library_loaded) {
     // A damaged file does not make the request repeat.
-    desk.desktop_status = state.team_status;
+    desk.desktop_status.show(state.team_status);
     return true;
   }
   // The load's progress sentence gives way to its outcome.
-  if (desk.desktop_status == storage::kLoadingTeamLibrary) desk.desktop_status = state.team_status;
+  if (desk.desktop_status.text() == storage::kLoadingTeamLibrary) desk.desktop_status.show(state.team_status);
   if (auto edited = open_from_setup(desk, state,
                                     {.pool_index = pending.pool_index, .library_only = pending.library_only});
       !edited)
-    desk.desktop_status = std::move(edited).error();
+    desk.desktop_status.show(std::move(edited).error());
   return true;
 }
 
@@ -204,7 +204,7 @@ void use_selected_teams_in_setup(SetupTeamDesk& desk, storage::TeamEditorState& 
     return;
   }
   desk.show_setup_status(std::string(kTeamsSelectedFromLibrary));
-  desk.desktop_status = std::string(kLibraryTeamsSelected);
+  desk.desktop_status.show(std::string(kLibraryTeamsSelected));
 }
 
 std::optional<FollowedSetupPool> follow_team_library(base::Bytes pool, const SelectionSlots& slots,

@@ -51,7 +51,7 @@ data_source::ArtworkPanelAction frontend_artwork_import_panel(const data_source:
   if (open) {
     ui::Ui body = ui::ui_new_child(ui, {.id = ui::widget_id_with_key(section, "body")});
     const std::string status =
-        state.menu_art_status.empty() ? std::string(kNoFolderStatus) : state.menu_art_status;
+        state.menu_art_status().empty() ? std::string(kNoFolderStatus) : state.menu_art_status();
     static_cast<void>(ui::ui_label(body, ui::WidgetText{status}, 255));
     static_cast<void>(ui::ui_label(body, ui::WidgetText{std::string(kArtworkNote)}, 255));
 

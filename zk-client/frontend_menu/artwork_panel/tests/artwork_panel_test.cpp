@@ -13,6 +13,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/ui/context.h"
 #include "zk/ui_testkit/harness.h"
@@ -64,14 +65,15 @@ TEST(ArtworkPanel, CancelWhileTheImportRunsThenRetryTakesTheFocus) {
         return data_source::DataJobMessage{data_source::Failed{"ended"}};
       }));
   data_source::test_support::pending_markers(desk.state).menu_art_job = data_source::JobContextStamp{};
-  desk.state.menu_art_status = "Loading original menu artwork\xE2\x80\xA6";
+  data_source::show_data_status(desk.state, data_source::DataStatusLine::MenuArt,
+                                "Loading original menu artwork\xE2\x80\xA6");
   ASSERT_TRUE(desk.open_section());
   desk.harness.frame();
-  EXPECT_NE(desk.harness.find_node(Role::Label, desk.state.menu_art_status), nullptr);
+  EXPECT_NE(desk.harness.find_node(Role::Label, desk.state.menu_art_status()), nullptr);
   EXPECT_TRUE(desk.harness.find_node(Role::Button, kRetryArtwork)->disabled);
   ASSERT_TRUE(desk.harness.click_node(Role::Button, kCancelArtwork));
   desk.harness.frame();
-  EXPECT_EQ(desk.state.menu_art_status, kArtworkCancelled);
+  EXPECT_EQ(desk.state.menu_art_status(), kArtworkCancelled);
   EXPECT_TRUE(desk.state.slot.context.cancelled());
   EXPECT_FALSE(desk.state.menu_art_job());
   EXPECT_EQ(desk.harness.find_node(Role::Button, kCancelArtwork), nullptr);

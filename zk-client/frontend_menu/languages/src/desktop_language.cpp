@@ -4,6 +4,7 @@
 
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/pending_operations.h"
 #include "zk/frontend_languages/language_document.h"
@@ -41,7 +42,8 @@ void restore_language_at_start(data_source::DataSourceState& data, DesktopLangua
   language.restore_started = true;
   auto started =
       start_language_request(data, language, profiles, profile_directory, LanguageJobKind::restore_saved);
-  if (!started) data.language_status = std::move(started).error();
+  if (!started)
+    data_source::show_data_status(data, data_source::DataStatusLine::Language, std::move(started).error());
 }
 
 void accept_language_result(DesktopLanguage& language, const data_source::FrontendLanguageLoaded& loaded) {

@@ -63,7 +63,7 @@ TEST(DesktopLanguage, AnImportSurvivesARestartAndIsSwitchedOff) {
     ASSERT_TRUE(start_language_request(run.data, run.language, profiles, profile.root(),
                                        LanguageJobKind::import_automatic));
     run.settle();
-    ASSERT_NE(run.language.accepted, nullptr) << run.data.language_status;
+    ASSERT_NE(run.language.accepted, nullptr) << run.data.language_status();
     EXPECT_EQ(frontend_label(run.language, 16, "client"), "uk 16");
     EXPECT_EQ(frontend_label(run.language, 9999, "client"), "client");
   }
@@ -71,7 +71,7 @@ TEST(DesktopLanguage, AnImportSurvivesARestartAndIsSwitchedOff) {
     DesktopRun restart(game);
     restore_language_at_start(restart.data, restart.language, profiles, profile.root());
     restart.settle();
-    ASSERT_NE(restart.language.accepted, nullptr) << restart.data.language_status;
+    ASSERT_NE(restart.language.accepted, nullptr) << restart.data.language_status();
     EXPECT_TRUE(restart.language.accepted->use_supplied_labels);
     EXPECT_EQ(frontend_label(restart.language, 16, "client"), "uk 16");
     // Only the first frame with a folder restores.
@@ -103,7 +103,7 @@ TEST(DesktopLanguage, NothingSavedAtStartKeepsTheClientTexts) {
   restore_language_at_start(run.data, run.language, profiles, profile.root());
   run.settle();
   EXPECT_EQ(run.language.accepted, nullptr);
-  EXPECT_EQ(run.data.language_status,
+  EXPECT_EQ(run.data.language_status(),
             "No saved language selection. Import the selected frontend's language resources.");
   EXPECT_EQ(frontend_label(run.language, 16, "client"), "client");
 

@@ -220,8 +220,8 @@ class DesktopDemonstration final : public frontend_ui::DemonstrationServices {
     ParkedState parked{
         .shell = desktop_.shell(),
         .status_line = desktop_.page_fields().status_line,
-        .data_status = desktop_.data().status_line,
-        .audio_status = desktop_.data().audio_status,
+        .data_status = desktop_.data().status_line(),
+        .audio_status = desktop_.data().audio_status(),
         .match_status = desktop_.match_status(),
         .settings = hotseat.settings,
         .background_preparation = hotseat.background_preparation,

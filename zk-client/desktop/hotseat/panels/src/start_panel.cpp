@@ -103,7 +103,7 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
       if (!panel_button(rules, text).clicked) continue;
       const auto applied = services.apply_quick_start_rules(health);
       if (applied) {
-        fields.option_scheme_note = preview_rules_note(health);
+        fields.option_scheme_note.show(preview_rules_note(health));
         services.show_status_line(std::string());
       } else {
         services.show_status_line(applied.error());

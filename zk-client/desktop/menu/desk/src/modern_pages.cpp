@@ -89,7 +89,7 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   void lend_frame(menu::MenuFrame* frame) { frame_ = frame; }
 
   [[nodiscard]] bool data_job_idle() const override { return desktop_.data().slot.empty(); }
-  [[nodiscard]] std::string status_line() const override { return desktop_.data().status_line; }
+  [[nodiscard]] std::string status_line() const override { return desktop_.data().status_line(); }
 
   void start_library_load(menu_teams::TeamsEditorState& state) override {
     const std::optional<std::string>& folder = desktop_.user_folder();

@@ -282,7 +282,7 @@ void draw_missions_page(const MissionStart& start, ui::Ui& ui,
       .job_busy = !desktop.data().slot.empty(),
       .selected = *selected,
       .prepared = prepared,
-      .status = desktop.data().mission_status,
+      .status = desktop.data().mission_status(),
   };
   const mission_original_page::MissionPanelView panel_view{
       .selected = *selected,

@@ -140,11 +140,11 @@ std::expected<void, std::string> MissionDesktop::open_prepare_and_start() {
   if (auto refused = desk.open_missions_for_team(*desktop, human_record())) return std::unexpected(*refused);
   settle_jobs();
   if (!desk.library_loaded())
-    return std::unexpected("the loads were not applied: " + desktop->data().mission_status);
+    return std::unexpected("the loads were not applied: " + desktop->data().mission_status());
   if (auto refused = prepare_selected_mission(*desktop, desk)) return std::unexpected(*refused);
   settle_jobs();
   if (desk.prepared_mission() == nullptr)
-    return std::unexpected("not prepared: " + desktop->data().mission_status);
+    return std::unexpected("not prepared: " + desktop->data().mission_status());
   return start_prepared_mission(start());
 }
 

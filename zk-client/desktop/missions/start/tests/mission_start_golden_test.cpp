@@ -143,12 +143,12 @@ TEST(MissionStartGolden, MissionOnePlaysToItsCommittedDigestAndIsSaved) {
 
   // The round was recorded and settled as the mission's win, whose save runs on the data job; the
   // result dialog says so until the save answers.
-  ASSERT_TRUE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status;
+  ASSERT_TRUE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status();
   expect_result_line(d, missions::kProgressSavingLine, false);
   d.settle_jobs();
   expect_result_line(d, missions::kProgressSavedLine, false);
-  EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status;
-  EXPECT_EQ(d.desktop->data().mission_status, "Mission progress saved.");
+  EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status();
+  EXPECT_EQ(d.desktop->data().mission_status(), "Mission progress saved.");
   const std::vector<std::uint8_t> bytes = file_bytes(d.progress_path());
   const auto saved = mission_progress::decode_mission_progress(bytes);
   ASSERT_TRUE(saved.has_value());
@@ -173,7 +173,7 @@ TEST(MissionStartGolden, AFailedSaveIsShownAndItsRetrySucceedsOnceWritable) {
   ASSERT_TRUE(run.winner.has_value());
   d.settle_jobs();
   ASSERT_TRUE(d.desk.state().pending_mission_outcome.has_value());
-  const std::string failure = d.desktop->data().mission_status;
+  const std::string failure = d.desktop->data().mission_status();
   EXPECT_FALSE(failure.empty());
   expect_result_line(d, failure, true);
   EXPECT_EQ(d.desk.state().mission_progress, mission_progress::MissionProgress{});
@@ -181,7 +181,7 @@ TEST(MissionStartGolden, AFailedSaveIsShownAndItsRetrySucceedsOnceWritable) {
   std::filesystem::remove_all(d.progress_path());
   d.desk.save_won_mission_progress(*d.desktop);
   d.settle_jobs();
-  EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status;
+  EXPECT_FALSE(d.desk.state().pending_mission_outcome.has_value()) << d.desktop->data().mission_status();
   expect_result_line(d, missions::kProgressSavedLine, false);
   const auto saved = mission_progress::decode_mission_progress(file_bytes(d.progress_path()));
   ASSERT_TRUE(saved.has_value());

@@ -31,7 +31,7 @@ void open_missions(test::MissionDesktop& d) {
 void prepare(test::MissionDesktop& d) {
   ASSERT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::nullopt);
   d.settle_jobs();
-  ASSERT_NE(d.desk.prepared_mission(), nullptr) << d.desktop->data().mission_status;
+  ASSERT_NE(d.desk.prepared_mission(), nullptr) << d.desktop->data().mission_status();
 }
 
 TEST(MissionPreparationRequest, RefusesOffTheMissionMenuWithoutAFolderOrAMission) {
@@ -61,8 +61,8 @@ TEST(MissionPreparationRequest, AnswersThePendingRequestWithTheMissionsSources) 
   EXPECT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::string(kBusyText));
   d.settle_jobs();
   const ms::PreparedMissionSources* prepared = d.desk.prepared_mission();
-  ASSERT_NE(prepared, nullptr) << d.desktop->data().mission_status;
-  EXPECT_EQ(d.desktop->data().mission_status, kPreparedText);
+  ASSERT_NE(prepared, nullptr) << d.desktop->data().mission_status();
+  EXPECT_EQ(d.desktop->data().mission_status(), kPreparedText);
   EXPECT_EQ(d.desk.preparation_request(), 1u);
   EXPECT_EQ(prepared->mission.value(), 1);
   EXPECT_EQ(prepared->game_data, d.desktop->data().asset_store());
@@ -90,7 +90,7 @@ TEST(MissionPreparationRequest, AMissionWhoseDescriptorIsOutsideTheProfileIsNotP
   ASSERT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::nullopt);
   d.settle_jobs();
   EXPECT_EQ(d.desk.prepared_mission(), nullptr);
-  EXPECT_EQ(d.desktop->data().mission_status, "Mission descriptor word6 needs one through eight tumbets.");
+  EXPECT_EQ(d.desktop->data().mission_status(), "Mission descriptor word6 needs one through eight tumbets.");
 }
 
 TEST(MissionPreparationRequest, StartsAtOnceWhenTheUserAskedForIt) {
@@ -99,9 +99,9 @@ TEST(MissionPreparationRequest, StartsAtOnceWhenTheUserAskedForIt) {
   ASSERT_EQ(prepare_selected_mission(*d.desktop, d.desk), std::nullopt);
   d.desktop->start_mission_when_prepared(true);
   d.settle_jobs();
-  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status;
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status();
   EXPECT_TRUE(d.desk.mission_running());
-  EXPECT_TRUE(d.desktop->data().mission_status.empty());
+  EXPECT_TRUE(d.desktop->data().mission_status().empty());
   EXPECT_FALSE(d.desktop->data().start_mission_when_prepared());
 }
 

@@ -73,9 +73,9 @@ TEST(MissionsPage, ThePanelsStartControlPreparesAndStartsWithoutASecondClick) {
   rig.click(ui::Role::Button, "Start mission 1");
   EXPECT_TRUE(d.desktop->data().start_mission_when_prepared());
   d.settle_jobs();
-  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status;
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status();
   EXPECT_TRUE(d.desk.mission_running());
-  EXPECT_TRUE(d.desktop->data().mission_status.empty());
+  EXPECT_TRUE(d.desktop->data().mission_status().empty());
 }
 
 TEST(MissionsPage, PreparedMissionIsSummarisedAndStartedFromThePage) {
@@ -84,7 +84,7 @@ TEST(MissionsPage, PreparedMissionIsSummarisedAndStartedFromThePage) {
   d.settle_jobs();
   PageRig rig(d);
   rig.click(ui::Role::Button, "Prepare selected mission");
-  EXPECT_EQ(d.desktop->data().mission_status, missions::kPreparingSelectedText);
+  EXPECT_EQ(d.desktop->data().mission_status(), missions::kPreparingSelectedText);
   EXPECT_FALSE(d.desktop->data().start_mission_when_prepared());
   d.settle_jobs();
   EXPECT_NE(rig.node(ui::Role::Label, "Mission 1 terrain and all five source files are ready."), nullptr);
@@ -95,7 +95,7 @@ TEST(MissionsPage, PreparedMissionIsSummarisedAndStartedFromThePage) {
   EXPECT_NE(rig.harness().find_node(ui::Role::Label, std::string(kPreparedText)), nullptr);
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Play);
   rig.click(ui::Role::Button, "Start prepared mission");
-  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status;
+  EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->data().mission_status();
 }
 
 TEST(MissionsPage, AStartRefusalGoesToTheStatusLine) {
@@ -114,7 +114,7 @@ TEST(MissionsPage, AStartRefusalGoesToTheStatusLine) {
   d.desk.state().pending_mission_outcome.reset();
   data_source::test_support::open_folder_fields(d.desktop->edit_data_source()).asset_store.reset();
   rig.click(ui::Role::Button, "Start prepared mission");
-  EXPECT_EQ(d.desktop->data().mission_status, mission_setup::kFolderChangedText);
+  EXPECT_EQ(d.desktop->data().mission_status(), mission_setup::kFolderChangedText);
   EXPECT_NE(rig.node(ui::Role::Label, mission_setup::kFolderChangedText), nullptr);
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Play);
 }

@@ -291,7 +291,7 @@ void scheme_preset_controls(SchemeFrameContext& c, ui::Ui& ui, DialogGeometry& g
   dialog_geometry::register_tab_stop(geometry, rows[3].id, defaults);
   if (defaults.clicked && default_enabled) {
     auto restored = ses::restore_default_scheme(storage, c.kind);
-    storage.status = restored ? std::string(kDefaultsSelected) : std::move(restored).error();
+    storage.status.show(restored ? std::string(kDefaultsSelected) : std::move(restored).error());
   }
 
   const bool delete_enabled = idle && state.scheme_library_loaded && preset.has_value();

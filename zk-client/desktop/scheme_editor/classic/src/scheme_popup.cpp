@@ -52,10 +52,10 @@ void apply_scheme_popup_choice(scheme_editor_storage::SchemeStorageDesk& desk, c
     cue();
     const SchemeRecord& record = saved[*choice.saved];
     if (auto loaded = scheme_editor::load_weapon_scheme_into_editor(desk.documents, kind, record.payload); !loaded) {
-      desk.status = loaded.error().message();
+      desk.status.show(loaded.error().message());
     } else {
       desk.state.user_scheme_selection = record;
-      desk.status = std::string(kSchemeSelected);
+      desk.status.show(std::string(kSchemeSelected));
     }
   }
   if (choice.supplied) {
@@ -68,7 +68,7 @@ void apply_scheme_popup_choice(scheme_editor_storage::SchemeStorageDesk& desk, c
     // The job records the setup's fingerprint as it starts, so that a changed setup cancels it.
     auto started = weapons ? scheme_editor_storage::start_supplied_weapon_load(desk, services.game_data, file_name)
                            : scheme_editor_storage::start_supplied_option_load(desk, services.game_data, file_name);
-    desk.status = started ? std::string(kLoadingSuppliedScheme) : std::move(started).error();
+    desk.status.show(started ? std::string(kLoadingSuppliedScheme) : std::move(started).error());
   }
 }
 

@@ -8,6 +8,7 @@
 #include "zk/ui/accessibility.h"
 #include "zk/ui/captioned_field.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/status_line.h"
 #include "zk/ui/text_edit.h"
 #include "zk/ui/widget_id.h"
 #include "zk/ui/widget_memory.h"
@@ -15,8 +16,8 @@
 
 namespace zk::scheme_editor_modern {
 
-void report_refusal(std::string& status, const std::expected<void, base::TextError>& outcome) {
-  if (!outcome) status = outcome.error().message();
+void report_refusal(const ui::StatusLine& status, const std::expected<void, base::TextError>& outcome) {
+  if (!outcome) status.show(outcome.error().message());
 }
 
 void close_child(ui::Ui& parent, const ui::Ui& child) {

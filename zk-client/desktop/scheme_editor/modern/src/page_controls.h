@@ -11,12 +11,13 @@
 #include "zk/base/text_error.h"
 #include "zk/scheme_editor_modern/section_header.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/ui/status_line.h"
 #include "zk/ui/ui.h"
 
 namespace zk::scheme_editor_modern {
 
 // A refused document edit puts its sentence on the status line; an accepted one writes nothing.
-void report_refusal(std::string& status, const std::expected<void, base::TextError>& outcome);
+void report_refusal(const ui::StatusLine& status, const std::expected<void, base::TextError>& outcome);
 
 // Moves the parent's layout past a child region once the child has been drawn.
 void close_child(ui::Ui& parent, const ui::Ui& child);

@@ -48,7 +48,7 @@ void saved_presets(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind, bool idle)
              .clicked)
       continue;
     auto loaded = scheme_editor::load_weapon_scheme_into_editor(storage.documents, kind, record.payload);
-    storage.status = loaded ? std::string(kPresetLoaded) : loaded.error().message();
+    storage.status.show(loaded ? std::string(kPresetLoaded) : loaded.error().message());
   }
   close_child(ui, body);
 }
@@ -73,7 +73,7 @@ void supplied_presets(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind, bool id
     auto started = kind == SchemeKind::Options
                        ? ses::start_supplied_option_load(storage, desk.game_data, path)
                        : ses::start_supplied_weapon_load(storage, desk.game_data, path);
-    storage.status = started ? std::string(kLoadingSuppliedPreset) : std::move(started).error();
+    storage.status.show(started ? std::string(kLoadingSuppliedPreset) : std::move(started).error());
   }
   close_child(ui, body);
 }
@@ -166,7 +166,7 @@ void scheme_copies_panel(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
     if (storage.state.replace_confirmation) {
       focus.request = keep_answer_id(ui);
     } else if (!storage.slot.empty() && !storage.state.pending_save) {
-      storage.status = std::string(ses::kSavingUserCopy);
+      storage.status.show(std::string(ses::kSavingUserCopy));
     }
   } else if (reload) {
     ses::start_scheme_library_load(storage);

@@ -53,7 +53,7 @@ void new_default_options(ses::SchemeStorageDesk& storage) {
   const formats::OptionScheme defaults = formats::default_option_scheme();
   auto opened = scheme_editor::open_option_scheme_document(defaults.bytes());
   if (!opened) {
-    storage.status = opened.error().message();
+    storage.status.show(opened.error().message());
     return;
   }
   storage.documents.options = *std::move(opened);
@@ -139,7 +139,7 @@ void page_content(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
       desk.game_data != nullptr) {
     auto started = weapons ? ses::start_supplied_weapon_load(storage, desk.game_data, file_name)
                            : ses::start_supplied_option_load(storage, desk.game_data, file_name);
-    storage.status = started ? std::string(kLoadingLegacyScheme) : std::move(started).error();
+    storage.status.show(started ? std::string(kLoadingLegacyScheme) : std::move(started).error());
   }
 
   scheme_copies_panel(desk, ui, kind);
@@ -171,7 +171,7 @@ void scheme_editor_page(SchemePageDesk& desk, ui::Ui& ui, SchemeKind kind) {
   if (!std::holds_alternative<ses::NoSchemeStorage>(state.pending_storage) && storage.slot.empty()) {
     state.pending_storage = ses::NoSchemeStorage{};
     storage.leave_after_save = false;
-    storage.status = fmt::format("{} {}", storage.status, kStaleOperationDropped);
+    storage.status.show(fmt::format("{} {}", storage.status.text(), kStaleOperationDropped));
   }
   if (weapons && state.weapon_page_focus.request)
     state.focus_memory.request = std::exchange(state.weapon_page_focus.request, {});

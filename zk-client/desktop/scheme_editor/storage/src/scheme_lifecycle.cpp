@@ -101,21 +101,21 @@ bool apply_loaded_option_file(SchemeStorageDesk& desk, base::Bytes bytes) {
   auto& document = desk.documents.options;
   const bool replaceable = !scheme_editor::scheme_has_unapplied_edits(desk.documents, SchemeKind::Options);
   if (desk.option_back_choice_open || !(explicit_load || replaceable)) {
-    desk.status = std::string(kUnappliedOptionsRetained);
+    desk.status.show(std::string(kUnappliedOptionsRetained));
     return true;
   }
   auto opened = scheme_editor::open_option_scheme_document(bytes);
   if (!opened) {
-    desk.status = opened.error().message();
+    desk.status.show(opened.error().message());
     return true;
   }
   if (!document) {
     document = std::move(*opened);
   } else if (auto refused = text_of(scheme_editor::import_option_bytes(*document, bytes))) {
-    desk.status = std::move(*refused);
+    desk.status.show(std::move(*refused));
     return true;
   }
-  desk.status = std::string(kOptionSchemeLoaded);
+  desk.status.show(std::string(kOptionSchemeLoaded));
   return true;
 }
 
@@ -125,23 +125,23 @@ bool apply_loaded_weapon_file(SchemeStorageDesk& desk, base::Bytes image) {
   auto& document = desk.documents.weapons;
   const bool unapplied = scheme_editor::scheme_has_unapplied_edits(desk.documents, SchemeKind::Weapons);
   if (desk.weapon_back_choice_open || (unapplied && !explicit_load)) {
-    desk.status = std::string(kUnappliedWeaponsRetained);
+    desk.status.show(std::string(kUnappliedWeaponsRetained));
     return true;
   }
   if (document != nullptr) {
     if (auto refused = text_of(formats::replace_weapon_draft(*document, image))) {
-      desk.status = std::move(*refused);
+      desk.status.show(std::move(*refused));
       return true;
     }
   } else {
     auto opened = formats::open_weapon_scheme_document(image);
     if (!opened) {
-      desk.status = opened.error().message();
+      desk.status.show(opened.error().message());
       return true;
     }
     document = std::move(*opened);
   }
-  desk.status = std::string(kWeaponSchemeLoaded);
+  desk.status.show(std::string(kWeaponSchemeLoaded));
   return true;
 }
 
@@ -194,14 +194,14 @@ void finish_option_editing(SchemeStorageDesk& desk) {
                        ? desk.apply_options_to_setup(working)
                        : std::expected<void, std::string>(std::unexpected(std::string()));
     if (!applied) {
-      desk.status = std::move(applied).error();
+      desk.status.show(std::move(applied).error());
       return;
     }
     (void)scheme_editor::commit_option_document(*document);
     desk.option_back_choice_open = false;
     if (desk.setup_row_changed != nullptr) *desk.setup_row_changed = 1;
   }
-  desk.status = std::string(kOptionEditsRetained);
+  desk.status.show(std::string(kOptionEditsRetained));
 }
 
 void finish_weapon_editing(SchemeStorageDesk& desk) {
@@ -214,12 +214,12 @@ void finish_weapon_editing(SchemeStorageDesk& desk) {
                        ? desk.apply_weapons_to_setup(working)
                        : std::expected<void, std::string>(std::unexpected(std::string()));
     if (!applied) {
-      desk.status = std::move(applied).error();
+      desk.status.show(std::move(applied).error());
       return;
     }
   }
   formats::commit_weapon_document(*document);
-  desk.status = std::string(kWeaponChangesApplied);
+  desk.status.show(std::string(kWeaponChangesApplied));
   if (!from_setup) {
     if (desk.leave_current_page) desk.leave_current_page();
     return;

@@ -75,14 +75,15 @@ bool apply_written(SchemeStorageDesk& desk, const workers::ContentSaved& saved) 
     state.user_scheme_entries = std::move(pending->records);
     state.scheme_library_loaded = true;
     state.pending_storage = NoSchemeStorage{};
-    desk.status = std::string(kSchemesSaved);
+    desk.status.show(std::string(kSchemesSaved));
     if (on_scheme_editor_page(desk)) leave_after_write(desk);
     return true;
   }
   if (!on_scheme_editor_page(desk)) return false;
   const auto* pending = std::get_if<LegacyExportPending>(&state.pending_storage);
   if (pending == nullptr || pending->file_name != saved.name) return false;
-  desk.status = fmt::format("Exact legacy bytes exported to user storage as {}; original untouched.", saved.name);
+  desk.status.show(
+      fmt::format("Exact legacy bytes exported to user storage as {}; original untouched.", saved.name));
   state.pending_storage = NoSchemeStorage{};
   leave_after_write(desk);
   return true;
@@ -98,14 +99,14 @@ bool apply_read(SchemeStorageDesk& desk, const workers::ContentLoaded& read) {
       if (read.bytes) {
         auto decoded = scheme_library::decode_scheme_library(*read.bytes);
         if (!decoded) {
-          desk.status = std::move(decoded).error();
+          desk.status.show(std::move(decoded).error());
           desk.leave_after_save = false;
           return true;
         }
         records = std::move(*decoded);
       }
       if (auto saved = save_after_library_load(desk, std::move(records), std::move(record)); !saved) {
-        desk.status = std::move(saved).error();
+        desk.status.show(std::move(saved).error());
         desk.leave_after_save = false;
       }
       return true;
@@ -119,17 +120,17 @@ bool apply_read(SchemeStorageDesk& desk, const workers::ContentLoaded& read) {
     if (!read.bytes) {
       state.user_scheme_entries.clear();
       state.scheme_library_loaded = true;
-      if (on_editor) desk.status = std::string(kNoSavedSchemeLibrary);
+      if (on_editor) desk.status.show(std::string(kNoSavedSchemeLibrary));
       return true;
     }
     auto decoded = scheme_library::decode_scheme_library(*read.bytes);
     if (!decoded) {
-      desk.status = std::move(decoded).error();
+      desk.status.show(std::move(decoded).error());
       return true;
     }
     state.user_scheme_entries = std::move(*decoded);
     state.scheme_library_loaded = true;
-    if (on_editor) desk.status = std::string(kSavedSchemesRestored);
+    if (on_editor) desk.status.show(std::string(kSavedSchemesRestored));
     return true;
   }
   if (!on_scheme_editor_page(desk)) return false;
@@ -138,19 +139,19 @@ bool apply_read(SchemeStorageDesk& desk, const workers::ContentLoaded& read) {
   const SchemeKind kind = pending->kind;
   state.pending_storage = NoSchemeStorage{};
   if (!read.bytes) {
-    desk.status = std::string(kNoLegacyCopy);
+    desk.status.show(std::string(kNoLegacyCopy));
     return true;
   }
   auto imported = import_legacy_bytes(desk, kind, *read.bytes);
-  desk.status = imported ? std::string(kLegacyCopyLoaded) : std::move(imported).error();
+  desk.status.show(imported ? std::string(kLegacyCopyLoaded) : std::move(imported).error());
   return true;
 }
 
 }  // namespace
 
 std::string scheme_status_shown(const SchemeStorageDesk& desk) {
-  if (desk.other_page_status && desk.status == *desk.other_page_status) return {};
-  return desk.status;
+  if (desk.other_page_status && desk.status.text() == *desk.other_page_status) return {};
+  return desk.status.text();
 }
 
 bool on_scheme_editor_page(const SchemeStorageDesk& desk) noexcept {
@@ -208,10 +209,10 @@ std::expected<void, std::string> begin_scheme_library_save(SchemeStorageDesk& de
 
 void start_scheme_library_load(SchemeStorageDesk& desk) {
   if (auto started = begin_scheme_library_load(desk); !started) {
-    desk.status = std::move(started).error();
+    desk.status.show(std::move(started).error());
     return;
   }
-  desk.status = std::string(kLoadingSavedSchemes);
+  desk.status.show(std::string(kLoadingSavedSchemes));
 }
 
 std::expected<void, std::string> save_scheme_record(SchemeStorageDesk& desk, SchemeRecord record) {
@@ -223,51 +224,51 @@ std::expected<void, std::string> save_scheme_record(SchemeStorageDesk& desk, Sch
 void save_current_scheme(SchemeStorageDesk& desk, SchemeKind kind, bool as_legacy_copy) {
   auto source = scheme_editor::scheme_working_bytes(desk.documents, kind);
   if (!source) {
-    desk.status = std::string(kLoadSchemeBeforeSaving);
+    desk.status.show(std::string(kLoadSchemeBeforeSaving));
     return;
   }
   auto record = scheme_library::validate_scheme_record(desk.state.user_copy_name, kind, *source);
   if (!record) {
-    desk.status = std::move(record).error();
+    desk.status.show(std::move(record).error());
     return;
   }
   if (as_legacy_copy) {
     auto storage = user_storage(desk, kSchemeStorageUnavailable);
     if (!storage) {
-      desk.status = std::move(storage).error();
+      desk.status.show(std::move(storage).error());
       return;
     }
     auto file = legacy_user_copy_file(*storage, *record);
     if (!file) {
-      desk.status = std::move(file).error();
+      desk.status.show(std::move(file).error());
       return;
     }
     if (record->payload.size() > file->limit) {
-      desk.status = std::string(profile_content::kUserContentTooLarge);
+      desk.status.show(std::string(profile_content::kUserContentTooLarge));
       return;
     }
     std::string file_name = file->name;
     auto started =
         workers::start_content_save(desk.slot, std::move(*file), std::move(record->payload), payload_vetter(kind));
     if (!started) {
-      desk.status = std::move(started).error();
+      desk.status.show(std::move(started).error());
       return;
     }
     record_fingerprint(desk);
     desk.state.pending_storage = LegacyExportPending{std::move(file_name)};
   } else if (desk.state.scheme_library_loaded) {
     if (auto saved = save_scheme_record(desk, std::move(*record)); !saved) {
-      desk.status = std::move(saved).error();
+      desk.status.show(std::move(saved).error());
       return;
     }
   } else {
     if (auto started = start_library_read(desk); !started) {
-      desk.status = std::move(started).error();
+      desk.status.show(std::move(started).error());
       return;
     }
     desk.state.pending_storage = SaveAfterLoadPending{std::move(*record)};
   }
-  desk.status = std::string(kSavingUserCopy);
+  desk.status.show(std::string(kSavingUserCopy));
 }
 
 std::expected<void, std::string> delete_saved_scheme(SchemeStorageDesk& desk, SchemeKind kind,
@@ -285,28 +286,28 @@ std::expected<void, std::string> delete_saved_scheme(SchemeStorageDesk& desk, Sc
 void start_legacy_user_copy_import(SchemeStorageDesk& desk, SchemeKind kind) {
   auto name = scheme_library::legacy_user_copy_file_name(desk.state.user_copy_name, kind);
   if (!name) {
-    desk.status = std::move(name).error();
+    desk.status.show(std::move(name).error());
     return;
   }
   auto storage = user_storage(desk, kLegacyStorageUnavailable);
   if (!storage) {
-    desk.status = std::move(storage).error();
+    desk.status.show(std::move(storage).error());
     return;
   }
   auto file = profile_content::profile_content_file(storage->directory, storage->game_data_roots, *name,
                                                     scheme_library::kMaxLegacyUserCopyBytes);
   if (!file) {
-    desk.status = std::move(file).error();
+    desk.status.show(std::move(file).error());
     return;
   }
   auto started = workers::start_content_load(desk.slot, std::move(*file), payload_vetter(kind));
   if (!started) {
-    desk.status = std::move(started).error();
+    desk.status.show(std::move(started).error());
     return;
   }
   record_fingerprint(desk);
   desk.state.pending_storage = LegacyImportPending{std::move(*name), kind};
-  desk.status = std::string(kLoadingLegacyCopy);
+  desk.status.show(std::string(kLoadingLegacyCopy));
 }
 
 std::expected<void, std::string> save_after_library_load(SchemeStorageDesk& desk, SchemeLibrary read_records,

@@ -66,20 +66,20 @@ void StorageSchemeDrafts::start_scheme_save_job(SchemeKind kind, bool user_copy)
   }
   std::optional<std::vector<std::uint8_t>> bytes = working_bytes(kind);
   if (!bytes) {
-    storage_.status = std::string(workshop_schemes::kLoadSchemeFirst);
+    storage_.status.show(std::string(workshop_schemes::kLoadSchemeFirst));
     return;
   }
   if (auto saved = save_scheme_record(
           storage_, {storage_.state.user_copy_name, *std::move(bytes), kind == SchemeKind::Weapons});
       !saved) {
-    storage_.status = std::move(saved).error();
+    storage_.status.show(std::move(saved).error());
   }
 }
 std::string StorageSchemeDrafts::status_line() const {
-  return storage_.status;
+  return storage_.status.text();
 }
 void StorageSchemeDrafts::set_status_line(std::string text) {
-  storage_.status = std::move(text);
+  storage_.status.show(std::move(text));
 }
 std::optional<workshop_schemes::SchemeSaveDraft>& StorageSchemeDrafts::queued_draft() {
   return storage_.state.pending_save;
@@ -92,7 +92,7 @@ void request_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSource& so
                          bool user_copy) {
   StorageSchemeDrafts drafts(storage, source);
   if (auto saved = workshop_schemes::save_workshop_scheme_draft(drafts, kind, user_copy); !saved)
-    storage.status = std::move(saved).error();
+    storage.status.show(std::move(saved).error());
 }
 
 void resume_parked_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSource& source) {
@@ -102,7 +102,7 @@ void resume_parked_scheme_save(SchemeStorageDesk& storage, const SchemeDraftSour
   if (!state.scheme_library_loaded) return;
   StorageSchemeDrafts drafts(storage, source);
   if (auto resumed = workshop_schemes::check_scheme_draft(drafts, std::move(parked)); !resumed)
-    storage.status = std::move(resumed).error();
+    storage.status.show(std::move(resumed).error());
 }
 
 void withdraw_scheme_save(SchemeStorageDesk& storage) {
@@ -122,12 +122,12 @@ void answer_scheme_replace(SchemeStorageDesk& storage, const SchemeDraftSource& 
       std::exchange(storage.state.replace_confirmation, std::nullopt);
   if (!held) return;
   if (!replace) {
-    storage.status = std::string(workshop_schemes::kSchemeKept);
+    storage.status.show(std::string(workshop_schemes::kSchemeKept));
     return;
   }
   StorageSchemeDrafts drafts(storage, source);
   if (auto replaced = workshop_schemes::commit_scheme_draft(drafts, *std::move(held)); !replaced)
-    storage.status = std::move(replaced).error();
+    storage.status.show(std::move(replaced).error());
 }
 
 }  // namespace zk::scheme_editor_storage

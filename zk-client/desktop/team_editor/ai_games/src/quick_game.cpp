@@ -178,7 +178,7 @@ std::expected<void, std::string> carry_out(SetupTeamsDesk& desk, storage::TeamEd
   for (std::size_t k = 2; k < desk.tumbet_counts.size(); ++k) desk.tumbet_counts[k] = 0;
   if (desk.starting_team >= 3) desk.starting_team = 0;
   desk.setup_notice = std::string(rule.notice);
-  desk.data_status = std::string(rule.notice);
+  desk.data_status.show(std::string(rule.notice));
   return {};
 }
 
@@ -246,7 +246,7 @@ void start_computer_quick_game(SetupTeamsDesk& desk, storage::TeamEditorState& s
   if (storage::storage_pending(state) && !worker_busy(desk)) {
     state.pending_storage = storage::NoStorage{};
     state.save_follow_up = false;
-    state.team_status = desk.data_status + std::string(storage::kExistingTeamsRetained);
+    state.team_status = desk.data_status.text() + std::string(storage::kExistingTeamsRetained);
   }
   if (!state.setup_teams_ensured) {
     if (desk.setup_pool != nullptr && desk.setup_pool->record_count() > 0) {
@@ -282,12 +282,12 @@ void start_computer_quick_game(SetupTeamsDesk& desk, storage::TeamEditorState& s
       return;
     }
     desk.quick_game_request = kNoQuickGame;
-    desk.data_status = fmt::format(fmt::runtime(kQuickGameLoadFailed), state.team_status);
+    desk.data_status.show(fmt::format(fmt::runtime(kQuickGameLoadFailed), state.team_status));
     return;
   }
   const QuickGameRule& rule = kQuickGames[desk.quick_game_request];
   desk.quick_game_request = kNoQuickGame;
-  if (auto done = carry_out(desk, state, rule); !done) desk.data_status = std::move(done).error();
+  if (auto done = carry_out(desk, state, rule); !done) desk.data_status.show(std::move(done).error());
 }
 
 }  // namespace zk::team_ai_games

@@ -98,7 +98,7 @@ bool page_active(const TeamLibraryPageDesk& desk) {
 
 void start_of_frame(TeamLibraryPageDesk& desk) {
   storage::TeamEditorState& state = desk.list.teams;
-  storage::note_lost_team_library_job(desk.list.pages, state, desk.list.desktop_status);
+  storage::note_lost_team_library_job(desk.list.pages, state, desk.list.desktop_status.text());
   if (!state.library_load_requested && !data_job_runs(desk)) {
     state.library_load_requested = true;
     storage::start_team_library_load(desk.list.pages, state);

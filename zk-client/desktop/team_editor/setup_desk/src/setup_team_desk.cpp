@@ -87,8 +87,9 @@ team_editor::SetupTeamDesk setup_desk(shell::DesktopState& desktop, storage::Tea
         if (applied) desktop.request_editor_focus(static_cast<std::uint8_t>(app::EditorKind::Teams));
         return applied;
       },
-      .desktop_status = desktop.data_status_line(),
-      .show_setup_status = [&desktop](std::string sentence) { desktop.show_status_line(std::move(sentence)); },
+      .desktop_status = desktop.data_status_view(),
+      .show_setup_status =
+          [&desktop](std::string sentence) { desktop.show_status_line(std::move(sentence)); },
   };
 }
 
@@ -166,7 +167,7 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
       .tumbet_counts = settings.tumbet_counts,
       .starting_team = settings.starting_team,
       .setup_notice = team_library_notice,
-      .data_status = desktop.data_status_line(),
+      .data_status = desktop.data_status_view(),
       .quick_game_request = quick_game_request,
   };
   const bool had_pool = teams.setup_pool != nullptr;
@@ -286,7 +287,7 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
       .teams = state,
       .legacy_team_file = fields.legacy_team_file,
       .store = data.asset_store().get(),
-      .desktop_status = desktop.data_status_line(),
+      .desktop_status = desktop.data_status_view(),
       .operation_origin = fields.operation_origin,
       .operation_fingerprint = fields.operation_fingerprint,
       .resources = {.strings = &tables,
@@ -365,7 +366,7 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_s
       .game_data = data.asset_store().get(),
       .finish_bank_editing =
           [&banks, &desktop] {
-            bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status_line(),
+            bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status(),
                                                  menu_workshop_screen::bank_job_sources(desktop));
           },
       .start_bank_library_load = [&desktop, &banks] { load_saved_banks(desktop, banks); },
@@ -390,7 +391,7 @@ void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
   team_form::TeamEditorDesk desk{
       .pages = pages,
       .state = desktop.team_editor(),
-      .data_status = desktop.data_status_line(),
+      .data_status = desktop.data_status_view(),
       .legacy_team_file = desktop.team_list_fields().legacy_team_file,
       .game_data_open = data.asset_store() != nullptr,
       .resources = {.strings = &tables,

@@ -9,6 +9,7 @@
 #include "zk/base/text_error.h"
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/terrain/saved_terrain.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_document/terrain_document.h"
@@ -55,7 +56,8 @@ void end_regeneration(TerrainEditorState& editor) {
 void refuse_regeneration(TerrainDesktop& desktop, std::string_view text) {
   end_regeneration(desktop.editor);
   desktop.editor.editor_status = base::end_sentence(text) + std::string(kRegenerationRefusedSuffix);
-  desktop.data.status_line = desktop.editor.editor_status;
+  data_source::show_data_status(desktop.data, data_source::DataStatusLine::General,
+                                desktop.editor.editor_status);
 }
 
 // Whether `identity` answers the Setup's regeneration job, the document waiting for it at its
@@ -101,7 +103,7 @@ void prepare_regenerated_landscape(TerrainDesktop& desktop, const ui::UiContext*
   order.retained_terrain = job.retained_terrain;
   order.random_state = stream.state;
   order.asset_store = job.asset_store;
-  order.status_text = desktop.data.status_line;
+  order.status_text = desktop.data.status_line();
   order.has_type_preference = true;
   order.type_preference = centre.preference;
   if (std::expected<void, std::string> started = submit_terrain_job(desktop, std::move(order)); !started)

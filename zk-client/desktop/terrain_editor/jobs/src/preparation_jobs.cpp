@@ -11,6 +11,7 @@
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/terrain_document/terrain_document.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor/terrain_themes.h"
@@ -131,7 +132,8 @@ std::expected<void, std::string> submit_terrain_job(TerrainDesktop& desktop, Ter
       ticket->identity,   ticket->revision,           order.asset_store,
       order.random_state, desktop.data.data_folder(), std::move(request)};
   data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
-  desktop.data.status_line = std::move(order.status_text);
+  data_source::show_data_status(desktop.data, data_source::DataStatusLine::General,
+                                std::move(order.status_text));
   return {};
 }
 
@@ -209,7 +211,8 @@ std::expected<void, std::string> regenerate_selected_landscape(TerrainDesktop& d
         desktop.data.data_folder(),
         retained && retained->request.drawing_mode != 0 ? retained : std::nullopt};
     data_source::attach_setup_fingerprint(desktop.data.slot, desktop.setup_fingerprint);
-    desktop.data.status_line = std::string(kLibraryRegenerationStatus);
+    data_source::show_data_status(desktop.data, data_source::DataStatusLine::General,
+                                  std::string(kLibraryRegenerationStatus));
     return {};
   }
   if (!retained) return failure(kNoGeneratedTerrainText);
@@ -252,7 +255,7 @@ void check_starting_terrain_library(TerrainDesktop& desktop) {
   order.retained_terrain =
       centre.drawing != nullptr ? std::optional(card_terrain(centre)) : editor.document.current;
   order.asset_store = desktop.data.asset_store();
-  order.status_text = desktop.data.status_line;
+  order.status_text = desktop.data.status_line();
   order.has_type_preference = true;
   order.type_preference = centre.preference;
   order.show_in_editor = true;
@@ -260,7 +263,7 @@ void check_starting_terrain_library(TerrainDesktop& desktop) {
     editor.editor_status = std::move(started.error());
     return;
   }
-  editor.editor_status = desktop.data.status_line;
+  editor.editor_status = desktop.data.status_line();
 }
 
 void submit_landscape_job(TerrainDesktop& desktop, std::size_t index) {
@@ -371,7 +374,7 @@ void finish_unanswered_terrain_job(TerrainDesktop& desktop) {
   editor.leave_after_save = false;
   editor.pending_terrain_family.reset();
   editor.setup_preview.reset();
-  editor.editor_status = base::end_sentence(desktop.data.status_line) + std::string(kUnansweredSuffix);
+  editor.editor_status = base::end_sentence(desktop.data.status_line()) + std::string(kUnansweredSuffix);
   if (family_load) load_original_start_library(desktop);
 }
 
@@ -382,7 +385,7 @@ void conclude_setup_regeneration(TerrainDesktop& desktop) {
   editor.regeneration_pending = false;
   editor.pending_terrain_family.reset();
   editor.setup_preview.reset();
-  desktop.data.status_line = editor.editor_status;
+  data_source::show_data_status(desktop.data, data_source::DataStatusLine::General, editor.editor_status);
 }
 
 void discard_terrain_edits(TerrainDesktop& desktop) {
@@ -395,7 +398,8 @@ void discard_terrain_edits(TerrainDesktop& desktop) {
   terrain_document::replace_terrain_document(editor.document, editor.retained_setup_terrain);
   terrain_editor::refresh_terrain_fields(editor);
   editor.regeneration_pending = false;
-  desktop.data.status_line = std::string(kRegenerationCancelledText);
+  data_source::show_data_status(desktop.data, data_source::DataStatusLine::General,
+                                std::string(kRegenerationCancelledText));
 }
 
 }  // namespace zk::terrain_editor_jobs

@@ -9,6 +9,7 @@
 #include "zk/base/text_error.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/terrain/selected_terrain.h"
 #include "zk/terrain_adoption/adoption.h"
 #include "zk/terrain_document/terrain_document.h"
@@ -106,7 +107,8 @@ std::expected<void, std::string> accept_adopted_terrain(TerrainDesktop& desktop,
   if (std::expected<void, std::string> installed = install(std::move(result.resources)); !installed)
     return installed;
   setup_terrain_notice = std::string(kUserTerrainNotice);
-  desktop.data.status_line = std::string(kTerrainAppliedText);
+  data_source::show_data_status(desktop.data, data_source::DataStatusLine::General,
+                                std::string(kTerrainAppliedText));
 
   // The editor keeps the adopted terrain as the Setup's, with what the preparation carried.
   if (std::optional<terrain_editor::SetupAdoptionJob>& job = editor.terrain_job.adoption) {

@@ -4,6 +4,7 @@
 
 #include "zk/terrain_editor_jobs/import_results.h"
 #include "folder_panel_arrangement.h"
+#include "zk/data_source/data_status.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,7 @@ struct RegenerationRig {
     store->index.emplace(assets::asset_key_lower_case(entry.path), entry);
     data_source::test_support::open_folder_fields(data).asset_store = std::move(store);
     data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
-    data.status_line = "Earlier status.";
+    data_source::show_data_status(data, data_source::DataStatusLine::General, "Earlier status.");
     data.slot.start_thread = [this](std::string_view,
                                     std::function<void()> body) -> std::expected<void, std::string> {
       held.push_back(std::move(body));
@@ -250,7 +251,7 @@ TEST(TerrainImportResult, ARegenerationAnswerOfAnotherKindOrRequestEndsTheRegene
   EXPECT_TRUE(stale.editor.terrain_job.none());
   EXPECT_FALSE(stale.editor.regeneration_pending);
   EXPECT_FALSE(stale.editor.document.outstanding_request.has_value());
-  EXPECT_EQ(stale.data.status_line, kLibraryRegenerationStatus);
+  EXPECT_EQ(stale.data.status_line(), kLibraryRegenerationStatus);
   EXPECT_EQ(stale.held.size(), 1U);
 
   // One imported terrain is not the starting terrains.
@@ -262,7 +263,7 @@ TEST(TerrainImportResult, ARegenerationAnswerOfAnotherKindOrRequestEndsTheRegene
       "The starting terrain library returned an unexpected format. Previous Setup and frontend random state "
       "retained.";
   EXPECT_EQ(single.editor.editor_status, refused);
-  EXPECT_EQ(single.data.status_line, refused);
+  EXPECT_EQ(single.data.status_line(), refused);
   EXPECT_TRUE(single.editor.terrain_job.none());
   EXPECT_FALSE(single.editor.regeneration_pending);
   EXPECT_EQ(single.random, 1U);

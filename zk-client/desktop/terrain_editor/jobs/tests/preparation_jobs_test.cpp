@@ -14,6 +14,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/data_status.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
 #include "zk/terrain_editor_jobs/preparation_jobs.h"
 #include "zk/terrain_editor_jobs/terrain_import.h"
@@ -133,7 +134,7 @@ TEST(SubmitTerrainJob, StartsAKindTwoJobWhileTheDocumentShowsTheRetainedTerrain)
   ASSERT_TRUE(rig.editor.document.code_for_request.has_value());
   EXPECT_EQ(rig.editor.document.code_for_request->code.kind, terrain::TerrainCodeKind::Canonical);
   EXPECT_TRUE(rig.editor.regeneration_pending);
-  EXPECT_EQ(rig.data.status_line, "Preparing…");
+  EXPECT_EQ(rig.data.status_line(), "Preparing…");
   EXPECT_EQ((*rig.data.slot.fingerprint)[1], 9);
   EXPECT_EQ(rig.random, 1U) << "the stream changes only when the preparation succeeds";
   EXPECT_EQ(rig.editor.shape_code_text, "0") << "the editor's fields stay unless asked";
@@ -213,7 +214,7 @@ TEST(PrepareQuickGameLandscape, UsesTheOnlyThemeAndWaterAndCarriesTheAdvancedStr
   EXPECT_EQ(job.preparation->type_preference, 0);
   EXPECT_EQ(rig.random, 1U);
   EXPECT_FALSE(rig.editor.pending_terrain_family.has_value());
-  EXPECT_EQ(rig.data.status_line, kQuickGameStatus);
+  EXPECT_EQ(rig.data.status_line(), kQuickGameStatus);
 }
 
 TEST(PrepareQuickGameLandscape, Refusals) {
@@ -258,7 +259,7 @@ TEST(RegenerateSelectedLandscape, TheEarlierGamesLandscapeGoesThroughTheStarting
   EXPECT_FALSE(rig.editor.terrain_job.regeneration->retained_terrain.has_value());
   EXPECT_FALSE(rig.editor.document.current.has_value());
   EXPECT_TRUE(rig.editor.regeneration_pending);
-  EXPECT_EQ(rig.data.status_line, kLibraryRegenerationStatus);
+  EXPECT_EQ(rig.data.status_line(), kLibraryRegenerationStatus);
 }
 
 TEST(RegenerateSelectedLandscape, AGeneratedLandscapeIsDrawnAgainWithItsType) {
@@ -268,7 +269,7 @@ TEST(RegenerateSelectedLandscape, AGeneratedLandscapeIsDrawnAgainWithItsType) {
   EXPECT_EQ(rig.editor.terrain_job.preparation->type_preference, 1);
   EXPECT_EQ(rig.editor.terrain_job.preparation->request.cavern, 0) << "type 1 is open terrain";
   EXPECT_EQ(rig.editor.shape_code_kind, terrain_editor::ShapeCodeKind::Canonical);
-  EXPECT_EQ(rig.data.status_line, kRegenerationStatus);
+  EXPECT_EQ(rig.data.status_line(), kRegenerationStatus);
 
   JobRig untyped;
   untyped.editor.retained_setup_terrain = setup_terrain(40, std::nullopt);
@@ -361,7 +362,7 @@ TEST(FinishUnansweredTerrainJob, AnImportEndedWithoutResultKeepsEverything) {
   finish_unanswered_terrain_job(rig.desktop);
   EXPECT_EQ(rig.editor.terrain_job.kind, TerrainJobKind::TerrainImport) << "nothing while the operation runs";
   rig.data.slot.state = data_source::SlotEmpty{};
-  rig.data.status_line = "Loading cancelled.";
+  data_source::show_data_status(rig.data, data_source::DataStatusLine::General, "Loading cancelled.");
   finish_unanswered_terrain_job(rig.desktop);
   EXPECT_TRUE(rig.editor.terrain_job.none());
   EXPECT_FALSE(rig.editor.document.outstanding_request.has_value());
@@ -383,7 +384,7 @@ TEST(DiscardTerrainEdits, LeavingTheSetupDuringARegenerationCancelsIt) {
   JobRig rig;
   ASSERT_TRUE(prepare_quick_game_landscape(rig.desktop, 3));
   discard_terrain_edits(rig.desktop);
-  EXPECT_EQ(rig.data.status_line, kRegenerationCancelledText);
+  EXPECT_EQ(rig.data.status_line(), kRegenerationCancelledText);
   EXPECT_TRUE(rig.data.slot.cancel_requested);
   EXPECT_TRUE(rig.editor.terrain_job.none());
   EXPECT_FALSE(rig.editor.regeneration_pending);
@@ -396,11 +397,11 @@ TEST(ConcludeSetupRegeneration, EndsARegenerationWhoseOperationEndedUnanswered) 
   JobRig rig;
   ASSERT_TRUE(prepare_quick_game_landscape(rig.desktop, 3));
   rig.data.slot.state = data_source::SlotEmpty{};
-  rig.data.status_line = "The generator stopped.";
+  data_source::show_data_status(rig.data, data_source::DataStatusLine::General, "The generator stopped.");
   conclude_setup_regeneration(rig.desktop);
   EXPECT_FALSE(rig.editor.regeneration_pending);
   EXPECT_TRUE(rig.editor.terrain_job.none());
-  EXPECT_EQ(rig.data.status_line, "The generator stopped. Previous terrain and saved data retained.");
+  EXPECT_EQ(rig.data.status_line(), "The generator stopped. Previous terrain and saved data retained.");
 }
 
 // The desktop status line before the retained note is a sentence of its own: an asset error's
@@ -422,9 +423,9 @@ TEST(ConcludeSetupRegeneration, TheUnansweredNoteFollowsAWholeSentence) {
     JobRig rig;
     ASSERT_TRUE(prepare_quick_game_landscape(rig.desktop, 3));
     rig.data.slot.state = data_source::SlotEmpty{};
-    rig.data.status_line = c.status;
+    data_source::show_data_status(rig.data, data_source::DataStatusLine::General, c.status);
     conclude_setup_regeneration(rig.desktop);
-    EXPECT_EQ(rig.data.status_line, c.shown);
+    EXPECT_EQ(rig.data.status_line(), c.shown);
     EXPECT_EQ(rig.editor.editor_status, c.shown);
   }
 }

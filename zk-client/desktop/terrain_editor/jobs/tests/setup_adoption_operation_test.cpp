@@ -94,7 +94,7 @@ TEST(SetupTerrainAdoption, AnAnsweringResultSwitchesTheSetupThroughTheInstallati
   ASSERT_EQ(rig.install_holders.size(), 1U);
   EXPECT_EQ(rig.install_holders[0], 1) << "the prepared resources are taken over, not shared";
   EXPECT_EQ(rig.editor.setup_terrain_notice, kUserTerrainNotice);
-  EXPECT_EQ(rig.data.status_line, kTerrainAppliedText);
+  EXPECT_EQ(rig.data.status_line(), kTerrainAppliedText);
   EXPECT_EQ(rig.editor.editor_status, kTerrainAppliedText) << "the preparation's status is answered";
   EXPECT_TRUE(rig.editor.terrain_job.none());
   EXPECT_EQ(rig.random, 4242U);

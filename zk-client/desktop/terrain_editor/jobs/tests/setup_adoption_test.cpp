@@ -125,7 +125,7 @@ TEST(AcceptAdoptedTerrain, SwitchesTheSetupAndKeepsWhatThePreparationCarried) {
   ASSERT_TRUE(accept_adopted_terrain(rig.desktop, &context, rig.result(), rig.install(), rig.notice));
   EXPECT_EQ(rig.installed.size(), 1U);
   EXPECT_EQ(rig.notice, kUserTerrainNotice);
-  EXPECT_EQ(rig.data.status_line, kTerrainAppliedText);
+  EXPECT_EQ(rig.data.status_line(), kTerrainAppliedText);
   ASSERT_TRUE(rig.editor.retained_setup_terrain.has_value());
   EXPECT_EQ(rig.editor.retained_setup_terrain->request.shape_seed, 606U);
   EXPECT_EQ(rig.editor.retained_setup_terrain_folder, "/games/data");

@@ -70,7 +70,7 @@ TEST(ArtworkFlow, ImportedWhileThePointerIsHeldAndInstalledAfterTheRelease) {
   desk.harness.press();
   desk.harness.frame();
   data_source::accept_frontend_artwork(desk.state, desk.harness.context(), std::move(*imported));
-  EXPECT_EQ(desk.state.menu_art_status, data_source::kArtworkWaitsForPointer);
+  EXPECT_EQ(desk.state.menu_art_status(), data_source::kArtworkWaitsForPointer);
   desk.harness.frame();
   EXPECT_TRUE(desk.state.artwork.menu_textures.empty()) << "held";
   desk.harness.release();
@@ -86,7 +86,7 @@ TEST(ArtworkFlow, ImportedWhileThePointerIsHeldAndInstalledAfterTheRelease) {
   EXPECT_EQ(art.multiplayer_small_cells.size(), 26U);
   EXPECT_EQ(art.multiplayer_row_cells.size(), 698U);
   EXPECT_EQ(art.multiplayer_tall_cells.size(), 52U);
-  EXPECT_EQ(desk.state.menu_art_status, kLoadedWithoutStorage);
+  EXPECT_EQ(desk.state.menu_art_status(), kLoadedWithoutStorage);
 }
 
 TEST(ArtworkFlow, AResultForAPreviousFolderIsRefused) {
@@ -99,7 +99,7 @@ TEST(ArtworkFlow, AResultForAPreviousFolderIsRefused) {
   data_source::raise_folder_revision(desk.state);
   desk.harness.frame();
   data_source::accept_frontend_artwork(desk.state, desk.harness.context(), std::move(*imported));
-  EXPECT_EQ(desk.state.menu_art_status, data_source::kStaleArtwork);
+  EXPECT_EQ(desk.state.menu_art_status(), data_source::kStaleArtwork);
   EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
 }
 

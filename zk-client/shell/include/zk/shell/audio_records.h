@@ -21,6 +21,10 @@ namespace zk::audio {
 class AudioHost;
 }  // namespace zk::audio
 
+namespace zk::ui {
+class StatusLine;
+}  // namespace zk::ui
+
 namespace zk::shell {
 
 inline constexpr std::size_t kMusicFilesLimit = 256;
@@ -62,7 +66,8 @@ struct DesktopAudioRecords {
 
 // Loads the three records in their order from the user folder outcome (the folder, or why the run
 // has none), applying loaded levels to `host`. `audio_status` is the desktop's audio status line.
-void load_audio_records(DesktopAudioRecords& records, audio::AudioHost& host, std::string& audio_status,
+void load_audio_records(DesktopAudioRecords& records, audio::AudioHost& host,
+                        const ui::StatusLine& audio_status,
                         const std::expected<std::string, base::TextError>& folder,
                         std::span<const std::string> protected_folders);
 

@@ -65,6 +65,10 @@ namespace zk::presentation {
 struct ComfortChoice;
 }
 
+namespace zk::ui {
+class StatusLine;
+}
+
 namespace zk::assets {
 struct AssetStore;
 }
@@ -425,7 +429,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void stop_record_writes();
   [[nodiscard]] const menu::MenuState& menu() const { return menu_.state; }
   [[nodiscard]] const std::string& typed_data_folder() const { return data_.typed_folder_path(); }
-  [[nodiscard]] const std::string& data_status() const { return data_.status_line; }
+  [[nodiscard]] const std::string& data_status() const { return data_.status_line(); }
   // The opened game data; absent until an inspection succeeds.
   [[nodiscard]] const std::shared_ptr<const assets::AssetStore>& asset_store() const {
     return data_.asset_store();
@@ -441,19 +445,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The general status line of the pages (the folder panel shows it) says what the last data
   // request did; a page that started a data job for itself names itself as the job's owner, so that
   // the result and the focus come back to it.
-  void show_data_status(std::string sentence) { data_.status_line = std::move(sentence); }
-  void start_owned_data_job(std::string sentence, data_source::PageRef owner) {
-    data_.status_line = std::move(sentence);
-    own_data_operation(owner);
-  }
+  void show_data_status(std::string sentence);
+  void start_owned_data_job(std::string sentence, data_source::PageRef owner);
   // The Audio status line of the settings pages says what the audio output last did.
-  void show_audio_status(std::string sentence) { data_.audio_status = std::move(sentence); }
+  void show_audio_status(std::string sentence);
   // The missions page's status line, and whether the mission being prepared starts as soon as its
   // preparation has finished.
-  void show_mission_status(std::string sentence) { data_.mission_status = std::move(sentence); }
-  [[nodiscard]] std::string take_mission_status() {
-    return std::exchange(data_.mission_status, std::string());
-  }
+  void show_mission_status(std::string sentence);
+  [[nodiscard]] std::string take_mission_status();
   void start_mission_when_prepared(bool start);
   // The artwork import runs again when the settings page next asks for the artwork.
   void import_artwork_again();
@@ -466,11 +465,13 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // when it ends.
   void own_data_operation(data_source::PageRef owner);
   void return_focus_after_data_job(ui::WidgetId widget);
-  // The status lines as the desks and panels take them by reference: each writes what its own
-  // operation did into the one it is given, and nothing else of the record.
-  [[nodiscard]] std::string& data_status_line() { return data_.status_line; }
-  [[nodiscard]] std::string& audio_status_line() { return data_.audio_status; }
-  [[nodiscard]] std::string& option_scheme_note() { return data_.option_scheme_caption; }
+  // The setup's caption of the option scheme it imported or loaded.
+  void show_option_scheme_note(std::string sentence);
+  // The general and Audio status lines and the option scheme caption as the desks and panels hold
+  // them for a frame: the line's text and the transition above that replaces it.
+  [[nodiscard]] ui::StatusLine data_status_view();
+  [[nodiscard]] ui::StatusLine audio_status_view();
+  [[nodiscard]] ui::StatusLine option_scheme_note_view();
   // The earlier game's bank folder that the bank window's catalogue browser reads banks from.
   [[nodiscard]] std::string& source_bank_folder_field() { return data_.derived.source_bank_folder; }
   // The markers of the jobs the pages start in the slot: the result pump checks each result against

@@ -16,6 +16,10 @@
 #include "zk/bank_preview/speech_cue_catalogue.h"
 #include "zk/data_source/data_job_message.h"
 
+namespace zk::ui {
+class StatusLine;
+}
+
 namespace zk::bank_preview {
 
 // The cue paths belong to the bank library, whose new banks take their sounds by them.
@@ -72,16 +76,16 @@ class SpeechPreviewServices {
 
 // "Preview speech cue": the status line says what happened.
 void request_speech_preview(SpeechPreviewState& state, const SpeechPreviewView& view,
-                            SpeechPreviewServices& services, std::string& status_line);
+                            SpeechPreviewServices& services, const ui::StatusLine& status_line);
 
 // A finished read (the opened file or the job's error text) while a request is pending.
 void apply_speech_preview_result(SpeechPreviewState& state, const SpeechPreviewView& view,
                                  SpeechPreviewServices& services,
                                  std::expected<data_source::AudioSampleOpened, std::string> result,
-                                 std::string& status_line);
+                                 const ui::StatusLine& status_line);
 
 // Abandons a pending request and silences the preview it started.
 void stop_speech_previews(SpeechPreviewState& state, SpeechPreviewServices& services,
-                          std::string& status_line);
+                          const ui::StatusLine& status_line);
 
 }  // namespace zk::bank_preview

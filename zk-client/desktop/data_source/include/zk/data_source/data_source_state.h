@@ -1,6 +1,6 @@
 // The part of the desktop state that the game-data folder and the background data jobs own: the
 // job slot, the open folder and its store, the folder-choice fields of the folder panel, the status
-// lines the result pump writes, the pending-operation markers of the pages that started jobs, and
+// lines of the pages, the pending-operation markers of the pages that started jobs, and
 // the state derived from the open folder that installing another folder drops.
 #pragma once
 
@@ -205,23 +205,37 @@ struct PendingOperationMarkers {
   bool scheme_load_awaited = false;
 };
 
-struct DataSourceState {
-  DataJobSlot slot;
-  // The general status line of the pages; the folder panel shows it.
+// The status lines of the pages, each saying what the last request of its kind did: the general
+// line that the folder panel shows, the Audio, language, About, artwork and missions lines, and the
+// setup's team pool and option scheme captions. Only `show_data_status` (data_status.h) and the
+// data source library's own operations write them.
+struct DataStatusLines {
   std::string status_line{kInitialDataStatus};
   std::string audio_status;
   std::string language_status;
   std::string about_status;
   std::string menu_art_status;
   std::string mission_status;
-  std::string setup_status;
   std::string team_pool_caption;
+  std::string option_scheme_caption;
+};
+
+struct DataSourceState {
+  DataJobSlot slot;
+  // The general status line of the pages; the folder panel shows it.
+  [[nodiscard]] const std::string& status_line() const { return status_.status_line; }
+  [[nodiscard]] const std::string& audio_status() const { return status_.audio_status; }
+  [[nodiscard]] const std::string& language_status() const { return status_.language_status; }
+  [[nodiscard]] const std::string& about_status() const { return status_.about_status; }
+  [[nodiscard]] const std::string& menu_art_status() const { return status_.menu_art_status; }
+  [[nodiscard]] const std::string& mission_status() const { return status_.mission_status; }
+  [[nodiscard]] const std::string& team_pool_caption() const { return status_.team_pool_caption; }
+  [[nodiscard]] const std::string& option_scheme_caption() const { return status_.option_scheme_caption; }
   // The setup's last legacy file inspection and its summary.
   [[nodiscard]] const std::shared_ptr<const LegacyInspection>& legacy_inspection() const {
     return legacy_.legacy_inspection;
   }
   [[nodiscard]] const std::string& legacy_summary() const { return legacy_.legacy_summary; }
-  std::string option_scheme_caption;
 
   // The open game-data folder.
   [[nodiscard]] const std::optional<std::string>& data_folder() const { return open_folder_.data_folder; }
@@ -302,6 +316,7 @@ struct DataSourceState {
   FolderInspectionFields inspection_;
   LegacyInspectionFields legacy_;
   PendingOperationMarkers markers_;
+  DataStatusLines status_;
 };
 
 // Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.

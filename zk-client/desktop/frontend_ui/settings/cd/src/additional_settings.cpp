@@ -132,7 +132,7 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
     if (button(line, "Apply audio settings").clicked) desktop.apply_audio_settings();
     if (button(line, "Cancel audio changes").clicked) desktop.cancel_audio_changes();
   });
-  (void)cued(ui, frontend_controls::accessible_static_text(ui, desktop.data().audio_status));
+  (void)cued(ui, frontend_controls::accessible_static_text(ui, desktop.data().audio_status()));
 }
 
 void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {

@@ -221,7 +221,6 @@ void video_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
 void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& state,
                        OriginalSettingsServices& services, ui::Ui& page, DialogGeometry& geometry) {
   const frontend_menu::FrontendStringTables& strings = services.string_tables();
-  std::string& status = desktop.audio_status_line();
   const bool ready = services.frontend_samples_ready(desktop);
   const ui::Rect caption_rect =
       dialog_geometry::template_control_rect(geometry, 2026, DialogUnitsRect{103, 59, 207, 8});
@@ -250,15 +249,16 @@ void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
   if (play.clicked && repeating) {
     state.sample_playback.reset();
     services.stop_frontend_samples(desktop);
-    status = std::string(kFrontendSamplesStopped);
+    desktop.show_audio_status(std::string(kFrontendSamplesStopped));
   } else if (play.clicked && enabled) {
     const std::uint16_t id = kFrontendSampleIds[state.next_sample_index];
     state.next_sample_index = (state.next_sample_index + 1) % std::size(kFrontendSampleIds);
     if (auto played = services.play_frontend_sample(desktop, id, state.loop_samples); played) {
       state.sample_playback = state.loop_samples;
-      status = std::string(state.loop_samples ? kPlayingSamplesRepeatedly : kPlayingSample);
+      desktop.show_audio_status(std::string(state.loop_samples ? kPlayingSamplesRepeatedly : kPlayingSample));
     } else {
-      status = fmt::format("Frontend sample could not play: {}. Previous playback retained.", played.error());
+      desktop.show_audio_status(
+          fmt::format("Frontend sample could not play: {}. Previous playback retained.", played.error()));
     }
   }
   describe(
@@ -279,7 +279,7 @@ void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
   if (loop.changed && state.sample_playback) {
     state.sample_playback.reset();
     services.stop_frontend_samples(desktop);
-    status = std::string(kFrontendSamplesStopped);
+    desktop.show_audio_status(std::string(kFrontendSamplesStopped));
   }
   add_tab_stops(geometry, page.context(), 2001, earlier);
   dialog_geometry::apply_dialog_tab_order(geometry, page);
@@ -393,7 +393,7 @@ void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& s
       return desktop.comfort_display().display_status_line;
     case kAudioOptionsTab: {
       if (!services.frontend_samples_ready(desktop)) return std::string(kImportSamplesFirst);
-      if (!desktop.data().audio_status.empty()) return desktop.data().audio_status;
+      if (!desktop.data().audio_status().empty()) return desktop.data().audio_status();
       const audio::AudioOutputState output = desktop.audio_host().output_state();
       if (output == audio::AudioOutputState::Ready || output == audio::AudioOutputState::Suspended) {
         return records.preferences.audio_status;
@@ -404,9 +404,9 @@ void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& s
     case kMusicOrderPage:
       return records.cd.status;
     case kAudioLevelsPage:
-      return desktop.data().audio_status;
+      return desktop.data().audio_status();
     default:
-      return desktop.data().status_line;
+      return desktop.data().status_line();
   }
 }
 

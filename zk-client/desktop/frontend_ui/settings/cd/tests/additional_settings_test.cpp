@@ -217,13 +217,13 @@ TEST(AdditionalSettings, RetryIsOfferedOnlyWithCompleteSamplesAndNoOpenOutput) {
 TEST(AdditionalSettings, TheAudioDevicePageConfirmsARetryOnceItsTokenIsTaken) {
   BodyRig rig;
   rig.page = kAudioLevelsPage;
-  rig.desktop->edit_data_source().audio_status.clear();
+  rig.desktop->show_audio_status(std::string());
   rig.harness.frame();
   EXPECT_EQ(rig.services.asked_with_allow, true) << "the page can act on its own retry";
-  EXPECT_TRUE(rig.desktop->data().audio_status.empty()) << "nothing to confirm yet";
+  EXPECT_TRUE(rig.desktop->data().audio_status().empty()) << "nothing to confirm yet";
   rig.services.confirm = true;
   rig.harness.frame();
-  EXPECT_EQ(rig.desktop->data().audio_status, "Audio output ready.");
+  EXPECT_EQ(rig.desktop->data().audio_status(), "Audio output ready.");
   // Without a data folder the retry button asks for nothing.
   rig.desktop->audio_host().set_output_state(audio::AudioOutputState::Lost);
   rig.harness.frame();

@@ -242,7 +242,7 @@ TEST(OriginalSettingsPage, PlayCyclesThroughTheFourSamplesAndLoopTurnsItIntoStop
   std::vector<std::uint16_t> ids;
   for (const auto& [id, repeat] : rig.artwork.samples) ids.push_back(id);
   EXPECT_EQ(ids, (std::vector<std::uint16_t>{2132, 2134, 2135, 2136, 2132}));
-  EXPECT_EQ(rig.desktop->data().audio_status, "Playing frontend sample.");
+  EXPECT_EQ(rig.desktop->data().audio_status(), "Playing frontend sample.");
 
   ASSERT_TRUE(rig.harness.click_node(Role::CheckBox, "Loop samples"));
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Play sound effect"));
@@ -253,7 +253,7 @@ TEST(OriginalSettingsPage, PlayCyclesThroughTheFourSamplesAndLoopTurnsItIntoStop
   ASSERT_NE(stop, nullptr);
   EXPECT_FALSE(stop->disabled);
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Stop samples"));
-  EXPECT_EQ(rig.desktop->data().audio_status, "Frontend samples stopped.");
+  EXPECT_EQ(rig.desktop->data().audio_status(), "Frontend samples stopped.");
   EXPECT_FALSE(rig.state.sample_playback.has_value());
 }
 
@@ -263,7 +263,7 @@ TEST(OriginalSettingsPage, AFailedPlayKeepsThePlaybackAndStillAdvances) {
   rig.artwork.play_error = "Audio output is unavailable";
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Play sound effect"));
-  EXPECT_EQ(rig.desktop->data().audio_status,
+  EXPECT_EQ(rig.desktop->data().audio_status(),
             "Frontend sample could not play: Audio output is unavailable. Previous playback retained.");
   EXPECT_EQ(rig.state.next_sample_index, 1U);
 }

@@ -31,7 +31,8 @@ frontend_samples::SampleDesktop sample_desktop(shell::DesktopState& desktop,
   return frontend_samples::SampleDesktop{
       .fields = &fields,
       .voices = &desktop.audio_host().voices(),
-      .audio_status_line = &desktop.audio_status_line(),
+      .show_audio_status =
+          [&desktop](std::string sentence) { desktop.show_audio_status(std::move(sentence)); },
       .data_root = desktop.asset_store(),
       .shell_page = static_cast<std::uint8_t>(desktop.page()),
       .settings_page_choice = settings_page_choice,

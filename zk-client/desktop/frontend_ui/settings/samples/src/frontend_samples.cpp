@@ -42,7 +42,7 @@ void stop_frontend_samples(const SampleDesktop& desktop) {
     if (is_sample_voice(voice)) voice.handle.stop();
   }
   std::erase_if(voices, [](const audio::AudioVoice& voice) { return is_sample_voice(voice); });
-  *desktop.audio_status_line = std::string(kFrontendSamplesStopped);
+  desktop.show_audio_status(std::string(kFrontendSamplesStopped));
 }
 
 void frontend_sample_housekeeping(const SampleDesktop& desktop) {

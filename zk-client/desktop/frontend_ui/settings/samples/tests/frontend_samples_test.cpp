@@ -54,7 +54,7 @@ class FrontendSamplesTest : public ::testing::Test {
   SampleDesktop desktop_on(std::uint8_t page, std::uint8_t choice) {
     return SampleDesktop{.fields = &fields,
                          .voices = &host.voices(),
-                         .audio_status_line = &status,
+                         .show_audio_status = [this](std::string sentence) { status = std::move(sentence); },
                          .data_root = root,
                          .shell_page = page,
                          .settings_page_choice = choice,

@@ -11,6 +11,7 @@
 #include "zk/assets/asset_store.h"
 #include "zk/base/bytes.h"
 #include "zk/base/crash.h"
+#include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/formats/game_config.h"
 #include "zk/settings_file/user_folder.h"
@@ -76,7 +77,8 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
   ZK_CHECK(desktop.data != nullptr && desktop.memory != nullptr, "a restore is applied to a whole desktop");
   data_source::DataSourceState& data = *desktop.data;
   if (desktop.shell_page != kSetupPage) {
-    data.status_line = std::string(kFinishedOutsideSetup);
+    data_source::show_data_status(data, data_source::DataStatusLine::General,
+                                  std::string(kFinishedOutsideSetup));
     return;
   }
   const SavedSetupProfile& profile = restored.profile;
@@ -84,14 +86,15 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
   if (profile.game_record) {
     const auto parsed = formats::read_game_configuration(base::Bytes(*profile.game_record));
     if (!parsed) {
-      data.status_line = std::string(kImportPrefix) + parsed.error().message();
+      data_source::show_data_status(data, data_source::DataStatusLine::General,
+                                    std::string(kImportPrefix) + parsed.error().message());
       return;
     }
     game_setup.emplace(parsed->bytes().begin(), parsed->bytes().end());
   }
   const auto file = setup_profile_file(desktop);
   if (!file) {
-    data.status_line = file.error();
+    data_source::show_data_status(data, data_source::DataStatusLine::General, file.error());
     return;
   }
   // The profile must not live in the folder it restores: saving it again would write into the
@@ -100,13 +103,15 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
   std::error_code error;
   const std::filesystem::path saved_folder = std::filesystem::canonical(profile.game_data_folder, error);
   if (!profile_path || error || lies_inside(std::filesystem::path(*profile_path), saved_folder)) {
-    data.status_line = std::string(kStorageInsideGameData);
+    data_source::show_data_status(data, data_source::DataStatusLine::General,
+                                  std::string(kStorageInsideGameData));
     return;
   }
   // The store must be the saved folder's, opened by the restore; a handle of any other folder would
   // pair the restored setup with data it was not made for.
   if (restored.store == nullptr || !data_source::same_folder(restored.store->root, saved_folder.string())) {
-    data.status_line = std::string(kSavedFolderUnopened);
+    data_source::show_data_status(data, data_source::DataStatusLine::General,
+                                  std::string(kSavedFolderUnopened));
     return;
   }
 
@@ -139,9 +144,10 @@ void apply_restored_setup_profile(SetupProfileDesktop& desktop, RestoredSetup re
   memory.weapon_scheme_status = "Saved applied weapon scheme restored.";
 
   const std::string_view outcome = restored.migrated ? kProfileMigrated : kProfileRestored;
-  data.status_line =
+  data_source::show_data_status(
+      data, data_source::DataStatusLine::General,
       switched ? fmt::format("{} Game-data folder switched to {}.", outcome, profile.game_data_folder)
-               : std::string(outcome);
+               : std::string(outcome));
 }
 
 }  // namespace zk::setup_memory

@@ -4,6 +4,7 @@
 // The profile store is a test double.
 #include "zk/setup_memory/setup_profile.h"
 #include "folder_panel_arrangement.h"
+#include "zk/data_source/data_status.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ struct RestoreDesk {
     user.add_folder("pelmora");
     data_source::test_support::open_folder_fields(data).data_folder = current.root();
     data_source::test_support::open_folder_fields(data).asset_store = open_store(current);
-    data.status_line = "Indexed 1 data files.";
+    data_source::show_data_status(data, data_source::DataStatusLine::General, "Indexed 1 data files.");
     memory.remembered_scheme_selection = RememberedSchemeSelection{"a", "b"};
     desktop.shell_page = data_source::kPageSetup;
     desktop.user_config_folder = user.path("pelmora");
@@ -127,7 +128,7 @@ TEST(ApplyRestoredSetupProfile, OutsideSetupOnlyTheDataStatusChanges) {
   RestoreDesk desk;
   desk.desktop.shell_page = 0;
   apply_restored_setup_profile(desk.desktop, desk.restore_from(desk.saved));
-  EXPECT_EQ(desk.data.status_line, "Profile finished outside Setup. Previous setup retained.");
+  EXPECT_EQ(desk.data.status_line(), "Profile finished outside Setup. Previous setup retained.");
   desk.expect_unchanged();
 }
 
@@ -161,7 +162,7 @@ TEST(ApplyRestoredSetupProfile, EveryRefusalKeepsThePreviousSetup) {
     RestoredSetup restored = desk.restore_from(desk.saved);
     c.arrange(desk, restored);
     apply_restored_setup_profile(desk.desktop, std::move(restored));
-    EXPECT_TRUE(desk.data.status_line.starts_with(c.status)) << c.name << ": " << desk.data.status_line;
+    EXPECT_TRUE(desk.data.status_line().starts_with(c.status)) << c.name << ": " << desk.data.status_line();
     desk.expect_unchanged();
   }
 }
@@ -170,7 +171,7 @@ TEST(ApplyRestoredSetupProfile, InTheCurrentFolderEverythingIsRestoredWithoutASw
   RestoreDesk desk;
   const std::uint64_t revision = desk.data.folder_revision();
   apply_restored_setup_profile(desk.desktop, desk.restore_from(desk.current));
-  EXPECT_EQ(desk.data.status_line, "Saved setup profile restored. Original files remain unchanged.");
+  EXPECT_EQ(desk.data.status_line(), "Saved setup profile restored. Original files remain unchanged.");
   EXPECT_EQ(desk.data.data_folder(), std::optional<std::string>(desk.current.root()));
   EXPECT_EQ(desk.data.folder_revision(), revision);
   ASSERT_TRUE(desk.replaced.has_value());
@@ -199,7 +200,7 @@ TEST(ApplyRestoredSetupProfile, AnotherFolderIsInstalledFirstAndNamedInTheStatus
   EXPECT_EQ(desk.data.data_folder(), std::optional<std::string>(desk.saved.root()));
   EXPECT_EQ(desk.data.asset_store(), store);
   EXPECT_EQ(desk.data.indexed_file_count(), 2U);
-  EXPECT_EQ(desk.data.status_line,
+  EXPECT_EQ(desk.data.status_line(),
             "Older setup migrated in memory. Save to commit the current format. "
             "Game-data folder switched to " +
                 desk.saved.root() + ".");
@@ -212,7 +213,7 @@ TEST(ApplyRestoredSetupProfile, AGameRecordIsKeptWithItsStatus) {
   restored.profile.game_record = testkit::write_game_block(testkit::GameBlockContent{});
   const std::vector<std::uint8_t> block = *restored.profile.game_record;
   apply_restored_setup_profile(desk.desktop, std::move(restored));
-  EXPECT_EQ(desk.data.status_line, "Saved setup profile restored. Original files remain unchanged.");
+  EXPECT_EQ(desk.data.status_line(), "Saved setup profile restored. Original files remain unchanged.");
   EXPECT_EQ(desk.memory.imported_game_setup, std::optional<std::vector<std::uint8_t>>(block));
   EXPECT_EQ(desk.memory.game_record_status, "Saved applied GAME setup restored.");
 }

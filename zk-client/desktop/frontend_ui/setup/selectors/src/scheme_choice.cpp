@@ -33,7 +33,7 @@ void settle_scheme_load_report(data_source::DataSourceState& data, bool on_setup
                                std::string& terrain_status) {
   if (!on_setup || !data.slot.empty() || !data.scheme_load_awaited()) return;
   data_source::end_scheme_load_wait(data);
-  terrain_status = data.status_line;
+  terrain_status = data.status_line();
 }
 
 void record_scheme_choice(SetupSchemeFields& schemes, SchemeKind kind, SchemeChoiceRecord record) {

@@ -252,7 +252,7 @@ bool PlayScreen::screen_page(menu::MenuState& state, menu::MenuFrame& frame, con
   setup.job_running = desktop.data_job_running();
   if (desktop.take_editor_focus_request(static_cast<std::uint8_t>(app::EditorKind::Teams)))
     setup.focus_team_editor = true;
-  setup.job_progress = desktop.data().status_line;
+  setup.job_progress = desktop.data().status_line();
   setup.game_data_open = desktop.asset_store() != nullptr;
   setup.on_setup_page = desktop.page() == shell::ShellPage::Setup;
   setup.setup_data_ready = ready;

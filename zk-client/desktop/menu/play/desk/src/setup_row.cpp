@@ -125,7 +125,7 @@ class DesktopSetupServices final : public setup_roster::SetupTeamServices,
   }
   [[nodiscard]] bool data_operation_busy() const override { return desktop_.data_job_running(); }
   [[nodiscard]] std::string data_operation_status() const override {
-    return desktop_.data_job_running() ? desktop_.data().status_line : std::string();
+    return desktop_.data_job_running() ? desktop_.data().status_line() : std::string();
   }
   [[nodiscard]] bool on_setup_page() const override { return desktop_.page() == shell::ShellPage::Setup; }
 
@@ -648,7 +648,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   desktop.settle_scheme_load_report(true, f.teams.terrain_status);
   if (f.teams.editor_load_report_pending && !desktop.data_job_running()) {
     f.teams.editor_load_report_pending = false;
-    f.teams.terrain_status = desktop.data().status_line;
+    f.teams.terrain_status = desktop.data().status_line();
   }
   // The ready-made match of a quick start is prepared once the restoration has run, so that it only
   // fills in what the last battle setup did not give.
@@ -737,7 +737,7 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
       .focus_controls_tab_request = f.focus_controls_tab_request,
       .focus_more_options_request = f.focus_more_options_request,
       .regeneration_started = f.regeneration_started,
-      .data_status = desktop.data().status_line,
+      .data_status = desktop.data().status_line(),
   };
   setup_page::SetupPageServices page_services{services, services, services, services};
   setup_page::SetupFrameLook look;
@@ -782,7 +782,7 @@ std::uint8_t SetupRow::setup_upkeep(shell::DesktopState& desktop, hotseat::Local
   if (f.upkeep.setup_outcome_pending && !desktop.data_job_running() &&
       (terrain_job_ == nullptr || !terrain_job_->pending)) {
     f.upkeep.setup_outcome_pending = false;
-    desktop.show_status_line(desktop.data().status_line);
+    desktop.show_status_line(desktop.data().status_line());
   }
   // The status line is the desktop's: the upkeep works on a copy of it for the frame.
   f.upkeep.status_line = desktop.page_fields().status_line;

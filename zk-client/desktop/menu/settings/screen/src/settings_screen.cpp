@@ -252,7 +252,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   void open_game_folder_picker() override {
     if (frame_ != nullptr) desktop_->open_game_folder_picker(frame_->ui.context());
   }
-  std::string artwork_status() const override { return desktop_->data().menu_art_status; }
+  std::string artwork_status() const override { return desktop_->data().menu_art_status(); }
   // The root frame's artwork upkeep starts the import again for the open folder.
   void import_artwork_again() override { desktop_->import_artwork_again(); }
   std::string controller_status() const override {

@@ -136,7 +136,7 @@ void settle_scheme_file_load(const shell::DesktopState& desktop, ModernSchemes& 
   schemes.option_file_target.clear();
   schemes.weapon_file_target.clear();
   schemes.page.last_picked_label = std::exchange(schemes.label_before_load, std::nullopt);
-  const std::string& why = desktop.data().status_line;
+  const std::string& why = desktop.data().status_line();
   schemes.status = why.empty() ? std::string(kSchemeFileNotLoaded) : why;
 }
 
@@ -149,7 +149,7 @@ void settle_scheme_library_load(const shell::DesktopState& desktop, ModernScheme
     return;
   const scheme_editor_storage::SchemeEditorState& editor = desktop.scheme_editor();
   if (!std::holds_alternative<scheme_editor_storage::NoSchemeStorage>(editor.pending_storage)) return;
-  schemes.status = editor.scheme_library_loaded ? std::string() : desktop.data().status_line;
+  schemes.status = editor.scheme_library_loaded ? std::string() : desktop.data().status_line();
 }
 
 // What the speech banks page asks of the program.
@@ -159,7 +159,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
 
   bool data_job_idle() const override { return desktop_.data().slot.empty(); }
   data_source::DataJobSlot& data_slot() override { return desktop_.data_job_slot(); }
-  std::string data_status() const override { return desktop_.data().status_line; }
+  std::string data_status() const override { return desktop_.data().status_line(); }
   bank_editor_storage::BankJobSources job_sources() const override { return bank_job_sources(desktop_); }
   bool game_data_open() const override { return desktop_.asset_store() != nullptr; }
   std::vector<std::string> game_banks() const override {
@@ -191,7 +191,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
   std::expected<void, std::string> start_speech_cue_catalogue_load() override {
     desktop_.start_speech_cue_catalogue_load(
         bank_preview::speech_cue_catalogue_job(std::string(bank_preview::kDefaultCatalogue)));
-    if (desktop_.data().slot.empty()) return std::unexpected(desktop_.data().status_line);
+    if (desktop_.data().slot.empty()) return std::unexpected(desktop_.data().status_line());
     return {};
   }
   std::expected<void, std::string> start_bank_library_load() override {
@@ -578,8 +578,8 @@ class DesktopStartBanks final : public hotseat::StartBankLibrary {
  public:
   explicit DesktopStartBanks(std::shared_ptr<ModernBanks> banks) : banks_(std::move(banks)) {}
   void settle(shell::DesktopState& desktop) override {
-    bank_editor_storage::settle_bank_job(banks_->editor, desktop.data_job_slot(), desktop.data().status_line,
-                                         bank_job_sources(desktop));
+    bank_editor_storage::settle_bank_job(banks_->editor, desktop.data_job_slot(),
+                                         desktop.data().status_line(), bank_job_sources(desktop));
   }
   bool ready(const shell::DesktopState& /*desktop*/) const override { return banks_->editor.library_settled; }
   bool load_requested(const shell::DesktopState& /*desktop*/) const override {
@@ -606,12 +606,12 @@ void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, u
       .slot = desktop.data_job_slot(),
       .audio = desktop.audio_host(),
       .sources = bank_job_sources(desktop),
-      .data_status = data.status_line,
+      .data_status = data.status_line(),
       .catalogue = pages.speech_cue_catalogue(),
       .source_bank_folder = data.derived.source_bank_folder,
       .typed_data_folder = data.typed_folder_path(),
       // The outcome of "Enable or retry bank audio" (and of every other opening) is the audio's line.
-      .audio_status = data.audio_status,
+      .audio_status = data.audio_status(),
       .request_audio_retry = [&desktop] { desktop.request_audio_retry(); },
       // The page dispatch draws the speech cue browser above the editor.
       .speech_cue_browser = nullptr,
@@ -673,7 +673,7 @@ void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) 
 }
 
 void finish_bank_editing(shell::DesktopState& desktop, ModernBanks& banks) {
-  bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status_line(),
+  bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status(),
                                        bank_job_sources(desktop));
 }
 

@@ -112,7 +112,7 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
     if (desk.setup_fingerprint) storage.setup_fingerprint = desk.setup_fingerprint();
     auto started = weapons ? ses::start_supplied_weapon_load(storage, desk.game_data, file_name)
                            : ses::start_supplied_option_load(storage, desk.game_data, file_name);
-    storage.status = started ? std::string(kLoadingSuppliedScheme) : std::move(started).error();
+    storage.status.show(started ? std::string(kLoadingSuppliedScheme) : std::move(started).error());
   }
   if (edited) ui::wrapped_label(ui, kKeepEditsFirst);
 
@@ -147,10 +147,10 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
     if (!flow_button(ui, "Use preset " + record.name, idle).clicked || !idle) continue;
     if (auto loaded = scheme_editor::load_weapon_scheme_into_editor(storage.documents, kind, record.payload);
         !loaded) {
-      storage.status = loaded.error().message();
+      storage.status.show(loaded.error().message());
     } else {
       state.user_scheme_selection = record;
-      storage.status = std::string(kUserSchemeSelected);
+      storage.status.show(std::string(kUserSchemeSelected));
     }
   }
   {
@@ -183,7 +183,7 @@ bool scheme_files_page(SchemeFilesDesk& desk, SchemeKind kind, ui::Ui& ui) {
     close_row(ui, body);
   }
 
-  (void)frontend_controls::accessible_static_text(ui, storage.status);
+  (void)frontend_controls::accessible_static_text(ui, storage.status.text());
   const bool pending = !std::holds_alternative<ses::NoSchemeStorage>(state.pending_storage);
   if (!idle && (pending || desk.operation_from_this_page) &&
       flow_button(ui, "Cancel scheme operation", true).clicked)

@@ -287,7 +287,7 @@ void original_options_page(OriginalOptionsDesk& desk, ui::Ui& ui) {
   if (edit && desk.document && desk.idle) {
     const auto applied = se::apply_option_word_edits(*desk.document, std::span(&*edit, 1));
     if (applied) se::clear_option_range_refusal(desk.status, edit->word);
-    if (!applied) desk.status = applied.error().message();
+    if (!applied) desk.status.show(applied.error().message());
   }
   dialog_geometry::apply_dialog_tab_order(geometry, page);
 }

@@ -259,7 +259,7 @@ void delete_choice(SchemeSaveModalsDesk& desk, const ui::UiContext& context, Sch
                                           std::nullopt, kDeleteSavedScheme, kKeepScheme, !storage.busy, true);
   if (answer.first) {
     auto deleted = ses::delete_saved_scheme(storage, kind, name);
-    storage.status = deleted ? std::string(kSavingUpdatedLibrary) : std::move(deleted).error();
+    storage.status.show(deleted ? std::string(kSavingUpdatedLibrary) : std::move(deleted).error());
   }
   if (answer.dismissed) {
     state.delete_choice.reset();
@@ -275,8 +275,8 @@ void replace_confirmation(SchemeSaveModalsDesk& desk, const ui::UiContext& conte
   std::optional<ses::SchemeSaveRequest> held = std::exchange(state.replace_confirmation, std::nullopt);
   ZK_CHECK(held.has_value(), "the replace confirmation is drawn only while it holds a request");
   const Question answer =
-      question_window(context, kReplaceConfirmationKey, "Replace saved user scheme " + held->name + "?", storage.status,
-                      kReplaceSavedScheme, kKeepExistingScheme, !storage.busy, false);
+      question_window(context, kReplaceConfirmationKey, "Replace saved user scheme " + held->name + "?",
+                      storage.status.text(), kReplaceSavedScheme, kKeepExistingScheme, !storage.busy, false);
   if (!answer.dismissed) {
     state.replace_confirmation = std::move(held);
     return;

@@ -97,8 +97,8 @@ void finish_input(ui::Ui& region, const ui::Response& response, WeaponFieldPageC
   frontend_controls::paint_focus_cue(region, response, kBlack, kDottedOutline);
 }
 
-void report(std::string& status, const std::expected<void, base::TextError>& outcome) {
-  if (!outcome) status = outcome.error().message();
+void report(const ui::StatusLine& status, const std::expected<void, base::TextError>& outcome) {
+  if (!outcome) status.show(outcome.error().message());
 }
 
 // The box of a supported check box: sunken and white, a check mark for 1, a grey square for 2.

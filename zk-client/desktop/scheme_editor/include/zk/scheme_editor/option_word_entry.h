@@ -12,6 +12,7 @@
 #include "zk/scheme_editor/scheme_document.h"
 
 namespace zk::ui {
+class StatusLine;
 class UiContext;
 struct Response;
 }  // namespace zk::ui
@@ -28,7 +29,7 @@ namespace zk::scheme_editor {
 
 // A page's status line once an edit of `word` was stored: the refusal of an earlier number of the
 // same word no longer holds and goes; any other sentence stays.
-void clear_option_range_refusal(std::string& status, std::uint64_t word);
+void clear_option_range_refusal(const ui::StatusLine& status, std::uint64_t word);
 
 // The edit that the word's entry (`entry`, over the stored value `stored`, having given `typed`
 // this frame) asks for in this frame, if any; a held number is kept in the context's widget memory

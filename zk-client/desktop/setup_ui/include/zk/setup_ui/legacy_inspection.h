@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zk/base/bytes.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::ui {
 class Ui;
@@ -51,7 +52,7 @@ struct LegacyInspectionResult {
 [[nodiscard]] std::vector<std::string> team_list_lines(const std::vector<LegacyTeamEntry>& teams);
 
 struct LegacyInspectionFields {
-  std::string& setup_status;
+  ui::StatusLine setup_status;
   std::string& session_filename;
   std::string& result_filename;
   std::string& server_directory_filename;

@@ -15,6 +15,7 @@
 
 #include "zk/setup_ui/legacy_inspection.h"
 #include "zk/setup_ui/team_slots.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::formats {
 class TeamPool;
@@ -62,7 +63,7 @@ struct WeaponSettingLine {
 [[nodiscard]] std::optional<std::string> weapon_setting_text(const WeaponSettingLine& line);
 
 struct SetupImportFields {
-  std::string& setup_status;
+  ui::StatusLine setup_status;
   std::string& team_pool_filename;
   std::string& option_scheme_filename;
   std::string& weapon_scheme_filename;

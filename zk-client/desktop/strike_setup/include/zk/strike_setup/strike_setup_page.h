@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "zk/strike_setup/strike_availability.h"
+#include "zk/ui/status_line.h"
 #include "zk/ui/widget_id.h"
 
 namespace zk::shell {
@@ -66,7 +67,7 @@ inline constexpr std::size_t kNotesChars = 512;
 
 // The desktop's fields of the column that the shell state does not hold.
 struct StrikeSetupFields {
-  std::string& setup_status;
+  ui::StatusLine setup_status;
   std::string& setup_record_filename;
   // One-shot: "Preview terrain and tumbet" takes the focus; cleared when taken.
   bool& focus_preview_button;

@@ -248,7 +248,7 @@ void team_list_and_files(TeamListDesk& desk, ui::Ui& ui) {
       desk.pages.sub_page == team_editor_storage::kTeamsSubPage)
     match_slots(desk, view, rows, idle);
   (void)ui::ui_label(view, state.team_status);
-  (void)ui::ui_label(view, desk.desktop_status);
+  (void)ui::ui_label(view, desk.desktop_status.text());
   cancel_button(desk, view, idle);
   take_region(ui, view);
 }

@@ -17,6 +17,7 @@
 #include "zk/base/bytes.h"
 #include "zk/team_ai_games/quick_game.h"
 #include "zk/team_starters/starter_teams.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::formats {
 class TeamPool;
@@ -66,7 +67,7 @@ struct SetupTeamDesk {
   // selection and its "Teams" button takes the focus when the page is next drawn.
   std::function<std::expected<void, std::string>(const formats::TeamPool&, const SelectionSlots&)>
       apply_team_selection_to_setup;
-  std::string& desktop_status;
+  ui::StatusLine desktop_status;
   std::function<void(std::string)> show_setup_status;
 };
 

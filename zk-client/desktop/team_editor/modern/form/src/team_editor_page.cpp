@@ -158,7 +158,7 @@ void draw_team_editor(TeamEditorDesk& desk, ui::Ui& ui) {
   heading.size = kHeadingPoints;
   (void)ui::ui_label(ui, std::move(heading), ui::kWrapAtWidth);
 
-  storage::note_lost_team_library_job(desk.pages, state, desk.data_status);
+  storage::note_lost_team_library_job(desk.pages, state, desk.data_status.text());
   if (!state.library_load_requested && desk.pages.slot.empty()) {
     state.library_load_requested = true;
     storage::start_team_library_load(desk.pages, state);
@@ -207,7 +207,7 @@ void draw_team_editor(TeamEditorDesk& desk, ui::Ui& ui) {
     }
   }
   legacy_import(desk, ui);
-  (void)ui::ui_label(ui, desk.data_status);
+  (void)ui::ui_label(ui, desk.data_status.text());
   if (desk.setup != nullptr && desk.pages.shell_page == storage::kSetupEditorPage &&
       desk.pages.sub_page == storage::kTeamsSubPage)
     team_editor::draw_match_selections(*desk.setup, state, ui);

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "zk/ui/status_line.h"
+
 namespace zk::ui {
 class Ui;
 }  // namespace zk::ui
@@ -52,7 +54,7 @@ struct StartPanelFields {
   std::uint8_t& initial_grenade_fuse;
   // The desktop's status line as it reads now; the panel changes it through the services.
   const std::string& status_line;
-  std::string& option_scheme_note;
+  ui::StatusLine option_scheme_note;
   // A preparation was cancelled; the Start button takes the focus once it may.
   bool& preparation_cancel_notice;
 };

@@ -171,7 +171,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
     // A preparation that ended without its answer (failed or cancelled) is over.
     if (t_.preparing) {
       t_.preparing.reset();
-      if (!data.status_line.empty()) e_.editor_status = data.status_line;
+      if (!data.status_line().empty()) e_.editor_status = data.status_line();
     }
     // The terrain used over the battle setup: once the Setup has adopted it the page leaves; a
     // refusal or a cancellation left its sentence in the status.
@@ -192,7 +192,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
         t_.committed = e_.document.current;
         leave_tool();
       } else {
-        e_.editor_status = data.status_line;
+        e_.editor_status = data.status_line();
       }
     }
   }

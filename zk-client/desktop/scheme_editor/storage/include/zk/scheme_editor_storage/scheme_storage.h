@@ -26,6 +26,7 @@
 #include "zk/profile_content/profile_content.h"
 #include "zk/scheme_editor/weapon_editor.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -76,7 +77,7 @@ inline constexpr std::uint8_t kWeaponsSubPage = 2;
 struct SchemeStorageDesk {
   data_source::DataJobSlot& slot;
   // The status line of the scheme and data operations.
-  std::string& status;
+  ui::StatusLine status;
   SchemeEditorState& state;
   scheme_editor::SchemeEditorDocuments& documents;
   // The page-leave protocol's flags that the editor shares.

@@ -16,6 +16,7 @@
 
 #include "zk/base/bytes.h"
 #include "zk/team_library/team_pool_selection.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::formats {
 class TeamPool;
@@ -59,7 +60,7 @@ struct SetupTeamsDesk {
   std::span<std::uint8_t, team_library::kSelectionSlots> tumbet_counts;
   std::uint8_t& starting_team;
   std::string& setup_notice;
-  std::string& data_status;
+  ui::StatusLine data_status;
   std::uint8_t& quick_game_request;
 };
 

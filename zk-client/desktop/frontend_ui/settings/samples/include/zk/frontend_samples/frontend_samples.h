@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,7 +72,8 @@ struct FrontendSampleFields {
 struct SampleDesktop {
   FrontendSampleFields* fields = nullptr;
   std::vector<audio::AudioVoice>* voices = nullptr;
-  std::string* audio_status_line = nullptr;
+  // The owner's operation on the Audio status line: stopping the samples says so there.
+  std::function<void(std::string)> show_audio_status{};
   DataRoot data_root{};
   std::uint8_t shell_page = 0;
   std::uint8_t settings_page_choice = 0;

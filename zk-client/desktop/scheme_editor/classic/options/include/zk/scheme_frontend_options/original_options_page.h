@@ -19,6 +19,7 @@
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::ui {
 class Ui;
@@ -68,7 +69,7 @@ struct OptionWordLayout {
 // What the page reads and changes for one frame.
 struct OriginalOptionsDesk {
   std::optional<scheme_editor::SchemeDocument>& document;
-  std::string& status;
+  ui::StatusLine status;
   // The loaded front-end templates; none before the front-end resources were read.
   const frontend_menu::DialogTemplates* templates = nullptr;
   const frontend_menu::FrontendStringTables& tables;

@@ -21,6 +21,7 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::ui {
 class Ui;
@@ -96,7 +97,7 @@ struct WeaponFieldPageContext {
   scheme_editor_storage::SchemeFocusMemory& focus;
   // No data operation runs: every control is disabled otherwise.
   bool idle = true;
-  std::string& status;
+  ui::StatusLine status;
   formats::WeaponSchemeDocument* document = nullptr;
   std::uint64_t selected_row = 0;
 };
@@ -114,7 +115,7 @@ struct WeaponListDesk {
   const frontend_menu::FrontendStringTables& tables;
   scheme_editor_storage::SchemeFocusMemory& focus;
   bool idle = true;
-  std::string& status;
+  ui::StatusLine status;
   formats::WeaponSchemeDocument* document = nullptr;
   std::uint64_t& selected_row;
   // The selection colours of the high-contrast comfort setting.

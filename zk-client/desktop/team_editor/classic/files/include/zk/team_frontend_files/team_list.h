@@ -16,6 +16,7 @@
 
 #include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_frontend_files/team_page_resources.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -47,7 +48,7 @@ struct TeamListDesk {
   team_editor_storage::TeamEditorState& teams;
   std::string& legacy_team_file;
   const assets::AssetStore* store = nullptr;
-  std::string& desktop_status;
+  ui::StatusLine desktop_status;
   std::optional<TeamPageRef>& operation_origin;
   std::optional<std::array<std::uint8_t, 32>>& operation_fingerprint;
   TeamPageResources resources{};

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "zk/team_frontend_files/team_page_resources.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::ui {
 class Ui;
@@ -57,7 +58,7 @@ struct TeamEditorDesk {
   team_editor_storage::TeamPagesDesk& pages;
   team_editor_storage::TeamEditorState& state;
   // The shared data status line.
-  std::string& data_status;
+  ui::StatusLine data_status;
   // The legacy team file typed for the import.
   std::string& legacy_team_file;
   bool game_data_open = false;
