@@ -14,4 +14,8 @@ frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop) {
   return desktop.folder_.language;
 }
 
+MissionReturnState& arrange_mission_return(DesktopState& desktop) {
+  return desktop.leave_.missions;
+}
+
 }  // namespace zk::shell::testing

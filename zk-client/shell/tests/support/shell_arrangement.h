@@ -12,5 +12,7 @@ namespace zk::shell::testing {
 [[nodiscard]] ShellState& arrange_shell(DesktopState& desktop);
 // The accepted front-end language, put in place or dropped without a language job.
 [[nodiscard]] frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
+// The missions page's return state, set without opening the page or starting a mission.
+[[nodiscard]] MissionReturnState& arrange_mission_return(DesktopState& desktop);
 
 }  // namespace zk::shell::testing
