@@ -126,7 +126,7 @@ std::optional<std::string> MissionDesk::open_missions(shell::DesktopState& deskt
   std::optional<shell::ShellState> snapshot;
   if (record) snapshot = desktop.shell();
   if (auto back = desktop.back_one_page(); !back) return shell::app_error_text(back.error());
-  desktop.mission_return().saved_at_missions_open = std::move(snapshot);
+  desktop.keep_setup_for_missions(std::move(snapshot));
   if (!library_loaded_) {
     pending_team_ = record;
   } else {
@@ -144,8 +144,7 @@ std::optional<std::string> MissionDesk::open_missions(shell::DesktopState& deskt
 
 void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   const data_source::DataSourceState& data = desktop.data();
-  shell::MissionReturnState& missions = desktop.mission_return();
-  if (data.slot.empty() && !missions.missions_open) {
+  if (data.slot.empty() && !desktop.mission_return().missions_open) {
     selected_mission_ = 1;
     prepared_.reset();
     state_.mission_streak = 0;
@@ -154,7 +153,7 @@ void MissionDesk::start_profile_loads(shell::DesktopState& desktop) {
   }
   // The shell's pages and its leave read the page fields' flag, which the leave copies over the
   // return state's.
-  missions.missions_open = true;
+  desktop.note_missions_open();
   desktop.open_mission_menu();
   desktop.open_missions_session();
   if (!data.slot.empty() || library_loaded_) return;

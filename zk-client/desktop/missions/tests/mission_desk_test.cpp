@@ -134,7 +134,7 @@ TEST(MissionOpening, AdoptsTheTeamOnceTheLoadsAreApplied) {
 
   // Opened again from the setup with the same team: found in the library, not added twice.
   ASSERT_TRUE(d.desktop->open_local_setup_page());
-  d.desktop->mission_return().missions_open = false;
+  shell::testing::arrange_mission_return(*d.desktop).missions_open = false;
   EXPECT_EQ(d.desk.open_missions_for_team(*d.desktop, human_record(1)), std::nullopt);
   EXPECT_EQ(d.desk.team_library().current.teams.size(), 2u);
   EXPECT_EQ(d.desk.human_team(), 6u);

@@ -1,5 +1,5 @@
 // The tests' direct arrangement of a desktop's shell state, its accepted language, its display and
-// comfort choices and its local setup's records.
+// comfort choices, its local setup's records and its missions' return.
 #include "shell_arrangement.h"
 
 #include "zk/shell/desktop_state.h"
@@ -30,6 +30,10 @@ setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop) {
 
 scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop) {
   return *desktop.documents_.schemes;
+}
+
+MissionReturnState& arrange_mission_return(DesktopState& desktop) {
+  return desktop.leave_.missions;
 }
 
 }  // namespace zk::shell::testing

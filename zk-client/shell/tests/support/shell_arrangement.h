@@ -1,7 +1,7 @@
-// The desktop's shell state, its accepted language, its display and comfort choices and its local
-// setup's records for a test or a benchmark to arrange directly: a page, a pool, a seed, a model, a
-// language, a comfort choice, a selector's record, the setup memory or a scheme document put in place
-// where the scenario starts, without the walk through the pages that would lead there. The program
+// The desktop's shell state, its accepted language, its display and comfort choices, its local
+// setup's records and its missions' return for a test or a benchmark to arrange directly: a page, a
+// pool, a seed, a model, a language, a comfort choice, a selector's record, the setup memory, a scheme
+// document or a kept setup put in place where the scenario starts, without the walk through the pages that would lead there. The program
 // has no such way: its pages change them only through the desktop's named transitions.
 #pragma once
 
@@ -18,5 +18,7 @@ namespace zk::shell::testing {
 [[nodiscard]] setup_selectors::SetupSchemeFields& arrange_setup_schemes(DesktopState& desktop);
 [[nodiscard]] setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop);
 [[nodiscard]] scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
+// The missions page's return state, set without opening the page or starting a mission.
+[[nodiscard]] MissionReturnState& arrange_mission_return(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

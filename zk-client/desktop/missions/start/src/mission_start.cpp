@@ -158,7 +158,7 @@ std::expected<void, std::string> start_prepared_mission(const MissionStart& star
   if (!match) return std::unexpected(std::move(match).error());
 
   // The ordinary setup from before the first of a chain of missions is the one kept.
-  shell::MissionReturnState& kept = desktop.mission_return();
+  const shell::MissionReturnState& kept = desktop.mission_return();
   std::optional<shell::ShellState> snapshot;
   const std::array<std::uint8_t, shell::kHotseatSetupBytes> counts_before = kept.hotseat_setup;
   if (!kept.saved_at_mission_start) snapshot = desktop.shell();
@@ -170,13 +170,7 @@ std::expected<void, std::string> start_prepared_mission(const MissionStart& star
                                                 std::move(setup->shell), std::move(*match));
   if (!session) return std::unexpected(std::move(session).error());
 
-  if (snapshot) {
-    kept.saved_at_mission_start = std::move(snapshot);
-    kept.saved_hotseat_setup = counts_before;
-    kept.hotseat_setup_saved = true;
-  }
-  kept.hotseat_setup = mission_counts;
-  kept.active_mission = true;
+  desktop.note_mission_started(std::move(snapshot), counts_before, mission_counts);
   desk.begin_mission_run(mp::MissionRun{.result_retained = false,
                                         .retained_result_id = 0,
                                         .mission_identity = prepared.identity,

@@ -39,7 +39,7 @@ ui::Response window_button(ui::Ui& ui, std::string_view key, std::string_view te
 
 // The window: title, message and the three buttons in a row; Escape is taken and changes nothing.
 Clicks back_choice_window(const ui::UiContext& context, std::string_view key, std::string_view title,
-                          std::string_view message, bool apply_enabled, bool& focus_on_open) {
+                          std::string_view message, bool apply_enabled, const BackChoiceDesk& desk) {
   frontend_controls::ClassicModal modal(context, frontend_controls::ClassicModalIds(ui::widget_id_from_key(key)), {});
   ui::Ui& content = modal.content();
   frontend_controls::apply_original_visuals(content);
@@ -54,9 +54,9 @@ Clicks back_choice_window(const ui::UiContext& context, std::string_view key, st
   clicks.discard = window_button(buttons, "discard", kDiscardAndReturn, true).clicked;
   const ui::Response keep = window_button(buttons, "continue", kContinueEditing, true);
   clicks.keep = keep.clicked;
-  if (focus_on_open) {
+  if (desk.focus_on_open) {
     ui::request_focus(context, keep.id);
-    focus_on_open = false;
+    if (desk.focus_given) desk.focus_given();
   }
   (void)ui::ui_allocate_space(content, buttons.used_rect().width(), buttons.used_rect().height());
   (void)modal.finish();
@@ -75,7 +75,7 @@ void option_back_choice_modal(BackChoiceDesk& desk, const ui::UiContext& context
   ses::SchemeStorageDesk& storage = desk.storage;
   if (!storage.option_back_choice_open) return;
   const Clicks clicks = back_choice_window(context, kOptionBackChoiceKey, kOptionBackChoiceTitle,
-                                           kOptionBackChoiceMessage, !storage.busy, desk.focus_on_open);
+                                           kOptionBackChoiceMessage, !storage.busy, desk);
   // Several clicks in one frame: keep editing first, then discard, then apply.
   if (clicks.keep) {
     storage.option_back_choice_open = false;
@@ -92,7 +92,7 @@ void weapon_back_choice_modal(BackChoiceDesk& desk, const ui::UiContext& context
   ses::SchemeStorageDesk& storage = desk.storage;
   if (!storage.weapon_back_choice_open) return;
   const Clicks clicks = back_choice_window(context, kWeaponBackChoiceKey, kWeaponBackChoiceTitle,
-                                           kWeaponBackChoiceMessage, !storage.busy, desk.focus_on_open);
+                                           kWeaponBackChoiceMessage, !storage.busy, desk);
   // Several clicks in one frame: apply first, then discard, then keep editing.
   if (clicks.apply) {
     ses::finish_weapon_editing(storage);

@@ -195,7 +195,8 @@ struct ModalPage {
                                   desk.storage.busy = !desk.slot.empty();
                                   (void)ui::ui_button(ui, ui::ButtonParams{.id = ui::widget_id_from_key("row-5"),
                                                                            .text = ui::widget_text_from_str("Row 5")});
-                                  BackChoiceDesk back{desk.storage, focus_on_open, return_focus};
+                                  BackChoiceDesk back{desk.storage, focus_on_open,
+                                                      [this] { focus_on_open = false; }, return_focus};
                                   if (weapons)
                                     weapon_back_choice_modal(back, ui.context());
                                   else

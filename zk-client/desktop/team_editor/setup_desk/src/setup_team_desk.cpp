@@ -339,13 +339,8 @@ std::expected<void, std::string> open_sound_banks_from_team_editor(shell::Deskto
   shell::ShellState before = desktop.shell();
   if (auto opened = desktop.open_sound_banks_over_team_editor(); !opened)
     return std::unexpected(app::display_app_error(opened.error()));
-  shell::BankLeaveFields& leave = desktop.leave_fields().bank;
-  leave.saved_shell = std::move(before);
-  leave.shell_restored = false;
-  leave.unsaved_choice_open = false;
-  leave.pending_choice.reset();
   // The team editor stays open beneath, to take the bank chosen in the bank editor.
-  desktop.leave_fields().team.editor_open = true;
+  desktop.note_banks_opened_from_team_editor(std::move(before));
   banks.editor.unsaved_return_open = false;
   banks.editor.chosen_bank_for_team.reset();
   return {};
@@ -354,8 +349,7 @@ std::expected<void, std::string> open_sound_banks_from_team_editor(shell::Deskto
 void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks& banks,
                                    ui::Ui& ui) {
   // The sound bank editor gave the shell back to the team editor: its button takes the focus again.
-  shell::BankLeaveFields& leave = desktop.leave_fields().bank;
-  if (std::exchange(leave.shell_restored, false)) banks.speech_bank_focus_request = true;
+  if (desktop.take_return_from_banks()) banks.speech_bank_focus_request = true;
   const data_source::DataSourceState& data = desktop.data();
   team_form::SpeechBankChooserDesk chooser{
       .team = desktop.team_editor(),

@@ -210,13 +210,15 @@ struct PreferenceRecords;
 
 namespace testing {
 // Tests and benchmarks arrange a desktop's shell state, its accepted language, its display and
-// comfort choices and its local setup's records through them (test support only).
+// comfort choices, its local setup's records and its missions' return through them (test support
+// only).
 ShellState& arrange_shell(DesktopState& desktop);
 frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
 frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop);
 setup_selectors::SetupSchemeFields& arrange_setup_schemes(DesktopState& desktop);
 setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop);
 scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
+MissionReturnState& arrange_mission_return(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -688,8 +690,31 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // focus the leave returns becomes the page's focus requests.
   void request_leave_page();
   void leave_current_page();
-  [[nodiscard]] LeavePageFields& leave_fields() { return leave_.fields; }
-  [[nodiscard]] MissionReturnState& mission_return() { return leave_.missions; }
+  // What the leave protocol keeps between leaves, as the pages read it; they change it through the
+  // transitions below.
+  [[nodiscard]] const LeavePageFields& leave_fields() const { return leave_.fields; }
+  [[nodiscard]] const MissionReturnState& mission_return() const { return leave_.missions; }
+  // An unapplied-changes window of the scheme editor gave "Continue editing" the focus as it opened;
+  // it gives it again only when it opens once more.
+  void note_option_back_choice_focused();
+  void note_weapon_back_choice_focused();
+  // The sound bank editor was opened over the team editor, whose shell state `team_editor_shell` is
+  // the one the bank editor returns to. The team editor stays open beneath to take the bank chosen
+  // there; no bank is chosen yet and the unsaved-return question is closed.
+  void note_banks_opened_from_team_editor(ShellState team_editor_shell);
+  // True once after the bank editor gave the shell back to the team editor, which then gives its
+  // bank button the focus again.
+  [[nodiscard]] bool take_return_from_banks();
+  // The missions page, opened from the setup: the setup kept to return to when it was opened with a
+  // team, and the page being open.
+  void keep_setup_for_missions(std::optional<ShellState> setup);
+  void note_missions_open();
+  // A mission match started. `setup_before`, when present, is the ordinary setup before the first
+  // of a chain of missions: it is kept with its tumbet and setup bytes `counts_before` for the
+  // return. The mission's own bytes are in force from now on.
+  void note_mission_started(std::optional<ShellState> setup_before,
+                            const std::array<std::uint8_t, kHotseatSetupBytes>& counts_before,
+                            const std::array<std::uint8_t, kHotseatSetupBytes>& mission_counts);
 
   // The settings page starts a capture of one preview step key for the widget that holds the focus.
   void start_preview_key_capture(std::uint8_t target, ui::WidgetId widget);
@@ -940,6 +965,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   friend setup_selectors::SetupSchemeFields& testing::arrange_setup_schemes(DesktopState& desktop);
   friend setup_memory::SetupMemoryFields& testing::arrange_setup_memory(DesktopState& desktop);
   friend scheme_editor::SchemeEditorDocuments& testing::arrange_scheme_documents(DesktopState& desktop);
+  friend MissionReturnState& testing::arrange_mission_return(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;

@@ -36,6 +36,29 @@ using ui::Vec2;
 
 constexpr std::uint8_t kTabCue = 24;
 
+// The unapplied-changes windows over the desktop's leave record: each reads its one-shot focus flag
+// (and the weapon window the control to give the focus back to) and clears the flag through the
+// desktop once it gave the focus.
+scheme_frontend::BackChoiceDesk option_back_desk(shell::DesktopState& desktop,
+                                                 ses::SchemeStorageDesk& storage) {
+  return scheme_frontend::BackChoiceDesk{
+      .storage = storage,
+      .focus_on_open = desktop.leave_fields().scheme.option_choice_first_frame,
+      .focus_given = [&desktop] { desktop.note_option_back_choice_focused(); },
+  };
+}
+
+scheme_frontend::BackChoiceDesk weapon_back_desk(shell::DesktopState& desktop,
+                                                 ses::SchemeStorageDesk& storage) {
+  const shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
+  return scheme_frontend::BackChoiceDesk{
+      .storage = storage,
+      .focus_on_open = leave.weapon_choice_first_frame,
+      .focus_given = [&desktop] { desktop.note_weapon_back_choice_focused(); },
+      .return_focus = leave.weapon_choice_return_focus,
+  };
+}
+
 }  // namespace
 
 bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, FrontendAudio& audio,
@@ -54,7 +77,6 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   const frontend_menu::DialogTemplates* loaded = templates ? &*templates : nullptr;
   auto sound = [&desktop, &audio](std::uint8_t cue) { audio.request_frontend_sound(desktop, cue); };
   auto fingerprint = [&desktop] { return std::optional<std::array<std::uint8_t, 32>>(desktop.setup_fingerprint()); };
-  shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
 
   // A save parked for the library goes on once no data operation runs, if the library is then loaded.
   scheme_frontend_save::SchemeSaveModalsDesk save{.storage = storage,
@@ -152,9 +174,9 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
                                                .setup_fingerprint = fingerprint};
   scheme_frontend_save::draw_scheme_save_modals(save, root, kind,
                                                 [&] { scheme_frontend_files::scheme_tools_modal(files, kind, root.context()); });
-  scheme_frontend::BackChoiceDesk option_back{storage, leave.option_choice_first_frame};
+  scheme_frontend::BackChoiceDesk option_back = option_back_desk(desktop, storage);
   scheme_frontend::option_back_choice_modal(option_back, root.context());
-  scheme_frontend::BackChoiceDesk weapon_back{storage, leave.weapon_choice_first_frame, leave.weapon_choice_return_focus};
+  scheme_frontend::BackChoiceDesk weapon_back = weapon_back_desk(desktop, storage);
   scheme_frontend::weapon_back_choice_modal(weapon_back, root.context());
   desktop.sync_scheme_request();
 
@@ -176,14 +198,13 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
 }
 
 void OriginalSchemeEditor::draw_back_choices(shell::DesktopState& desktop, const ui::UiContext& context) {
-  shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
+  const shell::SchemeLeaveFields& leave = desktop.leave_fields().scheme;
   if (!leave.option_choice_open && !leave.weapon_choice_open) return;
   ses::SchemeStorageDesk storage = desktop.scheme_storage_desk();
   storage.busy = !storage.slot.empty();
-  scheme_frontend::BackChoiceDesk weapon_back{storage, leave.weapon_choice_first_frame,
-                                              leave.weapon_choice_return_focus};
+  scheme_frontend::BackChoiceDesk weapon_back = weapon_back_desk(desktop, storage);
   scheme_frontend::weapon_back_choice_modal(weapon_back, context);
-  scheme_frontend::BackChoiceDesk option_back{storage, leave.option_choice_first_frame};
+  scheme_frontend::BackChoiceDesk option_back = option_back_desk(desktop, storage);
   scheme_frontend::option_back_choice_modal(option_back, context);
   desktop.sync_scheme_request();
 }

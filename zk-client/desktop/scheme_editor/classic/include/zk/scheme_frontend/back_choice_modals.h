@@ -30,11 +30,12 @@ inline constexpr std::string_view kDiscardAndReturn = "Discard and return";
 inline constexpr std::string_view kContinueEditing = "Continue editing";
 
 // What one dialog reads and changes: the scheme editor's storage desk (whose open flag of the
-// dialog's kind is the dialog's), its one-shot focus flag and, for the weapon dialog, the control
-// that had the focus when it opened.
+// dialog's kind is the dialog's), its one-shot focus flag with the owner's step that clears it once
+// the focus was given and, for the weapon dialog, the control that had the focus when it opened.
 struct BackChoiceDesk {
   scheme_editor_storage::SchemeStorageDesk& storage;
-  bool& focus_on_open;
+  bool focus_on_open = false;
+  std::function<void()> focus_given;
   std::optional<ui::WidgetId> return_focus{};
 };
 
