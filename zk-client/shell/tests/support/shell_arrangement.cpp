@@ -14,4 +14,8 @@ frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop) {
   return desktop.folder_.language;
 }
 
+MatchPageFields& arrange_match_fields(DesktopState& desktop) {
+  return desktop.match_.fields;
+}
+
 }  // namespace zk::shell::testing

@@ -12,5 +12,8 @@ namespace zk::shell::testing {
 [[nodiscard]] ShellState& arrange_shell(DesktopState& desktop);
 // The accepted front-end language, put in place or dropped without a language job.
 [[nodiscard]] frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
+// The match and results pages' fields, put in place where a scenario needs them without the match
+// that would have left them so.
+[[nodiscard]] MatchPageFields& arrange_match_fields(DesktopState& desktop);
 
 }  // namespace zk::shell::testing
