@@ -83,7 +83,7 @@ struct HostedMatch {
     }
     match_hosting::install_match_runtime(*desktop, *session, *std::move(running));
     // A full caption log: eight events and eight sounds.
-    shell::CaptionLog& log = desktop->match_fields().running_match->caption_log;
+    shell::CaptionLog& log = shell::testing::arrange_match_fields(*desktop).running_match->caption_log;
     for (std::uint32_t i = 0; i < shell::kCaptionLogLimit; ++i) {
       log.add_event({i, shell::match_events::HealthRemoved{1, i, 10, 90}});
       log.add_sound({.text = "Team 1 \u00b7 Sound: Bazooka Fire", .batch_tick = i, .cue_id = 31});

@@ -98,7 +98,7 @@ TEST_F(HotseatStatusImageTest, TheLiveMatchAtAFixedTick) {
   ASSERT_TRUE(session.has_value()) << session.error();
   match_hosting::install_match_runtime(*desktop, *session, *std::move(running));
   // The captions the audio step records while the match runs, as it would have recorded them.
-  shell::CaptionLog& log = desktop->match_fields().running_match->caption_log;
+  shell::CaptionLog& log = shell::testing::arrange_match_fields(*desktop).running_match->caption_log;
   log.session_id = session->id.value;
   log.add_event({12, shell::match_events::TurnStarted{1, 1}});
   log.add_event(

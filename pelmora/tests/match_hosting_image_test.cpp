@@ -55,7 +55,7 @@ class MatchHostingImageTest : public pelmora_pictures::PictureTest {
     harness_ = picture_harness([this](ui::Ui& ui) { page(ui); });
     auto session = match_hosting::test::install_fixture_match(*desktop_, folder_, held_);
     ASSERT_TRUE(session.has_value()) << session.error();
-    desktop_->match_fields().immersive_view = true;
+    shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
     shell::testing::arrange_comfort_display(*desktop_).comfort.captions = 1;
   }
   void TearDown() override {
@@ -84,7 +84,7 @@ class MatchHostingImageTest : public pelmora_pictures::PictureTest {
     ASSERT_EQ(tick(), kShownTick);
     shell::CommittedSoundCaption caption;
     caption.text = "World Sound explosion";
-    desktop_->match_fields().running_match->caption_log.add_sound(caption);
+    shell::testing::arrange_match_fields(*desktop_).running_match->caption_log.add_sound(caption);
   }
 
   [[nodiscard]] std::uint64_t tick() const {
@@ -116,7 +116,8 @@ TEST_F(MatchHostingImageTest, TheImmersiveViewAtAFixedTick) {
 // at the top, the captions below it.
 TEST_F(MatchHostingImageTest, TheImmersiveViewOfAMemberWaitingForItsTurn) {
   ASSERT_NO_FATAL_FAILURE(reach_shown_tick());
-  std::shared_ptr<const runtime::TurnHud>& shown = desktop_->match_fields().running_match->last_hud_snapshot;
+  std::shared_ptr<const runtime::TurnHud>& shown =
+      shell::testing::arrange_match_fields(*desktop_).running_match->last_hud_snapshot;
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(shown->turn_holder.has_value());
   auto waiting = std::make_shared<runtime::TurnHud>(*shown);

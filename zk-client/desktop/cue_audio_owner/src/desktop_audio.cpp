@@ -94,12 +94,11 @@ void DesktopAudio::bind_desk(shell::DesktopState& desktop) {
   }
   desk_.runtime = desk_.match_audio != nullptr ? runtime : nullptr;
   desk_.match_session = bound_session_;
-  shell::MatchPageFields& fields = desktop.match_fields();
+  const shell::MatchPageFields& fields = desktop.match_fields();
   desk_.has_match_result = fields.running_match && fields.running_match->round_outcome.has_value();
-  if (fields.end_music_request) {
-    const shell::EndMusicRequest request = *std::exchange(fields.end_music_request, std::nullopt);
-    desk_.results = cue_music::ResultsMusicRequest{request.session_id, request.track,
-                                                   static_cast<std::uint8_t>(request.play ? 1 : 0)};
+  if (const std::optional<shell::EndMusicRequest> request = desktop.take_end_music_request()) {
+    desk_.results = cue_music::ResultsMusicRequest{request->session_id, request->track,
+                                                   static_cast<std::uint8_t>(request->play ? 1 : 0)};
   }
 }
 

@@ -44,7 +44,7 @@ TEST_F(RootHostedMatchTest, TheRunningMatchAdvancesAndFillsTheWindowInTheImmersi
   start_match();
   ASSERT_NE(desktop_->match_runtime(), nullptr);
   ASSERT_EQ(desktop_->page(), shell::ShellPage::Match);
-  desktop_->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
   frames(30);
   EXPECT_GT(tick(), 20U) << "the root frame drives the match once per frame";
   EXPECT_TRUE(desktop_->immersive_match());

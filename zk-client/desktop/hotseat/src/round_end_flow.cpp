@@ -178,8 +178,7 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   if (!owner) return;
   const ui::UiContext& context = region.context();
   match_results::ResultsPageContext results = results_page_context(desktop, hotseat, services, args, *owner);
-  shell::MatchPageFields& fields = desktop.match_fields();
-  results.new_results = std::exchange(fields.results_ready, false);
+  results.new_results = desktop.take_new_results();
   // A network session's rounds are prepared by its host, never by this desktop's engine.
   results.engine_available = !services.network_session_active(desktop);
   const std::uint64_t frame = ui::frame_number(context);
@@ -192,9 +191,11 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
     }
     state.focus_target = results_controls::kFocusRematchSameSeed;
   }
+  // The page edits a copy of the seed text, which goes back to the desktop once the page was drawn.
+  std::string seed_text = desktop.match_fields().last_seed_text;
   const std::string completed_text = fmt::format("{}", results.completed_seed);
   const bool seed_dirty = state.seed_edited != 0 ||
-                          base::trim_unicode_white_space(fields.last_seed_text) != completed_text ||
+                          base::trim_unicode_white_space(seed_text) != completed_text ||
                           std::holds_alternative<phases::RematchFailed>(state.phase) ||
                           std::holds_alternative<phases::NextRoundFailed>(state.phase);
 
@@ -202,8 +203,7 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
   request.round = *owner;
   if (escape_pressed(context)) {
     if (seed_dirty) {
-      results_controls::reset_results_control(state, fields.last_seed_text, results.completed_seed,
-                                              results.status_text);
+      results_controls::reset_results_control(state, seed_text, results.completed_seed, results.status_text);
     } else if (!results_controls::phase_is_pending(state.phase)) {
       back_to_setup(state, request, frame);
     }
@@ -256,9 +256,10 @@ void series_round_end(shell::DesktopState& desktop, HotseatState& hotseat, Hotse
     ui::Ui terminal = ui::ui_new_child(region, builder);
     const bool leave = match_results::results_report_frame(
         terminal, {args.resources, back_enabled, focus_back, summary, awards_enabled, results, state, request,
-                   available, fields.last_seed_text, frame, seed_dirty});
+                   available, seed_text, frame, seed_dirty});
     if (leave && request.kind == results_controls::kNoRequest) back_to_setup(state, request, frame);
   }
+  desktop.enter_round_seed_text(std::move(seed_text));
   results_controls::store_results_control(context, std::move(state));
   play_control_cue(desktop, services, context, *owner);
   round_details_overlay(desktop, hotseat, services, region, args, *owner);
@@ -303,19 +304,18 @@ void continue_network_series(shell::DesktopState& desktop, HotseatState& hotseat
     if (!services.network_session_active(desktop)) desktop.leave_current_page();
     return;
   }
-  shell::MatchPageFields& fields = desktop.match_fields();
-  std::string& seed_text = fields.last_seed_text;
   // The local next round reads the seed it must use from the seed text: an entered seed is written
   // there in its plain form, and the next round with the original seed goes without one, so that
   // it keeps the series' seed.
-  const std::string typed = seed_text;
-  if (request.kind == results_controls::kRematchEnteredSeed) seed_text = fmt::format("{}", request.seed);
-  if (request.kind == results_controls::kNextRound) seed_text.clear();
+  const std::string typed = desktop.match_fields().last_seed_text;
+  if (request.kind == results_controls::kRematchEnteredSeed)
+    desktop.enter_round_seed_text(fmt::format("{}", request.seed));
+  if (request.kind == results_controls::kNextRound) desktop.enter_round_seed_text(std::string());
   const bool same_seed = request.kind == results_controls::kRematchSameSeed;
   const std::expected<void, std::string> started =
       start_next_local_round(desktop, hotseat, services, same_seed);
   if (request.kind == results_controls::kNextRound && (!started || hotseat.preparation.has_value()))
-    desktop.match_fields().last_seed_text = typed;
+    desktop.enter_round_seed_text(typed);
   if (!started) {
     // The sentence also goes to the desktop's status line, so that it stays on the results when
     // the round it belongs to is no longer the one shown and the settle below is ignored.

@@ -52,6 +52,7 @@ class DesktopStartServices final : public hotseat_panels::StartPanelServices {
     return flow_.begin(desktop_);
   }
   void show_status_line(std::string sentence) override { desktop_.show_status_line(std::move(sentence)); }
+  void dismiss_preparation_cancel_notice() override { desktop_.dismiss_preparation_cancel_notice(); }
 
  private:
   shell::DesktopState& desktop_;

@@ -36,7 +36,7 @@ struct ResultsDesktop : HotseatDesktop {
 
 TEST(NextRound, ATypedSeedIsTheSeedTheRoundMustUse) {
   ResultsDesktop d;
-  d.desktop->match_fields().last_seed_text = " 42 ";
+  d.desktop->enter_round_seed_text(" 42 ");
   const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
   ASSERT_TRUE(started.has_value()) << started.error();
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match);
@@ -57,7 +57,7 @@ TEST(NextRound, ABlankSeedTextKeepsTheSeriesSeed) {
   ASSERT_EQ(first, 1013904223u);
   for (int round = 2; round <= 3; ++round) {
     SCOPED_TRACE(round);
-    d.desktop->match_fields().last_seed_text = "";
+    d.desktop->enter_round_seed_text("");
     const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
     ASSERT_TRUE(started.has_value()) << started.error();
     ASSERT_TRUE(d.services.installed_session.has_value());
@@ -80,7 +80,7 @@ TEST(NextRound, ABlankSeedTextKeepsTheSeriesSeed) {
 
 TEST(NextRound, TheSameSeedReplaysThePreviousMatchsSeed) {
   ResultsDesktop d;
-  d.desktop->match_fields().last_seed_text = "9";
+  d.desktop->enter_round_seed_text("9");
   const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, true);
   ASSERT_TRUE(started.has_value()) << started.error();
   EXPECT_EQ(d.services.installed_session->resolved_seed, 1013904223u);
@@ -100,7 +100,7 @@ TEST(NextRound, ARoundPreparedWithAnotherSeedThanTheRequiredOneIsRefused) {
   ResultsDesktop d;
   d.hotseat.background_preparation = true;
   d.services.worker_fixed_seed = 43;
-  d.desktop->match_fields().last_seed_text = "42";
+  d.desktop->enter_round_seed_text("42");
   const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
   ASSERT_TRUE(started.has_value()) << started.error();
   collect_next_round(d);
@@ -121,7 +121,7 @@ TEST(NextRound, ARoundPreparedWithAnotherSeedThanTheRequiredOneIsRefused) {
 TEST(NextRound, ASeedTextThatIsNoDecimalSeedIsRefused) {
   for (const std::string text : {"-1", "4294967296", "4a"}) {
     ResultsDesktop d;
-    d.desktop->match_fields().last_seed_text = text;
+    d.desktop->enter_round_seed_text(text);
     const auto started = start_next_local_round(*d.desktop, d.hotseat, d.services, false);
     ASSERT_FALSE(started.has_value()) << text;
     EXPECT_EQ(started.error(), round_series::rematch_seed_format_text()) << text;

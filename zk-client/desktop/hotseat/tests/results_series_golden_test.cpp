@@ -161,10 +161,10 @@ struct SeriesDesktop : test::HotseatDesktop {
         session.id, played.outcome->next_tick, app::kOutcomeWinner, winner, seen, report);
     ASSERT_TRUE(finished.has_value()) << shell::app_error_text(finished.error());
     shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Results;
-    shell::RunningMatchRecord& running = *desktop->match_fields().running_match;
+    shell::RunningMatchRecord& running = *shell::testing::arrange_match_fields(*desktop).running_match;
     running.round_outcome = *played.outcome;
     running.match_finished = true;
-    desktop->match_fields().results_ready = true;
+    shell::testing::arrange_match_fields(*desktop).results_ready = true;
     services.installed_session.reset();
     args.hud = desktop->match_runtime()->hud_snapshot();
     args.outcome_text = played.outcome->sentence;
@@ -319,7 +319,7 @@ PlayedRound rematch_with_12345(SeriesDesktop& d, bool on_worker) {
   EXPECT_TRUE(d.harness.click_node(Role::Button, "Statistics and rematch options"));
   (void)d.harness.frame();
   (void)d.harness.frame();
-  d.desktop->match_fields().last_seed_text = "12345";
+  d.desktop->enter_round_seed_text("12345");
   EXPECT_TRUE(d.harness.click_node(Role::Button, "Rematch with this seed"));
   if (on_worker) wait_for_preparation(d);
   EXPECT_EQ(d.desktop->page(), shell::ShellPage::Match) << d.desktop->page_fields().status_line;

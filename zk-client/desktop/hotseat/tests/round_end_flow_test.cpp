@@ -66,8 +66,8 @@ struct RoundEndDesktop : test::HotseatDesktop {
     record.match_session_id = session.id.value;
     record.round_outcome = runtime::RoundOutcome{
         runtime::OutcomeKind::kWin, session.setup.teams[0].team_id.value, "Team 1 wins the round.", stamp};
-    desktop->match_fields().running_match = std::move(record);
-    desktop->match_fields().results_ready = true;
+    shell::testing::arrange_match_fields(*desktop).running_match = std::move(record);
+    shell::testing::arrange_match_fields(*desktop).results_ready = true;
     stamp_ = stamp;
   }
   [[nodiscard]] results_controls::RoundKey owner() const { return {session.id.value, stamp_}; }
@@ -274,7 +274,7 @@ TEST(SeriesRoundEnd, RematchWithThisSeedStartsTheRoundWithThatSeed) {
   RoundEndDesktop d;
   d.report();
   if (::testing::Test::HasFatalFailure()) return;
-  d.desktop->match_fields().last_seed_text = "12345";
+  d.desktop->enter_round_seed_text("12345");
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Rematch with this seed"));
   ASSERT_TRUE(d.services.installed_session.has_value());
   EXPECT_EQ(d.services.installed_session->resolved_seed, 12345U);
@@ -287,7 +287,7 @@ TEST(SeriesRoundEnd, NextRoundWithOriginalSeedKeepsTheSeed) {
   d.report();
   if (::testing::Test::HasFatalFailure()) return;
   const std::uint32_t first = d.desktop->shell().app->state().session->resolved_seed;
-  d.desktop->match_fields().last_seed_text = "777";
+  d.desktop->enter_round_seed_text("777");
   ASSERT_TRUE(d.harness.click_node(Role::Button, "Next round with original seed"));
   ASSERT_TRUE(d.services.installed_session.has_value());
   // The seed typed for a rematch is no override of the next round: it plays the round's seed again.
@@ -319,7 +319,8 @@ TEST(SeriesRoundEnd, ARefusedRematchWhoseRoundIsNoLongerShownLeavesItsSentenceOn
   const results_controls::RoundKey old_round = d.owner();
   d.services.refuse_install = "The match could not be shown.";
   // The refusal arrives for a round whose results another round's results have replaced.
-  d.desktop->match_fields().running_match->round_outcome->next_tick = kOutcomeStamp + 1;
+  shell::testing::arrange_match_fields(*d.desktop).running_match->round_outcome->next_tick =
+      kOutcomeStamp + 1;
   d.stamp_ = kOutcomeStamp + 1;
   continue_network_series(*d.desktop, d.hotseat, d.services, d.harness.context(),
                           {results_controls::kRematchSameSeed, 0, d.owner()});
@@ -382,7 +383,7 @@ TEST(SeriesRoundEnd, CancellingTheWorkersRoundGivesTheResultsTheirControlsBackAt
 TEST(SeriesRoundEnd, EscapeFirstRestoresAnEditedSeedAndThenLeavesTheResults) {
   RoundEndDesktop d;
   (void)d.harness.frame();
-  d.desktop->match_fields().last_seed_text = "99";
+  d.desktop->enter_round_seed_text("99");
   d.harness.key(ui::Key::Escape);
   (void)d.harness.frame();
   EXPECT_EQ(d.desktop->match_fields().last_seed_text, std::to_string(d.session.resolved_seed));
@@ -412,7 +413,7 @@ TEST(SeriesRoundEnd, ASecondOutcomeForTheSameOwnerResetsAFinishedRequest) {
   finished.phase = phases::Completed{};
   finished.focus_target = results_controls::kFocusNone;
   results_controls::store_results_control(d.harness.context(), finished);
-  d.desktop->match_fields().results_ready = true;
+  shell::testing::arrange_match_fields(*d.desktop).results_ready = true;
   (void)d.harness.frame();
   EXPECT_TRUE(std::holds_alternative<phases::Idle>(d.record().phase));
   (void)d.harness.frame();

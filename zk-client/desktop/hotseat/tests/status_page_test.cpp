@@ -75,7 +75,7 @@ struct StatusRig {
     auto owned = std::make_unique<StripRuntime>();
     runtime = owned.get();
     desktop->begin_match(std::move(owned), 1);
-    desktop->match_fields().running_match.emplace();
+    shell::testing::arrange_match_fields(*desktop).running_match.emplace();
     desktop->controls_page().applied.classic = 1;
     hud->clock_line = "0:42";
     hud->wind_text = "12% left";
@@ -122,7 +122,7 @@ TEST(HotseatStatusPage, ShotCountingWeaponsLabelTheThirdEntryShots) {
 
 TEST(HotseatStatusPage, AnEndThatWasRefusedDropsTheStripAndKeepsThePanels) {
   StatusRig rig;
-  rig.desktop->match_fields().running_match->match_finished = true;
+  shell::testing::arrange_match_fields(*rig.desktop).running_match->match_finished = true;
   const int panels = rig.runtime->status_panels;
   rig.harness.frame();
   EXPECT_EQ(rig.runtime->status_panels, panels);

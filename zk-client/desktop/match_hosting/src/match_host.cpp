@@ -127,7 +127,7 @@ void gameplay_view(shell::DesktopState& desktop, ui::Ui& central) {
   if (match == nullptr) return;
   const ui::Rect area = central.max_rect();
   const ui::UiContext& context = central.context();
-  shell::MatchPageFields& fields = desktop.match_fields();
+  const shell::MatchPageFields& fields = desktop.match_fields();
   const ui::WidgetId world = ui::widget_id_from_choice(desktop.current_match(), kGameplayWorldKey);
   static_cast<void>(ui::ui_interact(central, area, world, ui::kSenseFocusable));
   if (fields.gameplay_focus_request) {
@@ -136,7 +136,7 @@ void gameplay_view(shell::DesktopState& desktop, ui::Ui& central) {
     if (!text_field_focused && !desktop.match_menu_open())
       ui::set_focus_lock_filter(context, world, ui::kFocusLockVerticalArrows);
   }
-  fields.gameplay_world_id = world;
+  desktop.note_gameplay_world(world);
   if (fields.gameplay_focus_request && !ui::wants_keyboard_input(context)) ui::request_focus(context, world);
   ui::describe_widget_node(
       context, world, area,

@@ -71,12 +71,13 @@ ReplayHosting::ReplayHosting(shell::DesktopState& desktop, std::optional<std::st
     : desktop_(desktop), services_(desktop), user_data_folder_(std::move(user_data_folder)) {}
 
 bool ReplayHosting::replay_panel(ui::Ui& ui, const ui::Rect& region) {
-  shell::MatchPageFields& fields = desktop_.match_fields();
+  const shell::MatchPageFields& fields = desktop_.match_fields();
   action_replay_panel::ReplayPanelDesktop panel;
   panel.match = desktop_.match_runtime();
-  panel.saved_replays = std::move(fields.saved_replays);
-  panel.hotseat_action_status = std::move(fields.hotseat_action_status);
-  panel.pending_gameplay_input_refresh = fields.pending_gameplay_input_refresh;
+  shell::ReplayPanelFields lent = desktop_.lend_replay_panel_fields();
+  panel.saved_replays = std::move(lent.saved_replays);
+  panel.hotseat_action_status = std::move(lent.hotseat_action_status);
+  panel.pending_gameplay_input_refresh = lent.pending_gameplay_input_refresh;
   // The view in use: a round's results are shown on the status page, whose round details keep the
   // panel's controls, whichever view the running match had.
   panel.immersive_match_view =
@@ -85,9 +86,10 @@ bool ReplayHosting::replay_panel(ui::Ui& ui, const ui::Rect& region) {
   if (const auto& session = desktop_.shell().app->state().session) panel.setup_seed = session->resolved_seed;
   panel.services = &services_;
   const bool took = action_replay_panel::action_replay_panel(panel, ui, region);
-  fields.saved_replays = std::move(panel.saved_replays);
-  fields.hotseat_action_status = std::move(panel.hotseat_action_status);
-  fields.pending_gameplay_input_refresh = panel.pending_gameplay_input_refresh;
+  desktop_.return_replay_panel_fields(
+      shell::ReplayPanelFields{.saved_replays = std::move(panel.saved_replays),
+                               .hotseat_action_status = std::move(panel.hotseat_action_status),
+                               .pending_gameplay_input_refresh = panel.pending_gameplay_input_refresh});
   return took;
 }
 

@@ -132,17 +132,8 @@ SeriesClaim series_claim(std::uint8_t match_outcome, bool series_counts, std::ui
 
 namespace {
 
-void announce_turn_team(shell::MatchPageFields& fields, const runtime::TurnHud& snapshot) {
-  if (!snapshot.active_tumbet) return;
-  const std::uint64_t team = snapshot.active_tumbet->team;
-  if (fields.announced_turn_team == team) return;
-  fields.announced_turn_team = team;
-  const auto row = std::ranges::find(snapshot.team_rows, team, &runtime::HudTeamRow::team);
-  fields.turn_team_name = row != snapshot.team_rows.end() ? row->name : std::string();
-}
-
 void stop_drive(shell::DesktopState& desktop, std::string sentence) {
-  desktop.match_fields().running_match->match_finished = true;
+  desktop.stop_match_drive();
   desktop.show_status_line(std::move(sentence));
 }
 
@@ -151,8 +142,7 @@ void stop_drive(shell::DesktopState& desktop, std::string sentence) {
 void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
                   const runtime::TurnHud& snapshot, const runtime::RoundOutcome& outcome,
                   MatchEndServices& services, bool mission) {
-  shell::MatchPageFields& fields = desktop.match_fields();
-  shell::RunningMatchRecord& record = *fields.running_match;
+  const shell::RunningMatchRecord& record = *desktop.match_fields().running_match;
   if (outcome.winning_team && std::ranges::find(snapshot.team_rows, *outcome.winning_team,
                                                 &runtime::HudTeamRow::team) == snapshot.team_rows.end()) {
     stop_drive(desktop, std::string(kResultOutsideTeams));
@@ -198,21 +188,20 @@ void record_round(shell::DesktopState& desktop, runtime::MatchRuntime& runtime,
       app::TeamId{outcome.winning_team.value_or(0)}, observations,
       report != nullptr && observations ? std::optional<app::RoundReport>(*report) : std::nullopt);
   if (!finished) {
-    fields.round_record_failed = true;
+    desktop.refuse_round_record();
     stop_drive(desktop, shell::app_error_text(finished.error()));
     return;
   }
-  record.round_outcome = outcome;
-  fields.results_ready = true;
+  desktop.record_round_outcome(outcome);
   if (mission) {
-    fields.end_music_request = services.settle_mission_result(desktop);
+    desktop.request_end_music(services.settle_mission_result(desktop));
     return;
   }
   services.record_team_statistics(desktop, health.get());
   const std::optional<app::RoundSeries>& series = desktop.shell().app->state().series;
   const EndMusic music =
       services.end_of_match_music(runtime, series ? app::series_winner(*series) : std::nullopt);
-  fields.end_music_request = shell::EndMusicRequest{record.match_session_id, music.track, music.play};
+  desktop.request_end_music(shell::EndMusicRequest{record.match_session_id, music.track, music.play});
 }
 
 }  // namespace
@@ -233,16 +222,8 @@ void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession
   if (desktop.data_job_running() && !data_job_is_save(desktop.data())) desktop.cancel_data_job();
   desktop.drop_speech_preview_request();
 
-  shell::MatchPageFields& fields = desktop.match_fields();
-  fields.last_seed_text = std::to_string(session.resolved_seed);
-  fields.announced_turn_team.reset();
-  fields.turn_team_name.clear();
+  desktop.prepare_match_pages(std::to_string(session.resolved_seed));
   desktop.clear_status_line();
-  fields.replay_notice.clear();
-  fields.results_ready = false;
-  fields.replay_flag = false;
-  fields.round_record_failed = false;
-  fields.gameplay_world_id.reset();
 
   if (context.demonstration) runtime->set_time_alarm(kDemonstrationAlarmSeconds);
   runtime->restart_presentation_clock(runtime::PresentationClockHandle{session.id.value});
@@ -254,7 +235,7 @@ void install_match_runtime(shell::DesktopState& desktop, const app::MatchSession
   record.last_hud_snapshot = runtime->hud_snapshot();
   record.match_session_id = session.id.value;
   record.caption_log.session_id = session.id.value;
-  fields.running_match = std::move(record);
+  desktop.open_running_match(std::move(record));
   desktop.begin_match(std::move(runtime), session.id.value);
 }
 
@@ -274,11 +255,11 @@ void install_local_match(shell::DesktopState& desktop, const app::MatchSession& 
 
 void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& context,
                          MatchEndServices& services) {
-  shell::MatchPageFields& fields = desktop.match_fields();
+  const shell::MatchPageFields& fields = desktop.match_fields();
   if (input_needs_refresh(context, desktop.device_reset_pending())) desktop.refresh_gameplay_input();
   runtime::MatchRuntime* runtime = desktop.match_runtime();
   if (runtime == nullptr || !fields.running_match) return;
-  shell::RunningMatchRecord& record = *fields.running_match;
+  const shell::RunningMatchRecord& record = *fields.running_match;
 
   const bool on_match_page = desktop.page() == shell::ShellPage::Match;
   const bool playing = replay_playing(*runtime);
@@ -305,8 +286,7 @@ void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& cont
       return;
     }
   }
-  record.last_hud_snapshot = snapshot;
-  announce_turn_team(fields, *snapshot);
+  desktop.accept_hud_snapshot(snapshot);
 
   const std::shared_ptr<const runtime::RoundOutcome> outcome = runtime->winning_team();
   if (outcome == nullptr || outcome->kind == runtime::OutcomeKind::kNotSettled) return;
@@ -314,19 +294,15 @@ void drive_running_match(shell::DesktopState& desktop, const ui::UiContext& cont
 }
 
 void cancel_running_match(shell::DesktopState& desktop) {
-  shell::MatchPageFields& fields = desktop.match_fields();
-  const bool running = fields.running_match.has_value() || desktop.match_runtime() != nullptr;
-  fields.preparation_cancel_notice = fields.preparation_cancel_notice || running;
+  const bool running = desktop.match_fields().running_match.has_value() || desktop.match_runtime() != nullptr;
+  if (running) desktop.note_preparation_cancelled();
   desktop.refresh_gameplay_input();
   if (runtime::MatchRuntime* runtime = desktop.match_runtime())
     static_cast<void>(runtime->cancel_action_replay());
   desktop.end_match();
-  fields.running_match.reset();
+  desktop.drop_running_match();
   if (running) desktop.clear_status_line();
-  fields.announced_turn_team.reset();
-  fields.turn_team_name.clear();
-  fields.replay_notice.clear();
-  fields.replay_flag = false;
+  desktop.forget_turn_and_replay_notices();
 }
 
 }  // namespace zk::match_hosting

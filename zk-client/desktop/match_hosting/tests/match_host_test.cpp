@@ -64,8 +64,8 @@ TEST_F(HostedMatchTest, TheMatchPageWithoutARuntimeDrawsNothing) {
 TEST_F(HostedMatchTest, TheImmersiveViewFillsTheWindowWithTheGameplayArea) {
   start_match();
   ASSERT_NE(desktop_->match_runtime(), nullptr);
-  desktop_->match_fields().immersive_view = true;
-  desktop_->match_fields().gameplay_focus_request = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).gameplay_focus_request = true;
   frame();
   frame();
   EXPECT_EQ(immersive_byte(harness_->context()), 1);
@@ -95,7 +95,7 @@ TEST_F(HostedMatchTest, TheImmersiveViewFillsTheWindowWithTheGameplayArea) {
 
 TEST_F(HostedMatchTest, WithoutTheImmersiveFlagTheStatusPageFramesTheMatch) {
   start_match();
-  desktop_->match_fields().immersive_view = false;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = false;
   frame();
   EXPECT_EQ(immersive_byte(harness_->context()), 0);
   EXPECT_FALSE(desktop_->immersive_match());
@@ -117,7 +117,7 @@ TEST_F(HostedMatchTest, WithoutTheImmersiveFlagTheStatusPageFramesTheMatch) {
 
 TEST_F(HostedMatchTest, APageThatFramesTheMatchPresentsItInItsRegion) {
   start_match();
-  desktop_->match_fields().immersive_view = false;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = false;
   pages_.frame_match = true;
   frame();
   ASSERT_EQ(pages_.status_regions.size(), 1U);
@@ -135,7 +135,7 @@ TEST_F(HostedMatchTest, APageThatFramesTheMatchPresentsItInItsRegion) {
 
 TEST_F(HostedMatchTest, AnEndedRoundShowsTheResultsContentInTheSameFrame) {
   start_match();
-  desktop_->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
   frame();
   ASSERT_TRUE(pages_.status_pages.empty());
   // The second team's last tumbet is gone: the engine settles the match for it.
@@ -185,13 +185,13 @@ class CaptionsTest : public HostedMatchTest {
   void hear(std::string text) {
     shell::CommittedSoundCaption caption;
     caption.text = std::move(text);
-    desktop_->match_fields().running_match->caption_log.add_sound(caption);
+    shell::testing::arrange_match_fields(*desktop_).running_match->caption_log.add_sound(caption);
   }
 };
 
 TEST_F(CaptionsTest, ASoundAloneShowsOneLineAndItsTextAsTheValue) {
   start_match();
-  desktop_->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
   publish(100);
   hear("World Sound explosion");
   const ui::FrameOutput& output = frame();
@@ -208,10 +208,11 @@ TEST_F(CaptionsTest, ASoundAloneShowsOneLineAndItsTextAsTheValue) {
 
 TEST_F(CaptionsTest, AnEventAndASoundAreJoinedAndShownAtTheTextSize) {
   start_match();
-  desktop_->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
   publish(200);
   hear("Team Voice fire");
-  desktop_->match_fields().running_match->caption_log.add_event({3, shell::match_events::AttackLaunched{}});
+  shell::testing::arrange_match_fields(*desktop_).running_match->caption_log.add_event(
+      {3, shell::match_events::AttackLaunched{}});
   const ui::FrameOutput& output = frame();
   const ui::AccessNode* node = harness_->node(ui::widget_id_from_key(kMatchCaptionsKey));
   ASSERT_NE(node, nullptr);
@@ -221,12 +222,12 @@ TEST_F(CaptionsTest, AnEventAndASoundAreJoinedAndShownAtTheTextSize) {
 
 TEST_F(CaptionsTest, NoCaptionsWithoutTheChoiceOrWithoutText) {
   start_match();
-  desktop_->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
   hear("World Sound explosion");
   frame();
   EXPECT_EQ(harness_->node(ui::widget_id_from_key(kMatchCaptionsKey)), nullptr);
   publish(100);
-  desktop_->match_fields().running_match->caption_log = {};
+  shell::testing::arrange_match_fields(*desktop_).running_match->caption_log = {};
   frame();
   EXPECT_EQ(harness_->node(ui::widget_id_from_key(kMatchCaptionsKey)), nullptr);
 }
@@ -271,7 +272,7 @@ TEST_F(CaptionsTest, AVeryNarrowWindowShowsABoxOfOnePoint) {
   screen_ = {10.0F, 10.0F};
   harness_ = std::make_unique<ui_testkit::UiHarness>([this](ui::Ui& ui) { page(ui); }, screen_);
   start_match();
-  desktop_->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
   publish(100);
   hear("World Sound explosion");
   frame();

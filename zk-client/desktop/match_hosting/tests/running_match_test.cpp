@@ -85,9 +85,9 @@ struct HeldJob {
 
 TEST_F(RunningMatchTest, InstallingSetsTheRecordAndClearsTheLastMatchsNotes) {
   desktop_->show_status_line("An older sentence.");
-  desktop_->match_fields().results_ready = true;
-  desktop_->match_fields().replay_flag = true;
-  desktop_->match_fields().round_record_failed = true;
+  shell::testing::arrange_match_fields(*desktop_).results_ready = true;
+  shell::testing::arrange_match_fields(*desktop_).replay_flag = true;
+  shell::testing::arrange_match_fields(*desktop_).round_record_failed = true;
   start_match();
   const shell::MatchPageFields& fields = desktop_->match_fields();
   ASSERT_TRUE(fields.running_match.has_value());

@@ -1,5 +1,4 @@
-// The tests' direct arrangement of a desktop's shell state, its accepted language, its display and
-// comfort choices, its local setup's records and its missions' return.
+// The tests' direct arrangement of a desktop's records.
 #include "shell_arrangement.h"
 
 #include "zk/shell/desktop_state.h"
@@ -34,6 +33,10 @@ scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& des
 
 MissionReturnState& arrange_mission_return(DesktopState& desktop) {
   return desktop.leave_.missions;
+}
+
+MatchPageFields& arrange_match_fields(DesktopState& desktop) {
+  return desktop.match_.fields;
 }
 
 }  // namespace zk::shell::testing

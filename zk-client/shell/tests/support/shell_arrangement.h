@@ -1,8 +1,8 @@
-// The desktop's shell state, its accepted language, its display and comfort choices, its local
-// setup's records and its missions' return for a test or a benchmark to arrange directly: a page, a
-// pool, a seed, a model, a language, a comfort choice, a selector's record, the setup memory, a scheme
-// document or a kept setup put in place where the scenario starts, without the walk through the pages that would lead there. The program
-// has no such way: its pages change them only through the desktop's named transitions.
+// The desktop's records for a test or a benchmark to arrange directly: the shell state, the accepted
+// language, the display and comfort choices, the local setup's records, the missions' return and the
+// match pages' fields, put in place where the scenario starts without the walk through the pages that
+// would lead there. The program has no such way: its pages change them only through the desktop's
+// named transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -20,5 +20,8 @@ namespace zk::shell::testing {
 [[nodiscard]] scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
 // The missions page's return state, set without opening the page or starting a mission.
 [[nodiscard]] MissionReturnState& arrange_mission_return(DesktopState& desktop);
+// The match and results pages' fields, put in place where a scenario needs them without the match
+// that would have left them so.
+[[nodiscard]] MatchPageFields& arrange_match_fields(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

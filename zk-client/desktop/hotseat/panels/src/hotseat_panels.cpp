@@ -93,7 +93,7 @@ const std::string* team_name(std::span<const runtime::HudTeamRow> rows, std::uin
 }  // namespace
 
 void InMatchPanelServices::end_match_and_leave(shell::DesktopState& desktop) {
-  desktop.match_fields().running_match.reset();
+  desktop.drop_running_match();
   desktop.end_match();
   desktop.clear_status_line();
   desktop.leave_current_page();

@@ -147,7 +147,7 @@ void hotseat_start_status_panel(ui::Ui& region, StartPanelFields& fields, const 
   if (fields.preparation_cancel_notice && startable) {
     ui::request_focus_and_scroll(start);
     ui::scroll_to_response(start, kCentreAlignment);
-    fields.preparation_cancel_notice = false;
+    services.dismiss_preparation_cancel_notice();
   }
   take_child_space(region, start_holder);
   const bool start_clicked = start.clicked && first_request_this_frame(region.context(), kStartMatchText);

@@ -176,9 +176,9 @@ TEST(ActionControls, ASubmissionEmptiesTheStatusLineAndARefusalWritesItsSentence
 
 TEST(ActionControls, NothingIsSubmittedOffTheMatchPageOrAfterTheEnd) {
   ControlsRig rig;
-  rig.match.desktop->match_fields().running_match->match_finished = true;
+  shell::testing::arrange_match_fields(*rig.match.desktop).running_match->match_finished = true;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Skip turn"));
-  rig.match.desktop->match_fields().running_match->match_finished = false;
+  shell::testing::arrange_match_fields(*rig.match.desktop).running_match->match_finished = false;
   shell::testing::arrange_shell(*rig.match.desktop).page = shell::ShellPage::Results;
   ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, "Skip turn"));
   EXPECT_TRUE(rig.match.runtime->actions.empty());

@@ -128,7 +128,7 @@ TEST(HotseatPanels, AWaitingMemberIsToldWhoseTurnItIs) {
 TEST(HotseatPanels, TurnNoticeAndStatusLineAreLiveOnlyWhileTheyHoldText) {
   PanelsRig rig;
   EXPECT_FALSE(rig.has(ui::Role::Label, "Blue Caps"));
-  rig.match.desktop->match_fields().turn_team_name = "Blue Caps";
+  shell::testing::arrange_match_fields(*rig.match.desktop).turn_team_name = "Blue Caps";
   rig.match.desktop->show_status_line("The weapon is not ready.");
   rig.harness.frame();
   const ui::AccessNode* turn = rig.harness.find_node(ui::Role::Label, "Blue Caps");

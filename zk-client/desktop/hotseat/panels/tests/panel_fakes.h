@@ -96,7 +96,7 @@ struct MatchDesktop {
         shell::start_setup_match(shell, app::MatchStartRequest{.token = 0, .seed = 7, .start_flag = 0});
     EXPECT_TRUE(session.has_value());
     desktop->begin_match(std::move(owned), 1);
-    desktop->match_fields().running_match.emplace();
+    shell::testing::arrange_match_fields(*desktop).running_match.emplace();
   }
 };
 

@@ -42,9 +42,11 @@ class RecordingStartServices final : public StartPanelServices {
     return {};
   }
   void show_status_line(std::string sentence) override { *status_line = std::move(sentence); }
+  void dismiss_preparation_cancel_notice() override { *cancel_notice = false; }
 
-  // The status line the panel reads, which the rig holds.
+  // The status line and the cancelled preparation's notice the panel reads, which the rig holds.
   std::string* status_line = nullptr;
+  bool* cancel_notice = nullptr;
   std::vector<std::uint8_t> sounds;
   bool accept_sound = true;
   std::vector<std::uint16_t> healths;
@@ -72,6 +74,7 @@ struct StartRig {
       [this](ui::Ui& root) { hotseat_start_status_panel(root, fields, facts, services); }, {640.0F, 2000.0F}};
   StartRig() {
     services.status_line = &status;
+    services.cancel_notice = &cancel_notice;
     harness.frame();
   }
   [[nodiscard]] const ui::AccessNode* button(std::string_view name) const {

@@ -277,7 +277,7 @@ TEST_F(DesktopNetworkMatchTest, TheMemberWhoseTurnItIsNotIsToldWhoseItIs) {
   EXPECT_EQ(told->live, ui::LiveRegion::Polite);
   EXPECT_EQ(shown.harness.find_node(ui::Role::Label, hotseat_panels::kNoGameplayControlsText), nullptr);
   EXPECT_EQ(shown.harness.find_node(ui::Role::Button, hotseat_panels::kControlTumbetText), nullptr);
-  waiting.desktop->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*waiting.desktop).immersive_view = true;
   shown.harness.frame();
   const ui::AccessNode* over = shown.harness.node(ui::widget_id_from_key(match_hosting::kTurnHolderKey));
   ASSERT_NE(over, nullptr);
@@ -289,7 +289,7 @@ TEST_F(DesktopNetworkMatchTest, TheMemberWhoseTurnItIsNotIsToldWhoseItIs) {
   EXPECT_NE(own.harness.find_node(ui::Role::Button, hotseat_panels::kControlTumbetText), nullptr);
   EXPECT_EQ(own.harness.find_node(ui::Role::Label, line), nullptr);
   EXPECT_EQ(own.harness.find_node(ui::Role::Label, hotseat_panels::kNoGameplayControlsText), nullptr);
-  playing.desktop->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*playing.desktop).immersive_view = true;
   own.harness.frame();
   EXPECT_EQ(own.harness.node(ui::widget_id_from_key(match_hosting::kTurnHolderKey)), nullptr);
 }

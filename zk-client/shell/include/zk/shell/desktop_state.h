@@ -210,8 +210,8 @@ struct PreferenceRecords;
 
 namespace testing {
 // Tests and benchmarks arrange a desktop's shell state, its accepted language, its display and
-// comfort choices, its local setup's records and its missions' return through them (test support
-// only).
+// comfort choices, its local setup's records, its missions' return and its match pages' fields
+// through them (test support only).
 ShellState& arrange_shell(DesktopState& desktop);
 frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
 frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop);
@@ -219,6 +219,7 @@ setup_selectors::SetupSchemeFields& arrange_setup_schemes(DesktopState& desktop)
 setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop);
 scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
 MissionReturnState& arrange_mission_return(DesktopState& desktop);
+MatchPageFields& arrange_match_fields(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -661,9 +662,44 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void begin_match(std::unique_ptr<runtime::MatchRuntime> runtime, std::uint64_t identity);
   void end_match();
   [[nodiscard]] const std::string& match_status() const { return match_.status; }
-  // The fields of the match and results pages around the running match.
-  [[nodiscard]] MatchPageFields& match_fields() { return match_.fields; }
+  // The fields of the match and results pages around the running match, as the pages read them.
+  // They change through the match pages' transitions below.
   [[nodiscard]] const MatchPageFields& match_fields() const { return match_.fields; }
+  // A match is installed: its seed as the seed text, and no turn announced, replay noticed, round
+  // recorded or refused, results waiting or gameplay area known yet.
+  void prepare_match_pages(std::string seed_text);
+  // The record around the installed runtime, and its removal when the match ends or is torn down.
+  void open_running_match(RunningMatchRecord record);
+  void drop_running_match();
+  // A torn-down match leaves no announced turn team and no replay notice or flag.
+  void forget_turn_and_replay_notices();
+  // A running match was torn down, which the setup pages say once; their Start button takes it.
+  void note_preparation_cancelled() { match_.fields.preparation_cancel_notice = true; }
+  void dismiss_preparation_cancel_notice() { match_.fields.preparation_cancel_notice = false; }
+  // The frame drive's steps: the HUD snapshot it accepted (which announces a new turn team), and
+  // its stop when the match's end was refused.
+  void accept_hud_snapshot(std::shared_ptr<const runtime::TurnHud> snapshot);
+  void stop_match_drive();
+  // The round end's steps: the record of the round was refused, or it was recorded with its outcome
+  // (the results pages then have new results to take); the end-of-match music they ask for.
+  void refuse_round_record() { match_.fields.round_record_failed = true; }
+  void record_round_outcome(runtime::RoundOutcome outcome);
+  void request_end_music(std::optional<EndMusicRequest> request) {
+    match_.fields.end_music_request = std::move(request);
+  }
+  [[nodiscard]] std::optional<EndMusicRequest> take_end_music_request();
+  // Reads and clears the new-results mark in one step; the results pages take it once.
+  [[nodiscard]] bool take_new_results();
+  // The seed text the results' next round reads, as entered or chosen there.
+  void enter_round_seed_text(std::string text) { match_.fields.last_seed_text = std::move(text); }
+  // The gameplay area drawn this frame, for the match input.
+  void note_gameplay_world(ui::WidgetId world) { match_.fields.gameplay_world_id = world; }
+  // The replay panel's fields, lent to the panel for one pass and returned after it; the results
+  // pages' replay controls clear the panel's status line and set its action status.
+  [[nodiscard]] ReplayPanelFields lend_replay_panel_fields();
+  void return_replay_panel_fields(ReplayPanelFields fields);
+  void clear_replay_panel_status() { match_.fields.saved_replays.status_line.clear(); }
+  void show_replay_action_status(std::string text) { match_.fields.hotseat_action_status = std::move(text); }
   void set_match_status(std::string text) { match_.status = std::move(text); }
   void set_match_input_suspended(bool suspended) { match_.input_suspended = suspended; }
   // What the match's presentation tells the dispatch: the match fills the window, the in-match
@@ -966,6 +1002,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   friend setup_memory::SetupMemoryFields& testing::arrange_setup_memory(DesktopState& desktop);
   friend scheme_editor::SchemeEditorDocuments& testing::arrange_scheme_documents(DesktopState& desktop);
   friend MissionReturnState& testing::arrange_mission_return(DesktopState& desktop);
+  friend MatchPageFields& testing::arrange_match_fields(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;

@@ -1,7 +1,8 @@
 // The desktop's fields of the match and results pages: the running match's record around its
 // runtime (the runtime itself is the desktop's, see `DesktopState::begin_match`), how it is shown,
 // what it last reported to the pages, and what its end left for the results pages. The match host
-// writes them each frame; the status page, the in-match panels and the results pages read them.
+// changes them each frame through the desktop's named transitions; the status page, the in-match
+// panels and the results pages read them.
 #pragma once
 
 #include <cstddef>
@@ -191,6 +192,13 @@ struct EndMusicRequest {
   friend bool operator==(const EndMusicRequest&, const EndMusicRequest&) = default;
 };
 
+// The replay panel's fields as the panel takes them for one pass.
+struct ReplayPanelFields {
+  action_replay::SavedReplays saved_replays{};
+  std::string hotseat_action_status{};
+  bool pending_gameplay_input_refresh = false;
+};
+
 struct MatchPageFields {
   std::optional<RunningMatchRecord> running_match{};
   // The ended round could not be recorded.
@@ -221,6 +229,11 @@ struct MatchPageFields {
   std::string hotseat_action_status{};
   bool pending_gameplay_input_refresh = false;
 };
+
+// The snapshot's active team becomes the announced turn team, with its name from the snapshot's
+// team rows (empty when they have none); a snapshot without an active tumbet, or of the team already
+// announced, changes nothing.
+void announce_turn_team(MatchPageFields& fields, const runtime::TurnHud& snapshot);
 
 // The outcome of the running match's round, when it was recorded.
 [[nodiscard]] inline const runtime::RoundOutcome* round_outcome(const MatchPageFields& fields) {

@@ -9,6 +9,7 @@
 
 #include "fake_settings_desktop.h"
 #include "menu_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/match_menu/original_match_menu.h"
 #include "zk/match_menu_modern/modern_match_cards.h"
 #include "zk/match_normal/match_menu_record.h"
@@ -53,8 +54,8 @@ class MenuKeysTest : public MenuDesktopTest {
 
 TEST_F(MenuKeysTest, EscapeOpensTheMenuAndADrawEndsTheRound) {
   start_match();
-  desktop_->match_fields().immersive_view = true;
-  desktop_->match_fields().gameplay_focus_request = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).gameplay_focus_request = true;
   for (int i = 0; i < 3; ++i) frame();
   runtime::LocalMatchRuntime& live = owner().live();
   for (int i = 0; i < kEndFrameLimit && !live.local_control_view(); ++i) frame();
@@ -115,8 +116,8 @@ class ModernMenuTest : public MenuKeysTest {
 
 TEST_F(ModernMenuTest, EscapeOpensTheModernCardsTheOptionsChangeMusicAndADrawEndsTheRound) {
   start_match();
-  desktop_->match_fields().immersive_view = true;
-  desktop_->match_fields().gameplay_focus_request = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).gameplay_focus_request = true;
   for (int i = 0; i < 3; ++i) frame();
   runtime::LocalMatchRuntime& live = owner().live();
   for (int i = 0; i < kEndFrameLimit && !live.local_control_view(); ++i) frame();
@@ -158,7 +159,7 @@ TEST_F(ModernMenuTest, EscapeOpensTheModernCardsTheOptionsChangeMusicAndADrawEnd
 
 TEST_F(MenuDesktopTest, QuitLeavesTheMatchPage) {
   start_match();
-  desktop_->match_fields().immersive_view = true;
+  shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
   frame();
   harness_->key(ui::Key::Escape);
   frame();

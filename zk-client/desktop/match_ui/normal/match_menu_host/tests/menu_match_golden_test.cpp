@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "menu_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/base/sha256.h"
 #include "zk/engine/match_engine.h"
 #include "zk/match_normal/match_menu_record.h"
@@ -52,7 +53,7 @@ class MenuMatchGolden : public test::MenuDesktopTest {
   ScriptRun play(bool with_menu) {
     ScriptRun run;
     start_match();
-    desktop_->match_fields().immersive_view = true;
+    shell::testing::arrange_match_fields(*desktop_).immersive_view = true;
     std::size_t next = 0;
     std::size_t next_menu = 0;
     for (int frames = 0; frames < kFrameLimit && tick() < kScriptEndTick; ++frames) {

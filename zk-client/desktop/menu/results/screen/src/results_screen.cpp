@@ -114,7 +114,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     const std::shared_ptr<const runtime::ActionReplayStatus> state = replay_state();
     return state != nullptr && state->replay_open;
   }
-  void clear_action_replay_message() override { desktop_->match_fields().saved_replays.status_line.clear(); }
+  void clear_action_replay_message() override { desktop_->clear_replay_panel_status(); }
   [[nodiscard]] std::string request_action_replay(std::uint8_t command) override {
     runtime::MatchRuntime* match = desktop_->match_runtime();
     if (match == nullptr) return {};
@@ -123,9 +123,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     if (!answered) return std::string(answered.error().message());
     return {};
   }
-  void set_replay_status(std::string text) override {
-    desktop_->match_fields().hotseat_action_status = std::move(text);
-  }
+  void set_replay_status(std::string text) override { desktop_->show_replay_action_status(std::move(text)); }
   [[nodiscard]] std::string_view replay_status_text() const override {
     return desktop_->match_fields().hotseat_action_status;
   }
@@ -177,9 +175,7 @@ class DesktopResults final : public menu_results::ResultsDesktop {
     const auto& running = desktop_->match_fields().running_match;
     return running ? running->match_session_id : 0;
   }
-  [[nodiscard]] bool take_new_results() override {
-    return std::exchange(desktop_->match_fields().results_ready, false);
-  }
+  [[nodiscard]] bool take_new_results() override { return desktop_->take_new_results(); }
   [[nodiscard]] bool local_engine_available() const override {
     return !flow_->services().network_session_active(*desktop_);
   }

@@ -55,8 +55,9 @@ struct StartPanelFields {
   // The desktop's status line as it reads now; the panel changes it through the services.
   const std::string& status_line;
   ui::StatusLine option_scheme_note;
-  // A preparation was cancelled; the Start button takes the focus once it may.
-  bool& preparation_cancel_notice;
+  // A preparation was cancelled; the Start button takes the focus once it may, and then the panel
+  // dismisses the notice through the services.
+  const bool& preparation_cancel_notice;
 };
 
 // What the panel reads of the desktop this frame.
@@ -90,6 +91,8 @@ class StartPanelServices {
   [[nodiscard]] virtual std::expected<void, std::string> begin_hotseat_match() = 0;
   // The desktop's status line shows the sentence (empty: nothing).
   virtual void show_status_line(std::string sentence) = 0;
+  // The cancelled preparation's notice was taken by the Start button.
+  virtual void dismiss_preparation_cancel_notice() = 0;
 };
 
 // The largest tumbets per team for `team_count` selected teams, so that no match holds more than
