@@ -30,6 +30,7 @@
 #include "network_match_fixture.h"
 #include "network_match_play.h"
 #include "picture_check.h"
+#include "shell_arrangement.h"
 #include "team_library_file.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
@@ -572,7 +573,7 @@ TEST_F(ClassicPagesImageTest, TheTeamEditor) {
   frames(3);
   check("classic_pages_team_library.png");
   // The window in its speech mode, as "Choose speech bank" of the team details opens it.
-  desktop_->team_editor().options_speech_mode = true;
+  shell::testing::arrange_team_editor(*desktop_).options_speech_mode = true;
   settle([this] {
     return harness_->find_node(ui::Role::ComboBox, team_form::kSpeechBankChooserLabel) != nullptr &&
            desktop_->data().slot.empty() && jobs_.empty();

@@ -199,20 +199,27 @@ class DesktopLeaveServices final : public LeavePageServices {
     return team_editor_storage::check_draft_speech_bank(team, name);
   }
   void assign_team_bank(std::string_view name) override {
-    team_editor_storage::TeamEditorState& team = desktop_.team_editor();
-    if (!team_editor_storage::assign_draft_speech_bank(team, name)) return;
-    // The speech bank window that led to the bank editor has done its work once a bank came back
-    // from there: the team editor shows the team with its new bank, and the window's button keeps
-    // the keyboard's place as when the window is closed.
-    if (team.options_open && team.options_speech_mode) {
-      team.options_open = false;
-      team.focus_return.reset();
-      team.highlight_speech_button = true;
-      team.highlight_options_button = false;
-    }
+    desktop_.edit_team_editor([name](team_editor_storage::TeamEditorState& team) {
+      if (!team_editor_storage::assign_draft_speech_bank(team, name)) return;
+      // The speech bank window that led to the bank editor has done its work once a bank came
+      // back from there: the team editor shows the team with its new bank, and the window's button
+      // keeps the keyboard's place as when the window is closed.
+      if (team.options_open && team.options_speech_mode) {
+        team.options_open = false;
+        team.focus_return.reset();
+        team.highlight_speech_button = true;
+        team.highlight_options_button = false;
+      }
+    });
   }
-  void reset_team_workspace() override { team_editor_storage::reset_team_workspace(desktop_.team_editor()); }
-  void close_team_editor() override { team_editor_storage::close_team_editor(desktop_.team_editor()); }
+  void reset_team_workspace() override {
+    desktop_.edit_team_editor(
+        [](team_editor_storage::TeamEditorState& team) { team_editor_storage::reset_team_workspace(team); });
+  }
+  void close_team_editor() override {
+    desktop_.edit_team_editor(
+        [](team_editor_storage::TeamEditorState& team) { team_editor_storage::close_team_editor(team); });
+  }
   // A terrain job whose data operation ended unanswered is ended before the page is left.
   void drop_idle_terrain_request(LeavePageFields& /*fields*/) override {
     terrain_editor_jobs::TerrainDesktop view = terrain_view();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "shell_arrangement.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_pages.h"
@@ -21,7 +22,7 @@ namespace {
 struct TeamEditorDesktop {
   std::unique_ptr<DesktopState> desktop =
       DesktopState::new_desktop(std::nullopt, DataFolderDiscovery::none());
-  team_editor_storage::TeamEditorState& team = desktop->team_editor();
+  team_editor_storage::TeamEditorState& team = shell::testing::arrange_team_editor(*desktop);
 
   TeamEditorDesktop() {
     EXPECT_TRUE(desktop->open_home_destination_page(kHomePlay));

@@ -899,8 +899,12 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
   std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain = std::move(parts.terrain);
-  parts.team_editor = &desktop.team_editor();
-  auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
+  // The modern Teams screen is made over the desktop's team pages' state, which it edits for the run.
+  std::unique_ptr<OriginalRootFrame> root;
+  desktop.edit_team_editor([&parts, &root](team_editor_storage::TeamEditorState& shared) {
+    parts.team_editor = &shared;
+    root = std::make_unique<OriginalRootFrame>(std::move(parts));
+  });
   root->use_scene_preview(scene_preview);
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();

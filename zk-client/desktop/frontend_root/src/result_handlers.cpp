@@ -431,9 +431,10 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
   // were.
   void import_team_pool_into_editor(data_source::DataSourceState& /*state*/,
                                     const std::vector<std::uint8_t>& bytes) override {
-    team_editor_storage::TeamEditorState& teams = desktop_.team_editor();
-    if (auto added = team_editor_storage::add_legacy_teams_to_library(teams, bytes); !added)
-      teams.team_status = std::move(added).error();
+    desktop_.edit_team_editor([&bytes](team_editor_storage::TeamEditorState& teams) {
+      if (auto added = team_editor_storage::add_legacy_teams_to_library(teams, bytes); !added)
+        teams.team_status = std::move(added).error();
+    });
   }
 
   // A terrain the terrain editor's job waits for lands in the editor (one prepared for the Setup

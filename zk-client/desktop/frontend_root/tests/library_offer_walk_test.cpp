@@ -16,6 +16,7 @@
 
 #include "classic_setup_walk.h"
 #include "desktop_walk.h"
+#include "shell_arrangement.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -463,7 +464,7 @@ TEST(LibraryOfferWalk, TheClassicTeamEditorsWholeLifeFromTheTitleToTheSetupAfter
   ASSERT_NO_FATAL_FAILURE(open_library_teams());
   const std::vector<std::string> at_start = w.names_on_disk();
   ASSERT_EQ(at_start, (std::vector<std::string>{"Ants", "Bees"}));
-  team_editor_storage::TeamEditorState& teams = w.desktop->team_editor();
+  team_editor_storage::TeamEditorState& teams = shell::testing::arrange_team_editor(*w.desktop);
 
   // The page opens on the library's first team in the team details dialog; its "Team library and
   // speech" window holds the team list, whose "New team" opens a new team in the dialog.

@@ -28,6 +28,7 @@
 #include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
+#include "shell_arrangement.h"
 #include "zk/app/app_types.h"
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/bank_editor_storage/bank_editing_state.h"
@@ -152,7 +153,7 @@ class OriginalBankDesktop : public ::testing::Test {
     root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
         .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()),
         .local_match = flow_,
-        .team_editor = &desktop_->team_editor(),
+        .team_editor = &shell::testing::arrange_team_editor(*desktop_),
     });
     // The page services over the root frame's bank editor, as the program installs them: the leave
     // hands the bank chosen there to the team.
@@ -333,7 +334,7 @@ TEST_P(OriginalBankWalk, FromTheTitleTheTeamEditorOpensTheSoundBankPageWhoseNewS
     return desktop_->page() == ShellPage::SetupEditor && shows("Team details dialog");
   })) << report();
   ASSERT_TRUE(activate(Role::Button, "Choose speech bank"));
-  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  team_editor_storage::TeamEditorState& team = shell::testing::arrange_team_editor(*desktop_);
   ASSERT_TRUE(team.options_open && team.options_speech_mode);
   ASSERT_TRUE(frames_until([&] { return editor().library_load_requested && idle(); })) << report();
 
@@ -633,7 +634,7 @@ TEST_F(OriginalBankDesktop, TheClassicSoundBankWindowsWholeLifeFromTheTitleToThe
   ASSERT_NE(chooser, nullptr);
   EXPECT_EQ(chooser->value, std::optional<std::string>("Voices 2"));
   ASSERT_TRUE(click(Role::Button, team_form::kAssignSpeechBankButton));
-  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  team_editor_storage::TeamEditorState& team = shell::testing::arrange_team_editor(*desktop_);
   ASSERT_TRUE(team.field_draft.has_value());
   EXPECT_EQ(team.field_draft->speech_bank, user_bank_token_text(voices_2)) << report();
   // Out by Escape, one window at a time, to the Setup, and Back to the title.

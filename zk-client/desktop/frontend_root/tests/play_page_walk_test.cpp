@@ -20,6 +20,7 @@
 #include "folder_panel_arrangement.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
+#include "shell_arrangement.h"
 #include "zk/assets/asset_store.h"
 #include "zk/base/sha256.h"
 #include "zk/battle_setup/battle_setup.h"
@@ -277,7 +278,7 @@ TEST_F(PlayPageWalk, OneHumanTeamOpensTheMissionsWithItsLibraryTeamStored) {
   const base::Bytes pool = d_.desktop->shell().team_pool->bytes();
   team_library::LibraryTeam team{.id = 12};
   std::ranges::copy(pool.subspan(0, team.record.size()), team.record.begin());
-  d_.desktop->team_editor().library_state.current.teams = {team};
+  shell::testing::arrange_team_editor(*d_.desktop).library_state.current.teams = {team};
   settle();
   key(Key::Enter);
   key(Key::Enter);

@@ -122,7 +122,7 @@ TEST_F(ResultHandlersTest, ATeamPoolReadOnATeamLibraryPageJoinsTheWorkingLibrary
     for (std::size_t i = 0; i < teams.size(); ++i)
       teams[i].name = "Legacy " + std::to_string(page) + " " + std::to_string(i);
     const std::vector<std::uint8_t> bytes = testkit::write_team_pool(teams);
-    team_editor_storage::TeamEditorState& editor = d_.desktop->team_editor();
+    team_editor_storage::TeamEditorState& editor = shell::testing::arrange_team_editor(*d_.desktop);
     const std::size_t before = editor.library_state.current.teams.size();
     const std::size_t undo = editor.library_state.undo.size();
     const auto pool_records = [&]() -> std::optional<std::size_t> {
@@ -379,10 +379,11 @@ TEST_F(ResultHandlersTest, ALibraryJobIsAnsweredByTheFrontEndThatStartedIt) {
       {"the original-style load off the team pages", storage::StorageOwner::ClassicPages, false,
        shell::ShellPage::Home, storage::kNoSavedTeamLibrary, false},
   };
-  auto teams = std::make_shared<team_setup_desk::ModernTeams>(d_.desktop->team_editor());
+  auto teams =
+      std::make_shared<team_setup_desk::ModernTeams>(shell::testing::arrange_team_editor(*d_.desktop));
   std::unique_ptr<data_source::ResultHandlers> handlers =
       desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, teams);
-  storage::TeamEditorState& record = d_.desktop->team_editor();
+  storage::TeamEditorState& record = shell::testing::arrange_team_editor(*d_.desktop);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     record = storage::TeamEditorState{};

@@ -18,6 +18,7 @@
 #include "desktop_walk.h"
 #include "hotseat_fixture.h"
 #include "result_handlers.h"
+#include "shell_arrangement.h"
 #include "zk/desktop_match/desktop_match.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -391,7 +392,8 @@ TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChose
     return formats::team_record_bytes(*record);
   };
   ASSERT_EQ(d.desktop->shell().pool_slots, (shell::PoolSlots{0, 1, -1, -1, -1, -1}));
-  std::vector<team_library::LibraryTeam>& teams = d.desktop->team_editor().library_state.current.teams;
+  std::vector<team_library::LibraryTeam>& teams =
+      shell::testing::arrange_team_editor(*d.desktop).library_state.current.teams;
   teams = {{8, pool_record(1)}, {7, pool_record(0)}};
   RootRig rig(d);
   auto& harness = rig.harness;
@@ -483,7 +485,8 @@ TEST_F(SetupRowTest, TheMissionsOpenWithTheSetupStored) {
       settings_file::RecordStorage{d_.user_folder(), settings_file::kBattleSetupRecord};
   auto record = formats::team_pool_record(d_.desktop->shell().team_pool->bytes(), 0);
   ASSERT_TRUE(record.has_value());
-  d_.desktop->team_editor().library_state.current.teams = {{5, formats::team_record_bytes(*record)}};
+  shell::testing::arrange_team_editor(*d_.desktop).library_state.current.teams = {
+      {5, formats::team_record_bytes(*record)}};
   harness_->frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::ListBoxOption, "Add team Team 1"));
   harness_->frame();

@@ -87,7 +87,7 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
     root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
         .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()),
         .local_match = flow_,
-        .team_editor = &desktop_->team_editor(),
+        .team_editor = &shell::testing::arrange_team_editor(*desktop_),
     });
     desktop_->set_page_services(desktop_page_services(flow_));
     desktop_->set_result_handlers(desktop_result_handlers(*desktop_, flow_, nullptr, nullptr,
@@ -357,7 +357,7 @@ TEST_P(SetupTeamsWalk, TheClassicSpeechBankWindowAssignsABankAndOpensTheSoundBan
            harness_->find_node(Role::Label, "Team details dialog") != nullptr;
   })) << report();
 
-  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  team_editor_storage::TeamEditorState& team = shell::testing::arrange_team_editor(*desktop_);
   team.options_open = true;
   team.options_speech_mode = true;
   ModernBanks& banks = *root_->modern_teams()->banks;
@@ -455,7 +455,7 @@ TEST_P(SetupTeamsWalk, AnEmptyClassicSetupReceivesTheTwoHumanTeamsOfTheUsersLibr
 // data's team file and offers its teams, none chosen.
 TEST_P(SetupTeamsWalk, ALibraryWithoutTwoHumanTeamsLeavesTheSetupToTheGameDataTeamFile) {
   if (GetParam()) GTEST_SKIP() << "the modern Play page's battle starts from the teams its user adds";
-  team_editor_storage::TeamEditorState& teams = desktop_->team_editor();
+  team_editor_storage::TeamEditorState& teams = shell::testing::arrange_team_editor(*desktop_);
   team_library::TeamLibrary library = team_starters::build_starter_teams();
   library.teams.pop_back();
   teams.library_state.current = library;
@@ -511,7 +511,7 @@ TEST_P(SetupTeamsWalk, TheClassicTeamEditorWalkFromTheFirstPageByKeys) {
   // A new team's controller switches: the computer kind at its middle difficulty, then "Hard".
   ASSERT_TRUE(tab_to(Role::RadioButton, "Computer")) << focus_name();
   press(ui::Key::Space);
-  team_editor_storage::TeamEditorState& team = desktop_->team_editor();
+  team_editor_storage::TeamEditorState& team = shell::testing::arrange_team_editor(*desktop_);
   ASSERT_TRUE(team.field_draft.has_value());
   EXPECT_EQ(team.field_draft->controller, 50);
   ASSERT_TRUE(tab_to(Role::Button, "Computer Hard (100)")) << focus_name();

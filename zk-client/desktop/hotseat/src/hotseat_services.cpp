@@ -121,35 +121,36 @@ std::shared_ptr<const shell::InventoryCarryOver> HotseatServices::inventory_carr
 }
 
 void HotseatServices::load_team_library_for_match(shell::DesktopState& desktop, HotseatState& hotseat) {
-  team_editor_storage::TeamEditorState* pages = team_pages(desktop);
-  if (pages == nullptr) return;
-  const shell::ShellState& shell = desktop.shell();
-  team_editor_competition::MatchTeams match;
-  match.demonstration = hotseat.demonstration_marker;
-  match.user_folder = desktop.user_folder();
-  match.game_data_roots = seed_protected_folders(desktop);
-  match.working = &pages->library_state.current;
-  match.pool = shell.team_pool ? &*shell.team_pool : nullptr;
-  match.slots = shell.pool_slots;
-  for (const app::SetupTeamEntry& team : shell.app->setup_draft().teams)
-    match.app_teams.push_back(team.team_id);
-  TeamStatisticsState& statistics = hotseat.statistics;
-  team_editor_competition::load_team_library_for_match(
-      match, {statistics.series_credit, statistics.notice, statistics.next_series_competition_id});
+  edit_team_pages(desktop, [&desktop, &hotseat](team_editor_storage::TeamEditorState& pages) {
+    const shell::ShellState& shell = desktop.shell();
+    team_editor_competition::MatchTeams match;
+    match.demonstration = hotseat.demonstration_marker;
+    match.user_folder = desktop.user_folder();
+    match.game_data_roots = seed_protected_folders(desktop);
+    match.working = &pages.library_state.current;
+    match.pool = shell.team_pool ? &*shell.team_pool : nullptr;
+    match.slots = shell.pool_slots;
+    for (const app::SetupTeamEntry& team : shell.app->setup_draft().teams)
+      match.app_teams.push_back(team.team_id);
+    TeamStatisticsState& statistics = hotseat.statistics;
+    team_editor_competition::load_team_library_for_match(
+        match, {statistics.series_credit, statistics.notice, statistics.next_series_competition_id});
+  });
 }
 
 void HotseatServices::save_team_statistics(shell::DesktopState& desktop, TeamStatisticsState& statistics) {
-  team_editor_storage::TeamEditorState* pages = team_pages(desktop);
-  if (pages == nullptr || !statistics.pending) return;
-  std::optional<series_credit::DecidedCompetition> decided = decided_competition_of(*statistics.pending);
-  statistics_save::save_team_statistics({.series_credit = statistics.series_credit,
-                                         .decided_competition = decided,
-                                         .competition_status = statistics.notice,
-                                         .team_pages = *pages,
-                                         .data_job_running = desktop.data_job_running(),
-                                         .user_folder = desktop.user_folder(),
-                                         .game_data_roots = seed_protected_folders(desktop)});
-  if (!decided) statistics.pending.reset();
+  edit_team_pages(desktop, [&desktop, &statistics](team_editor_storage::TeamEditorState& pages) {
+    if (!statistics.pending) return;
+    std::optional<series_credit::DecidedCompetition> decided = decided_competition_of(*statistics.pending);
+    statistics_save::save_team_statistics({.series_credit = statistics.series_credit,
+                                           .decided_competition = decided,
+                                           .competition_status = statistics.notice,
+                                           .team_pages = pages,
+                                           .data_job_running = desktop.data_job_running(),
+                                           .user_folder = desktop.user_folder(),
+                                           .game_data_roots = seed_protected_folders(desktop)});
+    if (!decided) statistics.pending.reset();
+  });
 }
 
 const CompetitionSeries& HotseatServices::competition_series() const {

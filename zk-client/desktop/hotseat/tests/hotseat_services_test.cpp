@@ -3,6 +3,7 @@
 // a network game owns the rounds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -88,7 +89,10 @@ TEST(HotseatServicesSupplies, TheSetupsTeamsWithTheStockOfTheirSlots) {
 class TeamPagesServices final : public HotseatServices {
  public:
   team_editor_storage::TeamEditorState* pages = nullptr;
-  team_editor_storage::TeamEditorState* team_pages(shell::DesktopState&) override { return pages; }
+  void edit_team_pages(shell::DesktopState&,
+                       const std::function<void(team_editor_storage::TeamEditorState&)>& edit) override {
+    if (pages != nullptr) edit(*pages);
+  }
 };
 
 TEST(HotseatServicesCredit, WithoutTeamPagesNothingIsCapturedOrSaved) {

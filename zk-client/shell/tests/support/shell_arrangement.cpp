@@ -4,6 +4,7 @@
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/preference_records.h"
 #include "zk/shell/shell_state.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 
 namespace zk::shell::testing {
 
@@ -37,6 +38,14 @@ MissionReturnState& arrange_mission_return(DesktopState& desktop) {
 
 MatchPageFields& arrange_match_fields(DesktopState& desktop) {
   return desktop.match_.fields;
+}
+
+team_editor_storage::TeamEditorState& arrange_team_editor(DesktopState& desktop) {
+  return *desktop.team_editor_;
+}
+
+team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desktop) {
+  return *desktop.team_list_fields_;
 }
 
 }  // namespace zk::shell::testing

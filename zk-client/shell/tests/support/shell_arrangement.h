@@ -1,8 +1,8 @@
 // The desktop's records for a test or a benchmark to arrange directly: the shell state, the accepted
-// language, the display and comfort choices, the local setup's records, the missions' return and the
-// match pages' fields, put in place where the scenario starts without the walk through the pages that
-// would lead there. The program has no such way: its pages change them only through the desktop's
-// named transitions.
+// language, the display and comfort choices, the local setup's records, the missions' return, the
+// match pages' fields and the team pages' records, put in place where the scenario starts without
+// the walk through the pages that would lead there. The program has no such way: its pages change
+// them only through the desktop's named transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -23,5 +23,9 @@ namespace zk::shell::testing {
 // The match and results pages' fields, put in place where a scenario needs them without the match
 // that would have left them so.
 [[nodiscard]] MatchPageFields& arrange_match_fields(DesktopState& desktop);
+// The team pages' state with the working team library, and the team list page's fields, put in
+// place without the library job, the page visit or the team operation that would have left them so.
+[[nodiscard]] team_editor_storage::TeamEditorState& arrange_team_editor(DesktopState& desktop);
+[[nodiscard]] team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

@@ -1,6 +1,7 @@
 // The desktop's match host over the match hosting's frame, drive and replay panel, and the desktop's
 // local match flow whose matches it drives.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -164,8 +165,9 @@ class DesktopHotseatServices final : public hotseat::HotseatServices {
   }
 
   // The desktop's own team pages: a decided series is credited into its working team library.
-  [[nodiscard]] team_editor_storage::TeamEditorState* team_pages(shell::DesktopState& desktop) override {
-    return &desktop.team_editor();
+  void edit_team_pages(shell::DesktopState& desktop,
+                       const std::function<void(team_editor_storage::TeamEditorState&)>& edit) override {
+    desktop.edit_team_editor(edit);
   }
 
   // The missions of this desktop.

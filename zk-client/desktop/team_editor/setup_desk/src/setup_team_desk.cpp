@@ -102,11 +102,14 @@ void reconcile_after_restore(shell::DesktopState& desktop, storage::TeamPagesDes
 }
 
 bool take_answer(shell::DesktopState& desktop, const data_source::DataJobMessage& message) {
-  storage::TeamEditorState& state = desktop.team_editor();
-  if (!storage::storage_pending(state)) return false;
-  storage::TeamPagesDesk pages = pages_desk(desktop);
-  reconcile_after_restore(desktop, pages);
-  return storage::apply_team_library_job_result(pages, state, message);
+  if (!storage::storage_pending(desktop.team_editor())) return false;
+  bool taken = false;
+  desktop.edit_team_editor([&](storage::TeamEditorState& state) {
+    storage::TeamPagesDesk pages = pages_desk(desktop);
+    reconcile_after_restore(desktop, pages);
+    taken = storage::apply_team_library_job_result(pages, state, message);
+  });
+  return taken;
 }
 
 }  // namespace
@@ -115,35 +118,46 @@ std::expected<void, std::string> edit_desktop_setup_team(shell::DesktopState& de
                                                          std::optional<std::uint32_t> pool_index) {
   storage::TeamPagesDesk pages = pages_desk(desktop);
   team_editor::SetupTeamDesk desk = setup_desk(desktop, pages);
-  return team_editor::edit_setup_team(desk, desktop.team_editor(), pool_index);
+  std::expected<void, std::string> edited;
+  desktop.edit_team_editor([&](storage::TeamEditorState& state) {
+    edited = team_editor::edit_setup_team(desk, state, pool_index);
+  });
+  return edited;
 }
 
 std::expected<void, std::string> open_desktop_setup_team_editor(shell::DesktopState& desktop) {
   storage::TeamPagesDesk pages = pages_desk(desktop);
   team_editor::SetupTeamDesk desk = setup_desk(desktop, pages);
-  return team_editor::open_setup_team_editor(desk, desktop.team_editor());
+  std::expected<void, std::string> opened;
+  desktop.edit_team_editor(
+      [&](storage::TeamEditorState& state) { opened = team_editor::open_setup_team_editor(desk, state); });
+  return opened;
 }
 
 void request_desktop_team_library(shell::DesktopState& desktop) {
-  storage::TeamEditorState& state = desktop.team_editor();
-  if (state.library_load_requested || state.library_loaded || !desktop.user_folder() ||
-      !desktop.data().slot.empty() || storage::storage_pending(state))
+  const storage::TeamEditorState& current = desktop.team_editor();
+  if (current.library_load_requested || current.library_loaded || !desktop.user_folder() ||
+      !desktop.data().slot.empty() || storage::storage_pending(current))
     return;
-  state.library_load_requested = true;
-  storage::TeamPagesDesk pages = pages_desk(desktop);
-  storage::start_team_library_load(pages, state);
+  desktop.edit_team_editor([&desktop](storage::TeamEditorState& state) {
+    state.library_load_requested = true;
+    storage::TeamPagesDesk pages = pages_desk(desktop);
+    storage::start_team_library_load(pages, state);
+  });
 }
 
 bool finish_pending_setup_team_edit(shell::DesktopState& desktop) {
-  storage::TeamEditorState& state = desktop.team_editor();
-  if (!state.pending_setup_edit || !desktop.data().slot.empty()) return false;
+  if (!desktop.team_editor().pending_setup_edit || !desktop.data().slot.empty()) return false;
   storage::TeamPagesDesk pages = pages_desk(desktop);
   team_editor::SetupTeamDesk desk = setup_desk(desktop, pages);
-  return team_editor::complete_pending_setup_edit(desk, state);
+  bool finished = false;
+  desktop.edit_team_editor([&](storage::TeamEditorState& state) {
+    finished = team_editor::complete_pending_setup_edit(desk, state);
+  });
+  return finished;
 }
 
 void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flow) {
-  storage::TeamEditorState& state = desktop.team_editor();
   storage::TeamPagesDesk pages = pages_desk(desktop);
   // An edit that opened the team editor: the Setup's own step waits for the Setup to show again.
   if (finish_pending_setup_team_edit(desktop) && desktop.page() != shell::ShellPage::Setup) return;
@@ -171,7 +185,8 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
       .quick_game_request = quick_game_request,
   };
   const bool had_pool = teams.setup_pool != nullptr;
-  team_ai_games::start_computer_quick_game(teams, state);
+  desktop.edit_team_editor(
+      [&teams](storage::TeamEditorState& state) { team_ai_games::start_computer_quick_game(teams, state); });
   // The two human teams given to an empty setup play with the quick games' tumbets where the setup
   // names none: a selected team without tumbets could never start.
   if (!had_pool && desktop.shell().team_pool) {
@@ -183,13 +198,15 @@ void step_setup_teams(shell::DesktopState& desktop, hotseat::LocalMatchFlow& flo
 }
 
 void keep_network_team_library(shell::DesktopState& desktop) {
-  storage::TeamEditorState& state = desktop.team_editor();
+  const storage::TeamEditorState& state = desktop.team_editor();
   if (desktop.page() == shell::ShellPage::Multiplayer && !state.library_loaded &&
       !state.library_load_requested && !storage::storage_pending(state) && desktop.user_folder() &&
       desktop.data().slot.empty()) {
     storage::TeamPagesDesk pages = pages_desk(desktop);
-    state.library_load_requested = true;
-    storage::start_team_library_load(pages, state);
+    desktop.edit_team_editor([&pages](storage::TeamEditorState& loading) {
+      loading.library_load_requested = true;
+      storage::start_team_library_load(pages, loading);
+    });
   }
   // A pool holds at most kMaxTeamPoolRecords records: a larger library offers its first teams.
   const std::vector<team_library::LibraryTeam>& teams = state.library_state.current.teams;
@@ -265,23 +282,14 @@ void fill_backdrop_schemes(shell::DesktopState& desktop, team_frontend::SetupBac
   backdrop.option_scheme = setup_selectors::scheme_choice_label(schemes.option_record, draft.options);
 }
 
-}  // namespace
-
-bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
-                                    const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
-                                    frontend_menu::FrontendStringTables& tables,
-                                    menu_workshop_screen::ModernBanks* banks) {
+// The team list page over the team pages' state and the list's fields, handed for this frame's call.
+bool draw_team_list_page(shell::DesktopState& desktop, ui::Ui& ui,
+                         const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
+                         frontend_menu::FrontendStringTables& tables,
+                         menu_workshop_screen::ModernBanks* banks, storage::TeamPagesDesk& pages,
+                         storage::TeamEditorState& state, storage::TeamListFields& fields) {
   const data_source::DataSourceState& data = desktop.data();
   const data_source::InstalledArtwork& artwork = data.artwork;
-  if (artwork.selected_strings) {
-    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
-  } else if (!tables.base.empty()) {
-    tables.base.clear();
-  }
-  storage::TeamPagesDesk pages = pages_desk(desktop);
-  reconcile_after_restore(desktop, pages);
-  storage::TeamEditorState& state = desktop.team_editor();
-  storage::TeamListFields& fields = desktop.team_list_fields();
   team_frontend_files::TeamListDesk list{
       .pages = pages,
       .teams = state,
@@ -334,6 +342,28 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
   return team_frontend::draw_team_library_page(desk, ui);
 }
 
+}  // namespace
+
+bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
+                                    const std::map<std::uint16_t, ui::TextureHandle>& bitmaps,
+                                    frontend_menu::FrontendStringTables& tables,
+                                    menu_workshop_screen::ModernBanks* banks) {
+  const data_source::DataSourceState& data = desktop.data();
+  const data_source::InstalledArtwork& artwork = data.artwork;
+  if (artwork.selected_strings) {
+    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
+  } else if (!tables.base.empty()) {
+    tables.base.clear();
+  }
+  storage::TeamPagesDesk pages = pages_desk(desktop);
+  reconcile_after_restore(desktop, pages);
+  bool left = false;
+  desktop.edit_team_list([&](storage::TeamEditorState& state, storage::TeamListFields& fields) {
+    left = draw_team_list_page(desktop, ui, bitmaps, tables, banks, pages, state, fields);
+  });
+  return left;
+}
+
 std::expected<void, std::string> open_sound_banks_from_team_editor(shell::DesktopState& desktop,
                                                                    menu_workshop_screen::ModernBanks& banks) {
   shell::ShellState before = desktop.shell();
@@ -351,22 +381,25 @@ void draw_team_speech_bank_section(shell::DesktopState& desktop, menu_workshop_s
   // The sound bank editor gave the shell back to the team editor: its button takes the focus again.
   if (desktop.take_return_from_banks()) banks.speech_bank_focus_request = true;
   const data_source::DataSourceState& data = desktop.data();
-  team_form::SpeechBankChooserDesk chooser{
-      .team = desktop.team_editor(),
-      .banks = banks.editor,
-      .choice = banks.speech_bank_choice,
-      .focus_request = banks.speech_bank_focus_request,
-      .data_job_idle = data.slot.empty(),
-      .game_data = data.asset_store().get(),
-      .finish_bank_editing =
-          [&banks, &desktop] {
-            bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(), desktop.data_status(),
-                                                 menu_workshop_screen::bank_job_sources(desktop));
-          },
-      .start_bank_library_load = [&desktop, &banks] { load_saved_banks(desktop, banks); },
-      .open_sound_banks = [&desktop, &banks] { return open_sound_banks_from_team_editor(desktop, banks); },
-  };
-  team_form::team_speech_bank_chooser(chooser, ui);
+  desktop.edit_team_editor([&](storage::TeamEditorState& team) {
+    team_form::SpeechBankChooserDesk chooser{
+        .team = team,
+        .banks = banks.editor,
+        .choice = banks.speech_bank_choice,
+        .focus_request = banks.speech_bank_focus_request,
+        .data_job_idle = data.slot.empty(),
+        .game_data = data.asset_store().get(),
+        .finish_bank_editing =
+            [&banks, &desktop] {
+              bank_editor_storage::settle_bank_job(banks.editor, desktop.data_job_slot(),
+                                                   desktop.data_status(),
+                                                   menu_workshop_screen::bank_job_sources(desktop));
+            },
+        .start_bank_library_load = [&desktop, &banks] { load_saved_banks(desktop, banks); },
+        .open_sound_banks = [&desktop, &banks] { return open_sound_banks_from_team_editor(desktop, banks); },
+    };
+    team_form::team_speech_bank_chooser(chooser, ui);
+  });
 }
 
 void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
@@ -382,32 +415,37 @@ void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
   storage::TeamPagesDesk pages = pages_desk(desktop);
   reconcile_after_restore(desktop, pages);
   team_editor::SetupTeamDesk setup = setup_desk(desktop, pages);
-  team_form::TeamEditorDesk desk{
-      .pages = pages,
-      .state = desktop.team_editor(),
-      .data_status = desktop.data_status_view(),
-      .legacy_team_file = desktop.team_list_fields().legacy_team_file,
-      .game_data_open = data.asset_store() != nullptr,
-      .resources = {.strings = &tables,
-                    .bitmaps = &artwork.menu_textures,
-                    .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},
-      .speech_bank_section = nullptr,
-      .start_legacy_team_import = [&desktop](std::string file_name) -> std::expected<void, std::string> {
-        return terrain_jobs::start_team_file_load(desktop.data_job_slot(), desktop.asset_store(),
-                                                  std::move(file_name));
-      },
-      .setup = &setup,
-  };
-  if (banks != nullptr)
-    desk.speech_bank_section = [&desktop, banks](ui::Ui& region) {
-      draw_team_speech_bank_section(desktop, *banks, region);
+  desktop.edit_team_list([&](storage::TeamEditorState& state, storage::TeamListFields& fields) {
+    team_form::TeamEditorDesk desk{
+        .pages = pages,
+        .state = state,
+        .data_status = desktop.data_status_view(),
+        .legacy_team_file = fields.legacy_team_file,
+        .game_data_open = data.asset_store() != nullptr,
+        .resources = {.strings = &tables,
+                      .bitmaps = &artwork.menu_textures,
+                      .templates = artwork.dialog_templates ? &*artwork.dialog_templates : nullptr},
+        .speech_bank_section = nullptr,
+        .start_legacy_team_import = [&desktop](std::string file_name) -> std::expected<void, std::string> {
+          return terrain_jobs::start_team_file_load(desktop.data_job_slot(), desktop.asset_store(),
+                                                    std::move(file_name));
+        },
+        .setup = &setup,
     };
-  team_form::draw_team_editor(desk, ui);
+    if (banks != nullptr)
+      desk.speech_bank_section = [&desktop, banks](ui::Ui& region) {
+        draw_team_speech_bank_section(desktop, *banks, region);
+      };
+    team_form::draw_team_editor(desk, ui);
+  });
 }
 
 bool desktop_team_pages_back(shell::DesktopState& desktop) {
   const storage::TeamPagesDesk pages = pages_desk(desktop);
-  return storage::team_pages_back_request(pages, desktop.team_editor());
+  bool back = false;
+  desktop.edit_team_editor(
+      [&](storage::TeamEditorState& state) { back = storage::team_pages_back_request(pages, state); });
+  return back;
 }
 
 }  // namespace zk::team_setup_desk

@@ -220,6 +220,8 @@ setup_memory::SetupMemoryFields& arrange_setup_memory(DesktopState& desktop);
 scheme_editor::SchemeEditorDocuments& arrange_scheme_documents(DesktopState& desktop);
 MissionReturnState& arrange_mission_return(DesktopState& desktop);
 MatchPageFields& arrange_match_fields(DesktopState& desktop);
+team_editor_storage::TeamEditorState& arrange_team_editor(DesktopState& desktop);
+team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -778,9 +780,10 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] LastBattleSetupState& last_battle_setup();
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const;
   // The team pages' state with the run's one working team library, which both front ends' team
-  // pages, the setup's team operations and the quick games work on.
-  [[nodiscard]] team_editor_storage::TeamEditorState& team_editor() { return *team_editor_; }
+  // pages, the setup's team operations and the quick games work on. A page or an operation that
+  // changes it is handed the record for the one call of `edit`.
   [[nodiscard]] const team_editor_storage::TeamEditorState& team_editor() const { return *team_editor_; }
+  void edit_team_editor(const std::function<void(team_editor_storage::TeamEditorState&)>& edit);
   // The terrain editor's block, which the workshop's terrain tool, the Play page and the Setup share.
   [[nodiscard]] terrain_editor::TerrainEditorState& terrain_editor() { return *terrain_editor_; }
   [[nodiscard]] const terrain_editor::TerrainEditorState& terrain_editor() const { return *terrain_editor_; }
@@ -793,8 +796,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
     documents_.scene_preview_scale_mode = mode;
   }
   // What the original-style team list keeps between frames: the typed legacy team file ("Teams/
-  // ZKTEAM.st1" at first) and the page that started the running team operation.
-  [[nodiscard]] team_editor_storage::TeamListFields& team_list_fields() { return *team_list_fields_; }
+  // ZKTEAM.st1" at first) and the page that started the running team operation. The team list
+  // page, which edits them in place while it draws, is handed them with the team pages' state for
+  // the one call of `edit`.
+  [[nodiscard]] const team_editor_storage::TeamListFields& team_list_fields() const {
+    return *team_list_fields_;
+  }
+  void edit_team_list(const std::function<void(team_editor_storage::TeamEditorState&,
+                                               team_editor_storage::TeamListFields&)>& edit);
   // A hub card's destination: Play and Online through the shell, the others queued for the menu.
   void open_menu_destination(std::uint8_t code);
   // The player as others see them: the multiplayer settings' name and nation, read at start and
@@ -1003,6 +1012,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   friend scheme_editor::SchemeEditorDocuments& testing::arrange_scheme_documents(DesktopState& desktop);
   friend MissionReturnState& testing::arrange_mission_return(DesktopState& desktop);
   friend MatchPageFields& testing::arrange_match_fields(DesktopState& desktop);
+  friend team_editor_storage::TeamEditorState& testing::arrange_team_editor(DesktopState& desktop);
+  friend team_editor_storage::TeamListFields& testing::arrange_team_list_fields(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,11 +137,11 @@ class HotseatServices {
       shell::DesktopState& desktop, const app::MatchSession& session,
       std::unique_ptr<view_assembly::RunningLocalMatch> runtime,
       const match_hosting::MatchInstallContext& context);
-  // The team pages' state whose working library a series' credit is captured from and credited
-  // into; none while the desktop keeps no team pages, and then no series is credited.
-  [[nodiscard]] virtual team_editor_storage::TeamEditorState* team_pages(shell::DesktopState& /*desktop*/) {
-    return nullptr;
-  }
+  // Hands `edit` the team pages' state whose working library a series' credit is captured from
+  // and credited into, for the one call; without team pages on the desktop `edit` is not called,
+  // and then no series is credited.
+  virtual void edit_team_pages(shell::DesktopState& /*desktop*/,
+                               const std::function<void(team_editor_storage::TeamEditorState&)>& /*edit*/) {}
   // Captures the competition credit of the started match from the saved and the working team
   // library into the statistics' credit, or says on their notice why there is none.
   virtual void load_team_library_for_match(shell::DesktopState& desktop, HotseatState& hotseat);
