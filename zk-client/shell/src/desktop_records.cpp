@@ -100,8 +100,12 @@ bool DesktopState::take_audio_retry_request() {
 const bank_preview::SpeechPreviewState& DesktopState::speech_preview() const {
   return audio_->speech_preview;
 }
-std::string& DesktopState::speech_catalogue_file() {
+const std::string& DesktopState::speech_catalogue_file() const {
   return audio_->speech_catalogue_file;
+}
+void DesktopState::edit_bank_catalogue_fields(
+    const std::function<void(std::string& catalogue_file, std::string& source_bank_folder)>& edit) {
+  edit(audio_->speech_catalogue_file, data_.derived.source_bank_folder);
 }
 std::string DesktopState::store_menu_preferences() {
   save_menu_preferences();

@@ -153,6 +153,11 @@ TEST(DesktopState, ANewDesktopStartsEveryRecordAtItsDefaults) {
   EXPECT_EQ(desktop->store_menu_preferences(), desktop->menu_preferences_status());
 }
 
+// The bank files window's catalogue file field is read through a const view; the window edits it
+// and the source bank folder field through the desktop's one call.
+static_assert(std::is_const_v<
+              std::remove_reference_t<decltype(std::declval<DesktopState&>().speech_catalogue_file())>>);
+
 TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndTheCatalogueFields) {
   const auto desktop = new_test_desktop(std::nullopt);
   const base::Digest first = desktop->setup_fingerprint();
@@ -170,10 +175,14 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndThe
   const base::Digest other_folder = desktop->setup_fingerprint();
   EXPECT_NE(other_folder, with_weapons);
   // The bank pages' speech cue catalogue file and source bank folder.
-  desktop->speech_catalogue_file() = "Data/Wav/Other.wdb";
+  desktop->edit_bank_catalogue_fields(
+      [](std::string& catalogue_file, std::string&) { catalogue_file = "Data/Wav/Other.wdb"; });
+  EXPECT_EQ(desktop->speech_catalogue_file(), "Data/Wav/Other.wdb");
   const base::Digest other_catalogue = desktop->setup_fingerprint();
   EXPECT_NE(other_catalogue, other_folder);
-  desktop->source_bank_folder_field() = "Pirates";
+  desktop->edit_bank_catalogue_fields(
+      [](std::string&, std::string& source_bank_folder) { source_bank_folder = "Pirates"; });
+  EXPECT_EQ(desktop->data().derived.source_bank_folder, "Pirates");
   EXPECT_NE(desktop->setup_fingerprint(), other_catalogue);
 }
 

@@ -40,38 +40,43 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
                                      bank_frontend::BankWindowRecord& record) {
   if (banks == nullptr) return false;
   const data_source::DataSourceState& data = desktop.data();
-  bank_frontend::BankEditorWindowDesk desk{
-      .window = window_desk(desktop, *banks),
-      .record = record,
-      .store = *banks->store,
-      .sources = menu_workshop_screen::bank_job_sources(desktop),
-      .data_status = data.status_line(),
-      .bank_tool = data.bank_tool(),
-      .language = tool_language(desktop),
-      .bitmaps = &bitmaps,
-      .catalogue =
-          data.derived.speech_cue_catalogue == nullptr
-              ? nullptr
-              : static_cast<const bank_preview::SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get()),
-      .source_bank_folder = data.derived.source_bank_folder,
-      .typed_data_folder = data.typed_folder_path(),
-      .catalogue_file_name = &desktop.speech_catalogue_file(),
-      .source_bank_folder_field = &desktop.source_bank_folder_field(),
-      .catalogue_summary = data.derived.speech_catalogue_summary,
-      // The load reads the file named in the "Catalogue filename" field, which the workshop's speech
-      // bank section edits too.
-      .load_catalogue =
-          [&desktop] {
-            desktop.start_speech_cue_catalogue_load(
-                bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()));
-          },
-      .audio_status = data.audio_status(),
-      .retry_audio = [&desktop] { desktop.request_audio_retry(); },
-      .returning_to_team = desktop.leave_fields().bank.saved_shell.has_value(),
-      .leave = [&desktop] { desktop.leave_current_page(); },
-      .request_leave_page = [&desktop] { desktop.request_leave_page(); },
-  };
-  return bank_frontend::draw_bank_editor_window(desk, root);
+  bool clicked = false;
+  // The catalogue fields are the desktop's strings, edited in place while the window draws.
+  desktop.edit_bank_catalogue_fields([&](std::string& catalogue_file, std::string& source_bank_folder) {
+    bank_frontend::BankEditorWindowDesk desk{
+        .window = window_desk(desktop, *banks),
+        .record = record,
+        .store = *banks->store,
+        .sources = menu_workshop_screen::bank_job_sources(desktop),
+        .data_status = data.status_line(),
+        .bank_tool = data.bank_tool(),
+        .language = tool_language(desktop),
+        .bitmaps = &bitmaps,
+        .catalogue = data.derived.speech_cue_catalogue == nullptr
+                         ? nullptr
+                         : static_cast<const bank_preview::SpeechCueCatalogue*>(
+                               data.derived.speech_cue_catalogue.get()),
+        .source_bank_folder = data.derived.source_bank_folder,
+        .typed_data_folder = data.typed_folder_path(),
+        .catalogue_file_name = &catalogue_file,
+        .source_bank_folder_field = &source_bank_folder,
+        .catalogue_summary = data.derived.speech_catalogue_summary,
+        // The load reads the file named in the "Catalogue filename" field, which the workshop's speech
+        // bank section edits too.
+        .load_catalogue =
+            [&desktop] {
+              desktop.start_speech_cue_catalogue_load(
+                  bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()));
+            },
+        .audio_status = data.audio_status(),
+        .retry_audio = [&desktop] { desktop.request_audio_retry(); },
+        .returning_to_team = desktop.leave_fields().bank.saved_shell.has_value(),
+        .leave = [&desktop] { desktop.leave_current_page(); },
+        .request_leave_page = [&desktop] { desktop.request_leave_page(); },
+    };
+    clicked = bank_frontend::draw_bank_editor_window(desk, root);
+  });
+  return clicked;
 }
 
 bool desktop_bank_editor_back(shell::DesktopState& desktop, menu_workshop_screen::ModernBanks* banks) {

@@ -477,8 +477,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] ui::StatusLine data_status_view();
   [[nodiscard]] ui::StatusLine audio_status_view();
   [[nodiscard]] ui::StatusLine option_scheme_note_view();
-  // The earlier game's bank folder that the bank window's catalogue browser reads banks from.
-  [[nodiscard]] std::string& source_bank_folder_field() { return data_.derived.source_bank_folder; }
+  // The bank files window's "Catalogue filename" and "Source bank folder" text fields edit the speech
+  // cue catalogue file and the earlier game's bank folder that the catalogue browser reads banks from
+  // in place: a page that draws them is handed both strings for the one call of `edit`.
+  void edit_bank_catalogue_fields(
+      const std::function<void(std::string& catalogue_file, std::string& source_bank_folder)>& edit);
   // The markers of the jobs the pages start in the slot: the result pump checks each result against
   // its marker and clears the marker when the result arrives.
   // The artwork import started in the slot belongs to the open folder.
@@ -949,7 +952,7 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void apply_speech_preview_result(std::expected<data_source::AudioSampleOpened, std::string> result);
   void stop_speech_previews();
   [[nodiscard]] const bank_preview::SpeechPreviewState& speech_preview() const;
-  [[nodiscard]] std::string& speech_catalogue_file();
+  [[nodiscard]] const std::string& speech_catalogue_file() const;
 
   // The in-match dispatch's view of the desktop.
   [[nodiscard]] controller_input::ClassicPanels& panels() override { return match_input_.panels; }
