@@ -2,6 +2,7 @@
 #include "shell_arrangement.h"
 
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/preference_records.h"
 #include "zk/shell/shell_state.h"
 
@@ -37,6 +38,14 @@ MissionReturnState& arrange_mission_return(DesktopState& desktop) {
 
 MatchPageFields& arrange_match_fields(DesktopState& desktop) {
   return desktop.match_.fields;
+}
+
+LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop) {
+  return desktop.records_->battle_setup;
+}
+
+scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop) {
+  return *desktop.scheme_editor_;
 }
 
 }  // namespace zk::shell::testing

@@ -1,8 +1,8 @@
 // The desktop's records for a test or a benchmark to arrange directly: the shell state, the accepted
-// language, the display and comfort choices, the local setup's records, the missions' return and the
-// match pages' fields, put in place where the scenario starts without the walk through the pages that
-// would lead there. The program has no such way: its pages change them only through the desktop's
-// named transitions.
+// language, the display and comfort choices, the local setup's records, the missions' return, the
+// match pages' fields, the last battle setup and the scheme editor's state, put in place where the
+// scenario starts without the walk through the pages that would lead there. The program has no such
+// way: its pages change them only through the desktop's named transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -23,5 +23,11 @@ namespace zk::shell::testing {
 // The match and results pages' fields, put in place where a scenario needs them without the match
 // that would have left them so.
 [[nodiscard]] MatchPageFields& arrange_match_fields(DesktopState& desktop);
+// The last battle setup with its storage, working copy and status line, put in place without the
+// record read at start or a save.
+[[nodiscard]] LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop);
+// The scheme editor's state (its saved schemes, typed name, windows and questions, pending storage),
+// set without the pages or storage jobs that would have left it so.
+[[nodiscard]] scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop);
 
 }  // namespace zk::shell::testing
