@@ -128,7 +128,7 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
     documents.options = *std::move(options);
     ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(documents, scheme_library::SchemeKind::Weapons,
                                                               testkit::write_playable_weapon_scheme()));
-    scheme_editor_storage::SchemeEditorState& state = desktop_->scheme_editor();
+    scheme_editor_storage::SchemeEditorState& state = shell::testing::arrange_scheme_editor(*desktop_);
     state.scheme_library_loaded = true;
     state.automatic_load_started = true;
     state.user_scheme_entries = {
@@ -206,9 +206,9 @@ TEST_F(OriginalSchemeEditorImageTest, TheSavedAndSuppliedSchemesDropDownOpen) {
 TEST_F(OriginalSchemeEditorImageTest, SaveAsWithTheReservedNameNotice) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   open_editor(app::EditorKind::Weapons);
-  desktop_->scheme_editor().save_as_open = true;
+  shell::testing::arrange_scheme_editor(*desktop_).save_as_open = true;
   // The notice of the weapon kind (1), over the save-as window it belongs to.
-  desktop_->scheme_editor().reserved_name_notice = 1;
+  shell::testing::arrange_scheme_editor(*desktop_).reserved_name_notice = 1;
   check("original_scheme_save_as_notice.png");
 }
 
@@ -216,25 +216,25 @@ TEST_F(OriginalSchemeEditorImageTest, SaveAsWithTheReservedNameNotice) {
 TEST_F(OriginalSchemeEditorImageTest, SaveAsWithARefusedName) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   open_editor(app::EditorKind::Weapons);
-  desktop_->scheme_editor().save_as_open = true;
-  desktop_->scheme_editor().user_copy_name = "CON";
+  shell::testing::arrange_scheme_editor(*desktop_).save_as_open = true;
+  shell::testing::arrange_scheme_editor(*desktop_).user_copy_name = "CON";
   check("original_scheme_save_as_refused_name.png");
 }
 
 TEST_F(OriginalSchemeEditorImageTest, TheSchemeFilesPageInItsToolsWindow) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   open_editor(app::EditorKind::Options);
-  desktop_->scheme_editor().tools_open = true;
+  shell::testing::arrange_scheme_editor(*desktop_).tools_open = true;
   check("original_scheme_tools.png");
 }
 
 TEST_F(OriginalSchemeEditorImageTest, TheDeleteAndReplaceQuestions) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   open_editor(app::EditorKind::Options);
-  desktop_->scheme_editor().delete_choice = "Fast";
+  shell::testing::arrange_scheme_editor(*desktop_).delete_choice = "Fast";
   check("original_scheme_delete_question.png");
-  desktop_->scheme_editor().delete_choice.reset();
-  desktop_->scheme_editor().replace_confirmation =
+  shell::testing::arrange_scheme_editor(*desktop_).delete_choice.reset();
+  shell::testing::arrange_scheme_editor(*desktop_).replace_confirmation =
       scheme_editor_storage::SchemeSaveRequest{.name = "Fast",
                                                .payload = desktop_->scheme_documents().options->working,
                                                .kind = scheme_library::SchemeKind::Options,

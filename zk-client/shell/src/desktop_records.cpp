@@ -36,9 +36,6 @@ const std::string& DesktopState::preview_storage_status() const {
 const std::optional<std::string>& DesktopState::user_folder() const {
   return records_->user_folder;
 }
-LastBattleSetupState& DesktopState::last_battle_setup() {
-  return records_->battle_setup;
-}
 const LastBattleSetupState& DesktopState::last_battle_setup() const {
   return records_->battle_setup;
 }

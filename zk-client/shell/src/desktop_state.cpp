@@ -687,6 +687,35 @@ void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup
   remember_battle_setup(records_->battle_setup, applied, protected_folders());
 }
 
+std::expected<void, std::string> DesktopState::apply_scheme_to_battle_setup(
+    scheme_library::SchemeKind kind, const std::vector<std::uint8_t>& bytes) {
+  LastBattleSetupState& last = records_->battle_setup;
+  const bool options = kind == scheme_library::SchemeKind::Options;
+  const battle_setup::SetupScheme scheme{bytes, std::nullopt};
+  if (last.working) (options ? last.working->options : last.working->weapons) = scheme;
+  if (!user_folder()) return {};
+  battle_setup::BattleSetup setup = last.remembered.value_or(battle_setup::BattleSetup{});
+  (options ? setup.options : setup.weapons) = scheme;
+  last.status.clear();
+  remember_applied_battle_setup(setup);
+  constexpr std::string_view kNotSaved = "Setup applies for this run; not saved: ";
+  if (last.status.starts_with(kNotSaved)) return std::unexpected(last.status.substr(kNotSaved.size()));
+  return {};
+}
+
+void DesktopState::reset_scheme_editor_dialogs() {
+  scheme_editor_storage::reset_scheme_dialog_state(*scheme_editor_);
+}
+
+void DesktopState::note_scheme_library_load_requested() {
+  scheme_editor_->automatic_load_started = true;
+}
+
+void DesktopState::drop_scheme_storage_job() {
+  scheme_editor_->pending_storage = scheme_editor_storage::NoSchemeStorage{};
+  sync_scheme_request();
+}
+
 void ShellPageServices::end_running_match(DesktopState& desktop) {
   desktop.end_match();
 }

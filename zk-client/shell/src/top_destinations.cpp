@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/text.h"
@@ -79,8 +78,7 @@ void top_destination_card(DesktopState& desktop, ui::Ui& ui, std::uint8_t index,
 
 void apply_scheme_to_setup(DesktopState& desktop, EditorKind kind) {
   if (!desktop.open_editor_page(kind)) return;
-  if (kind == EditorKind::Options || kind == EditorKind::Weapons)
-    scheme_editor_storage::reset_scheme_dialog_state(desktop.scheme_editor());
+  if (kind == EditorKind::Options || kind == EditorKind::Weapons) desktop.reset_scheme_editor_dialogs();
   desktop.page_services().prepare_editor(desktop, kind);
 }
 

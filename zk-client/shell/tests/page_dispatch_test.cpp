@@ -220,8 +220,8 @@ TEST(TopDestinations, TheLibrarySectionsOpenTheirEditors) {
     PageRig rig;
     shell::testing::arrange_shell(*rig.desktop).page = ShellPage::Library;
     // A question of the scheme pages' last visit, which a scheme editor opens without.
-    rig.desktop->scheme_editor().delete_choice = "Fast";
-    rig.desktop->scheme_editor().tools_open = true;
+    shell::testing::arrange_scheme_editor(*rig.desktop).delete_choice = "Fast";
+    shell::testing::arrange_scheme_editor(*rig.desktop).tools_open = true;
     rig.harness.frame();
     ASSERT_TRUE(rig.harness.click_node(ui::Role::Button, kLibrarySections[section]));
     EXPECT_EQ(rig.desktop->page(), ShellPage::LibraryEditor);

@@ -193,7 +193,7 @@ TEST(RootFrame, EscapeGoesToTheSchemeEditorsDialogsBeforeItLeavesThePage) {
     ASSERT_TRUE(shell::open_local_hotseat_setup(shell));
     ASSERT_TRUE(shell::open_resource_editor(shell, app::EditorKind::Options));
     rig.harness.frame();
-    scheme_editor_storage::SchemeEditorState& scheme = rig.desktop->scheme_editor();
+    scheme_editor_storage::SchemeEditorState& scheme = shell::testing::arrange_scheme_editor(*rig.desktop);
     if (c.dialog == Dialog::ReservedNotice) scheme.reserved_name_notice = 0;
     if (c.dialog == Dialog::ReplaceConfirmation)
       scheme.replace_confirmation = scheme_editor_storage::SchemeSaveRequest{};

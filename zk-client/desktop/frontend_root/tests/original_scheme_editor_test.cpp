@@ -221,8 +221,9 @@ TEST(OriginalSchemeEditor, TheWeaponEditorTabOpensTheWeaponEditorOnceTheOptionEd
       rig.harness.frames(2);
     }
     // A saved scheme chosen on this visit, which the next editor forgets.
-    rig.desktop->scheme_editor().user_scheme_selection = scheme_library::SchemeRecord{};
-    rig.desktop->scheme_editor().reserved_name_notice = 0;
+    shell::testing::arrange_scheme_editor(*rig.desktop).user_scheme_selection =
+        scheme_library::SchemeRecord{};
+    shell::testing::arrange_scheme_editor(*rig.desktop).reserved_name_notice = 0;
     rig.press("Weapon editor");
     if (edited) {
       ASSERT_NE(rig.named("Apply and return"), nullptr) << "the unapplied-changes question";

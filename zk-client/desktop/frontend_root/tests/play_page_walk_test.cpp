@@ -59,7 +59,7 @@ class PlayPageWalk : public ::testing::Test {
         d_.desktop->choose_retained_pool_teams(d_.pool_service, shell::PoolSlots{-1, -1, -1, -1, -1, -1}));
     // The last battle setup is saved into the scratch user folder.
     std::filesystem::create_directories(d_.user_folder());
-    d_.desktop->last_battle_setup().storage =
+    shell::testing::arrange_last_battle_setup(*d_.desktop).storage =
         settings_file::RecordStorage{d_.user_folder(), settings_file::kBattleSetupRecord};
     flow_ = desktop_match::desktop_local_match_flow(std::nullopt, &clock_);
     flow_->state().settings = d_.hotseat.settings;

@@ -74,7 +74,10 @@ class SchemeEditorResults : public ::testing::Test {
   }
 
   [[nodiscard]] shell::DesktopState& desktop() { return *d_.desktop; }
-  [[nodiscard]] storage::SchemeEditorState& editor() { return desktop().scheme_editor(); }
+  [[nodiscard]] const storage::SchemeEditorState& editor() { return desktop().scheme_editor(); }
+  [[nodiscard]] storage::SchemeEditorState& arranged_editor() {
+    return shell::testing::arrange_scheme_editor(desktop());
+  }
   [[nodiscard]] const std::string& status() { return desktop().data().status_line(); }
   void pump(DataJobMessage message) {
     const data_source::PageRef page{static_cast<std::uint8_t>(desktop().page()), desktop().shell().sub_page};
@@ -98,7 +101,7 @@ class SchemeEditorResults : public ::testing::Test {
   // Saves the option working copy under `name` into the library in the temporary user folder, as
   // the editor pages' save does.
   void save_options_as(std::string name) {
-    editor().user_copy_name = std::move(name);
+    arranged_editor().user_copy_name = std::move(name);
     storage::SchemeStorageDesk desk = desktop().scheme_storage_desk();
     desk.user_folder = user_.string();
     storage::save_current_scheme(desk, SchemeKind::Options, false);
@@ -195,7 +198,7 @@ TEST_F(SchemeEditorResults, ALeaveWaitsForTheRequestedSaveAndGoesOnWhenItIsAnswe
   open_setup_option_editor();
   shell::testing::arrange_scheme_documents(desktop()).options =
       scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme()).value();
-  editor().scheme_library_loaded = true;
+  arranged_editor().scheme_library_loaded = true;
   save_options_as("Fast");
   ASSERT_EQ(status(), storage::kSavingUserCopy);
   EXPECT_EQ(desktop().leave_fields().scheme.pending_request, std::optional<std::uint8_t>(1));
@@ -222,7 +225,7 @@ TEST_F(SchemeEditorResults, ASaveAnsweredOnTheSetupPageKeepsMemoryAndFileEqual) 
   open_setup_option_editor();
   shell::testing::arrange_scheme_documents(desktop()).options =
       scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme()).value();
-  editor().scheme_library_loaded = true;
+  arranged_editor().scheme_library_loaded = true;
   save_options_as("Fast");
   // The editor is closed by the shell's own step back, as a page other than the editor's would.
   ASSERT_TRUE(desktop().back_one_page().has_value());
@@ -250,16 +253,16 @@ TEST_F(SchemeEditorResults, ANewGameDataFolderResetsTheEditorButKeepsTheLibrary)
       scheme_editor::open_option_scheme_document(testkit::write_default_option_scheme()).value();
   shell::testing::arrange_scheme_documents(desktop()).weapons =
       formats::open_weapon_scheme_document(testkit::write_playable_weapon_scheme()).value();
-  editor().user_scheme_entries.push_back(
+  arranged_editor().user_scheme_entries.push_back(
       scheme_library::validate_scheme_record("Kept", SchemeKind::Options,
                                              testkit::write_default_option_scheme())
           .value());
-  editor().scheme_library_loaded = true;
-  editor().user_copy_name = "Typed";
-  editor().save_as_open = true;
-  editor().delete_choice = "Kept";
-  editor().reserved_name_notice = 0;
-  editor().pending_storage = storage::LibraryLoadPending{};
+  arranged_editor().scheme_library_loaded = true;
+  arranged_editor().user_copy_name = "Typed";
+  arranged_editor().save_as_open = true;
+  arranged_editor().delete_choice = "Kept";
+  arranged_editor().reserved_name_notice = 0;
+  arranged_editor().pending_storage = storage::LibraryLoadPending{};
 
   desktop().set_typed_data_folder(game.root());
   desktop().inspect_typed_data_folder();

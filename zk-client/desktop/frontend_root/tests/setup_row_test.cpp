@@ -325,7 +325,7 @@ TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
       battle_setup::SetupScheme{testkit::write_default_option_scheme(), "Schemes/Tournament.opt"};
   stored.tumbets_per_team = {4, 0, 0, 0, 0, 0};
   stored.wins = 5;
-  d.desktop->last_battle_setup().remembered = stored;
+  shell::testing::arrange_last_battle_setup(*d.desktop).remembered = stored;
   const std::optional<std::vector<std::uint8_t>> options_before = d.desktop->shell().options_file;
   RootRig rig(d);
   auto& flow = rig.flow;
@@ -347,13 +347,13 @@ TEST(SetupRowRestoration, TheFirstSetupFrameRestoresTheStoredBattleSetup) {
 TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTeamsAreKept) {
   hotseat::test::HotseatDesktop d;
   std::filesystem::create_directories(d.user_folder());
-  d.desktop->last_battle_setup().storage =
+  shell::testing::arrange_last_battle_setup(*d.desktop).storage =
       settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
   battle_setup::BattleSetup stored;
   stored.teams = {41, 42};
   stored.tumbets_per_team = {3, 3, 0, 0, 0, 0};
   stored.wins = 5;
-  d.desktop->last_battle_setup().remembered = stored;
+  shell::testing::arrange_last_battle_setup(*d.desktop).remembered = stored;
   RootRig rig(d);
   auto& flow = rig.flow;
   auto& harness = rig.harness;
@@ -384,7 +384,7 @@ TEST(SetupRowRestoration, AfterTheRestorationAChangedSetupIsStoredAndTheStoredTe
 TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChosenPoolTeams) {
   hotseat::test::HotseatDesktop d;
   std::filesystem::create_directories(d.user_folder());
-  d.desktop->last_battle_setup().storage =
+  shell::testing::arrange_last_battle_setup(*d.desktop).storage =
       settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
   const auto pool_record = [&](std::size_t index) {
     auto record = formats::team_pool_record(d.desktop->shell().team_pool->bytes(), index);
@@ -446,7 +446,7 @@ TEST(SetupRowRestoration, TheStoredTeamsAreTheWorkingLibraryIdentitiesOfTheChose
 TEST(SetupRowRestoration, ASetupThatCannotBeStoredIsKeptForTheRunAndStoredWithTheNextChange) {
   hotseat::test::HotseatDesktop d;
   std::filesystem::create_directories(d.user_folder());
-  d.desktop->last_battle_setup().storage =
+  shell::testing::arrange_last_battle_setup(*d.desktop).storage =
       settings_file::RecordStorage{d.user_folder(), settings_file::kBattleSetupRecord};
   RootRig rig(d);
   auto& flow = rig.flow;
@@ -481,7 +481,7 @@ TEST(SetupRowRestoration, ASetupThatCannotBeStoredIsKeptForTheRunAndStoredWithTh
 // library identity, stored as the setup page leaves for them.
 TEST_F(SetupRowTest, TheMissionsOpenWithTheSetupStored) {
   std::filesystem::create_directories(d_.user_folder());
-  d_.desktop->last_battle_setup().storage =
+  shell::testing::arrange_last_battle_setup(*d_.desktop).storage =
       settings_file::RecordStorage{d_.user_folder(), settings_file::kBattleSetupRecord};
   auto record = formats::team_pool_record(d_.desktop->shell().team_pool->bytes(), 0);
   ASSERT_TRUE(record.has_value());
@@ -550,7 +550,7 @@ TEST(SetupRowRestoration, TheRestoredLandscapeIsPreparedOrRefusedWithItsReason) 
                                              .roughness_long = 40,
                                              .object_amount = 50};
     stored.top_border = 0;
-    d.desktop->last_battle_setup().remembered = stored;
+    shell::testing::arrange_last_battle_setup(*d.desktop).remembered = stored;
     auto flow = desktop_match::desktop_local_match_flow(std::nullopt);
     flow->state().settings = d.hotseat.settings;
     const std::string landscape = flow->state().settings.landscape_path;

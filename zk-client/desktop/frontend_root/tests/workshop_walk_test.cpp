@@ -960,7 +960,7 @@ TEST(WorkshopWalk, TheCardListsARecordTheEditorSavedAndItsOwnSaveKeepsThatRecord
 
   // The editor's path: the working copy saved as "Cup" by the storage jobs.
   const std::vector<std::uint8_t> cup = w.desktop->scheme_documents().options->working;
-  w.desktop->scheme_editor().user_copy_name = "Cup";
+  shell::testing::arrange_scheme_editor(*w.desktop).user_copy_name = "Cup";
   {
     scheme_editor_storage::SchemeStorageDesk desk = w.desktop->scheme_storage_desk();
     scheme_editor_storage::save_current_scheme(desk, scheme_library::SchemeKind::Options, false);

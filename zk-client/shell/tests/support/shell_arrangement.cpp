@@ -2,6 +2,7 @@
 #include "shell_arrangement.h"
 
 #include "zk/shell/desktop_state.h"
+#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/preference_records.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
@@ -46,6 +47,14 @@ team_editor_storage::TeamEditorState& arrange_team_editor(DesktopState& desktop)
 
 team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desktop) {
   return *desktop.team_list_fields_;
+}
+
+LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop) {
+  return desktop.records_->battle_setup;
+}
+
+scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop) {
+  return *desktop.scheme_editor_;
 }
 
 }  // namespace zk::shell::testing

@@ -1,8 +1,9 @@
 // The desktop's records for a test or a benchmark to arrange directly: the shell state, the accepted
 // language, the display and comfort choices, the local setup's records, the missions' return, the
-// match pages' fields and the team pages' records, put in place where the scenario starts without
-// the walk through the pages that would lead there. The program has no such way: its pages change
-// them only through the desktop's named transitions.
+// match pages' fields, the team pages' records, the last battle setup and the scheme editor's
+// state, put in place where the scenario starts without the walk through the pages that would lead
+// there. The program has no such way: its pages change them only through the desktop's named
+// transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -27,5 +28,11 @@ namespace zk::shell::testing {
 // place without the library job, the page visit or the team operation that would have left them so.
 [[nodiscard]] team_editor_storage::TeamEditorState& arrange_team_editor(DesktopState& desktop);
 [[nodiscard]] team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desktop);
+// The last battle setup with its storage, working copy and status line, put in place without the
+// record read at start or a save.
+[[nodiscard]] LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop);
+// The scheme editor's state (its saved schemes, typed name, windows and questions, pending storage),
+// set without the pages or storage jobs that would have left it so.
+[[nodiscard]] scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

@@ -209,9 +209,8 @@ struct NetworkSettingsRecord;
 struct PreferenceRecords;
 
 namespace testing {
-// Tests and benchmarks arrange a desktop's shell state, its accepted language, its display and
-// comfort choices, its local setup's records, its missions' return and its match pages' fields
-// through them (test support only).
+// Tests and benchmarks arrange a desktop's records through them (test support only;
+// zk-client/shell/tests/support/shell_arrangement.h says what each puts in place).
 ShellState& arrange_shell(DesktopState& desktop);
 frontend_languages::DesktopLanguage& arrange_language(DesktopState& desktop);
 frontend_settings::ComfortDisplayState& arrange_comfort_display(DesktopState& desktop);
@@ -222,6 +221,8 @@ MissionReturnState& arrange_mission_return(DesktopState& desktop);
 MatchPageFields& arrange_match_fields(DesktopState& desktop);
 team_editor_storage::TeamEditorState& arrange_team_editor(DesktopState& desktop);
 team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desktop);
+LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop);
+scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -639,11 +640,20 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void edit_scheme_documents(const std::function<void(scheme_editor::SchemeEditorDocuments&)>& edit);
   // The scheme editor's state: the saved schemes, the typed user-copy name, the save flow and the
   // storage operation it waits for. It lives as long as the desktop; a new game-data folder resets
-  // part of it.
-  [[nodiscard]] scheme_editor_storage::SchemeEditorState& scheme_editor() { return *scheme_editor_; }
+  // part of it. The pages read it here; its storage and lifecycle change it through
+  // `scheme_storage_desk()`, the pages through the transitions below.
   [[nodiscard]] const scheme_editor_storage::SchemeEditorState& scheme_editor() const {
     return *scheme_editor_;
   }
+  // Opening an option or weapon scheme editor starts without the windows and questions of the last
+  // visit.
+  void reset_scheme_editor_dialogs();
+  // The saved schemes' first load of the run was asked for, by whichever page asked first; it is
+  // not asked for again.
+  void note_scheme_library_load_requested();
+  // The editor no longer waits for its storage operation (one whose answer never came), and the
+  // leave protocol's request follows.
+  void drop_scheme_storage_job();
   // What the scheme editor's storage and lifecycle work on, for one call: the job slot, the data
   // status line, the editor's state and documents, the leave protocol's shared flags, the user
   // folder, the shown page, the setup fingerprint and the game's default weapon image (the one the
@@ -779,9 +789,14 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const std::string& preview_storage_status() const;
   // The user folder the run loaded its records from; none when it has no usable one.
   [[nodiscard]] const std::optional<std::string>& user_folder() const;
-  // The last battle setup with its storage, the Play page's working copy and its status line.
-  [[nodiscard]] LastBattleSetupState& last_battle_setup();
+  // The last battle setup with its storage, the Play page's working copy and its status line. It
+  // changes through `remember_applied_battle_setup` and `apply_scheme_to_battle_setup`.
   [[nodiscard]] const LastBattleSetupState& last_battle_setup() const;
+  // A scheme of `kind` with the bytes `bytes` (from no file) goes into the working copy when there
+  // is one, and, when the run has a user folder, into the remembered setup, which is saved when it
+  // changed. A save that failed gives its error; the scheme still applies for the run.
+  [[nodiscard]] std::expected<void, std::string> apply_scheme_to_battle_setup(
+      scheme_library::SchemeKind kind, const std::vector<std::uint8_t>& bytes);
   // The team pages' state with the run's one working team library, which both front ends' team
   // pages, the setup's team operations and the quick games work on. A page or an operation that
   // changes it is handed the record for the one call of `edit`.
@@ -1017,6 +1032,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   friend MatchPageFields& testing::arrange_match_fields(DesktopState& desktop);
   friend team_editor_storage::TeamEditorState& testing::arrange_team_editor(DesktopState& desktop);
   friend team_editor_storage::TeamListFields& testing::arrange_team_list_fields(DesktopState& desktop);
+  friend LastBattleSetupState& testing::arrange_last_battle_setup(DesktopState& desktop);
+  friend scheme_editor_storage::SchemeEditorState& testing::arrange_scheme_editor(DesktopState& desktop);
 
   ShellState shell_;
   ShellPageFields page_fields_;

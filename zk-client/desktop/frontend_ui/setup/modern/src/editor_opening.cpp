@@ -7,7 +7,6 @@
 #include "zk/formats/weapon_scheme.h"
 #include "zk/scheme_editor/scheme_document.h"
 #include "zk/scheme_editor/weapon_editor.h"
-#include "zk/scheme_editor_storage/scheme_editor_state.h"
 #include "zk/shell/setup_shell.h"
 #include "zk/shell/shell_state.h"
 
@@ -26,7 +25,7 @@ constexpr std::string_view kWeaponSignature = "WEPFILE";
 void prepare_scheme_editor(const EditorOpeningDesktop& desktop, app::EditorKind kind, bool from_setup) {
   const SchemeEditorOpening& schemes = desktop.schemes;
   if (schemes.discard_prompt_open != nullptr) *schemes.discard_prompt_open = false;
-  if (schemes.dialogs != nullptr) scheme_editor_storage::reset_scheme_dialog_state(*schemes.dialogs);
+  if (schemes.reset_dialogs) schemes.reset_dialogs();
   if (schemes.file_name != nullptr && schemes.file_name->empty()) *schemes.file_name = kDefaultSchemeFileName;
   if (!from_setup || schemes.documents == nullptr) return;
   const shell::ShellState& shell = desktop.shell->state();

@@ -41,8 +41,10 @@ class RecordingEditors final : public SetupEditorServices {
 class EditorOpeningTest : public ::testing::Test {
  protected:
   EditorOpeningDesktop desktop() {
-    return {&setup_shell, SchemeEditorOpening{&documents, &file_name, &discard_prompt, &dialogs}, &editors,
-            false, false};
+    return {&setup_shell,
+            SchemeEditorOpening{&documents, &file_name, &discard_prompt,
+                                [this] { scheme_editor_storage::reset_scheme_dialog_state(dialogs); }},
+            &editors, false, false};
   }
 
   shell::ShellState shell = testing::shell_on_setup();

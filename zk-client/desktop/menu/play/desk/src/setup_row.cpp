@@ -524,7 +524,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   // Once the restoration has run, a setup that differs from the stored one is stored; a record that
   // could not be saved is tried again only once the setup changes, and says why on the status line.
   void autosave_battle_setup() {
-    shell::LastBattleSetupState& last = desktop_.last_battle_setup();
+    const shell::LastBattleSetupState& last = desktop_.last_battle_setup();
     if (!f_.restoration.setup_restored || !last.storage) return;
     battle_setup::BattleSetup record = current_battle_setup();
     if (record == last.remembered || record == f_.autosave_attempt) return;
@@ -622,12 +622,12 @@ void follow_team_library(shell::DesktopState& desktop, hotseat::LocalMatchFlow& 
 // meanwhile (the restored last setup, the followed teams) must not cancel it. A read that cannot
 // start says nothing here; the editors say why when they are opened.
 void request_setup_scheme_library(shell::DesktopState& desktop) {
-  scheme_editor_storage::SchemeEditorState& state = desktop.scheme_editor();
+  const scheme_editor_storage::SchemeEditorState& state = desktop.scheme_editor();
   if (desktop.page() != shell::ShellPage::Setup || state.scheme_library_loaded ||
       state.automatic_load_started || !desktop.user_folder() || !desktop.data().slot.empty() ||
       !std::holds_alternative<scheme_editor_storage::NoSchemeStorage>(state.pending_storage))
     return;
-  state.automatic_load_started = true;
+  desktop.note_scheme_library_load_requested();
   scheme_editor_storage::SchemeStorageDesk desk = desktop.scheme_storage_desk();
   desk.setup_fingerprint.reset();
   static_cast<void>(scheme_editor_storage::begin_scheme_library_load(desk));

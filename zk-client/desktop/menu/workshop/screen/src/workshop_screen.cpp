@@ -22,7 +22,6 @@
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
-#include "zk/battle_setup/battle_setup.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -44,7 +43,6 @@
 #include "zk/setup_selectors/scheme_loads.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
-#include "zk/shell/last_battle_setup.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
 #include "zk/ui/context.h"
@@ -340,12 +338,10 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   bool scheme_job_recorded() const override {
     return scheme_editor_storage::pending_storage_code(desktop_.scheme_editor().pending_storage).has_value();
   }
-  void drop_scheme_job() override {
-    desktop_.scheme_editor().pending_storage = scheme_editor_storage::NoSchemeStorage{};
-    desktop_.sync_scheme_request();
-  }
+  void drop_scheme_job() override { desktop_.drop_scheme_storage_job(); }
   // The library's first load is started once per run, by the card or the editor pages.
-  bool& library_load_requested() override { return desktop_.scheme_editor().automatic_load_started; }
+  bool library_load_requested() const override { return desktop_.scheme_editor().automatic_load_started; }
+  void note_library_load_requested() override { desktop_.note_scheme_library_load_requested(); }
   bool original_weapon_defaults_present() const override {
     return desktop_.data().artwork.default_weapon_scheme.has_value();
   }
@@ -410,17 +406,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   std::expected<void, std::string> apply_scheme_to_setup(SchemeKind kind,
                                                          const std::vector<std::uint8_t>& bytes) override {
     (kind == SchemeKind::Options ? schemes_.for_setup->options : schemes_.for_setup->weapons) = bytes;
-    shell::LastBattleSetupState& last = desktop_.last_battle_setup();
-    const battle_setup::SetupScheme scheme{bytes, std::nullopt};
-    if (last.working) (kind == SchemeKind::Options ? last.working->options : last.working->weapons) = scheme;
-    if (!desktop_.user_folder()) return {};
-    battle_setup::BattleSetup setup = last.remembered.value_or(battle_setup::BattleSetup{});
-    (kind == SchemeKind::Options ? setup.options : setup.weapons) = scheme;
-    last.status.clear();
-    desktop_.remember_applied_battle_setup(setup);
-    constexpr std::string_view kNotSaved = "Setup applies for this run; not saved: ";
-    if (last.status.starts_with(kNotSaved)) return std::unexpected(last.status.substr(kNotSaved.size()));
-    return {};
+    return desktop_.apply_scheme_to_battle_setup(kind, bytes);
   }
   void leave_current_page() override { desktop_.leave_current_page(); }
   void clear_tool_open() override { banks_.workshop.tool_open = false; }
@@ -461,8 +447,7 @@ class DesktopWorkshop final : public workshop::WorkshopShell {
     // The workshop's kinds carry the shell's editor kind numbers.
     if (desktop_.open_editor_page(static_cast<app::EditorKind>(kind))) {
       state_.workshop_return = true;
-      if (kind != EditorKind::SoundBanks)
-        scheme_editor_storage::reset_scheme_dialog_state(desktop_.scheme_editor());
+      if (kind != EditorKind::SoundBanks) desktop_.reset_scheme_editor_dialogs();
     }
   }
   void leave_current_page() override { desktop_.leave_current_page(); }

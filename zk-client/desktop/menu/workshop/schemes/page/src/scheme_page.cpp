@@ -502,7 +502,7 @@ void workshop_scheme_frame(SchemePageDesktop& desktop, SchemePageState& state, m
   // The first load of the saved scheme library.
   if (!desktop.library_loaded() && !desktop.library_load_requested() && desktop.user_storage_folder() &&
       !desktop.data_job_running()) {
-    desktop.library_load_requested() = true;
+    desktop.note_library_load_requested();
     desktop.start_scheme_library_load();
   }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,6 @@ class SetupShell;
 namespace zk::scheme_editor {
 struct SchemeEditorDocuments;
 }  // namespace zk::scheme_editor
-
-namespace zk::scheme_editor_storage {
-struct SchemeEditorState;
-}  // namespace zk::scheme_editor_storage
 
 namespace zk::setup_modern {
 
@@ -54,8 +51,8 @@ struct SchemeEditorOpening {
   scheme_editor::SchemeEditorDocuments* documents = nullptr;
   std::string* file_name = nullptr;
   bool* discard_prompt_open = nullptr;
-  // The windows and questions of the scheme pages, reset on every opening of either scheme editor.
-  scheme_editor_storage::SchemeEditorState* dialogs = nullptr;
+  // Resets the windows and questions of the scheme pages, on every opening of either scheme editor.
+  std::function<void()> reset_dialogs;
 };
 
 struct EditorOpeningDesktop {

@@ -80,7 +80,8 @@ class FakeSchemeDesktop final : public SchemePageDesktop {
   std::optional<RememberedScheme>& remembered_selection() override { return remembered; }
   bool scheme_job_recorded() const override { return job_recorded; }
   void drop_scheme_job() override { job_recorded = false; }
-  bool& library_load_requested() override { return load_requested; }
+  bool library_load_requested() const override { return load_requested; }
+  void note_library_load_requested() override { load_requested = true; }
   bool original_weapon_defaults_present() const override { return weapon_defaults; }
   std::expected<void, std::string> load_original_scheme_defaults(SchemeKind kind) override {
     if (kind == SchemeKind::Weapons && !weapon_defaults)

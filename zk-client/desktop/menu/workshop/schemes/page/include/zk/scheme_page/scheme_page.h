@@ -127,7 +127,9 @@ class SchemePageDesktop : public workshop_schemes::SchemeDraftDesktop {
   // library-operation marker.
   [[nodiscard]] virtual bool scheme_job_recorded() const = 0;
   virtual void drop_scheme_job() = 0;
-  [[nodiscard]] virtual bool& library_load_requested() = 0;
+  // The saved library's first load of the run was asked for; it is asked for once.
+  [[nodiscard]] virtual bool library_load_requested() const = 0;
+  virtual void note_library_load_requested() = 0;
   [[nodiscard]] virtual bool original_weapon_defaults_present() const = 0;
   [[nodiscard]] virtual std::expected<void, std::string> load_original_scheme_defaults(SchemeKind kind) = 0;
   // The game data's scheme files of the kind, read again from the opened game data.
