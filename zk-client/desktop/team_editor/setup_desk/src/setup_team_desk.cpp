@@ -256,6 +256,16 @@ bool take_team_editor_saved(shell::DesktopState& desktop, const data_source::Use
 
 namespace {
 
+// The pages' string tables follow the installed artwork's selected strings (none leaves them empty).
+void use_installed_strings(const data_source::InstalledArtwork& artwork,
+                           frontend_menu::FrontendStringTables& tables) {
+  if (artwork.selected_strings) {
+    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
+  } else if (!tables.base.empty()) {
+    tables.base.clear();
+  }
+}
+
 // The setup's pool teams as the picture behind the team form shows them.
 void fill_backdrop_teams(const shell::DesktopState& desktop, team_frontend::SetupBackdrop& backdrop) {
   const formats::TeamPool* pool = setup_pool(desktop);
@@ -350,11 +360,7 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     menu_workshop_screen::ModernBanks* banks) {
   const data_source::DataSourceState& data = desktop.data();
   const data_source::InstalledArtwork& artwork = data.artwork;
-  if (artwork.selected_strings) {
-    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
-  } else if (!tables.base.empty()) {
-    tables.base.clear();
-  }
+  use_installed_strings(artwork, tables);
   storage::TeamPagesDesk pages = pages_desk(desktop);
   reconcile_after_restore(desktop, pages);
   bool left = false;
@@ -407,11 +413,7 @@ void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
                               menu_workshop_screen::ModernBanks* banks) {
   const data_source::DataSourceState& data = desktop.data();
   const data_source::InstalledArtwork& artwork = data.artwork;
-  if (artwork.selected_strings) {
-    if (tables.base != *artwork.selected_strings) tables.base = *artwork.selected_strings;
-  } else if (!tables.base.empty()) {
-    tables.base.clear();
-  }
+  use_installed_strings(artwork, tables);
   storage::TeamPagesDesk pages = pages_desk(desktop);
   reconcile_after_restore(desktop, pages);
   team_editor::SetupTeamDesk setup = setup_desk(desktop, pages);
