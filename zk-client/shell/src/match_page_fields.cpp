@@ -21,11 +21,8 @@ void announce_turn_team(MatchPageFields& fields, const runtime::TurnHud& snapsho
 void DesktopState::prepare_match_pages(std::string seed_text) {
   MatchPageFields& fields = match_.fields;
   fields.last_seed_text = std::move(seed_text);
-  fields.announced_turn_team.reset();
-  fields.turn_team_name.clear();
-  fields.replay_notice.clear();
+  forget_turn_and_replay_notices();
   fields.results_ready = false;
-  fields.replay_flag = false;
   fields.round_record_failed = false;
   fields.gameplay_world_id.reset();
 }
