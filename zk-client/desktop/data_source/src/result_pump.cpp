@@ -491,8 +491,6 @@ void pump_data_operation_results(DataSourceState& state, const PumpFrame& frame,
       show_data_status(state, DataStatusLine::Audio, "Audio opening cancelled. Previous playback retained.");
       return;
     }
-    pending_markers(state).bank_operation_waiting = false;
-    pending_markers(state).team_library_operation_waiting = false;
     show_data_status(state, DataStatusLine::General, std::string(kPumpDiscarded));
     return;
   }

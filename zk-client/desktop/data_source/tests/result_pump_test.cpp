@@ -95,10 +95,8 @@ TEST(ResultPump, OneFailureReachesTheLanguageTheAboutAndTheGeneralLine) {
 
 TEST(ResultPump, DiscardedOutcomesNameWhatWasRetained) {
   DataSourceState state;
-  data_source::test_support::pending_markers(state).bank_operation_waiting = true;
   pump_data_operation_results(state, {}, PollDiscarded{});
   EXPECT_EQ(state.status_line(), "Loading cancelled. Previous folder, setup and previews retained.");
-  EXPECT_FALSE(state.bank_operation_waiting());
   DataSourceState audio;
   data_source::test_support::pending_markers(audio).audio_sample_requested = true;
   pump_data_operation_results(audio, {}, PollDiscarded{});

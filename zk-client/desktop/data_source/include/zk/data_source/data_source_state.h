@@ -200,8 +200,6 @@ struct PendingOperationMarkers {
   std::optional<ui::WidgetId> menu_art_focus_request;
   bool audio_sample_requested = false;
   bool speech_preview_request = false;
-  bool bank_operation_waiting = false;
-  bool team_library_operation_waiting = false;
   bool scheme_load_awaited = false;
 };
 
@@ -293,10 +291,6 @@ struct DataSourceState {
   }
   [[nodiscard]] bool audio_sample_requested() const { return markers_.audio_sample_requested; }
   [[nodiscard]] bool speech_preview_request() const { return markers_.speech_preview_request; }
-  [[nodiscard]] bool bank_operation_waiting() const { return markers_.bank_operation_waiting; }
-  [[nodiscard]] bool team_library_operation_waiting() const {
-    return markers_.team_library_operation_waiting;
-  }
   [[nodiscard]] bool scheme_load_awaited() const { return markers_.scheme_load_awaited; }
 
   InstalledArtwork artwork;
