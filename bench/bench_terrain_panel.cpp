@@ -54,15 +54,15 @@ class TerrainPanelApp final : public ui::DesktopApp {
     shell::testing::arrange_shell(*desktop_).page = shell::ShellPage::SetupEditor;
     shell::testing::arrange_shell(*desktop_).sub_page = 3;
     desktop_->use_indexed_game_data(terrain_files());
-    terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+    terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*desktop_);
     editor.named_library.load_requested = true;
     editor.named_library.loaded = true;
     bench_terrain::start_blank_drawing(editor);
   }
   void load_textures(const ui::UiContext& context) {
-    bench_terrain::load_appearance_and_family(desktop_->terrain_editor(), context);
+    bench_terrain::load_appearance_and_family(shell::testing::arrange_terrain_editor(*desktop_), context);
   }
-  void stroke() { bench_terrain::paint_stroke(desktop_->terrain_editor()); }
+  void stroke() { bench_terrain::paint_stroke(shell::testing::arrange_terrain_editor(*desktop_)); }
   [[nodiscard]] std::uint64_t shown_revision() const {
     return bench_terrain::shown_revision(desktop_->terrain_editor());
   }

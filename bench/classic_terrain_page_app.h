@@ -29,7 +29,9 @@ class ClassicTerrainPageApp : public ui::DesktopApp {
     editor().named_library.load_requested = true;
     editor().named_library.loaded = true;
   }
-  [[nodiscard]] terrain_editor::TerrainEditorState& editor() { return desktop_->terrain_editor(); }
+  [[nodiscard]] terrain_editor::TerrainEditorState& editor() {
+    return shell::testing::arrange_terrain_editor(*desktop_);
+  }
   [[nodiscard]] const terrain_editor::TerrainEditorState& editor() const {
     return desktop_->terrain_editor();
   }

@@ -81,7 +81,7 @@ class OriginalTerrainPageImageTest : public pelmora_pictures::PictureTest {
     harness_.reset();
     pelmora_pictures::PictureTest::TearDown();
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop_->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop_); }
   // An empty drawing as the editor's terrain.
   void empty_drawing() {
     terrain_editor::TerrainChoice terrain;

@@ -68,7 +68,7 @@ class TerrainEditorPanelImageTest : public pelmora_pictures::PictureTest {
     harness_.reset();
     pelmora_pictures::PictureTest::TearDown();
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop_->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop_); }
   void empty_drawing() {
     terrain_editor::TerrainChoice terrain;
     terrain.request = terrain_editor::initial_request_draft();
@@ -176,7 +176,8 @@ TEST_F(OpenedTerrainEditorPanelImageTest, FromTheLibrary) {
   ASSERT_TRUE(desktop_->open_home_destination_page(shell::kHomeLibrary));
   ASSERT_TRUE(desktop_->open_editor_page(shell::EditorKind::Terrain).has_value());
   for (int i = 0; i < 3; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
-  desktop_->terrain_editor().editor_status = "Choose a landscape, preview it or edit its drawing.";
+  shell::testing::arrange_terrain_editor(*desktop_).editor_status =
+      "Choose a landscape, preview it or edit its drawing.";
   pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
   const std::vector<std::uint8_t> pixels = draw_output(harness_->frame());
   pelmora_pictures::check_picture("terrain_editor_panel_opened.png", kWidth, kHeight, pixels);
@@ -234,7 +235,7 @@ TEST_F(SmallWindowTerrainEditorPanelImageTest, ANewDrawingIsPaintedOnItsCanvasAn
   ASSERT_TRUE(desktop_->open_editor_page(shell::EditorKind::Terrain).has_value());
   for (int i = 0; i < 3; ++i) frame();
   act("New empty drawing");
-  terrain_editor::TerrainEditorState& editor = desktop_->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*desktop_);
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
   // A hill across the drawing with a cave erased into it, the cursor left at the cave's end.
   editor.brush_radius = 45;

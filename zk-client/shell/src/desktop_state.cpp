@@ -231,22 +231,24 @@ class DesktopLeaveServices final : public LeavePageServices {
            desktop_.terrain_editor().terrain_job.kind == terrain_editor::TerrainJobKind::UserTerrainSave;
   }
   void drop_terrain_request() override {
-    terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
-    editor.terrain_job = terrain_editor::TerrainJob{};
-    editor.start_library_reload_requested = false;
-    editor.family_load_in_progress = false;
-    editor.saved_focus.reset();
+    desktop_.edit_terrain_editor([](terrain_editor::TerrainEditorState& editor) {
+      editor.terrain_job = terrain_editor::TerrainJob{};
+      editor.start_library_reload_requested = false;
+      editor.family_load_in_progress = false;
+      editor.saved_focus.reset();
+    });
   }
   // The document's unapplied edits go: histories, the pending edit and the pending preparation.
   void reset_terrain_editor() override {
-    terrain_editor::TerrainEditorState& editor = desktop_.terrain_editor();
-    terrain_document::TerrainDocument& document = editor.document;
-    document.undo_history.clear();
-    document.redo_history.clear();
-    document.pending_snapshot.reset();
-    document.outstanding_request.reset();
-    document.code_for_request.reset();
-    terrain_editor::refresh_terrain_fields(editor);
+    desktop_.edit_terrain_editor([](terrain_editor::TerrainEditorState& editor) {
+      terrain_document::TerrainDocument& document = editor.document;
+      document.undo_history.clear();
+      document.redo_history.clear();
+      document.pending_snapshot.reset();
+      document.outstanding_request.reset();
+      document.code_for_request.reset();
+      terrain_editor::refresh_terrain_fields(editor);
+    });
   }
   // A family changed since its last save is saved as the page is left.
   [[nodiscard]] bool terrain_family_save_due() const override {

@@ -2,6 +2,8 @@
 
 #include "zk/shell/terrain_desktop.h"
 
+#include <functional>
+
 #include "zk/data_source/data_source_state.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
@@ -17,7 +19,7 @@ terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
                                                        std::string_view setup_terrain_resource) {
   DesktopAudioRecords& audio = desktop.audio_records();
   std::uint32_t& random = audio.cd.random != nullptr ? *audio.cd.random : audio.frontend_random;
-  terrain_editor_jobs::TerrainDesktop view{desktop.terrain_editor(),
+  terrain_editor_jobs::TerrainDesktop view{*desktop.terrain_editor_,
                                            desktop.edit_data_source(),
                                            random,
                                            static_cast<std::uint8_t>(desktop.shell().page),
@@ -33,7 +35,11 @@ terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
 
 terrain_editor_storage::TerrainStorageServices terrain_storage_services(DesktopState& desktop) {
   return {desktop.user_folder(), [&desktop] { desktop.leave_current_page(); },
-          [&desktop] { terrain_editor_library::begin_named_terrain_entry(desktop.terrain_editor()); }};
+          [&desktop] { desktop.edit_terrain_editor(terrain_editor_library::begin_named_terrain_entry); }};
+}
+
+void DesktopState::edit_terrain_editor(const std::function<void(terrain_editor::TerrainEditorState&)>& edit) {
+  edit(*terrain_editor_);
 }
 
 }  // namespace zk::shell

@@ -48,13 +48,13 @@ struct TerrainDesktopRig {
     retained.request = terrain_editor::initial_request_draft();
     retained.request.shape_seed = 3030;
     retained.landscape = std::make_shared<const std::vector<std::uint8_t>>(8, std::uint8_t{1});
-    desktop->terrain_editor().retained_setup_terrain = retained;
+    shell::testing::arrange_terrain_editor(*desktop).retained_setup_terrain = retained;
   }
 };
 
 TEST(TerrainEditorDesktop, LeavingTheSetupDuringARegenerationKeepsTheLandscapeAndTheStream) {
   TerrainDesktopRig rig;
-  terrain_editor::TerrainEditorState& editor = rig.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*rig.desktop);
   const std::uint32_t stream = rig.desktop->audio_records().frontend_random;
   terrain_editor_jobs::TerrainDesktop view = terrain_desktop_of(*rig.desktop);
   ASSERT_TRUE(terrain_editor_jobs::prepare_quick_game_landscape(view, 11));
@@ -73,7 +73,7 @@ TEST(TerrainEditorDesktop, LeavingTheSetupDuringARegenerationKeepsTheLandscapeAn
 
 TEST(TerrainEditorDesktop, ThePumpRestoresTheUserTerrainOnceAndEndsUnansweredJobs) {
   TerrainDesktopRig rig;
-  terrain_editor::TerrainEditorState& editor = rig.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*rig.desktop);
   ShellPageServices services;
   const ui::UiContext context;
   // The first frame asks for the user terrain file once; this desktop knows no user folder.

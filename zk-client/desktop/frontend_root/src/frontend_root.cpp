@@ -930,7 +930,6 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   teams->banks->terrain = std::move(terrain);
   teams->banks->terrain->play = play_terrain;
   teams->banks->terrain->flow = flow;
-  teams->banks->terrain->editor = &desktop.terrain_editor();
   desktop.set_menu_pages(menu_desk::modern_menu_pages(desktop, teams, flow));
   desktop.set_frontend_root(std::move(root));
   desktop.set_result_handlers(desktop_result_handlers(desktop, std::move(flow), audio, std::move(about),

@@ -465,13 +465,17 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                                                             context, *result);
         // The workshop's terrain tool shows the installed terrain's own picture.
         if (desktop_.menu().modern && modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr)
-          keep_workshop_appearance(*modern_teams_->banks->terrain, before, *result);
+          keep_workshop_appearance(view.editor, *modern_teams_->banks->terrain, before, *result);
         return;
       }
     }
-    if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr &&
-        take_workshop_terrain(*modern_teams_->banks->terrain, prepared))
-      return;
+    if (modern_teams_ != nullptr && modern_teams_->banks->terrain != nullptr) {
+      bool taken = false;
+      desktop_.edit_terrain_editor([&](terrain_editor::TerrainEditorState& editor) {
+        taken = take_workshop_terrain(editor, *modern_teams_->banks->terrain, prepared);
+      });
+      if (taken) return;
+    }
     if (play_terrain_ == nullptr || flow_ == nullptr) return;
     (void)accept_play_terrain(desktop_, *flow_, *play_terrain_, prepared);
   }
@@ -520,7 +524,7 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
                                   settings.tumbet_archive_path);
     if (terrain_editor_jobs::adoption_pending(view)) {
       terrain_editor_jobs::apply_setup_adoption(view, context, std::move(adopted), install,
-                                                desktop_.terrain_editor().setup_terrain_notice);
+                                                view.editor.setup_terrain_notice);
       return;
     }
     const auto* terrain = static_cast<const terrain_adoption::AdoptedTerrain*>(adopted.terrain.get());

@@ -151,7 +151,7 @@ TEST(AdoptedLandscapeMatch, GoldenMatchRunsOnTheClassicTerrainTheSetupAdopted) {
 
   // The preview opens the chooser over the battle setup; its Classic tab loads the five terrains,
   // and the fourth is prepared and adopted by the Setup.
-  terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*w.desktop);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   const auto card = [&](std::size_t k) {
     return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);

@@ -25,6 +25,7 @@
 #include "desktop_walk.h"
 #include "loopback_lobby.h"
 #include "preparation_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/desktop_match/desktop_match.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
@@ -289,7 +290,7 @@ TEST(ClassicPagesWalk, EveryOriginalStylePageWithTheImportedArtworkIsVisitedAndL
   w.click(Role::Button, "Terrain editor");
   ASSERT_EQ(w.desktop->page(), ShellPage::SetupEditor);
   w.settled("Terrain editor");
-  terrain_editor::TerrainEditorState& editor = w.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*w.desktop);
   w.act(Role::Tab, "Preview");
   w.act(Role::Button, "Generate landscape");
   w.until([&] { return editor.terrain_job.none() && w.desktop->data().slot.empty(); },

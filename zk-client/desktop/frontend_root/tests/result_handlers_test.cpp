@@ -182,7 +182,7 @@ TEST_F(ResultHandlersTest, AnAdoptionTheTerrainEditorWaitsForSwitchesTheSetupThr
   data_source::test_support::open_folder_fields(data).data_folder = "/games/data";
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::SetupEditor;
   shell::testing::arrange_shell(*d_.desktop).sub_page = data_source::kSubPageTerrainEditor;
-  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*d_.desktop);
   terrain::SavedTerrain terrain;
   terrain.request = terrain_editor::initial_request_draft();
   terrain.request.shape_seed = 606;
@@ -238,7 +238,7 @@ TEST_F(ResultHandlersTest, AQuickGameLandscapeIsPreparedThenAdoptedAsTheSetupsTe
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Setup;
   hotseat::LocalMatchSettings& settings = flow_->state().settings;
   settings.landscape_path = std::string(testkit::kMatchLandscape);
-  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*d_.desktop);
   const std::uint32_t stream = d_.desktop->audio_records().frontend_random;
   terrain_editor_jobs::TerrainDesktop view =
       shell::terrain_desktop_of(*d_.desktop, settings.landscape_path, false, settings.tumbet_archive_path);

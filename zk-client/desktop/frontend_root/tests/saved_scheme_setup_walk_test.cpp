@@ -317,7 +317,7 @@ TEST(SavedSchemeSetupWalk, ThePlayPageOffersTheSavedSchemesByNameAndTheMatchPlay
   EXPECT_EQ(w.desktop->shell().weapons_file, fast);
 
   // The terrain: the Classic tab's fourth starting terrain, adopted by the setup.
-  terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*w.desktop);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   const auto card = [&](std::size_t k) {
     return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);

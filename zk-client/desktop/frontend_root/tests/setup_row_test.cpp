@@ -101,7 +101,7 @@ TEST_F(SetupRowTest, TwoTeamsAddedOnThePageStartAMatchThroughTheFlow) {
 // The terrain box regenerates a generated selected landscape in the background while the Setup
 // keeps it; leaving the page then cancels the regeneration and keeps the landscape and the stream.
 TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeUntilThePageIsLeft) {
-  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*d_.desktop);
   flow_->state().settings.landscape_path = "UserTerrain/Selected.lnd";
   terrain::SavedTerrain selected;
   selected.request = terrain_editor::initial_request_draft();
@@ -145,7 +145,7 @@ TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeUntilThePageIsL
 // concluded by the root frame on the Setup page: the job ends, the Setup keeps its landscape and the
 // stream, and the status line says what ended it.
 TEST_F(SetupRowTest, ARegenerationEndedWithoutItsResultIsConcludedAndTheSetupKeepsItsLandscape) {
-  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*d_.desktop);
   flow_->state().settings.landscape_path = "UserTerrain/Selected.lnd";
   terrain::SavedTerrain selected;
   selected.request = terrain_editor::initial_request_draft();
@@ -182,7 +182,7 @@ TEST_F(SetupRowTest, ARegenerationEndedWithoutItsResultIsConcludedAndTheSetupKee
 // notice the box then shows; the stream keeps the state the regeneration drew.
 TEST_F(SetupRowTest, TheTerrainBoxRegeneratesTheSelectedLandscapeAndTheSetupAdoptsIt) {
   d_.desktop->set_result_handlers(desktop_result_handlers(*d_.desktop, flow_));
-  terrain_editor::TerrainEditorState& editor = d_.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*d_.desktop);
   flow_->state().settings.landscape_path = "UserTerrain/Selected.lnd";
   terrain::SavedTerrain selected;
   selected.request = terrain_editor::initial_request_draft();

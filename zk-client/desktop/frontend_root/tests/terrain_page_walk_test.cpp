@@ -32,6 +32,7 @@
 #include "classic_start_library.h"
 #include "desktop_walk.h"
 #include "preparation_fixture.h"
+#include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/desktop_match/desktop_match.h"
@@ -157,7 +158,7 @@ struct TerrainPageWalk {
     harness.push(ui::InputEvent::set_value_text(*id, std::move(text)));
     steps->frames(2);
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   // Frames until `done` holds, bounded in time: the walk waits for the data worker's own answers.
   template <class Done>
   void until(Done done) {
@@ -335,7 +336,8 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
 
   // The landscape code dialog (the Select landscape tab's chooser opens it): Escape closes it
   // without leaving the page; a typed code is applied by Enter.
-  w.desktop->terrain_editor().code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
+  shell::testing::arrange_terrain_editor(*w.desktop).code_dialog =
+      terrain_editor::LandscapeCodeDialog{"", "", true, 2};
   w.harness.frames(2);
   ASSERT_NE(w.node(Role::TextInput, "Landscape code draft"), nullptr);
   EXPECT_TRUE(w.node(Role::Button, "Terrain files and tools")->disabled)
@@ -345,7 +347,8 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   EXPECT_EQ(w.desktop->page(), shell::ShellPage::SetupEditor);
   // OK waits while a data operation runs: the walk waits for the jobs the page started to end.
   w.until_jobs_done();
-  w.desktop->terrain_editor().code_dialog = terrain_editor::LandscapeCodeDialog{"", "", true, 2};
+  shell::testing::arrange_terrain_editor(*w.desktop).code_dialog =
+      terrain_editor::LandscapeCodeDialog{"", "", true, 2};
   w.harness.frames(2);
   // The dialog's controls with their help texts; OK takes clicks now that nothing runs.
   const ui::AccessNode* ok = w.node(Role::Button, "OK");

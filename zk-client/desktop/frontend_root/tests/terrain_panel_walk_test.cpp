@@ -19,6 +19,7 @@
 
 #include "classic_setup_walk.h"
 #include "desktop_walk.h"
+#include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_root/frontend_root.h"
 #include "zk/menu/menu_root.h"
@@ -86,7 +87,7 @@ struct TerrainPanelWalk {
     harness.push(ui::InputEvent::accessibility_action(*id, ui::kActionClick));
     steps->frames(2);
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   // Until the data operation and the editor's terrain job are over, bounded in time.
   void until_terrain_settled() {
     const auto deadline = std::chrono::steady_clock::now() + shell::testing::kJobBound;

@@ -338,6 +338,8 @@ struct WorkshopWalk {
     }
     harness.frames(2);
   }
+  // The desktop's terrain editor block, which the terrain tool works on.
+  [[nodiscard]] const terrain_editor::TerrainEditorState& block() const { return desktop->terrain_editor(); }
   // Opens the Workshop's terrain tool. Its page asks for the named terrain library on its first
   // frame, on the data job slot, and its commands stay disabled while that load runs: a click on one
   // before the load has ended would be lost, so the walk waits for the load's end.
@@ -345,8 +347,7 @@ struct WorkshopWalk {
     click_id(workshop::workshop_tool_id(0));
     ASSERT_EQ(desktop->page(), ShellPage::LibraryEditor) << notice();
     until([&] {
-      return terrain->editor != nullptr && terrain->block().named_library.load_requested &&
-             desktop->data().slot.empty();
+      return desktop->terrain_editor().named_library.load_requested && desktop->data().slot.empty();
     });
   }
   // A short stroke with the primary button from the point at the fractions `fx`, `fy` of the
@@ -1064,39 +1065,38 @@ TEST(WorkshopWalk,
   w.click_id(terrain_control("load"));
   w.until_jobs_done();
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   EXPECT_FALSE(w.harness.node(terrain_control("save"))->disabled);
-  ASSERT_TRUE(terrain.block().named_library.loaded) << terrain.block().editor_status;
-  const std::vector<std::uint8_t> before = *terrain.block().document.current->drawing;
+  ASSERT_TRUE(w.block().named_library.loaded) << w.block().editor_status;
+  const std::vector<std::uint8_t> before = *w.block().document.current->drawing;
 
   // The prepared terrain's own picture is on the canvas, and meanwhile its landscape's picture is
   // decoded and the theme's land texture loaded, each on its thread.
   ASSERT_TRUE(terrain.appearance.has_value());
   EXPECT_FALSE(terrain.appearance_pixels.has_value());
-  EXPECT_EQ(terrain.appearance_terrain, terrain.block().document.current->landscape);
+  EXPECT_EQ(terrain.appearance_terrain, w.block().document.current->landscape);
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.terrain->block().live_canvas_worker,
-                                               terrain.block().document.current->request.theme,
-                                               terrain.block().document.current->landscape));
-  ASSERT_NE(w.terrain->block().live_canvas_worker.drawing, nullptr);
-  EXPECT_EQ(*w.terrain->block().live_canvas_worker.drawing, before);
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.block().live_canvas_worker,
+                                               w.block().document.current->request.theme,
+                                               w.block().document.current->landscape));
+  ASSERT_NE(w.block().live_canvas_worker.drawing, nullptr);
+  EXPECT_EQ(*w.block().live_canvas_worker.drawing, before);
   const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while ((terrain.block().theme_texture_cache.look == nullptr ||
-          terrain_jobs::poll_live_worker_result(w.terrain->block().live_canvas_worker) == nullptr) &&
-         w.terrain->block().live_canvas_worker.failure.empty() &&
-         std::chrono::steady_clock::now() < look_deadline) {
+  while ((w.block().theme_texture_cache.look == nullptr ||
+          terrain_jobs::poll_live_worker_result(
+              shell::testing::arrange_terrain_editor(*w.desktop).live_canvas_worker) == nullptr) &&
+         w.block().live_canvas_worker.failure.empty() && std::chrono::steady_clock::now() < look_deadline) {
     w.harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_NE(terrain.block().theme_texture_cache.look, nullptr) << terrain.block().theme_texture_cache.failure;
-  const terrain::SharedBytes decoded = w.terrain->block().live_canvas_worker.picture;
-  ASSERT_NE(decoded, nullptr) << w.terrain->block().live_canvas_worker.failure;
-  EXPECT_EQ(*decoded,
-            *terrain_jobs::decode_live_canvas_source(terrain.block().document.current->landscape)->rgba);
-  EXPECT_EQ(terrain.block().theme_texture_cache.theme, terrain.block().document.current->request.theme);
-  EXPECT_EQ(terrain.block().theme_texture_cache.look->size(), 256U * 256U * 4U);
+  ASSERT_NE(w.block().theme_texture_cache.look, nullptr) << w.block().theme_texture_cache.failure;
+  const terrain::SharedBytes decoded = w.block().live_canvas_worker.picture;
+  ASSERT_NE(decoded, nullptr) << w.block().live_canvas_worker.failure;
+  EXPECT_EQ(*decoded, *terrain_jobs::decode_live_canvas_source(w.block().document.current->landscape)->rgba);
+  EXPECT_EQ(w.block().theme_texture_cache.theme, w.block().document.current->request.theme);
+  EXPECT_EQ(w.block().theme_texture_cache.look->size(), 256U * 256U * 4U);
   w.harness.frames(2);
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
 
@@ -1114,8 +1114,8 @@ TEST(WorkshopWalk,
   }
   w.harness.release();
   w.harness.frames(2);
-  EXPECT_EQ(terrain.block().document.undo_history.size(), 1U);
-  const std::vector<std::uint8_t> painted = *terrain.block().document.current->drawing;
+  EXPECT_EQ(w.block().document.undo_history.size(), 1U);
+  const std::vector<std::uint8_t> painted = *w.block().document.current->drawing;
   EXPECT_GT(set_bits(painted), set_bits(before));
 
   // After the stroke the canvas paints the live texture with the theme's land texture where the
@@ -1123,13 +1123,13 @@ TEST(WorkshopWalk,
   EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
   ASSERT_TRUE(terrain.page.canvas.texture.has_value());
   EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
-  EXPECT_EQ(terrain.page.canvas.look, terrain.block().theme_texture_cache.look);
+  EXPECT_EQ(terrain.page.canvas.look, w.block().theme_texture_cache.look);
   ASSERT_TRUE(terrain.page.canvas.source.has_value());
   EXPECT_EQ(terrain.page.canvas.source->picture, decoded);
   EXPECT_EQ(*terrain.page.canvas.source->drawing, before);
   EXPECT_EQ(terrain.page.canvas.shown_drawing, painted);
   const std::vector<std::uint8_t> pixels = terrain_editor_live::compose_live_canvas_image(
-      *terrain.block().theme_texture_cache.look, &*terrain.page.canvas.source, painted, {0, 0, 1920, 696});
+      *w.block().theme_texture_cache.look, &*terrain.page.canvas.source, painted, {0, 0, 1920, 696});
   std::size_t kept = 0;
   std::size_t changed = 0;
   for (std::size_t row = 0; row < 696; ++row) {
@@ -1165,7 +1165,7 @@ TEST(WorkshopWalk,
     const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
     ASSERT_NE(beside, nullptr) << bad;
     EXPECT_EQ(ui_testkit::node_name(*beside), terrain::kLibraryNameRule);
-    EXPECT_TRUE(terrain.block().named_library.entries.empty());
+    EXPECT_TRUE(w.block().named_library.entries.empty());
   }
 
   // Saved as "Island 2" on the data job slot into the user folder.
@@ -1175,8 +1175,8 @@ TEST(WorkshopWalk,
   w.click_id(terrain_control("save"));
   w.until_jobs_done();
   EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
-  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
-  EXPECT_EQ(terrain.block().named_library.entries[0].name, "Island 2");
+  ASSERT_EQ(w.block().named_library.entries.size(), 1U);
+  EXPECT_EQ(w.block().named_library.entries[0].name, "Island 2");
   std::ifstream record(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
   const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(record),
                                           std::istreambuf_iterator<char>()};
@@ -1204,28 +1204,28 @@ TEST(WorkshopWalk,
   w.sounds.add_file("shore.bmp", shore_bitmap());
   w.click_id(workshop::workshop_tool_id(0));
   ASSERT_EQ(w.desktop->page(), ShellPage::LibraryEditor) << w.notice();
-  const std::size_t undo_before = terrain.block().document.undo_history.size();
+  const std::size_t undo_before = w.block().document.undo_history.size();
   w.click_id(terrain_control("import"));
   EXPECT_TRUE(terrain.page.import_dialog_open);
   w.harness.answer_dialog(w.sounds.path("shore.bmp"));
   const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
-  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 0) << terrain.block().editor_status;
-  ASSERT_TRUE(terrain.block().document.current.has_value());
-  EXPECT_EQ(terrain.block().editor_status,
+  EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 0) << w.block().editor_status;
+  ASSERT_TRUE(w.block().document.current.has_value());
+  EXPECT_EQ(w.block().editor_status,
             "Terrain imported into the editor. Setup remains unchanged until Apply.");
-  EXPECT_EQ(*terrain.block().document.current->drawing, shore_drawing());
-  EXPECT_EQ(terrain.block().document.current->request.drawing_mode, 1U);
-  EXPECT_EQ(terrain.block().document.undo_history.size(), undo_before + 1);
-  EXPECT_EQ(set_bits(*terrain.block().document.undo_history.back().drawing), set_bits(painted));
+  EXPECT_EQ(*w.block().document.current->drawing, shore_drawing());
+  EXPECT_EQ(w.block().document.current->request.drawing_mode, 1U);
+  EXPECT_EQ(w.block().document.undo_history.size(), undo_before + 1);
+  EXPECT_EQ(set_bits(*w.block().document.undo_history.back().drawing), set_bits(painted));
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   // The tool's import is the terrain editor's one import: the block's import fields name the bitmap
   // (its folder as the user import folder, the bitmap format), as every terrain page shows them.
-  EXPECT_EQ(std::filesystem::path(terrain.block().import_root),
+  EXPECT_EQ(std::filesystem::path(w.block().import_root),
             std::filesystem::path(w.sounds.path("shore.bmp")).parent_path());
-  EXPECT_EQ(terrain.block().import_file, "shore.bmp");
-  EXPECT_EQ(terrain.block().import_kind, terrain_editor::TerrainImportKind::MonochromeBitmap);
-  EXPECT_TRUE(terrain.block().terrain_job.none());
-  EXPECT_FALSE(terrain.block().document.outstanding_request.has_value());
+  EXPECT_EQ(w.block().import_file, "shore.bmp");
+  EXPECT_EQ(w.block().import_kind, terrain_editor::TerrainImportKind::MonochromeBitmap);
+  EXPECT_TRUE(w.block().terrain_job.none());
+  EXPECT_FALSE(w.block().document.outstanding_request.has_value());
 }
 
 // The Type switch changes the terrain in the editor through the code entry: one undoable change,
@@ -1238,38 +1238,37 @@ TEST(WorkshopWalk, TheTypeSwitchChangesTheTerrainAsOneUndoableEditThatIsSavedAsA
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  const ModernTerrain& terrain = *w.terrain;
   w.click_id(terrain_control("code"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
   w.harness.frames(2);
   w.click_id(terrain_control("load"));
   w.until_jobs_done();
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  const terrain::SavedTerrain open = *terrain.block().document.current;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  const terrain::SavedTerrain open = *w.block().document.current;
   ASSERT_EQ(open.request.cavern, 0U);
-  const std::size_t undo_before = terrain.block().document.undo_history.size();
+  const std::size_t undo_before = w.block().document.undo_history.size();
 
   w.click_id(ui::widget_id_with_index(terrain_control("kind"), 1));
   w.harness.frames(2);
-  ASSERT_TRUE(terrain.block().document.current.has_value());
-  const terrain::SavedTerrain& cave = *terrain.block().document.current;
-  EXPECT_EQ(cave.request.cavern, 1U) << terrain.block().editor_status;
-  EXPECT_EQ(terrain.block().request_draft.cavern, 1U);
+  ASSERT_TRUE(w.block().document.current.has_value());
+  const terrain::SavedTerrain& cave = *w.block().document.current;
+  EXPECT_EQ(cave.request.cavern, 1U) << w.block().editor_status;
+  EXPECT_EQ(w.block().request_draft.cavern, 1U);
   EXPECT_EQ(cave.stale, 1U) << "the changed type is prepared again before it is saved or used";
   EXPECT_EQ(cave.landscape_type, std::optional<std::uint8_t>(2));
   ASSERT_TRUE(cave.source_code.has_value());
   EXPECT_EQ(cave.source_code->provenance, "Island");
-  EXPECT_EQ(terrain.block().shape_code_text, "Island");
-  ASSERT_EQ(terrain.block().document.undo_history.size(), undo_before + 1);
-  EXPECT_EQ(terrain.block().document.undo_history.back().request.cavern, 0U);
-  EXPECT_EQ(terrain.block().document.undo_history.back().landscape, open.landscape);
+  EXPECT_EQ(w.block().shape_code_text, "Island");
+  ASSERT_EQ(w.block().document.undo_history.size(), undo_before + 1);
+  EXPECT_EQ(w.block().document.undo_history.back().request.cavern, 0U);
+  EXPECT_EQ(w.block().document.undo_history.back().landscape, open.landscape);
 
   w.click_id(terrain_control("name"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Cave 1"));
   w.harness.frames(2);
   w.click_id(terrain_control("save"));
   w.until_jobs_done();
-  EXPECT_EQ(w.notice(), "Terrain saved: Cave 1") << terrain.block().editor_status;
+  EXPECT_EQ(w.notice(), "Terrain saved: Cave 1") << w.block().editor_status;
   std::ifstream file(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
                                         std::istreambuf_iterator<char>()};
@@ -1292,16 +1291,15 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.block().named_library.loaded) << terrain.block().editor_status;
-  EXPECT_TRUE(terrain.block().named_library.entries.empty()) << "no file yet is an empty library";
+  ASSERT_TRUE(w.block().named_library.loaded) << w.block().editor_status;
+  EXPECT_TRUE(w.block().named_library.entries.empty()) << "no file yet is an empty library";
   w.click_id(terrain_control("code"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
   w.harness.frames(2);
   w.click_id(terrain_control("load"));
   w.until_jobs_done();
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  const base::Digest landscape = base::sha256(*terrain.block().document.current->landscape);
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  const base::Digest landscape = base::sha256(*w.block().document.current->landscape);
   w.click_id(terrain_control("name"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Island 2"));
   w.harness.frames(2);
@@ -1328,12 +1326,11 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  const ModernTerrain& again = *w.terrain;
-  ASSERT_TRUE(again.block().named_library.loaded) << again.block().editor_status;
-  ASSERT_EQ(again.block().named_library.entries.size(), 1U);
-  EXPECT_EQ(again.block().named_library.entries[0].name, "Island 2");
-  EXPECT_EQ(base::sha256(*saved_terrain(again.block().named_library.entries[0]).landscape), landscape);
-  EXPECT_FALSE(again.block().document.current.has_value()) << "the new run has no terrain yet";
+  ASSERT_TRUE(w.block().named_library.loaded) << w.block().editor_status;
+  ASSERT_EQ(w.block().named_library.entries.size(), 1U);
+  EXPECT_EQ(w.block().named_library.entries[0].name, "Island 2");
+  EXPECT_EQ(base::sha256(*saved_terrain(w.block().named_library.entries[0]).landscape), landscape);
+  EXPECT_FALSE(w.block().document.current.has_value()) << "the new run has no terrain yet";
 
   // Chosen from the saved terrains, it is read from the file again and becomes the tool's terrain.
   w.click_id(terrain_control("saved"));
@@ -1344,9 +1341,9 @@ TEST(WorkshopWalk, ATerrainSavedAsIsland2IsInTheLibraryFileAndSelectedBackAfterA
   EXPECT_EQ(row->label, "Island 2");
   w.click_node(row);
   w.until_jobs_done();
-  ASSERT_TRUE(again.block().document.current.has_value()) << again.block().editor_status;
-  EXPECT_EQ(base::sha256(*again.block().document.current->landscape), landscape);
-  EXPECT_EQ(again.block().named_library.current_name, "Island 2");
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  EXPECT_EQ(base::sha256(*w.block().document.current->landscape), landscape);
+  EXPECT_EQ(w.block().named_library.current_name, "Island 2");
 }
 
 // A saved terrain opened, drawn on and cancelled: the tool opened again shows the saved terrain,
@@ -1363,25 +1360,25 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
   w.harness.frames(2);
   w.click_id(terrain_control("load"));
   w.until_jobs_done();
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
   w.click_id(terrain_control("name"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("name"), "Island 2"));
   w.harness.frames(2);
   w.click_id(terrain_control("save"));
   w.until_jobs_done();
   ASSERT_EQ(w.notice(), "Terrain saved: Island 2");
-  const std::vector<std::uint8_t> saved_drawing = *terrain.block().document.current->drawing;
-  const terrain::SharedBytes saved_landscape = terrain.block().document.current->landscape;
+  const std::vector<std::uint8_t> saved_drawing = *w.block().document.current->drawing;
+  const terrain::SharedBytes saved_landscape = w.block().document.current->landscape;
   std::ifstream before(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
   const std::vector<std::uint8_t> file_bytes{std::istreambuf_iterator<char>(before),
                                              std::istreambuf_iterator<char>()};
 
   // A stroke across the canvas changes the drawing.
   w.paint_stroke(0.5F, 0.2F);
-  ASSERT_EQ(terrain.block().document.undo_history.size(), 1U);
-  ASSERT_NE(*terrain.block().document.current->drawing, saved_drawing);
+  ASSERT_EQ(w.block().document.undo_history.size(), 1U);
+  ASSERT_NE(*w.block().document.current->drawing, saved_drawing);
   // The code that made the terrain no longer makes the drawn one: the field is emptied.
-  const std::string island_code = terrain::format_terrain_code(terrain.block().request_draft);
+  const std::string island_code = terrain::format_terrain_code(w.block().request_draft);
   EXPECT_EQ(terrain.page.code_entry, "") << "still shows " << island_code;
   EXPECT_TRUE(w.shows(workshop_terrain_page::kDrawnCodePlaceholder));
 
@@ -1390,11 +1387,11 @@ TEST(WorkshopWalk, CancelledStrokesAreGoneWhenTheToolOpensAgainOnTheSavedTerrain
   EXPECT_NE(w.desktop->page(), ShellPage::LibraryEditor);
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  EXPECT_EQ(*terrain.block().document.current->drawing, saved_drawing);
-  EXPECT_EQ(terrain.block().document.current->landscape, saved_landscape);
-  EXPECT_TRUE(terrain.block().document.undo_history.empty());
-  EXPECT_EQ(terrain.block().named_library.current_name, "Island 2");
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  EXPECT_EQ(*w.block().document.current->drawing, saved_drawing);
+  EXPECT_EQ(w.block().document.current->landscape, saved_landscape);
+  EXPECT_TRUE(w.block().document.undo_history.empty());
+  EXPECT_EQ(w.block().named_library.current_name, "Island 2");
   std::ifstream after(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
   EXPECT_EQ(
       std::vector<std::uint8_t>(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()),
@@ -1414,16 +1411,15 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.block().named_library.loaded) << terrain.block().editor_status;
+  ASSERT_TRUE(w.block().named_library.loaded) << w.block().editor_status;
   w.click_id(terrain_control("code"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("code"), "Island"));
   w.harness.frames(2);
   w.click_id(terrain_control("load"));
   w.until_jobs_done();
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
   w.paint_stroke(0.3F, 0.2F);
-  const std::vector<std::uint8_t> first = *terrain.block().document.current->drawing;
+  const std::vector<std::uint8_t> first = *w.block().document.current->drawing;
   const auto library_file = [&w] {
     std::ifstream file(w.user.path("terrain-library-v1.zkterrains"), std::ios::binary);
     return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -1444,19 +1440,19 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
     const ui::AccessNode* beside = w.harness.node(terrain_control("name-refusal"));
     ASSERT_NE(beside, nullptr) << bad;
     EXPECT_EQ(ui_testkit::node_name(*beside), terrain::kLibraryNameRule);
-    EXPECT_TRUE(terrain.block().named_library.entries.empty());
+    EXPECT_TRUE(w.block().named_library.entries.empty());
   }
 
   // Saved under a new name.
   save_named("Island 2");
   EXPECT_EQ(w.notice(), "Terrain saved: Island 2");
-  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
+  ASSERT_EQ(w.block().named_library.entries.size(), 1U);
   const std::vector<std::uint8_t> saved_once = library_file();
   ASSERT_FALSE(saved_once.empty());
 
   // Painted and saved again under the same name: asked; "Keep" keeps the file, "Replace" writes.
   w.paint_stroke(0.6F, 0.2F);
-  const std::vector<std::uint8_t> second = *terrain.block().document.current->drawing;
+  const std::vector<std::uint8_t> second = *w.block().document.current->drawing;
   ASSERT_NE(second, first);
   // The question's buttons: Replace, then Keep.
   const ui::WidgetId replace = ui::widget_id_with_index(terrain_control("replace"), 0);
@@ -1475,22 +1471,21 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   w.until_jobs_done();
   const std::vector<std::uint8_t> replaced = library_file();
   EXPECT_NE(replaced, saved_once);
-  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
-  const terrain::SavedTerrain held = saved_terrain(terrain.block().named_library.entries[0]);
+  ASSERT_EQ(w.block().named_library.entries.size(), 1U);
+  const terrain::SavedTerrain held = saved_terrain(w.block().named_library.entries[0]);
   ASSERT_NE(held.drawing, nullptr);
   EXPECT_EQ(*held.drawing, second);
   // The same name in other letter case asks too, naming the name as typed, and "Replace" writes
   // over that one entry (no second entry), which takes the typed name with the same terrain.
   save_named("ISLAND 2");
   ASSERT_NE(w.harness.node(replace), nullptr) << "the Replace question";
-  const auto* asked =
-      std::get_if<terrain_editor::LibraryReplace>(&terrain.block().named_library.pending_change);
+  const auto* asked = std::get_if<terrain_editor::LibraryReplace>(&w.block().named_library.pending_change);
   ASSERT_NE(asked, nullptr);
   EXPECT_EQ(asked->name, "ISLAND 2");
   w.click_id(replace);
   w.until_jobs_done();
-  ASSERT_EQ(terrain.block().named_library.entries.size(), 1U);
-  EXPECT_EQ(terrain.block().named_library.entries[0].name, "ISLAND 2");
+  ASSERT_EQ(w.block().named_library.entries.size(), 1U);
+  EXPECT_EQ(w.block().named_library.entries[0].name, "ISLAND 2");
   const std::vector<std::uint8_t> renamed_file = library_file();
   const auto renamed = terrain::decode_terrain_library(renamed_file);
   ASSERT_TRUE(renamed) << renamed.error().message();
@@ -1500,14 +1495,14 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
 
   // A stroke, then Cancel: opened again, the tool shows the saved drawing; the file is unchanged.
   w.paint_stroke(0.8F, 0.15F);
-  ASSERT_NE(*terrain.block().document.current->drawing, second);
+  ASSERT_NE(*w.block().document.current->drawing, second);
   w.click_id(terrain_control("cancel"));
   w.until_jobs_done();
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  EXPECT_EQ(*terrain.block().document.current->drawing, second);
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  EXPECT_EQ(*w.block().document.current->drawing, second);
   EXPECT_EQ(library_file(), renamed_file);
 
   // Back leaves the tool for the Workshop, and the Workshop for the hub.
@@ -1526,7 +1521,6 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  const ModernTerrain& again = *w.terrain;
   w.click_id(terrain_control("saved"));
   const ui::WidgetId saved_list = ui::widget_id_with_index(
       terrain_control("drop"), static_cast<std::size_t>(workshop_terrain_page::TerrainListKind::Saved));
@@ -1535,8 +1529,8 @@ TEST(WorkshopWalk, TheTerrainToolsWholeLifeFromTheTitleToTheSetupsLandscapeAfter
   EXPECT_EQ(row->label, "ISLAND 2");
   w.click_node(row);
   w.until_jobs_done();
-  ASSERT_TRUE(again.block().document.current.has_value()) << again.block().editor_status;
-  EXPECT_EQ(*again.block().document.current->drawing, second);
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  EXPECT_EQ(*w.block().document.current->drawing, second);
   w.click_id(terrain_control("use"));
   w.until_jobs_done();
   EXPECT_EQ(w.top(), MenuScreen::Workshop);
@@ -1573,25 +1567,24 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
     w.until_jobs_done();
   };
   load_code("Island");
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  const terrain::SharedBytes first = terrain.block().document.current->landscape;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  const terrain::SharedBytes first = w.block().document.current->landscape;
   ASSERT_TRUE(terrain.appearance.has_value());
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
   EXPECT_EQ(started, std::vector<std::string>{"terrain-live-canvas"});
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.block().live_canvas_worker,
-                                               terrain.block().document.current->request.theme, first));
-  EXPECT_EQ(terrain.block().live_canvas_worker.failure, "Could not start thread terrain-live-canvas.");
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.block().live_canvas_worker,
+                                               w.block().document.current->request.theme, first));
+  EXPECT_EQ(w.block().live_canvas_worker.failure, "Could not start thread terrain-live-canvas.");
   w.harness.frames(3);
   EXPECT_EQ(started.size(), 1U);  // not tried again for the same pair
 
   const auto look_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (terrain.block().theme_texture_cache.look == nullptr &&
-         terrain.block().theme_texture_cache.failure.empty() &&
+  while (w.block().theme_texture_cache.look == nullptr && w.block().theme_texture_cache.failure.empty() &&
          std::chrono::steady_clock::now() < look_deadline) {
     w.harness.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_NE(terrain.block().theme_texture_cache.look, nullptr) << terrain.block().theme_texture_cache.failure;
+  ASSERT_NE(w.block().theme_texture_cache.look, nullptr) << w.block().theme_texture_cache.failure;
   const ui::Rect canvas =
       workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);
   const ui::Vec2 dab{canvas.min.x + canvas.width() * 0.5F, canvas.min.y + canvas.height() * 0.2F};
@@ -1603,7 +1596,7 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   w.harness.frame();
   w.harness.release();
   w.harness.frames(2);
-  ASSERT_EQ(terrain.block().document.undo_history.size(), 1U);
+  ASSERT_EQ(w.block().document.undo_history.size(), 1U);
   EXPECT_FALSE(painted_image(w.harness.output(), terrain.appearance->id()));
   ASSERT_TRUE(terrain.page.canvas.texture.has_value());
   EXPECT_TRUE(painted_image(w.harness.output(), terrain.page.canvas.texture->id()));
@@ -1613,24 +1606,23 @@ TEST(WorkshopWalk, TheCanvasDecoderStartsForEachTerrainAndOneThatCannotStartLeav
   // Another code, another landscape: the canvas shows its appearance and a decoder starts for it.
   w.terrain->live_thread = data_source::detached_worker_starter();
   load_code("Harbour");
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  ASSERT_NE(terrain.block().document.current->landscape, first) << terrain.block().editor_status;
-  EXPECT_EQ(terrain.appearance_terrain, terrain.block().document.current->landscape);
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  ASSERT_NE(w.block().document.current->landscape, first) << w.block().editor_status;
+  EXPECT_EQ(terrain.appearance_terrain, w.block().document.current->landscape);
   EXPECT_TRUE(painted_image(w.harness.frame(), terrain.appearance->id()));
-  EXPECT_TRUE(terrain_jobs::live_worker_is_for(terrain.block().live_canvas_worker,
-                                               terrain.block().document.current->request.theme,
-                                               terrain.block().document.current->landscape));
-  EXPECT_EQ(terrain.block().live_canvas_worker.failure, "");
+  EXPECT_TRUE(terrain_jobs::live_worker_is_for(w.block().live_canvas_worker,
+                                               w.block().document.current->request.theme,
+                                               w.block().document.current->landscape));
+  EXPECT_EQ(w.block().live_canvas_worker.failure, "");
   const auto decode_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (terrain_jobs::poll_live_worker_result(w.terrain->block().live_canvas_worker) == nullptr &&
-         terrain.block().live_canvas_worker.failure.empty() &&
-         std::chrono::steady_clock::now() < decode_deadline) {
+  while (terrain_jobs::poll_live_worker_result(
+             shell::testing::arrange_terrain_editor(*w.desktop).live_canvas_worker) == nullptr &&
+         w.block().live_canvas_worker.failure.empty() && std::chrono::steady_clock::now() < decode_deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_NE(terrain.block().live_canvas_worker.picture, nullptr)
-      << terrain.block().live_canvas_worker.failure;
-  EXPECT_EQ(*terrain.block().live_canvas_worker.picture,
-            *terrain_jobs::decode_live_canvas_source(terrain.block().document.current->landscape)->rgba);
+  ASSERT_NE(w.block().live_canvas_worker.picture, nullptr) << w.block().live_canvas_worker.failure;
+  EXPECT_EQ(*w.block().live_canvas_worker.picture,
+            *terrain_jobs::decode_live_canvas_source(w.block().document.current->landscape)->rgba);
 }
 
 TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
@@ -1642,8 +1634,8 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  const std::vector<std::uint8_t> drawing = *terrain.block().document.current->drawing;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  const std::vector<std::uint8_t> drawing = *w.block().document.current->drawing;
 
   testkit::MonoBmpSpec reversed;
   reversed.width = 240;
@@ -1678,16 +1670,16 @@ TEST(WorkshopWalk, BitmapsTheTerrainToolCannotUseAreRefusedAndTheTerrainStays) {
     w.harness.answer_dialog(c.path);
     const std::vector<std::uint8_t> cues = w.cues_until_jobs_done();
     EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1) << c.path;
-    EXPECT_TRUE(terrain.block().editor_status.starts_with(c.status_start))
-        << c.path << ": " << terrain.block().editor_status;
-    EXPECT_NE(terrain.block().editor_status.find(c.status_holds), std::string::npos)
-        << c.path << ": " << terrain.block().editor_status;
-    EXPECT_NE(terrain.block().editor_status,
+    EXPECT_TRUE(w.block().editor_status.starts_with(c.status_start))
+        << c.path << ": " << w.block().editor_status;
+    EXPECT_NE(w.block().editor_status.find(c.status_holds), std::string::npos)
+        << c.path << ": " << w.block().editor_status;
+    EXPECT_NE(w.block().editor_status,
               "Loading terrain or drawing\u2026 Current terrain retained on error or cancellation.")
         << c.path;
     EXPECT_FALSE(terrain.importing.has_value()) << c.path;
-    ASSERT_TRUE(terrain.block().document.current.has_value()) << c.path;
-    EXPECT_EQ(*terrain.block().document.current->drawing, drawing) << c.path;
+    ASSERT_TRUE(w.block().document.current.has_value()) << c.path;
+    EXPECT_EQ(*w.block().document.current->drawing, drawing) << c.path;
   }
 }
 
@@ -1701,8 +1693,8 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
   const ModernTerrain& terrain = *w.terrain;
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
-  const std::vector<std::uint8_t> drawing = *terrain.block().document.current->drawing;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  const std::vector<std::uint8_t> drawing = *w.block().document.current->drawing;
   w.click_id(terrain_control("import"));
   ASSERT_TRUE(terrain.page.import_dialog_open);
   w.harness.answer_dialog_unavailable();
@@ -1713,8 +1705,8 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
             "path in the field below the drawing instead. The terrain is unchanged.");
   EXPECT_FALSE(terrain.page.import_dialog_open);
   EXPECT_FALSE(terrain.importing.has_value());
-  ASSERT_TRUE(terrain.block().document.current.has_value());
-  EXPECT_EQ(*terrain.block().document.current->drawing, drawing);
+  ASSERT_TRUE(w.block().document.current.has_value());
+  EXPECT_EQ(*w.block().document.current->drawing, drawing);
 
   // The page offers the typed path instead: a name without its folders is refused with its sentence,
   // a full path is read as the dialog's choice would be and becomes the drawing.
@@ -1724,18 +1716,18 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("import-path"), "shore.bmp"));
   w.harness.frames(2);
   w.click_id(terrain_control("import-path-go"));
-  EXPECT_EQ(terrain.block().editor_status, workshop_terrain_page::kNotAFullPath);
-  EXPECT_EQ(*terrain.block().document.current->drawing, drawing);
+  EXPECT_EQ(w.block().editor_status, workshop_terrain_page::kNotAFullPath);
+  EXPECT_EQ(*w.block().document.current->drawing, drawing);
   w.sounds.add_file("shore.bmp", shore_bitmap());
   w.click_id(terrain_control("import-path"));
   w.harness.push(ui::InputEvent::set_value_text(terrain_control("import-path"), w.sounds.path("shore.bmp")));
   w.harness.frames(2);
   w.click_id(terrain_control("import-path-go"));
   const std::vector<std::uint8_t> imported = w.cues_until_jobs_done();
-  EXPECT_EQ(std::ranges::count(imported, menu::kCueRefused), 0) << terrain.block().editor_status;
-  EXPECT_EQ(terrain.block().editor_status,
+  EXPECT_EQ(std::ranges::count(imported, menu::kCueRefused), 0) << w.block().editor_status;
+  EXPECT_EQ(w.block().editor_status,
             "Terrain imported into the editor. Setup remains unchanged until Apply.");
-  EXPECT_EQ(*terrain.block().document.current->drawing, shore_drawing());
+  EXPECT_EQ(*w.block().document.current->drawing, shore_drawing());
   EXPECT_FALSE(terrain.page.import_path.has_value());
 }
 
@@ -1744,14 +1736,13 @@ TEST(WorkshopWalk, ImportBitmapWithoutADesktopDialogSaysTheDialogCouldNotOpen) {
 // the block's, which every other terrain page reads.
 TEST(WorkshopWalk, TheTerrainToolWorksOnTheDesktopsTerrainEditorBlock) {
   WorkshopWalk w(true);
-  terrain_editor::TerrainEditorState& editor = w.desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*w.desktop);
   const ModernTerrain& tool = *w.terrain;
   EXPECT_EQ(editor.request_draft.theme, terrain_editor::kDefaultTheme) << "the earlier game's own draft";
   w.walk_to_home();
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  EXPECT_EQ(&w.terrain->block(), &editor);
   EXPECT_EQ(editor.request_draft.theme, testkit::kFixtureThemeFolder);
   EXPECT_EQ(editor.request_draft.water, "Data/Water/Blue");
   // The block's own decimal code shows in the landscape-text field as the draft's canonical code.
@@ -1782,7 +1773,7 @@ TEST(WorkshopWalk, TheTerrainToolRestoresTheUserTerrainFileOnceARun) {
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*w.desktop);
   ASSERT_TRUE(editor.document.current.has_value()) << editor.editor_status;
   EXPECT_EQ(editor.document.current->request.shape_seed, 4321U);
   EXPECT_EQ(base::sha256(*editor.document.current->landscape), base::sha256(*kept->landscape));
@@ -1812,8 +1803,8 @@ TEST(WorkshopWalk, WithoutATerrainStoreSaveStaysDisabledAndCancelGoesBackToTheWo
   if (HasFatalFailure()) return;
   w.click_id(terrain_control("new"));
   w.until_jobs_done();
-  ASSERT_TRUE(w.terrain->block().document.current.has_value()) << w.terrain->block().editor_status;
-  EXPECT_FALSE(w.terrain->block().named_library.loaded);
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  EXPECT_FALSE(w.block().named_library.loaded);
   EXPECT_TRUE(w.harness.node(terrain_control("save"))->disabled);
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   w.click_id(terrain_control("cancel"));
@@ -1847,16 +1838,16 @@ TEST(WorkshopWalk, TheTerrainChooserShowsAMissionLandscapeWhichArrivesAsTheTerra
   ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
       << terrain.page.mission_catalogue.first_failure.value_or("") << " | "
       << terrain_editor::mission_catalogue_status(terrain.page.mission_catalogue) << " | "
-      << terrain.page.mission_catalogue.started << " | " << terrain.block().editor_status;
+      << terrain.page.mission_catalogue.started << " | " << w.block().editor_status;
   const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
   ASSERT_NE(w.harness.node(card), nullptr);
   EXPECT_TRUE(w.harness.node(card)->label.value_or("").starts_with("Mission 1. "));
-  EXPECT_FALSE(terrain.block().document.current.has_value());
+  EXPECT_FALSE(w.block().document.current.has_value());
   w.click_id(card);
   w.until_jobs_done();
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
   EXPECT_FALSE(terrain.page.chooser.has_value());
-  EXPECT_EQ(terrain.block().request_draft.theme, terrain.block().document.current->request.theme);
+  EXPECT_EQ(w.block().request_draft.theme, w.block().document.current->request.theme);
   EXPECT_FALSE(w.harness.node(terrain_control("use"))->disabled);
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
 }
@@ -1876,7 +1867,7 @@ TEST(WorkshopWalk, TheClassicTabShowsTheFiveStartingTerrainsAndTheOneChosenArriv
   if (HasFatalFailure()) return;
   w.click_id(terrain_control("browse"));
   ModernTerrain& terrain = *w.terrain;
-  terrain_editor::TerrainEditorState& editor = terrain.block();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*w.desktop);
   ASSERT_TRUE(terrain.page.chooser.has_value());
   // The Random tab asks for the saved family; the user folder holds none, so the five starting
   // terrains are loaded instead.
@@ -1929,19 +1920,18 @@ TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndItsOuterVariationBecome
   w.click_id(terrain_control("browse"));
   w.harness.frames(60);
   w.until_jobs_done();
-  ASSERT_TRUE(w.terrain->block().terrain_family.has_value()) << w.terrain->block().editor_status;
+  ASSERT_TRUE(w.block().terrain_family.has_value()) << w.block().editor_status;
   // Card 3 of the Classic tab becomes the editor's terrain and the family's centre; leaving the tool
   // saves the changed family.
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_key(chooser, "tabs"), 1));
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), 3));
   w.until_jobs_done();
-  ASSERT_TRUE(w.terrain->block().document.current.has_value()) << w.terrain->block().editor_status;
-  const terrain_editor::TerrainFamily saved = *w.terrain->block().terrain_family;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
+  const terrain_editor::TerrainFamily saved = *w.block().terrain_family;
   w.click_id(terrain_control("cancel"));
   w.until_jobs_done();
-  ASSERT_TRUE(std::filesystem::exists(w.user.path("terrain-family-v1.zkfamily")))
-      << w.terrain->block().editor_status;
+  ASSERT_TRUE(std::filesystem::exists(w.user.path("terrain-family-v1.zkfamily"))) << w.block().editor_status;
 
   // A new desktop on the same folders: the Random tab restores the five saved choices.
   w.start_desktop();
@@ -1949,7 +1939,7 @@ TEST(WorkshopWalk, ASavedFamilyIsRestoredAfterARebuildAndItsOuterVariationBecome
   if (HasFatalFailure()) return;
   w.open_terrain_tool();
   if (HasFatalFailure()) return;
-  const terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  const terrain_editor::TerrainEditorState& editor = w.block();
   EXPECT_FALSE(editor.terrain_family.has_value());
   w.click_id(terrain_control("browse"));
   w.harness.frames(60);
@@ -2011,7 +2001,7 @@ TEST(WorkshopWalk, AFamilyTypeRefreshesTheThumbnailsAndTheCentreThroughTheResult
   w.click_id(terrain_control("browse"));
   w.harness.frames(60);
   w.until_jobs_done();
-  const terrain_editor::TerrainEditorState& editor = w.terrain->block();
+  const terrain_editor::TerrainEditorState& editor = w.block();
   ASSERT_TRUE(editor.terrain_family.has_value()) << editor.editor_status;
   const terrain_editor::TerrainFamily before = *editor.terrain_family;
   const std::uint8_t type = before.cards[0].preference == 2 ? 1 : 2;
@@ -2059,7 +2049,7 @@ TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
   data_source::test_support::open_folder_fields(desktop->edit_data_source()).asset_store =
       std::make_shared<const assets::AssetStore>(std::move(*index));
   shell::testing::arrange_shell(*desktop).sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
-  terrain_editor::TerrainEditorState& block = desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& block = shell::testing::arrange_terrain_editor(*desktop);
   terrain::SavedTerrain made;
   made.request.theme = std::string(testkit::kFixtureThemeFolder);
   made.request.water = "Data/Water/Blue";
@@ -2077,7 +2067,6 @@ TEST(TerrainWorkshopScreen, AToolOpenedAgainPaintsWithTheLookTheBlockKept) {
     return {};
   };
   const auto draw_tool = [&](ModernTerrain& terrain) {
-    terrain.editor = &block;
     terrain.look_thread = at_once;
     menu::MenuUiState menu;
     ui_testkit::UiHarness harness(
@@ -2115,13 +2104,12 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   // The tool draws while the shell shows its terrain editor page.
   shell::testing::arrange_shell(*desktop).sub_page = static_cast<std::uint8_t>(app::EditorKind::Terrain);
   ModernTerrain terrain;
-  terrain.editor = &desktop->terrain_editor();
   terrain::SavedTerrain made;
   made.request.theme = std::string(testkit::kFixtureThemeFolder);
   made.request.water = "Data/Water/Blue";
   made.drawing = std::make_shared<const std::vector<std::uint8_t>>(shore_drawing());
-  terrain.block().document.current = made;
-  terrain.block().request_draft = made.request;
+  shell::testing::arrange_terrain_editor(*desktop).document.current = made;
+  shell::testing::arrange_terrain_editor(*desktop).request_draft = made.request;
   int look_threads = 0;
   terrain.look_thread = [&](std::string_view, std::function<void()>) -> std::expected<void, std::string> {
     ++look_threads;
@@ -2141,9 +2129,9 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
       ui::Vec2{1280.0F, 800.0F});
   harness.frames(3);
   EXPECT_EQ(look_threads, 0);
-  EXPECT_FALSE(terrain.block().theme_texture_cache.started);
+  EXPECT_FALSE(desktop->terrain_editor().theme_texture_cache.started);
   EXPECT_FALSE(terrain.page.canvas.texture.has_value());
-  EXPECT_TRUE(terrain.block().document.mask_texture.has_value());
+  EXPECT_TRUE(desktop->terrain_editor().document.mask_texture.has_value());
 
   const ui::AccessNode* import = harness.node(terrain_control("import"));
   ASSERT_NE(import, nullptr);
@@ -2160,7 +2148,7 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   EXPECT_EQ(std::ranges::count(cues, menu::kCueRefused), 1);
   EXPECT_TRUE(desktop->data().slot.empty());
   EXPECT_FALSE(terrain.importing.has_value());
-  EXPECT_EQ(*terrain.block().document.current->drawing, shore_drawing());
+  EXPECT_EQ(*desktop->terrain_editor().document.current->drawing, shore_drawing());
 }
 
 // From the Play page, "Browse terrain" opens the terrain tool stacked on the battle setup with the
@@ -2235,21 +2223,21 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   ASSERT_EQ(terrain.page.chooser->tab, workshop_terrain_page::TerrainChooserTab::Missions);
   w.until([&] { return !terrain.page.mission_catalogue.receiver; });
   ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U)
-      << terrain.page.mission_catalogue.first_failure.value_or("") << " | " << terrain.block().editor_status;
+      << terrain.page.mission_catalogue.first_failure.value_or("") << " | " << w.block().editor_status;
   const ui::WidgetId card = ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0);
   ASSERT_NE(w.harness.node(card), nullptr);
   w.click_id(card);
   w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
-  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << terrain.block().editor_status << " | " << w.notice();
+  EXPECT_EQ(w.desktop->page(), ShellPage::Setup) << w.block().editor_status << " | " << w.notice();
   EXPECT_EQ(w.top(), MenuScreen::Play);
-  ASSERT_TRUE(terrain.block().document.current.has_value()) << terrain.block().editor_status;
+  ASSERT_TRUE(w.block().document.current.has_value()) << w.block().editor_status;
   EXPECT_EQ(terrain.flow.lock()->state().settings.landscape_path, "UserTerrain/Selected.lnd");
   EXPECT_NE(w.desktop->data().user_terrain().landscape, landscape_before);
-  EXPECT_EQ(w.desktop->data().user_terrain().landscape, terrain.block().document.current->landscape);
-  ASSERT_TRUE(terrain.block().retained_setup_terrain.has_value());
-  EXPECT_EQ(terrain.block().retained_setup_terrain->request.shape_seed,
-            terrain.block().document.current->request.shape_seed);
-  EXPECT_EQ(terrain.block().setup_terrain_notice, "User terrain selected for the next match and rematches.");
+  EXPECT_EQ(w.desktop->data().user_terrain().landscape, w.block().document.current->landscape);
+  ASSERT_TRUE(w.block().retained_setup_terrain.has_value());
+  EXPECT_EQ(w.block().retained_setup_terrain->request.shape_seed,
+            w.block().document.current->request.shape_seed);
+  EXPECT_EQ(w.block().setup_terrain_notice, "User terrain selected for the next match and rematches.");
   EXPECT_EQ(w.desktop->data().status_line(), "Terrain applied. Other setup choices retained.");
   EXPECT_NE(w.desktop->menu().ui.notice.title, workshop_terrain_page::kCantUseTerrainTitle);
 }
@@ -2291,8 +2279,8 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   ASSERT_EQ(terrain.page.mission_catalogue.landscapes.size(), 1U);
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 2), 0));
   w.until([&] { return w.top() == MenuScreen::Play && w.desktop->data().slot.empty(); });
-  ASSERT_TRUE(terrain.block().retained_setup_terrain.has_value()) << terrain.block().editor_status;
-  const terrain::TerrainRequest chosen = terrain.block().retained_setup_terrain->request;
+  ASSERT_TRUE(w.block().retained_setup_terrain.has_value()) << w.block().editor_status;
+  const terrain::TerrainRequest chosen = w.block().retained_setup_terrain->request;
   const base::Digest landscape = base::sha256(*w.desktop->data().user_terrain().landscape);
   w.harness.frames(3);
 
@@ -2306,7 +2294,8 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   // A landscape the editor hands over that its request does not make again (imported from a file,
   // say, under another request) is not remembered by that request: the stored landscape stays.
   {
-    terrain_editor::TerrainChoice& handed = *w.terrain->block().retained_setup_terrain;
+    terrain_editor::TerrainChoice& handed =
+        *shell::testing::arrange_terrain_editor(*w.desktop).retained_setup_terrain;
     const terrain_editor::TerrainChoice made = handed;
     handed.from_request = 0;
     handed.request.shape_seed ^= 0x5A5A;
@@ -2351,7 +2340,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
   ASSERT_EQ(w.top(), MenuScreen::Play);
   ModernTerrain& terrain = *w.terrain;
-  terrain_editor::TerrainEditorState& editor = terrain.block();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*w.desktop);
   const ui::WidgetId chooser = ui::widget_id_from_key(workshop_terrain_page::kChooserKey);
   const auto card = [&](std::size_t k) {
     return ui::widget_id_with_index(ui::widget_id_with_index(chooser, 1), k);
@@ -2433,8 +2422,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheClassicTabWhoseChosenTerrai
   w.click_id(ui::widget_id_with_index(ui::widget_id_with_index(chooser, 0), 0));
   ASSERT_FALSE(terrain.page.chooser.has_value());
   ASSERT_EQ(w.top(), MenuScreen::Terrain);
-  w.until(
-      [&] { return w.desktop->data().slot.empty() && terrain.block().theme_texture_cache.look != nullptr; });
+  w.until([&] { return w.desktop->data().slot.empty() && w.block().theme_texture_cache.look != nullptr; });
   const std::vector<std::uint8_t> before = *editor.document.current->drawing;
   const ui::Rect canvas =
       workshop_terrain_page::terrain_canvas_rect(ui::Rect{{0.0F, 0.0F}, {1280.0F, 800.0F}}, 16.0F);

@@ -6,6 +6,7 @@
 #include "zk/shell/preference_records.h"
 #include "zk/shell/shell_state.h"
 #include "zk/team_editor_storage/team_editor_state.h"
+#include "zk/terrain_editor/terrain_editor_state.h"
 
 namespace zk::shell::testing {
 
@@ -55,6 +56,10 @@ LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop) {
 
 scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop) {
   return *desktop.scheme_editor_;
+}
+
+terrain_editor::TerrainEditorState& arrange_terrain_editor(DesktopState& desktop) {
+  return *desktop.terrain_editor_;
 }
 
 }  // namespace zk::shell::testing

@@ -1,9 +1,9 @@
 // The desktop's records for a test or a benchmark to arrange directly: the shell state, the accepted
 // language, the display and comfort choices, the local setup's records, the missions' return, the
-// match pages' fields, the team pages' records, the last battle setup and the scheme editor's
-// state, put in place where the scenario starts without the walk through the pages that would lead
-// there. The program has no such way: its pages change them only through the desktop's named
-// transitions.
+// match pages' fields, the team pages' records, the last battle setup, the scheme editor's state
+// and the terrain editor's block, put in place where the scenario starts without the walk through
+// the pages that would lead there. The program has no such way: its pages change them only through
+// the desktop's named transitions.
 #pragma once
 
 #include "zk/shell/desktop_state.h"
@@ -34,5 +34,8 @@ namespace zk::shell::testing {
 // The scheme editor's state (its saved schemes, typed name, windows and questions, pending storage),
 // set without the pages or storage jobs that would have left it so.
 [[nodiscard]] scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop);
+// The terrain editor's block (its document, drafts, family, job and library), set without the pages,
+// jobs or walks that would have left it so.
+[[nodiscard]] terrain_editor::TerrainEditorState& arrange_terrain_editor(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

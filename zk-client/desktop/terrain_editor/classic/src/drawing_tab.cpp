@@ -90,8 +90,7 @@ constexpr std::array<DrawingAction, 7> kActions{{
 }};
 
 // Clear and Fill: the whole drawing replaced by one byte value, an undo entry for the old one.
-void replace_drawing(shell::DesktopState& desktop, std::uint8_t value) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+void replace_drawing(const shell::DesktopState& desktop, TerrainEditorState& editor, std::uint8_t value) {
   if (desktop.data_job_running() || editor.document.outstanding_request || !editor.document.current) return;
   terrain::OneBitPlane plane;
   plane.width = terrain::kDrawingWidth;
@@ -108,8 +107,8 @@ void replace_drawing(shell::DesktopState& desktop, std::uint8_t value) {
   editor.editor_status = std::string(value == 0 ? kDrawingClearedText : kDrawingFilledText);
 }
 
-void run_action(shell::DesktopState& desktop, const TerrainPageResources& resources, std::uint8_t action) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+void run_action(shell::DesktopState& desktop, TerrainEditorState& editor,
+                const TerrainPageResources& resources, std::uint8_t action) {
   switch (action) {
     case 0:
     case 1:
@@ -132,7 +131,7 @@ void run_action(shell::DesktopState& desktop, const TerrainPageResources& resour
     case 4:
     case 5:
       play_cue(resources, kDrawingActionCue);
-      replace_drawing(desktop, action == 4 ? std::uint8_t{0} : std::uint8_t{255});
+      replace_drawing(desktop, editor, action == 4 ? std::uint8_t{0} : std::uint8_t{255});
       return;
     default:
       play_cue(resources, kDrawingActionCue);
@@ -211,9 +210,8 @@ void brush_choice(TerrainEditorState& editor, ui::Ui& ui, Vec2 origin, bool busy
 }
 
 // The landscape type: a changed kind rewrites a decimal code's lowest bit and applies the code.
-void landscape_type(shell::DesktopState& desktop, ui::Ui& ui, const DialogGeometry& geometry,
-                    const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+void landscape_type(shell::DesktopState& desktop, TerrainEditorState& editor, ui::Ui& ui,
+                    const DialogGeometry& geometry, const TerrainPageResources& resources) {
   (void)frontend_controls::original_text_owned(
       ui, dialog_geometry::template_control_rect(geometry, kTypeLabel, {33, 43, 93, 8}),
       page_text_or(resources, 729, "Landscape type"));
@@ -247,7 +245,7 @@ void landscape_type(shell::DesktopState& desktop, ui::Ui& ui, const DialogGeomet
 }
 
 // The seven buttons; the number of the last one clicked.
-std::optional<std::uint8_t> action_buttons(shell::DesktopState& desktop, ui::Ui& ui, Vec2 origin,
+std::optional<std::uint8_t> action_buttons(const shell::DesktopState& desktop, ui::Ui& ui, Vec2 origin,
                                            DialogGeometry& geometry, const TerrainPageResources& resources) {
   const TerrainEditorState& editor = desktop.terrain_editor();
   const bool idle = !desktop.data_job_running();
@@ -292,35 +290,36 @@ std::optional<std::string> shape_code_with_kind(std::string_view text, std::uint
 
 void terrain_drawing_tab(shell::DesktopState& desktop, ui::Ui& ui, Vec2 origin, DialogGeometry& geometry,
                          const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  const bool busy = desktop.data_job_running();
-  // 1 and 2. The diameter.
-  (void)frontend_controls::original_text_owned(
-      ui, dialog_geometry::template_control_rect(geometry, kDiameterLabel, {7, 8, 132, 8}),
-      page_text_or(resources, 741, "Brush diameter"));
-  diameter_slider(editor, ui, geometry, busy, resources);
-  // 3 and 4. Paint or erase, and the disc.
-  brush_choice(editor, ui, origin, busy);
-  diameter_preview(editor, ui, geometry);
-  // 5. The captioned field around the appearance preview.
-  frontend_controls::original_group_frame(
-      ui, dialog_geometry::template_control_rect(geometry, kOverviewField, {225, 3, 171, 72}),
-      page_text_or(resources, 734, "Overview"), frontend_controls::style_font(ui));
-  // 6. The landscape type.
-  landscape_type(desktop, ui, geometry, resources);
-  // 7. The appearance preview.
-  terrain_frontend_viewport::terrain_appearance_preview(
-      editor, ui, dialog_geometry::template_control_rect(geometry, kAppearance, {230, 12, 160, 58}));
-  // 8. The seven actions.
-  if (const std::optional<std::uint8_t> action = action_buttons(desktop, ui, origin, geometry, resources))
-    run_action(desktop, resources, *action);
-  // 9. The canvas, inert while a data operation runs.
-  ui::Ui canvas = template_region(
-      ui, kCanvas, dialog_geometry::template_control_rect(geometry, kCanvas, {7, 105, 391, 125}),
-      desktop.data_job_running());
-  const std::vector<ui::WidgetId> before = ui::focus_candidates(ui.context());
-  draw_terrain_canvas(editor, canvas);
-  dialog_geometry::register_added_tab_stops(geometry, ui.context(), kCanvas, before);
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    const bool busy = desktop.data_job_running();
+    // 1 and 2. The diameter.
+    (void)frontend_controls::original_text_owned(
+        ui, dialog_geometry::template_control_rect(geometry, kDiameterLabel, {7, 8, 132, 8}),
+        page_text_or(resources, 741, "Brush diameter"));
+    diameter_slider(editor, ui, geometry, busy, resources);
+    // 3 and 4. Paint or erase, and the disc.
+    brush_choice(editor, ui, origin, busy);
+    diameter_preview(editor, ui, geometry);
+    // 5. The captioned field around the appearance preview.
+    frontend_controls::original_group_frame(
+        ui, dialog_geometry::template_control_rect(geometry, kOverviewField, {225, 3, 171, 72}),
+        page_text_or(resources, 734, "Overview"), frontend_controls::style_font(ui));
+    // 6. The landscape type.
+    landscape_type(desktop, editor, ui, geometry, resources);
+    // 7. The appearance preview.
+    terrain_frontend_viewport::terrain_appearance_preview(
+        editor, ui, dialog_geometry::template_control_rect(geometry, kAppearance, {230, 12, 160, 58}));
+    // 8. The seven actions.
+    if (const std::optional<std::uint8_t> action = action_buttons(desktop, ui, origin, geometry, resources))
+      run_action(desktop, editor, resources, *action);
+    // 9. The canvas, inert while a data operation runs.
+    ui::Ui canvas = template_region(
+        ui, kCanvas, dialog_geometry::template_control_rect(geometry, kCanvas, {7, 105, 391, 125}),
+        desktop.data_job_running());
+    const std::vector<ui::WidgetId> before = ui::focus_candidates(ui.context());
+    draw_terrain_canvas(editor, canvas);
+    dialog_geometry::register_added_tab_stops(geometry, ui.context(), kCanvas, before);
+  });
 }
 
 }  // namespace zk::terrain_frontend

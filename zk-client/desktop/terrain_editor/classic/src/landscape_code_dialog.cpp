@@ -171,45 +171,46 @@ Pressed dialog_content(TerrainEditorState& editor, ui::Ui& content, const Terrai
 
 void show_landscape_code_dialog(shell::DesktopState& desktop, const ui::UiContext& context,
                                 const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  if (!editor.code_dialog) return;
-  const bool ok_enabled = !desktop.data_job_running() && editor.terrain_job.none();
-  const frontend_menu::DialogTemplate* dialog = code_template(resources);
-  const TemplateFacts facts = template_facts(dialog);
-  const frontend_controls::ModalFrameResult<Pressed> shown = frontend_controls::original_modal_frame(
-      context, kLandscapeCodeDialogKey,
-      [&](ui::Ui& content) { return dialog_content(editor, content, resources, dialog, facts, ok_enabled); });
-  const Pressed& pressed = shown.result;
-  const bool ok = pressed.ok || (pressed.enter && ok_enabled && facts.default_button == kOkControl);
-  const bool cancel =
-      facts.cancel && (pressed.cancel || (pressed.enter && facts.default_button == kCancelControl));
-  if (ok) {
-    if (std::optional<std::string> refused = refusal(*editor.code_dialog)) {
-      editor.code_dialog->problem = std::move(*refused);
-      editor.code_dialog->focus_draft = true;
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    if (!editor.code_dialog) return;
+    const bool ok_enabled = !desktop.data_job_running() && editor.terrain_job.none();
+    const frontend_menu::DialogTemplate* dialog = code_template(resources);
+    const TemplateFacts facts = template_facts(dialog);
+    const frontend_controls::ModalFrameResult<Pressed> shown =
+        frontend_controls::original_modal_frame(context, kLandscapeCodeDialogKey, [&](ui::Ui& content) {
+          return dialog_content(editor, content, resources, dialog, facts, ok_enabled);
+        });
+    const Pressed& pressed = shown.result;
+    const bool ok = pressed.ok || (pressed.enter && ok_enabled && facts.default_button == kOkControl);
+    const bool cancel =
+        facts.cancel && (pressed.cancel || (pressed.enter && facts.default_button == kCancelControl));
+    if (ok) {
+      if (std::optional<std::string> refused = refusal(*editor.code_dialog)) {
+        editor.code_dialog->problem = std::move(*refused);
+        editor.code_dialog->focus_draft = true;
+        return;
+      }
+      const LandscapeCodeDialog accepted = *editor.code_dialog;
+      close_dialog(editor);
+      editor.shape_code_text = accepted.draft;
+      editor.shape_code_kind = accepted.code_kind == kWindows1252Kind
+                                   ? terrain::TerrainCodeKind::OriginalWindows1252
+                                   : terrain::TerrainCodeKind::OriginalAscii;
+      terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
+      terrain_editor_jobs::apply_shape_code(view, 0, 0);
+      sound(resources, kCodeAcceptedCue);
       return;
     }
-    const LandscapeCodeDialog accepted = *editor.code_dialog;
-    close_dialog(editor);
-    editor.shape_code_text = accepted.draft;
-    editor.shape_code_kind = accepted.code_kind == kWindows1252Kind
-                                 ? terrain::TerrainCodeKind::OriginalWindows1252
-                                 : terrain::TerrainCodeKind::OriginalAscii;
-    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
-    terrain_editor_jobs::apply_shape_code(view, 0, 0);
-    sound(resources, kCodeAcceptedCue);
-    return;
-  }
-  if ((cancel || shown.dismissed()) && facts.cancel) {
-    close_dialog(editor);
-    sound(resources, kCodeDialogClosedCue);
-  }
+    if ((cancel || shown.dismissed()) && facts.cancel) {
+      close_dialog(editor);
+      sound(resources, kCodeDialogClosedCue);
+    }
+  });
 }
 
 bool cancel_landscape_code_dialog(shell::DesktopState& desktop, const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  if (!editor.code_dialog || !template_facts(code_template(resources)).cancel) return false;
-  close_dialog(editor);
+  if (!desktop.terrain_editor().code_dialog || !template_facts(code_template(resources)).cancel) return false;
+  desktop.edit_terrain_editor(close_dialog);
   sound(resources, kCodeDialogClosedCue);
   return true;
 }

@@ -177,35 +177,36 @@ void shut_name_notice(NamedTerrainLibrary& library) {
 
 void save_dialog(shell::DesktopState& desktop, const ui::UiContext& context,
                  const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  NamedTerrainLibrary& library = editor.named_library;
-  const frontend_menu::DialogTemplate* dialog = page_template(resources, kSaveNameTemplate);
-  const SaveTemplateFacts facts = save_template_facts(dialog);
-  const bool ok_enabled =
-      !desktop.data_job_running() && editor.terrain_job.none() && editor.document.current.has_value();
-  frontend_controls::ClassicModalLook look;
-  look.disabled = library.name_error_shown;
-  const frontend_controls::ModalFrameResult<SavePressed> shown = frontend_controls::original_modal_frame(
-      context, kSaveNameDialogKey,
-      [&](ui::Ui& content) {
-        return save_dialog_content(library, content, resources, dialog, facts, ok_enabled);
-      },
-      look);
-  const SavePressed& pressed = shown.result;
-  const bool ok = pressed.ok || (pressed.enter && ok_enabled && facts.default_button == kNameOkControl);
-  const bool cancel = pressed.cancel || (pressed.enter && facts.default_button == kNameCancelControl);
-  if (ok) {
-    terrain_editor_jobs::TerrainDesktop view = page_terrain_desktop(desktop, resources);
-    terrain_editor_library::save_named_terrain(view, desktop.user_folder());
-    return;
-  }
-  if ((cancel || shown.dismissed()) && facts.cancel) {
-    if (library.name_error_shown) {
-      shut_name_notice(library);
-    } else {
-      close_save_dialog(editor, resources);
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    NamedTerrainLibrary& library = editor.named_library;
+    const frontend_menu::DialogTemplate* dialog = page_template(resources, kSaveNameTemplate);
+    const SaveTemplateFacts facts = save_template_facts(dialog);
+    const bool ok_enabled =
+        !desktop.data_job_running() && editor.terrain_job.none() && editor.document.current.has_value();
+    frontend_controls::ClassicModalLook look;
+    look.disabled = library.name_error_shown;
+    const frontend_controls::ModalFrameResult<SavePressed> shown = frontend_controls::original_modal_frame(
+        context, kSaveNameDialogKey,
+        [&](ui::Ui& content) {
+          return save_dialog_content(library, content, resources, dialog, facts, ok_enabled);
+        },
+        look);
+    const SavePressed& pressed = shown.result;
+    const bool ok = pressed.ok || (pressed.enter && ok_enabled && facts.default_button == kNameOkControl);
+    const bool cancel = pressed.cancel || (pressed.enter && facts.default_button == kNameCancelControl);
+    if (ok) {
+      terrain_editor_jobs::TerrainDesktop view = page_terrain_desktop(desktop, resources);
+      terrain_editor_library::save_named_terrain(view, desktop.user_folder());
+      return;
     }
-  }
+    if ((cancel || shown.dismissed()) && facts.cancel) {
+      if (library.name_error_shown) {
+        shut_name_notice(library);
+      } else {
+        close_save_dialog(editor, resources);
+      }
+    }
+  });
 }
 
 bool name_notice_content(const NamedTerrainLibrary& library, ui::Ui& content,
@@ -249,17 +250,19 @@ bool name_notice_content(const NamedTerrainLibrary& library, ui::Ui& content,
 
 void name_notice(shell::DesktopState& desktop, const ui::UiContext& context,
                  const TerrainPageResources& resources) {
-  NamedTerrainLibrary& library = desktop.terrain_editor().named_library;
-  if (!library.name_error_shown) return;
-  if (!library.typed_name) {
-    library.name_error_shown = false;
-    return;
-  }
-  const frontend_menu::DialogTemplate* dialog = page_template(resources, kNameNoticeTemplate);
-  const frontend_controls::ModalFrameResult<bool> shown = frontend_controls::original_modal_frame(
-      context, kNameNoticeDialogKey,
-      [&](ui::Ui& content) { return name_notice_content(library, content, resources, dialog); });
-  if (shown.result || shown.dismissed()) shut_name_notice(library);
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    NamedTerrainLibrary& library = editor.named_library;
+    if (!library.name_error_shown) return;
+    if (!library.typed_name) {
+      library.name_error_shown = false;
+      return;
+    }
+    const frontend_menu::DialogTemplate* dialog = page_template(resources, kNameNoticeTemplate);
+    const frontend_controls::ModalFrameResult<bool> shown = frontend_controls::original_modal_frame(
+        context, kNameNoticeDialogKey,
+        [&](ui::Ui& content) { return name_notice_content(library, content, resources, dialog); });
+    if (shown.result || shown.dismissed()) shut_name_notice(library);
+  });
 }
 
 struct Answer {
@@ -317,7 +320,7 @@ Answer question_content(const terrain_editor::PendingLibraryChange& change, ui::
 
 void question(shell::DesktopState& desktop, const ui::UiContext& context,
               const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+  const TerrainEditorState& editor = desktop.terrain_editor();
   const terrain_editor::PendingLibraryChange& change = editor.named_library.pending_change;
   if (std::holds_alternative<std::monostate>(change)) return;
   const bool yes_enabled = !desktop.data_job_running();

@@ -68,9 +68,8 @@ void start_load(shell::DesktopState& desktop, const TerrainPageResources& resour
   terrain_editor_library::start_named_terrain_library_load(view, desktop.user_folder(), name);
 }
 
-void list_area(shell::DesktopState& desktop, ui::Ui& area, const TerrainPageResources& resources,
-               bool available) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+void list_area(shell::DesktopState& desktop, TerrainEditorState& editor, ui::Ui& area,
+               const TerrainPageResources& resources, bool available) {
   NamedTerrainLibrary& library = editor.named_library;
   std::vector<std::string> names;
   names.reserve(library.entries.size());
@@ -138,32 +137,34 @@ void list_area(shell::DesktopState& desktop, ui::Ui& area, const TerrainPageReso
 
 void named_terrain_list(shell::DesktopState& desktop, ui::Ui& ui, const TerrainPageResources& resources,
                         NamedListDialogs dialogs) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  NamedTerrainLibrary& library = editor.named_library;
-  const bool idle = !desktop.data_job_running() && editor.terrain_job.none();
-  // 1. The run's one automatic load.
-  if (!library.load_requested && idle) start_load(desktop, resources);
-  // 2. The heading, before anything is disabled.
-  (void)ui::ui_label(ui, ui::widget_text_from_str(kNamedLibraryHeading), 255);
-  // 3. The panel takes input only while nothing runs and no dialog waits.
-  const bool available = !desktop.data_job_running() && editor.terrain_job.none() &&
-                         std::holds_alternative<std::monostate>(library.pending_change) &&
-                         !library.typed_name.has_value();
-  const bool before = ui.enabled();
-  ui.set_enabled(before && available);
-  {
-    ui::Ui reload = list_child(ui, "named-terrain-reload", false);
-    if (list_clickable_label(reload, kRefreshLibraryText, available).clicked && available && reload.enabled())
-      start_load(desktop, resources);
-    (void)ui::ui_allocate_space(ui, reload.used_rect().width(), reload.used_rect().height());
-  }
-  {
-    ui::Ui area = list_child(ui, "named-terrain-area", !library.loaded);
-    list_area(desktop, area, resources, available);
-    (void)ui::ui_allocate_space(ui, area.used_rect().width(), area.used_rect().height());
-  }
-  ui.set_enabled(before);
-  if (dialogs == NamedListDialogs::Drawn) named_terrain_dialogs(desktop, ui.context(), resources);
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    NamedTerrainLibrary& library = editor.named_library;
+    const bool idle = !desktop.data_job_running() && editor.terrain_job.none();
+    // 1. The run's one automatic load.
+    if (!library.load_requested && idle) start_load(desktop, resources);
+    // 2. The heading, before anything is disabled.
+    (void)ui::ui_label(ui, ui::widget_text_from_str(kNamedLibraryHeading), 255);
+    // 3. The panel takes input only while nothing runs and no dialog waits.
+    const bool available = !desktop.data_job_running() && editor.terrain_job.none() &&
+                           std::holds_alternative<std::monostate>(library.pending_change) &&
+                           !library.typed_name.has_value();
+    const bool before = ui.enabled();
+    ui.set_enabled(before && available);
+    {
+      ui::Ui reload = list_child(ui, "named-terrain-reload", false);
+      if (list_clickable_label(reload, kRefreshLibraryText, available).clicked && available &&
+          reload.enabled())
+        start_load(desktop, resources);
+      (void)ui::ui_allocate_space(ui, reload.used_rect().width(), reload.used_rect().height());
+    }
+    {
+      ui::Ui area = list_child(ui, "named-terrain-area", !library.loaded);
+      list_area(desktop, editor, area, resources, available);
+      (void)ui::ui_allocate_space(ui, area.used_rect().width(), area.used_rect().height());
+    }
+    ui.set_enabled(before);
+    if (dialogs == NamedListDialogs::Drawn) named_terrain_dialogs(desktop, ui.context(), resources);
+  });
 }
 
 void draw_named_terrain_section(shell::DesktopState& desktop, ui::Ui& ui,

@@ -425,43 +425,44 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
   if (!on_terrain_page(desktop) || resources.bitmaps == nullptr ||
       !resources.bitmaps->contains(dialog_geometry::kBackdropBitmapId))
     return false;
-  TerrainEditorState& editor = desktop.terrain_editor();
-  // 2. An operation started in the files window ended after the window closed: the files button
-  // takes the focus instead of the widget remembered.
-  if (!editor.files_panel_open && editor.operation_from_files && !data_operation_runs(desktop) &&
-      editor.saved_focus) {
-    editor.saved_focus.reset();
-    editor.focus_files_button = true;
-  }
-  // 3. The job pump.
-  desktop.page_services().pump_terrain_jobs(desktop, ui.context());
-  // 4.
-  if (!data_operation_runs(desktop) && !editor.saved_focus) editor.operation_from_files = false;
-  const bool busy_before = data_operation_runs(desktop);
-  // Before there is a terrain, the theme and water to make one with are ones the game data holds.
-  if (!editor.document.current && !busy_before)
-    terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
-                                            desktop.data().asset_store().get(),
-                                            desktop.data().derived.additional_themes_shown);
-  // 5. The template of the selected tab, and the page size it gives.
-  PageFrame f{desktop, editor, resources, sections, selected_terrain_tab(desktop), {}, {}};
-  const TabSpec& spec = kTabs[static_cast<std::size_t>(f.tab)];
-  if (const frontend_menu::DialogTemplate* dialog = find_template(resources.templates, spec.dialog))
-    f.geometry.dialog_template = dialog_geometry::clone_dialog_template(*dialog);
-  f.size = terrain_page_size(f.tab, f.geometry.dialog_template ? &*f.geometry.dialog_template : nullptr);
-  // 6 to 18. The page.
-  page_body(f, ui);
-  // 19. A control of the page started a data operation: remember the focus to give back.
-  if (!busy_before && data_operation_runs(desktop)) {
-    editor.saved_focus = ui::focused_widget(ui.context());
-    editor.operation_from_files = false;
-  }
-  // 20 to 22. The files window, then the dialogs.
-  // The named list inside the files window leaves its dialogs to the page, so that they lie above
-  // the window.
-  if (editor.files_panel_open) files_window(f, ui.context());
-  if (sections.named_terrain_dialogs) sections.named_terrain_dialogs(ui.context());
-  if (editor.code_dialog) show_landscape_code_dialog(desktop, ui.context(), resources);
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    // 2. An operation started in the files window ended after the window closed: the files button
+    // takes the focus instead of the widget remembered.
+    if (!editor.files_panel_open && editor.operation_from_files && !data_operation_runs(desktop) &&
+        editor.saved_focus) {
+      editor.saved_focus.reset();
+      editor.focus_files_button = true;
+    }
+    // 3. The job pump.
+    desktop.page_services().pump_terrain_jobs(desktop, ui.context());
+    // 4.
+    if (!data_operation_runs(desktop) && !editor.saved_focus) editor.operation_from_files = false;
+    const bool busy_before = data_operation_runs(desktop);
+    // Before there is a terrain, the theme and water to make one with are ones the game data holds.
+    if (!editor.document.current && !busy_before)
+      terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
+                                              desktop.data().asset_store().get(),
+                                              desktop.data().derived.additional_themes_shown);
+    // 5. The template of the selected tab, and the page size it gives.
+    PageFrame f{desktop, editor, resources, sections, selected_terrain_tab(desktop), {}, {}};
+    const TabSpec& spec = kTabs[static_cast<std::size_t>(f.tab)];
+    if (const frontend_menu::DialogTemplate* dialog = find_template(resources.templates, spec.dialog))
+      f.geometry.dialog_template = dialog_geometry::clone_dialog_template(*dialog);
+    f.size = terrain_page_size(f.tab, f.geometry.dialog_template ? &*f.geometry.dialog_template : nullptr);
+    // 6 to 18. The page.
+    page_body(f, ui);
+    // 19. A control of the page started a data operation: remember the focus to give back.
+    if (!busy_before && data_operation_runs(desktop)) {
+      editor.saved_focus = ui::focused_widget(ui.context());
+      editor.operation_from_files = false;
+    }
+    // 20 to 22. The files window, then the dialogs.
+    // The named list inside the files window leaves its dialogs to the page, so that they lie above
+    // the window.
+    if (editor.files_panel_open) files_window(f, ui.context());
+    if (sections.named_terrain_dialogs) sections.named_terrain_dialogs(ui.context());
+    if (editor.code_dialog) show_landscape_code_dialog(desktop, ui.context(), resources);
+  });
   return true;
 }
 
@@ -484,12 +485,13 @@ bool terrain_operation_cancellable(const shell::DesktopState& desktop) {
 
 void cancel_terrain_operation(shell::DesktopState& desktop) {
   if (data_operation_runs(desktop)) desktop.cancel_data_job();
-  TerrainEditorState& editor = desktop.terrain_editor();
-  editor.terrain_job = terrain_editor::TerrainJob{};
-  editor.document.outstanding_request.reset();
-  editor.document.code_for_request.reset();
-  editor.family_load_in_progress = false;
-  editor.editor_status = std::string(kTerrainOperationCancelledText);
+  desktop.edit_terrain_editor([](TerrainEditorState& editor) {
+    editor.terrain_job = terrain_editor::TerrainJob{};
+    editor.document.outstanding_request.reset();
+    editor.document.code_for_request.reset();
+    editor.family_load_in_progress = false;
+    editor.editor_status = std::string(kTerrainOperationCancelledText);
+  });
 }
 
 }  // namespace zk::terrain_frontend

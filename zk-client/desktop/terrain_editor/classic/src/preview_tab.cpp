@@ -122,9 +122,8 @@ FieldOutcome object_code_field(TerrainEditorState& editor, ui::Ui& ui, DialogGeo
   return outcome;
 }
 
-void theme_choice(shell::DesktopState& desktop, ui::Ui& ui, DialogGeometry& geometry, bool busy,
-                  const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+void theme_choice(const shell::DesktopState& desktop, TerrainEditorState& editor, ui::Ui& ui,
+                  DialogGeometry& geometry, bool busy, const TerrainPageResources& resources) {
   const frontend_menu::FrontendStringTables empty;
   (void)frontend_controls::original_text_owned(
       ui, dialog_geometry::template_control_rect(geometry, kThemeLabel, {105, 14, 91, 8}),
@@ -211,51 +210,52 @@ std::optional<std::uint32_t> object_code_value(std::string_view text) noexcept {
 
 void preview_generation_tab(shell::DesktopState& desktop, ui::Ui& ui, DialogGeometry& geometry,
                             const TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  const bool busy = desktop.data_job_running();
-  // 1. What the controls may change.
-  const RequestSnapshot before{editor.request_draft, editor.shape_code_text, editor.shape_code_kind};
-  // 2. The frames and the field's label.
-  const ui::FontId font = frontend_controls::style_font(ui);
-  frontend_controls::original_group_frame(
-      ui, dialog_geometry::template_control_rect(geometry, kLandscapeFrame, {5, 5, 197, 80}),
-      page_text_or(resources, 733, "Landscape"), font);
-  frontend_controls::original_group_frame(
-      ui, dialog_geometry::template_control_rect(geometry, kPreviewFrame, {208, 5, 192, 80}),
-      page_text_or(resources, 734, "Preview"), font);
-  (void)frontend_controls::original_styled_text(
-      ui, dialog_geometry::template_control_rect(geometry, kObjectCodeLabel, {10, 14, 57, 8}),
-      page_text_or(resources, 730, "Object code"));
-  // 3 to 5. The controls.
-  const FieldOutcome field = object_code_field(editor, ui, geometry, busy, resources);
-  theme_choice(desktop, ui, geometry, busy, resources);
-  object_amount(editor, ui, geometry, busy, resources);
-  // 6. The current terrain follows a changed request.
-  if (RequestSnapshot{editor.request_draft, editor.shape_code_text, editor.shape_code_kind} != before)
-    refresh_terrain_from_request(editor);
-  // 7. "Generate landscape".
-  const ui::Response generate = frontend_controls::original_push_button(
-      ui, dialog_geometry::template_control_rect(geometry, kGenerateLandscapeControl, {11, 66, 85, 14}),
-      "original-generate-landscape", page_text_or(resources, 731, "Generate landscape"), !busy, false);
-  hints::accessible_text_node(ui, generate, page_help_text(resources, 622));
-  dialog_geometry::register_tab_stop(geometry, kGenerateLandscapeControl, generate);
-  if (((generate.clicked && generate.interactive) || field.enter) && !busy) {
-    if (!field.valid) {
-      editor.editor_status = std::string(kObjectCodeRefusedText);
-    } else {
-      terrain_editor_jobs::TerrainDesktop view = page_terrain_desktop(desktop, resources);
-      terrain_editor_jobs::apply_shape_code(view, 0, 0);
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    const bool busy = desktop.data_job_running();
+    // 1. What the controls may change.
+    const RequestSnapshot before{editor.request_draft, editor.shape_code_text, editor.shape_code_kind};
+    // 2. The frames and the field's label.
+    const ui::FontId font = frontend_controls::style_font(ui);
+    frontend_controls::original_group_frame(
+        ui, dialog_geometry::template_control_rect(geometry, kLandscapeFrame, {5, 5, 197, 80}),
+        page_text_or(resources, 733, "Landscape"), font);
+    frontend_controls::original_group_frame(
+        ui, dialog_geometry::template_control_rect(geometry, kPreviewFrame, {208, 5, 192, 80}),
+        page_text_or(resources, 734, "Preview"), font);
+    (void)frontend_controls::original_styled_text(
+        ui, dialog_geometry::template_control_rect(geometry, kObjectCodeLabel, {10, 14, 57, 8}),
+        page_text_or(resources, 730, "Object code"));
+    // 3 to 5. The controls.
+    const FieldOutcome field = object_code_field(editor, ui, geometry, busy, resources);
+    theme_choice(desktop, editor, ui, geometry, busy, resources);
+    object_amount(editor, ui, geometry, busy, resources);
+    // 6. The current terrain follows a changed request.
+    if (RequestSnapshot{editor.request_draft, editor.shape_code_text, editor.shape_code_kind} != before)
+      refresh_terrain_from_request(editor);
+    // 7. "Generate landscape".
+    const ui::Response generate = frontend_controls::original_push_button(
+        ui, dialog_geometry::template_control_rect(geometry, kGenerateLandscapeControl, {11, 66, 85, 14}),
+        "original-generate-landscape", page_text_or(resources, 731, "Generate landscape"), !busy, false);
+    hints::accessible_text_node(ui, generate, page_help_text(resources, 622));
+    dialog_geometry::register_tab_stop(geometry, kGenerateLandscapeControl, generate);
+    if (((generate.clicked && generate.interactive) || field.enter) && !busy) {
+      if (!field.valid) {
+        editor.editor_status = std::string(kObjectCodeRefusedText);
+      } else {
+        terrain_editor_jobs::TerrainDesktop view = page_terrain_desktop(desktop, resources);
+        terrain_editor_jobs::apply_shape_code(view, 0, 0);
+      }
     }
-  }
-  // 8. The small preview, then the viewport below it or a second preview.
-  const Rect small = dialog_geometry::template_control_rect(geometry, kSmallPreview, {213, 14, 182, 66});
-  const Rect large = dialog_geometry::template_control_rect(geometry, kLargeArea, {5, 90, 395, 120});
-  terrain_frontend_viewport::terrain_appearance_preview(editor, ui, small);
-  if (!editor.appearance_texture) {
-    terrain_frontend_viewport::terrain_appearance_preview(editor, ui, large);
-    return;
-  }
-  terrain_frontend_viewport::landscape_viewport(editor, busy, ui, large, small, geometry);
+    // 8. The small preview, then the viewport below it or a second preview.
+    const Rect small = dialog_geometry::template_control_rect(geometry, kSmallPreview, {213, 14, 182, 66});
+    const Rect large = dialog_geometry::template_control_rect(geometry, kLargeArea, {5, 90, 395, 120});
+    terrain_frontend_viewport::terrain_appearance_preview(editor, ui, small);
+    if (!editor.appearance_texture) {
+      terrain_frontend_viewport::terrain_appearance_preview(editor, ui, large);
+      return;
+    }
+    terrain_frontend_viewport::landscape_viewport(editor, busy, ui, large, small, geometry);
+  });
 }
 
 }  // namespace zk::terrain_frontend

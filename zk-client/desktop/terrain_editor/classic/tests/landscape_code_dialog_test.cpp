@@ -62,7 +62,7 @@ struct CodeRig {
     templates.insert_or_assign(kLandscapeCodeTemplate, dialog);
     resources.templates = &templates;
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   const ui::AccessNode* node(Role role, std::string_view name) const { return harness.find_node(role, name); }
   void click(std::string_view name) {
     const std::optional<ui::WidgetId> id = harness.find_node_id(Role::Button, name);

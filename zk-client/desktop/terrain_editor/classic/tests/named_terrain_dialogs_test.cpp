@@ -68,7 +68,7 @@ struct DialogRig {
     templates.insert_or_assign(number, dialog);
     resources.templates = &templates;
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   terrain_editor::NamedTerrainLibrary& library() { return editor().named_library; }
   const ui::AccessNode* node(Role role, std::string_view name) const { return harness.find_node(role, name); }
   void click(std::string_view name) {

@@ -57,7 +57,7 @@ struct ListRig {
     editor().document.current = std::move(terrain);
     terrain_editor::refresh_terrain_fields(editor());
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   terrain_editor::NamedTerrainLibrary& library() { return editor().named_library; }
   // A library as a finished load leaves it.
   void loaded(std::vector<std::string> names) {

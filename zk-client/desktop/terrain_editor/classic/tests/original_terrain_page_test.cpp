@@ -59,7 +59,7 @@ struct Rig {
       return {};
     };
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   // A data operation that runs until the test ends.
   void start_data_operation() {
     ASSERT_TRUE(data_source::data_inspection_job_start(

@@ -121,18 +121,19 @@ void undo_or_redo(TerrainEditorState& editor, bool undo) {
 }
 
 void brush_toolbar(shell::DesktopState& desktop, ui::Ui& ui) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  wrapping_row(ui, [&](ui::Ui& row) {
-    (void)ui::popup_value_row(row, editor.brush_mode, 0, kPaintSolidLabel);
-    (void)ui::popup_value_row(row, editor.brush_mode, 1, kEraseLabel);
-    labelled_number<std::uint16_t>(row, kBrushRadiusLabel, editor.brush_radius, 1, 80);
-    if (terrain_button(row, kUndoLabel, !editor.document.undo_history.empty()).clicked)
-      undo_or_redo(editor, true);
-    if (terrain_button(row, kRedoLabel, !editor.document.redo_history.empty()).clicked)
-      undo_or_redo(editor, false);
-    const bool idle = !data_operation_runs(desktop);
-    if (terrain_button(row, kInvertLabel, idle && editor.document.current.has_value()).clicked)
-      terrain_editor::invert_terrain_drawing(editor, !idle);
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    wrapping_row(ui, [&](ui::Ui& row) {
+      (void)ui::popup_value_row(row, editor.brush_mode, 0, kPaintSolidLabel);
+      (void)ui::popup_value_row(row, editor.brush_mode, 1, kEraseLabel);
+      labelled_number<std::uint16_t>(row, kBrushRadiusLabel, editor.brush_radius, 1, 80);
+      if (terrain_button(row, kUndoLabel, !editor.document.undo_history.empty()).clicked)
+        undo_or_redo(editor, true);
+      if (terrain_button(row, kRedoLabel, !editor.document.redo_history.empty()).clicked)
+        undo_or_redo(editor, false);
+      const bool idle = !data_operation_runs(desktop);
+      if (terrain_button(row, kInvertLabel, idle && editor.document.current.has_value()).clicked)
+        terrain_editor::invert_terrain_drawing(editor, !idle);
+    });
   });
 }
 
@@ -156,26 +157,27 @@ void drawing_area(TerrainEditorState& editor, ui::Ui& ui) {
 }
 
 void drawing_section(shell::DesktopState& desktop, ui::Ui& ui) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  (void)panel_label(ui, kDrawingHeading, kPanelHeadingSize);
-  (void)panel_label(ui, kDrawingHelp);
-  wrapping_row(ui, [&](ui::Ui& row) {
-    labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0,
-                                   terrain::kDrawingWidth - 1U);
-    labelled_number<std::uint32_t>(row, kCursorYLabel, editor.drawing_cursor.y, 0,
-                                   terrain::kDrawingHeight - 1U);
-    if (terrain_button(row, kUseBrushLabel, editor.document.current.has_value()).clicked) {
-      const terrain_document::BrushPoint at{static_cast<std::int32_t>(editor.drawing_cursor.x),
-                                            static_cast<std::int32_t>(editor.drawing_cursor.y)};
-      terrain_frontend::brush_terrain_at(editor, at, at, true);
-    }
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    (void)panel_label(ui, kDrawingHeading, kPanelHeadingSize);
+    (void)panel_label(ui, kDrawingHelp);
+    wrapping_row(ui, [&](ui::Ui& row) {
+      labelled_number<std::uint32_t>(row, kCursorXLabel, editor.drawing_cursor.x, 0,
+                                     terrain::kDrawingWidth - 1U);
+      labelled_number<std::uint32_t>(row, kCursorYLabel, editor.drawing_cursor.y, 0,
+                                     terrain::kDrawingHeight - 1U);
+      if (terrain_button(row, kUseBrushLabel, editor.document.current.has_value()).clicked) {
+        const terrain_document::BrushPoint at{static_cast<std::int32_t>(editor.drawing_cursor.x),
+                                              static_cast<std::int32_t>(editor.drawing_cursor.y)};
+        terrain_frontend::brush_terrain_at(editor, at, at, true);
+      }
+    });
+    drawing_area(editor, ui);
   });
-  drawing_area(editor, ui);
 }
 
 void preview_actions(shell::DesktopState& desktop, ui::Ui& ui,
                      const terrain_frontend::TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+  const TerrainEditorState& editor = desktop.terrain_editor();
   wrapping_row(ui, [&](ui::Ui& row) {
     if (terrain_button(row, kUpdatePreviewLabel, editor.document.current.has_value()).clicked) {
       terrain_editor_jobs::TerrainDesktop view = desktop_view(desktop, resources);
@@ -279,14 +281,17 @@ void start_empty_drawing(shell::DesktopState& desktop) {
 
 void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
                                const terrain_frontend::TerrainPageResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
+  const TerrainEditorState& editor = desktop.terrain_editor();
   // Before there is a terrain, the theme and water that "New empty drawing" or a generated landscape
   // takes are ones the game data holds, as on the original-style page: a drawing on a theme the
   // folder lacks could never be previewed.
-  if (!editor.document.current && !data_operation_runs(desktop))
-    terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
-                                            desktop.data().asset_store().get(),
-                                            desktop.data().derived.additional_themes_shown);
+  if (!editor.document.current && !data_operation_runs(desktop)) {
+    desktop.edit_terrain_editor([&desktop](TerrainEditorState& edited) {
+      terrain_editor::start_on_listed_folders(edited.request_draft.theme, edited.request_draft.water,
+                                              desktop.data().asset_store().get(),
+                                              desktop.data().derived.additional_themes_shown);
+    });
+  }
   // 1 and 2.
   (void)panel_label(ui, editor.editor_status);
   named_section(desktop, ui, resources);
@@ -321,7 +326,10 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
     (void)ui::ui_allocate_space(ui, block.used_rect().width(), block.used_rect().height());
   }
   // 6. A control of the block started an operation: its focus is given back when it ends.
-  if (idle && data_operation_runs(desktop)) editor.saved_focus = ui::focused_widget(ui.context());
+  if (idle && data_operation_runs(desktop)) {
+    desktop.edit_terrain_editor(
+        [&ui](TerrainEditorState& edited) { edited.saved_focus = ui::focused_widget(ui.context()); });
+  }
   // 7.
   if (const std::optional<terrain::SavedTerrain>& current = editor.document.current) {
     (void)panel_label(ui, current->stale != 0 ? kDrawingChangedText : kCompleteReadyText);

@@ -100,44 +100,45 @@ terrain_editor_browser::TerrainBrowserServices card_services(shell::DesktopState
 }  // namespace
 
 void draw_terrain_import_browser(shell::DesktopState& desktop, ui::Ui& ui) {
-  terrain_editor::TerrainEditorState& editor = desktop.terrain_editor();
-  const std::shared_ptr<const assets::AssetStore> store = desktop.data().asset_store();
+  desktop.edit_terrain_editor([&](terrain_editor::TerrainEditorState& editor) {
+    const std::shared_ptr<const assets::AssetStore> store = desktop.data().asset_store();
 
-  // 1 to 3. The candidates are listed again on every frame, open or not.
-  (void)browser_label(ui, kImportHeading, kBrowserHeadingSize);
-  const std::vector<std::string> candidates =
-      store != nullptr ? terrain_editor::game_data_terrain_files(*store, kImportCandidateLimit)
-                       : std::vector<std::string>{};
-  (void)browser_label(ui, kImportListNote, kBrowserNoteSize);
-  // 4 to 6. A chosen file belongs to the game data; its name says how it is read.
-  if (std::optional<std::string> chosen = original_file_choice(ui, editor.import_file, candidates)) {
-    editor.import_kind = terrain_editor::import_format_for_picked_file(*chosen);
-    editor.import_file = std::move(*chosen);
-    editor.import_root.clear();
-  }
-  // 7 and 8. Typing changes neither the format nor the other field.
-  terrain_text_field(ui, kImportFileLabel, "terrain-import-file", editor.import_file);
-  terrain_text_field(ui, kImportRootLabel, "terrain-import-root", editor.import_root);
-  // 9 and 10.
-  keep_terrain_control_in_view(
-      ui, terrain_editor::terrain_import_format_dropdown(ui, editor.import_kind, true, kImportKindKey));
-  if (terrain_button(ui, kLoadSelectedLabel, true).clicked) start_import(desktop);
-  // 11. The fields keep the starting library afterwards, so that the next frame shows what loaded.
-  if (terrain_button(ui, kBrowseStartingLabel, store != nullptr).clicked) {
-    editor.import_file = std::string(terrain_editor_jobs::kStartLibraryFile);
-    editor.import_root.clear();
-    editor.import_kind = TerrainImportKind::StartingTerrainLibrary;
-    start_import(desktop);
-  }
-  // 12 and 13.
-  (void)browser_label(ui, kImportDrawingNote, kBrowserNoteSize);
-  if (editor.handoff_terrain && terrain_button(ui, kRetainedLibraryLabel, true).clicked) {
-    terrain_document::replace_terrain_drawing(editor.document,
-                                              terrain::copy_terrain_request(*editor.handoff_terrain));
-    terrain_editor::refresh_terrain_fields(editor);
-  }
-  // 14.
-  terrain_editor_browser::terrain_browser_card(editor, ui, card_services(desktop, ui));
+    // 1 to 3. The candidates are listed again on every frame, open or not.
+    (void)browser_label(ui, kImportHeading, kBrowserHeadingSize);
+    const std::vector<std::string> candidates =
+        store != nullptr ? terrain_editor::game_data_terrain_files(*store, kImportCandidateLimit)
+                         : std::vector<std::string>{};
+    (void)browser_label(ui, kImportListNote, kBrowserNoteSize);
+    // 4 to 6. A chosen file belongs to the game data; its name says how it is read.
+    if (std::optional<std::string> chosen = original_file_choice(ui, editor.import_file, candidates)) {
+      editor.import_kind = terrain_editor::import_format_for_picked_file(*chosen);
+      editor.import_file = std::move(*chosen);
+      editor.import_root.clear();
+    }
+    // 7 and 8. Typing changes neither the format nor the other field.
+    terrain_text_field(ui, kImportFileLabel, "terrain-import-file", editor.import_file);
+    terrain_text_field(ui, kImportRootLabel, "terrain-import-root", editor.import_root);
+    // 9 and 10.
+    keep_terrain_control_in_view(
+        ui, terrain_editor::terrain_import_format_dropdown(ui, editor.import_kind, true, kImportKindKey));
+    if (terrain_button(ui, kLoadSelectedLabel, true).clicked) start_import(desktop);
+    // 11. The fields keep the starting library afterwards, so that the next frame shows what loaded.
+    if (terrain_button(ui, kBrowseStartingLabel, store != nullptr).clicked) {
+      editor.import_file = std::string(terrain_editor_jobs::kStartLibraryFile);
+      editor.import_root.clear();
+      editor.import_kind = TerrainImportKind::StartingTerrainLibrary;
+      start_import(desktop);
+    }
+    // 12 and 13.
+    (void)browser_label(ui, kImportDrawingNote, kBrowserNoteSize);
+    if (editor.handoff_terrain && terrain_button(ui, kRetainedLibraryLabel, true).clicked) {
+      terrain_document::replace_terrain_drawing(editor.document,
+                                                terrain::copy_terrain_request(*editor.handoff_terrain));
+      terrain_editor::refresh_terrain_fields(editor);
+    }
+    // 14.
+    terrain_editor_browser::terrain_browser_card(editor, ui, card_services(desktop, ui));
+  });
 }
 
 }  // namespace zk::terrain_editor_panel

@@ -46,37 +46,40 @@ void cue(const std::function<void(std::uint8_t)>& frontend_sound) {
 bool handle_terrain_escape(shell::DesktopState& desktop, const ui::UiContext& context,
                            const std::function<void(std::uint8_t)>& frontend_sound) {
   if (!on_terrain_editor_page(desktop)) return false;
-  terrain_editor::TerrainEditorState& editor = desktop.terrain_editor();
-  terrain_editor::NamedTerrainLibrary& library = editor.named_library;
-  if (library.name_error_shown) {
-    library.name_error_shown = false;
-    library.focus_name_field = true;
-  } else if (editor.code_dialog) {
-    if (!template_refuses_escape(desktop, kCodeDialogTemplate)) {
-      editor.code_dialog.reset();
-      editor.focus_code_button = true;
-      cue(frontend_sound);
+  bool handled = true;
+  desktop.edit_terrain_editor([&](terrain_editor::TerrainEditorState& editor) {
+    terrain_editor::NamedTerrainLibrary& library = editor.named_library;
+    if (library.name_error_shown) {
+      library.name_error_shown = false;
+      library.focus_name_field = true;
+    } else if (editor.code_dialog) {
+      if (!template_refuses_escape(desktop, kCodeDialogTemplate)) {
+        editor.code_dialog.reset();
+        editor.focus_code_button = true;
+        cue(frontend_sound);
+      }
+    } else if (!std::holds_alternative<std::monostate>(library.pending_change)) {
+      terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
+      terrain_editor_library::confirm_named_library_change(view, desktop.user_folder(), false);
+    } else if (library.typed_name) {
+      if (!template_refuses_escape(desktop, kSaveNameTemplate)) {
+        library.typed_name.reset();
+        library.focus_save_control = true;
+        cue(frontend_sound);
+      }
+    } else if (editor.files_panel_open) {
+      // The panel closes, but the press stays for whatever else the page does with it.
+      editor.files_panel_open = false;
+      editor.focus_files_button = true;
+      editor.saved_focus.reset();
+      return;
+    } else {
+      handled = false;
+      return;
     }
-  } else if (!std::holds_alternative<std::monostate>(library.pending_change)) {
-    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
-    terrain_editor_library::confirm_named_library_change(view, desktop.user_folder(), false);
-  } else if (library.typed_name) {
-    if (!template_refuses_escape(desktop, kSaveNameTemplate)) {
-      library.typed_name.reset();
-      library.focus_save_control = true;
-      cue(frontend_sound);
-    }
-  } else if (editor.files_panel_open) {
-    // The panel closes, but the press stays for whatever else the page does with it.
-    editor.files_panel_open = false;
-    editor.focus_files_button = true;
-    editor.saved_focus.reset();
-    return true;
-  } else {
-    return false;
-  }
-  consume_escape(context);
-  return true;
+    consume_escape(context);
+  });
+  return handled;
 }
 
 }  // namespace zk::terrain_editor_panel

@@ -86,7 +86,7 @@ struct PanelRig {
     editor().named_library.loaded = true;
     (void)harness.frame();
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   void give_terrain() {
     terrain::SavedTerrain terrain;
     terrain.request = editor().request_draft;
@@ -280,7 +280,7 @@ TEST(TerrainEditorPanel, BelowTheWindowsFoldTheCanvasKeepsThePagesWidth) {
       shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
   shell::testing::arrange_shell(*desktop).sub_page = 3;
-  terrain_editor::TerrainEditorState& editor = desktop->terrain_editor();
+  terrain_editor::TerrainEditorState& editor = shell::testing::arrange_terrain_editor(*desktop);
   editor.named_library.load_requested = true;
   editor.named_library.loaded = true;
   terrain::SavedTerrain terrain;

@@ -55,7 +55,7 @@ struct ControlsRig {
         {"Data/LEVEL/CHEESE/Level.dir", "Data/LEVEL/SNOW/Level.dir", "Data/Water/Purple/Water.dir"});
     (void)harness.frame();
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   void give_terrain() {
     terrain::SavedTerrain terrain;
     terrain.request = editor().request_draft;

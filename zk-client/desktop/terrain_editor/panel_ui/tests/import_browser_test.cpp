@@ -66,7 +66,7 @@ struct BrowserRig {
     };
     (void)harness.frame();
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   [[nodiscard]] std::vector<std::string> rows() const {
     std::vector<std::string> names;
     for (const std::string& path : {std::string("Data/land.dat"), std::string("Maps/Hill.LND"),

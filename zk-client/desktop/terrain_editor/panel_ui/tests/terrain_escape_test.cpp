@@ -65,7 +65,7 @@ struct EscapeRig {
     shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
     shell::testing::arrange_shell(*desktop).sub_page = 3;
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   bool escape() {
     taken.reset();
     press = true;

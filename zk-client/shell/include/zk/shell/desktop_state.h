@@ -130,6 +130,9 @@ namespace zk::terrain_editor {
 struct TerrainEditorState;
 enum class ScenePreviewScaleMode : std::uint8_t;
 }  // namespace zk::terrain_editor
+namespace zk::terrain_editor_jobs {
+struct TerrainDesktop;
+}
 
 namespace zk::scheme_editor_storage {
 struct SchemeEditorState;
@@ -208,6 +211,12 @@ struct MultiplayerSettingsState;
 struct NetworkSettingsRecord;
 struct PreferenceRecords;
 
+// The terrain editor's view of the desktop for one call (zk/shell/terrain_desktop.h).
+terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
+                                                       std::string_view setup_terrain_path,
+                                                       bool match_running,
+                                                       std::string_view setup_terrain_resource);
+
 namespace testing {
 // Tests and benchmarks arrange a desktop's records through them (test support only;
 // zk-client/shell/tests/support/shell_arrangement.h says what each puts in place).
@@ -223,6 +232,7 @@ team_editor_storage::TeamEditorState& arrange_team_editor(DesktopState& desktop)
 team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desktop);
 LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop);
 scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop);
+terrain_editor::TerrainEditorState& arrange_terrain_editor(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -803,8 +813,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   [[nodiscard]] const team_editor_storage::TeamEditorState& team_editor() const { return *team_editor_; }
   void edit_team_editor(const std::function<void(team_editor_storage::TeamEditorState&)>& edit);
   // The terrain editor's block, which the workshop's terrain tool, the Play page and the Setup share.
-  [[nodiscard]] terrain_editor::TerrainEditorState& terrain_editor() { return *terrain_editor_; }
+  // A page or an operation that changes it is handed the block for the one call of `edit`.
   [[nodiscard]] const terrain_editor::TerrainEditorState& terrain_editor() const { return *terrain_editor_; }
+  void edit_terrain_editor(const std::function<void(terrain_editor::TerrainEditorState&)>& edit);
   // The scene preview window's view mode, mirrored each frame the window draws; the terrain editor
   // samples its appearance by it. "Classic" until the window was drawn.
   [[nodiscard]] terrain_editor::ScenePreviewScaleMode scene_preview_scale_mode() const {
@@ -1034,6 +1045,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   friend team_editor_storage::TeamListFields& testing::arrange_team_list_fields(DesktopState& desktop);
   friend LastBattleSetupState& testing::arrange_last_battle_setup(DesktopState& desktop);
   friend scheme_editor_storage::SchemeEditorState& testing::arrange_scheme_editor(DesktopState& desktop);
+  friend terrain_editor::TerrainEditorState& testing::arrange_terrain_editor(DesktopState& desktop);
+  friend terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
+                                                                std::string_view setup_terrain_path,
+                                                                bool match_running,
+                                                                std::string_view setup_terrain_resource);
 
   ShellState shell_;
   ShellPageFields page_fields_;

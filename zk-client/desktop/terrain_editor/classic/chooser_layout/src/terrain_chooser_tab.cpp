@@ -518,105 +518,106 @@ std::expected<void, std::string> refresh_terrain_variations(terrain_editor_jobs:
 
 void terrain_chooser_tab(shell::DesktopState& desktop, ui::Ui& ui, Vec2 origin,
                          const TerrainChooserResources& resources) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  Frame f{desktop, editor, resources, Texts{resources}, {}, origin, desktop.data_job_running()};
-  // 1. Missing thumbnails, a chunk at a time.
-  {
-    terrain_editor_jobs::TerrainDesktop view = f.view();
-    terrain_editor_family::build_chooser_previews(view, ui.context());
-  }
-  // 2. The run's automatic family load.
-  if (!editor.terrain_family && !f.busy && !editor.family_load_requested) {
-    editor.family_load_requested = true;
-    terrain_editor_jobs::TerrainDesktop view = f.view();
-    terrain_editor_family::start_terrain_family_load(view, {desktop.user_folder()});
-    f.busy = desktop.data_job_running();
-  }
-  // 3. The template's geometry and fonts, then the named library's automatic load.
-  if (resources.templates != nullptr) {
-    if (const auto found = resources.templates->find(kChooserTemplate); found != resources.templates->end())
-      f.geometry.dialog_template = dialog_geometry::clone_dialog_template(found->second);
-  }
-  f.geometry.origin = {origin.x + 3.0F, origin.y + 25.0F};
-  const frontend_menu::DialogTemplate* dialog =
-      f.geometry.dialog_template ? &*f.geometry.dialog_template : nullptr;
-  font_roles::apply_template_fonts(ui, dialog != nullptr && dialog->font ? &*dialog->font : nullptr);
-  frontend_controls::apply_original_visuals(ui);
-  if (!editor.named_library.load_requested && !f.busy && editor.terrain_job.none()) {
-    terrain_editor_jobs::TerrainDesktop view = f.view();
-    terrain_editor_library::start_named_terrain_library_load(view, desktop.user_folder());
-    f.busy = desktop.data_job_running();
-  }
-  // 4 to 7. The named terrains.
-  named_terrain_controls(f, ui);
-  // 8. Without a family only the way to the starting landscapes.
-  if (!editor.terrain_family) {
-    (void)frontend_controls::original_wrapped_text_in_font(
-        ui, Rect::from_min_size({origin.x + 30.0F, origin.y + 77.0F}, {570.0F, 35.0F}), kLoadOriginalPrompt,
-        frontend_controls::style_font(ui));
-    const bool can_load = !f.busy && desktop.data().asset_store() != nullptr;
-    const ui::Response load = frontend_controls::original_push_button(
-        ui, Rect::from_min_size({origin.x + 191.0F, origin.y + 160.0F}, {254.0F, 29.0F}),
-        "load-original-choices", std::string(kLoadOriginalButton), can_load, false);
-    if (load.clicked && can_load) {
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    Frame f{desktop, editor, resources, Texts{resources}, {}, origin, desktop.data_job_running()};
+    // 1. Missing thumbnails, a chunk at a time.
+    {
       terrain_editor_jobs::TerrainDesktop view = f.view();
-      terrain_editor_jobs::load_original_start_library(view);
+      terrain_editor_family::build_chooser_previews(view, ui.context());
     }
-    return;
-  }
-  // 9. Whether the family belongs to the open game data.
-  const bool same_folder =
-      chooser_same_folder(editor.terrain_family->folder_stamp, desktop.data().data_folder());
-  const bool enabled = !f.busy && same_folder;
-  // 10. The cards; the last one clicked in drawing order is prepared.
-  std::optional<std::size_t> chosen_card;
-  for (const CardPlace& place : kCards)
-    if (card(f, ui, place, same_folder)) chosen_card = place.index;
-  // 11. "Terrain code...".
-  const bool focus_code = std::exchange(editor.focus_code_button, false);
-  const ui::Response code = f.push(ui, kTerrainCode, {328, 97, 82, 14}, "original-terrain-enter-code",
-                                   f.texts.text_or(720, "Terrain code..."), enabled, enabled && focus_code);
-  ui::update_widget_node(ui.context(), code.id,
-                         [](ui::AccessNode& node) { node.label = std::string("Enter landscape code"); });
-  if (code.clicked && enabled) {
-    const bool decimal = editor.shape_code_kind == terrain_editor::ShapeCodeKind::ShapeCode;
-    editor.code_dialog = terrain_editor::LandscapeCodeDialog{
-        decimal ? terrain::format_terrain_code(editor.request_draft) : editor.shape_code_text,
-        {},
-        true,
-        editor.shape_code_kind == terrain_editor::ShapeCodeKind::OriginalWindows1252 ? std::uint8_t{3}
-                                                                                     : std::uint8_t{2}};
-    f.texts.cue(kChooserCue);
-  }
-  // 12. "Invert terrain".
-  const bool can_invert = !f.busy && editor.document.current.has_value();
-  const ui::Response invert = f.push(ui, kInvert, {13, 80, 62, 14}, "original-terrain-invert",
-                                     f.texts.text_or(739, "Invert terrain"), can_invert);
-  hints::accessible_text_node(ui, invert, f.texts.help(615));
-  if (invert.clicked && can_invert) {
-    terrain_editor::invert_terrain_drawing(editor, desktop.data_job_running());
-    f.texts.cue(kChooserCue);
-  }
-  // 13. The prompt.
-  (void)frontend_controls::original_text_owned(ui, f.control(kChooseLabel, {13, 117, 294, 8}),
-                                               std::string(kChooseLandscapeText));
-  // 14 and 15. Theme, water and the landscape type.
-  theme_and_water(f, ui, enabled);
-  landscape_type(f, ui, enabled);
-  // 16. The family of another folder.
-  if (!same_folder)
-    (void)frontend_controls::original_wrapped_text_in_font(
-        ui, Rect::from_min_size({origin.x + 27.0F, origin.y + 318.0F}, {442.0F, 27.0F}), kOtherFolderText,
-        frontend_controls::style_font(ui));
-  // 17 and 18. The browser actions and the template's keyboard order.
-  const std::optional<std::uint8_t> action = browser_actions(f, ui);
-  dialog_geometry::apply_dialog_tab_order(f.geometry, ui);
-  // 19. The card's preparation first, then the action.
-  if (chosen_card) {
-    terrain_editor_jobs::TerrainDesktop view = f.view();
-    terrain_editor_jobs::submit_landscape_job(view, *chosen_card);
-  }
-  if (action) run_action(f, ui.context(), *action);
+    // 2. The run's automatic family load.
+    if (!editor.terrain_family && !f.busy && !editor.family_load_requested) {
+      editor.family_load_requested = true;
+      terrain_editor_jobs::TerrainDesktop view = f.view();
+      terrain_editor_family::start_terrain_family_load(view, {desktop.user_folder()});
+      f.busy = desktop.data_job_running();
+    }
+    // 3. The template's geometry and fonts, then the named library's automatic load.
+    if (resources.templates != nullptr) {
+      if (const auto found = resources.templates->find(kChooserTemplate); found != resources.templates->end())
+        f.geometry.dialog_template = dialog_geometry::clone_dialog_template(found->second);
+    }
+    f.geometry.origin = {origin.x + 3.0F, origin.y + 25.0F};
+    const frontend_menu::DialogTemplate* dialog =
+        f.geometry.dialog_template ? &*f.geometry.dialog_template : nullptr;
+    font_roles::apply_template_fonts(ui, dialog != nullptr && dialog->font ? &*dialog->font : nullptr);
+    frontend_controls::apply_original_visuals(ui);
+    if (!editor.named_library.load_requested && !f.busy && editor.terrain_job.none()) {
+      terrain_editor_jobs::TerrainDesktop view = f.view();
+      terrain_editor_library::start_named_terrain_library_load(view, desktop.user_folder());
+      f.busy = desktop.data_job_running();
+    }
+    // 4 to 7. The named terrains.
+    named_terrain_controls(f, ui);
+    // 8. Without a family only the way to the starting landscapes.
+    if (!editor.terrain_family) {
+      (void)frontend_controls::original_wrapped_text_in_font(
+          ui, Rect::from_min_size({origin.x + 30.0F, origin.y + 77.0F}, {570.0F, 35.0F}), kLoadOriginalPrompt,
+          frontend_controls::style_font(ui));
+      const bool can_load = !f.busy && desktop.data().asset_store() != nullptr;
+      const ui::Response load = frontend_controls::original_push_button(
+          ui, Rect::from_min_size({origin.x + 191.0F, origin.y + 160.0F}, {254.0F, 29.0F}),
+          "load-original-choices", std::string(kLoadOriginalButton), can_load, false);
+      if (load.clicked && can_load) {
+        terrain_editor_jobs::TerrainDesktop view = f.view();
+        terrain_editor_jobs::load_original_start_library(view);
+      }
+      return;
+    }
+    // 9. Whether the family belongs to the open game data.
+    const bool same_folder =
+        chooser_same_folder(editor.terrain_family->folder_stamp, desktop.data().data_folder());
+    const bool enabled = !f.busy && same_folder;
+    // 10. The cards; the last one clicked in drawing order is prepared.
+    std::optional<std::size_t> chosen_card;
+    for (const CardPlace& place : kCards)
+      if (card(f, ui, place, same_folder)) chosen_card = place.index;
+    // 11. "Terrain code...".
+    const bool focus_code = std::exchange(editor.focus_code_button, false);
+    const ui::Response code = f.push(ui, kTerrainCode, {328, 97, 82, 14}, "original-terrain-enter-code",
+                                     f.texts.text_or(720, "Terrain code..."), enabled, enabled && focus_code);
+    ui::update_widget_node(ui.context(), code.id,
+                           [](ui::AccessNode& node) { node.label = std::string("Enter landscape code"); });
+    if (code.clicked && enabled) {
+      const bool decimal = editor.shape_code_kind == terrain_editor::ShapeCodeKind::ShapeCode;
+      editor.code_dialog = terrain_editor::LandscapeCodeDialog{
+          decimal ? terrain::format_terrain_code(editor.request_draft) : editor.shape_code_text,
+          {},
+          true,
+          editor.shape_code_kind == terrain_editor::ShapeCodeKind::OriginalWindows1252 ? std::uint8_t{3}
+                                                                                       : std::uint8_t{2}};
+      f.texts.cue(kChooserCue);
+    }
+    // 12. "Invert terrain".
+    const bool can_invert = !f.busy && editor.document.current.has_value();
+    const ui::Response invert = f.push(ui, kInvert, {13, 80, 62, 14}, "original-terrain-invert",
+                                       f.texts.text_or(739, "Invert terrain"), can_invert);
+    hints::accessible_text_node(ui, invert, f.texts.help(615));
+    if (invert.clicked && can_invert) {
+      terrain_editor::invert_terrain_drawing(editor, desktop.data_job_running());
+      f.texts.cue(kChooserCue);
+    }
+    // 13. The prompt.
+    (void)frontend_controls::original_text_owned(ui, f.control(kChooseLabel, {13, 117, 294, 8}),
+                                                 std::string(kChooseLandscapeText));
+    // 14 and 15. Theme, water and the landscape type.
+    theme_and_water(f, ui, enabled);
+    landscape_type(f, ui, enabled);
+    // 16. The family of another folder.
+    if (!same_folder)
+      (void)frontend_controls::original_wrapped_text_in_font(
+          ui, Rect::from_min_size({origin.x + 27.0F, origin.y + 318.0F}, {442.0F, 27.0F}), kOtherFolderText,
+          frontend_controls::style_font(ui));
+    // 17 and 18. The browser actions and the template's keyboard order.
+    const std::optional<std::uint8_t> action = browser_actions(f, ui);
+    dialog_geometry::apply_dialog_tab_order(f.geometry, ui);
+    // 19. The card's preparation first, then the action.
+    if (chosen_card) {
+      terrain_editor_jobs::TerrainDesktop view = f.view();
+      terrain_editor_jobs::submit_landscape_job(view, *chosen_card);
+    }
+    if (action) run_action(f, ui.context(), *action);
+  });
 }
 
 }  // namespace zk::terrain_frontend_chooser

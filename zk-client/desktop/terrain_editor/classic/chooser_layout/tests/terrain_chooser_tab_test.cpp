@@ -88,7 +88,7 @@ struct ChooserRig {
     editor().family_load_requested = true;
     editor().named_library.load_requested = true;
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   const ui::AccessNode* node(Role role, std::string_view name) const { return harness.find_node(role, name); }
   void click(Role role, std::string_view name) {
     const std::optional<ui::WidgetId> id = harness.find_node_id(role, name);

@@ -129,128 +129,136 @@ std::vector<std::string> list_original_landscapes(const assets::AssetStore& stor
 }
 
 void choose_original_landscape(shell::DesktopState& desktop, const std::string& path) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  editor.import_kind = terrain_editor::import_format_for_picked_file(path);
-  editor.import_file = path;
-  editor.import_root.clear();
+  desktop.edit_terrain_editor([&path](TerrainEditorState& editor) {
+    editor.import_kind = terrain_editor::import_format_for_picked_file(path);
+    editor.import_file = path;
+    editor.import_root.clear();
+  });
 }
 
 bool start_empty_drawing(shell::DesktopState& desktop) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  terrain::OneBitPlane blank{std::vector<std::uint8_t>(terrain::kDrawingBytes, 0), terrain::kDrawingWidth,
-                             terrain::kDrawingHeight};
-  const terrain::TerrainCode* source = editor.document.current && editor.document.current->source_code
-                                           ? &*editor.document.current->source_code
-                                           : nullptr;
-  std::expected<terrain::TerrainRequest, base::TextError> request =
-      terrain::parse_terrain_code({editor.request_draft, editor.shape_code_text, editor.shape_code_kind,
-                                   editor.decoration_seed_text, source});
-  if (!request) {
-    editor.editor_status = request.error().message();
-    return false;
-  }
-  std::expected<terrain::SavedTerrain, base::TextError> entry =
-      terrain::import_editor_drawing(*request, blank);
-  if (!entry) {
-    editor.editor_status = entry.error().message();
-    return false;
-  }
-  entry->landscape_type = editor.document.current ? editor.document.current->landscape_type : std::nullopt;
-  terrain_document::replace_terrain_drawing(editor.document, std::move(*entry));
-  terrain_editor::refresh_terrain_fields(editor);
-  return true;
+  bool started = false;
+  desktop.edit_terrain_editor([&started](TerrainEditorState& editor) {
+    terrain::OneBitPlane blank{std::vector<std::uint8_t>(terrain::kDrawingBytes, 0), terrain::kDrawingWidth,
+                               terrain::kDrawingHeight};
+    const terrain::TerrainCode* source = editor.document.current && editor.document.current->source_code
+                                             ? &*editor.document.current->source_code
+                                             : nullptr;
+    std::expected<terrain::TerrainRequest, base::TextError> request =
+        terrain::parse_terrain_code({editor.request_draft, editor.shape_code_text, editor.shape_code_kind,
+                                     editor.decoration_seed_text, source});
+    if (!request) {
+      editor.editor_status = request.error().message();
+      return;
+    }
+    std::expected<terrain::SavedTerrain, base::TextError> entry =
+        terrain::import_editor_drawing(*request, blank);
+    if (!entry) {
+      editor.editor_status = entry.error().message();
+      return;
+    }
+    entry->landscape_type = editor.document.current ? editor.document.current->landscape_type : std::nullopt;
+    terrain_document::replace_terrain_drawing(editor.document, std::move(*entry));
+    terrain_editor::refresh_terrain_fields(editor);
+    started = true;
+  });
+  return started;
 }
 
 bool terrain_files_page(shell::DesktopState& desktop, ui::Ui& ui, const TerrainFilesServices& services) {
-  TerrainEditorState& editor = desktop.terrain_editor();
-  const bool busy = desktop.data_job_running();
-  const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store();
-  // 1 to 4. The file list; a chosen row is applied before the fields are drawn.
-  ui::text_label(ui, "Open landscape or drawing");
-  const std::vector<std::string> rows = store ? list_original_landscapes(*store) : std::vector<std::string>{};
-  ui::ScrollArea scroll;
-  scroll.id_salt = ui::widget_id_with_key(ui.id(), "original-terrain-file-list").value;
-  scroll.max_height = kFileListHeight;
-  scroll.auto_shrink_x = false;
-  const std::optional<std::string> selected = editor.import_file;
-  const ui::ScrollAreaOutput<std::optional<std::size_t>> chosen =
-      ui::scroll_area_show(ui, scroll, [&](ui::Ui& content) {
-        return lists::original_list_rows(content, "Terrain files", rows, selected,
-                                         !busy && content.enabled());
-      });
-  if (rows.empty()) ui::text_label(ui, store ? kNoLandscapesText : kNoDataFolderText);
-  if (chosen.inner && *chosen.inner < rows.size() && !busy)
-    choose_original_landscape(desktop, rows[*chosen.inner]);
-  // 5 to 7. The fields and the format.
-  edit_field(ui, "Import filename (relative to the selected folder)", "original-terrain-import-path",
-             editor.import_file, !busy);
-  edit_field(ui, "Optional user import folder (outside original data)", "original-terrain-import-root",
-             editor.import_root, !busy);
-  (void)terrain_editor::terrain_import_format_dropdown(ui, editor.import_kind, !busy);
-  // 8 and 9. The loads.
-  if (clickable_label(ui, "Load selected terrain or drawing", !busy).clicked && !busy) {
-    terrain_editor_jobs::TerrainDesktop view = view_of(desktop, services);
-    terrain_editor_jobs::start_terrain_import(view);
-  }
-  const bool can_browse = !busy && store != nullptr;
-  if (clickable_label(ui, "Browse the five original starting terrains", can_browse).clicked && can_browse) {
-    terrain_editor_jobs::TerrainDesktop view = view_of(desktop, services);
-    terrain_editor_jobs::load_original_start_library(view);
-    editor.select_tab_open = true;
-    editor.family_load_requested = true;
-  }
-  // 10. The terrain kept when the Library's editor was last left.
-  if (editor.handoff_terrain && clickable_label(ui, "Choose retained Library terrain", !busy).clicked &&
-      !busy) {
-    terrain_document::replace_terrain_drawing(editor.document,
-                                              terrain::copy_terrain_request(*editor.handoff_terrain));
-    terrain_editor::refresh_terrain_fields(editor);
-  }
-  // 11. The named terrains.
-  (void)ui::ui_separator(ui);
-  if (services.named_terrain_list) services.named_terrain_list(ui);
-  (void)ui::ui_separator(ui);
-  // 12. The quick snapshot.
-  ui::text_label(ui, "Quick terrain snapshot");
-  {
-    ui::UiBuilder builder;
-    builder.id = ui::widget_id_with_key(ui.id(), "original-terrain-snapshot");
-    builder.layout = 0;
-    builder.wrap = true;
-    ui::Ui row = ui::ui_new_child(ui, builder);
-    frontend_controls::apply_original_visuals(row);
-    const bool has_terrain = editor.document.current.has_value();
-    if (clickable_label(row, "Save terrain", !busy && has_terrain).clicked && !busy && has_terrain) {
+  bool back_clicked = false;
+  desktop.edit_terrain_editor([&](TerrainEditorState& editor) {
+    const bool busy = desktop.data_job_running();
+    const std::shared_ptr<const assets::AssetStore>& store = desktop.data().asset_store();
+    // 1 to 4. The file list; a chosen row is applied before the fields are drawn.
+    ui::text_label(ui, "Open landscape or drawing");
+    const std::vector<std::string> rows =
+        store ? list_original_landscapes(*store) : std::vector<std::string>{};
+    ui::ScrollArea scroll;
+    scroll.id_salt = ui::widget_id_with_key(ui.id(), "original-terrain-file-list").value;
+    scroll.max_height = kFileListHeight;
+    scroll.auto_shrink_x = false;
+    const std::optional<std::string> selected = editor.import_file;
+    const ui::ScrollAreaOutput<std::optional<std::size_t>> chosen =
+        ui::scroll_area_show(ui, scroll, [&](ui::Ui& content) {
+          return lists::original_list_rows(content, "Terrain files", rows, selected,
+                                           !busy && content.enabled());
+        });
+    if (rows.empty()) ui::text_label(ui, store ? kNoLandscapesText : kNoDataFolderText);
+    if (chosen.inner && *chosen.inner < rows.size() && !busy)
+      choose_original_landscape(desktop, rows[*chosen.inner]);
+    // 5 to 7. The fields and the format.
+    edit_field(ui, "Import filename (relative to the selected folder)", "original-terrain-import-path",
+               editor.import_file, !busy);
+    edit_field(ui, "Optional user import folder (outside original data)", "original-terrain-import-root",
+               editor.import_root, !busy);
+    (void)terrain_editor::terrain_import_format_dropdown(ui, editor.import_kind, !busy);
+    // 8 and 9. The loads.
+    if (clickable_label(ui, "Load selected terrain or drawing", !busy).clicked && !busy) {
       terrain_editor_jobs::TerrainDesktop view = view_of(desktop, services);
-      terrain_editor_storage::commit_terrain_drafts(
-          view, shell::terrain_storage_services(desktop),
-          terrain_editor_storage::TerrainStorageAction::SaveUserTerrain);
+      terrain_editor_jobs::start_terrain_import(view);
     }
-    if (clickable_label(row, "Restore saved terrain", !busy).clicked && !busy) {
+    const bool can_browse = !busy && store != nullptr;
+    if (clickable_label(ui, "Browse the five original starting terrains", can_browse).clicked && can_browse) {
       terrain_editor_jobs::TerrainDesktop view = view_of(desktop, services);
-      terrain_editor_storage::load_user_terrain(view, shell::terrain_storage_services(desktop));
+      terrain_editor_jobs::load_original_start_library(view);
+      editor.select_tab_open = true;
+      editor.family_load_requested = true;
     }
-    if (clickable_label(row, "New empty drawing", !busy).clicked && !busy && start_empty_drawing(desktop)) {
-      editor.drawing_tab_chosen = true;
-      editor.select_tab_open = false;
+    // 10. The terrain kept when the Library's editor was last left.
+    if (editor.handoff_terrain && clickable_label(ui, "Choose retained Library terrain", !busy).clicked &&
+        !busy) {
+      terrain_document::replace_terrain_drawing(editor.document,
+                                                terrain::copy_terrain_request(*editor.handoff_terrain));
+      terrain_editor::refresh_terrain_fields(editor);
     }
-    if (clickable_label(row, "Invert terrain", !busy && has_terrain).clicked && !busy && has_terrain)
-      terrain_editor::invert_terrain_drawing(editor, busy);
-    (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
-  }
-  // 13. Where the snapshot is kept.
-  if (const std::optional<std::string>& folder = desktop.user_folder())
-    ui::text_label(ui, (std::filesystem::path(*folder) / kUserTerrainFile).string());
-  // 14. The generation controls.
-  generation_section(ui, services, busy);
-  // 15 to 17. The status, the cancel and the way back.
-  (void)frontend_controls::accessible_static_text(ui, editor.editor_status);
-  if (services.operation_cancellable && services.operation_cancellable() &&
-      clickable_label(ui, "Cancel terrain operation", true).clicked && services.cancel_operation)
-    services.cancel_operation();
-  const ui::Response back = clickable_label(ui, kReturnToLandscapeText, true);
-  frontend_controls::claim_dialog_focus(ui, back);
-  return back.clicked;
+    // 11. The named terrains.
+    (void)ui::ui_separator(ui);
+    if (services.named_terrain_list) services.named_terrain_list(ui);
+    (void)ui::ui_separator(ui);
+    // 12. The quick snapshot.
+    ui::text_label(ui, "Quick terrain snapshot");
+    {
+      ui::UiBuilder builder;
+      builder.id = ui::widget_id_with_key(ui.id(), "original-terrain-snapshot");
+      builder.layout = 0;
+      builder.wrap = true;
+      ui::Ui row = ui::ui_new_child(ui, builder);
+      frontend_controls::apply_original_visuals(row);
+      const bool has_terrain = editor.document.current.has_value();
+      if (clickable_label(row, "Save terrain", !busy && has_terrain).clicked && !busy && has_terrain) {
+        terrain_editor_jobs::TerrainDesktop view = view_of(desktop, services);
+        terrain_editor_storage::commit_terrain_drafts(
+            view, shell::terrain_storage_services(desktop),
+            terrain_editor_storage::TerrainStorageAction::SaveUserTerrain);
+      }
+      if (clickable_label(row, "Restore saved terrain", !busy).clicked && !busy) {
+        terrain_editor_jobs::TerrainDesktop view = view_of(desktop, services);
+        terrain_editor_storage::load_user_terrain(view, shell::terrain_storage_services(desktop));
+      }
+      if (clickable_label(row, "New empty drawing", !busy).clicked && !busy && start_empty_drawing(desktop)) {
+        editor.drawing_tab_chosen = true;
+        editor.select_tab_open = false;
+      }
+      if (clickable_label(row, "Invert terrain", !busy && has_terrain).clicked && !busy && has_terrain)
+        terrain_editor::invert_terrain_drawing(editor, busy);
+      (void)ui::ui_allocate_space(ui, row.used_rect().width(), row.used_rect().height());
+    }
+    // 13. Where the snapshot is kept.
+    if (const std::optional<std::string>& folder = desktop.user_folder())
+      ui::text_label(ui, (std::filesystem::path(*folder) / kUserTerrainFile).string());
+    // 14. The generation controls.
+    generation_section(ui, services, busy);
+    // 15 to 17. The status, the cancel and the way back.
+    (void)frontend_controls::accessible_static_text(ui, editor.editor_status);
+    if (services.operation_cancellable && services.operation_cancellable() &&
+        clickable_label(ui, "Cancel terrain operation", true).clicked && services.cancel_operation)
+      services.cancel_operation();
+    const ui::Response back = clickable_label(ui, kReturnToLandscapeText, true);
+    frontend_controls::claim_dialog_focus(ui, back);
+    back_clicked = back.clicked;
+  });
+  return back_clicked;
 }
 
 }  // namespace zk::terrain_frontend_files

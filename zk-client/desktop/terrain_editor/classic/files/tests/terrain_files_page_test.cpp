@@ -59,7 +59,7 @@ struct FilesRig {
     shell::testing::arrange_shell(*desktop).page = shell::ShellPage::SetupEditor;
     shell::testing::arrange_shell(*desktop).sub_page = 3;
   }
-  terrain_editor::TerrainEditorState& editor() { return desktop->terrain_editor(); }
+  terrain_editor::TerrainEditorState& editor() { return shell::testing::arrange_terrain_editor(*desktop); }
   [[nodiscard]] bool has_text(std::string_view text) const {
     for (const auto& [id, entry] : harness.tree().nodes)
       if (entry.label == text || entry.value == text) return true;

@@ -76,9 +76,9 @@ constexpr ui::RepaintDelay kLookPoll{0, 50'000'000};
 
 class DesktopTerrainEditor final : public page::TerrainEditorPages {
  public:
-  DesktopTerrainEditor(shell::DesktopState& desktop, ModernTerrain& terrain,
-                       const ui::UiContext* context = nullptr)
-      : desktop_(desktop), t_(terrain), e_(terrain.block()), context_(context) {
+  DesktopTerrainEditor(shell::DesktopState& desktop, terrain_editor::TerrainEditorState& editor,
+                       ModernTerrain& terrain, const ui::UiContext* context = nullptr)
+      : desktop_(desktop), t_(terrain), e_(editor), context_(context) {
     // A theme or water the opened game data does not hold (the block's first draft names the
     // earlier game's own) gives way to the first one it lists, once for each game data.
     const std::shared_ptr<const assets::AssetStore>& store = desktop_.asset_store();
@@ -646,14 +646,13 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
 // The tool's import is over once the block's terrain job no longer waits for it: the import result
 // handler installed the drawing, or the job ended without one (a file that could not be read or used,
 // or a cancellation) and its sentence is the status line; then the page sounds the refusal.
-void finish_import(ModernTerrain& terrain) {
+void finish_import(const terrain_editor::TerrainEditorState& editor, ModernTerrain& terrain) {
   if (!terrain.importing) return;
-  const terrain_editor::TerrainJob& job = terrain.block().terrain_job;
+  const terrain_editor::TerrainJob& job = editor.terrain_job;
   if (job.kind == terrain_editor::TerrainJobKind::TerrainImport && job.request_id == *terrain.importing)
     return;
   terrain.importing.reset();
-  if (terrain.block().editor_status != terrain_editor_jobs::kTerrainImportedText)
-    terrain.import_refused = true;
+  if (editor.editor_status != terrain_editor_jobs::kTerrainImportedText) terrain.import_refused = true;
 }
 
 // The waiting picture of a prepared terrain becomes the texture "terrain-editor-appearance"
@@ -679,43 +678,45 @@ void upload_appearance(ModernTerrain& terrain, const ui::UiContext& context) {
 
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
                          const ui::Rect& window, std::vector<page::TerrainHint>* hints) {
-  terrain.editor = &desktop.terrain_editor();
-  DesktopTerrainEditor editor(desktop, terrain, &frame.ui.context());
-  finish_import(terrain);
-  upload_appearance(terrain, frame.ui.context());
-  page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
-  finish_import(terrain);
-  if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
-  // The theme's look, and once the drawing is edited the source's picture, are shown when they come.
-  const terrain_editor::TerrainEditorState& block = terrain.block();
-  if (terrain_jobs::theme_look_loading(block.theme_texture_cache) ||
-      (block.live_canvas_worker.running.has_value() && !editor.current_appearance()))
-    ui::request_repaint_after(frame.ui.context(), kLookPoll);
+  desktop.edit_terrain_editor([&](terrain_editor::TerrainEditorState& block) {
+    DesktopTerrainEditor editor(desktop, block, terrain, &frame.ui.context());
+    finish_import(block, terrain);
+    upload_appearance(terrain, frame.ui.context());
+    page::terrain_workshop_page(editor, terrain.page, frame, window, hints);
+    finish_import(block, terrain);
+    if (std::exchange(terrain.import_refused, false)) frame.cues.push_back(menu::kCueRefused);
+    // The theme's look, and once the drawing is edited the source's picture, are shown when they
+    // come.
+    if (terrain_jobs::theme_look_loading(block.theme_texture_cache) ||
+        (block.live_canvas_worker.running.has_value() && !editor.current_appearance()))
+      ui::request_repaint_after(frame.ui.context(), kLookPoll);
+  });
 }
 
-bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared) {
+bool take_workshop_terrain(terrain_editor::TerrainEditorState& editor, ModernTerrain& terrain,
+                           const data_source::TerrainPrepared& prepared) {
   const auto result = std::static_pointer_cast<const terrain::TerrainBuildResult>(prepared.preparation);
   if (result == nullptr || result->request_tag < kWorkshopTerrainTags) return false;
   if (!terrain.preparing || result->request_tag != terrain.request_tag) return true;
   const terrain::TerrainRequest request = *std::exchange(terrain.preparing, std::nullopt);
   if (result->encoded == nullptr) {
-    terrain.block().editor_status = "The terrain could not be prepared.";
+    editor.editor_status = "The terrain could not be prepared.";
     return true;
   }
   auto made = terrain::import_lnd_into_request(request, result->encoded);
   if (!made) {
-    terrain.block().editor_status = made.error().message();
+    editor.editor_status = made.error().message();
     return true;
   }
   made->from_request = 1;
-  terrain_document::install_current_terrain(terrain.block().document, std::move(*made));
-  terrain.block().editor_status = std::string(kTerrainMade);
+  terrain_document::install_current_terrain(editor.document, std::move(*made));
+  editor.editor_status = std::string(kTerrainMade);
   // The reopened landscape's picture shows the terrain until its drawing is edited.
   const std::optional<terrain::ResourceImage>& image = result->resource.image;
   if (image && image->width == kAppearanceWidth && image->height == kAppearanceHeight &&
       image->rgba.size() == std::size_t{kAppearanceWidth} * kAppearanceHeight * 4) {
     terrain.appearance_pixels = image->rgba;
-    terrain.appearance_terrain = terrain.block().document.current->landscape;
+    terrain.appearance_terrain = editor.document.current->landscape;
   } else {
     terrain.appearance_pixels.reset();
     terrain.appearance.reset();
@@ -724,14 +725,12 @@ bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPre
   return true;
 }
 
-void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes& before,
-                              const terrain::TerrainBuildResult& result) {
-  if (!std::exchange(terrain.code_load_pending, false) || terrain.editor == nullptr ||
-      result.encoded == nullptr)
-    return;
-  const std::optional<terrain::SavedTerrain>& current = terrain.block().document.current;
+void keep_workshop_appearance(terrain_editor::TerrainEditorState& editor, ModernTerrain& terrain,
+                              const terrain::SharedBytes& before, const terrain::TerrainBuildResult& result) {
+  if (!std::exchange(terrain.code_load_pending, false) || result.encoded == nullptr) return;
+  const std::optional<terrain::SavedTerrain>& current = editor.document.current;
   if (!current || current->landscape == nullptr || current->landscape == before) return;
-  terrain.block().editor_status = std::string(kTerrainMade);
+  editor.editor_status = std::string(kTerrainMade);
   const std::optional<terrain::ResourceImage>& image = result.resource.image;
   if (image && image->width == kAppearanceWidth && image->height == kAppearanceHeight &&
       image->rgba.size() == std::size_t{kAppearanceWidth} * kAppearanceHeight * 4) {
@@ -746,31 +745,35 @@ void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes
 
 bool take_terrain_storage_result(shell::DesktopState& desktop, ModernTerrain& terrain,
                                  const data_source::DataJobMessage& result) {
-  terrain_editor::TerrainEditorState& editor = desktop.terrain_editor();
-  const std::optional<terrain_editor::NamedLibraryJob>& library = editor.terrain_job.named_library;
-  const bool library_job = editor.terrain_job.kind == terrain_editor::TerrainJobKind::NamedLibrary && library;
-  const bool save = library_job && library->save;
-  const bool selection = library_job && !library->save && library->select_name.has_value();
-  const terrain::SharedBytes before =
-      editor.document.current ? editor.document.current->landscape : terrain::SharedBytes{};
-  terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
-  if (!terrain_editor_storage::apply_terrain_storage_result(view, shell::terrain_storage_services(desktop),
-                                                            nullptr, result))
-    return false;
-  const std::optional<terrain::SavedTerrain>& current = editor.document.current;
-  const bool written = save && editor.editor_status == terrain_editor_library::kLibrarySavedText;
-  const bool installed = selection && current && current->landscape != before;
-  if (written || installed) terrain.committed = current;
-  // The tool keeps its own words for the answers to the library's jobs it started: a load says
-  // nothing (its list shows what it read), a save names the terrain it saved. Refusals and failures
-  // keep the editor's sentences, and so do the original-style pages' own jobs.
-  if (library_job && std::exchange(terrain.library_job_started, false)) {
-    if (!save && editor.editor_status == terrain_editor_library::kLibraryLoadedText)
-      editor.editor_status.clear();
-    if (written && editor.named_library.selected_name)
-      editor.editor_status = "Saved terrain \u201c" + *editor.named_library.selected_name + "\u201d.";
-  }
-  return true;
+  bool applied = false;
+  desktop.edit_terrain_editor([&](terrain_editor::TerrainEditorState& editor) {
+    const std::optional<terrain_editor::NamedLibraryJob>& library = editor.terrain_job.named_library;
+    const bool library_job =
+        editor.terrain_job.kind == terrain_editor::TerrainJobKind::NamedLibrary && library;
+    const bool save = library_job && library->save;
+    const bool selection = library_job && !library->save && library->select_name.has_value();
+    const terrain::SharedBytes before =
+        editor.document.current ? editor.document.current->landscape : terrain::SharedBytes{};
+    terrain_editor_jobs::TerrainDesktop view = shell::terrain_desktop_of(desktop);
+    if (!terrain_editor_storage::apply_terrain_storage_result(view, shell::terrain_storage_services(desktop),
+                                                              nullptr, result))
+      return;
+    applied = true;
+    const std::optional<terrain::SavedTerrain>& current = editor.document.current;
+    const bool written = save && editor.editor_status == terrain_editor_library::kLibrarySavedText;
+    const bool installed = selection && current && current->landscape != before;
+    if (written || installed) terrain.committed = current;
+    // The tool keeps its own words for the answers to the library's jobs it started: a load says
+    // nothing (its list shows what it read), a save names the terrain it saved. Refusals and failures
+    // keep the editor's sentences, and so do the original-style pages' own jobs.
+    if (library_job && std::exchange(terrain.library_job_started, false)) {
+      if (!save && editor.editor_status == terrain_editor_library::kLibraryLoadedText)
+        editor.editor_status.clear();
+      if (written && editor.named_library.selected_name)
+        editor.editor_status = "Saved terrain \u201c" + *editor.named_library.selected_name + "\u201d.";
+    }
+  });
+  return applied;
 }
 
 }  // namespace zk::workshop_terrain_screen

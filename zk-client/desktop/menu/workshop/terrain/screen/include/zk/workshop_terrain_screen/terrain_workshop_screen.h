@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "zk/base/crash.h"
 #include "zk/data_source/data_job.h"
 #include "zk/terrain/terrain_code.h"
 #include "zk/terrain_document/terrain_document.h"
@@ -56,8 +55,6 @@ namespace zk::workshop_terrain_screen {
 inline constexpr std::uint64_t kWorkshopTerrainTags = std::uint64_t{1} << 62U;
 
 struct ModernTerrain {
-  // The desktop's terrain editor block; the desktop attaches it before the page is first drawn.
-  terrain_editor::TerrainEditorState* editor = nullptr;
   // The theme and water of the request draft were checked against this game data.
   std::shared_ptr<const void> resources_checked_for;
   // The Classic tab's view of the starting terrains of the block's family.
@@ -102,32 +99,24 @@ struct ModernTerrain {
   // worker, starts its thread; it starts while the appearance is on show so that the picture is
   // there by the time the user paints.
   data_source::ThreadStarter live_thread = data_source::detached_worker_starter();
-
-  [[nodiscard]] terrain_editor::TerrainEditorState& block() {
-    ZK_CHECK(editor != nullptr, "the workshop's terrain tool works on the desktop's terrain editor block");
-    return *editor;
-  }
-  [[nodiscard]] const terrain_editor::TerrainEditorState& block() const {
-    ZK_CHECK(editor != nullptr, "the workshop's terrain tool works on the desktop's terrain editor block");
-    return *editor;
-  }
 };
 
-// One frame of the terrain page over the window.
+// One frame of the terrain page over the window, over the desktop's terrain editor block.
 void modern_terrain_page(shell::DesktopState& desktop, ModernTerrain& terrain, menu::MenuFrame& frame,
                          const ui::Rect& window,
                          std::vector<workshop_terrain_page::TerrainHint>* hints = nullptr);
 
-// A prepared terrain the workshop asked for becomes the document's terrain; false when the
-// preparation was not the workshop's.
-bool take_workshop_terrain(ModernTerrain& terrain, const data_source::TerrainPrepared& prepared);
+// A prepared terrain the workshop asked for becomes the document's terrain in the desktop's terrain
+// editor block `editor`; false when the preparation was not the workshop's.
+bool take_workshop_terrain(terrain_editor::TerrainEditorState& editor, ModernTerrain& terrain,
+                           const data_source::TerrainPrepared& prepared);
 
 // A preparation of the block's terrain job that the tool's "Load code" or "New terrain" started, once
 // the editor installed it as the document's terrain: its picture shows on the canvas until the
 // drawing is edited, and the status says the terrain is ready. `before` is the landscape the document
 // held before the result.
-void keep_workshop_appearance(ModernTerrain& terrain, const terrain::SharedBytes& before,
-                              const terrain::TerrainBuildResult& result);
+void keep_workshop_appearance(terrain_editor::TerrainEditorState& editor, ModernTerrain& terrain,
+                              const terrain::SharedBytes& before, const terrain::TerrainBuildResult& result);
 
 // A finished storage job of the terrain editor, applied by the editor's one handler (true when it
 // was the editor's). A named library save that wrote the file, or a load that installed the chosen
