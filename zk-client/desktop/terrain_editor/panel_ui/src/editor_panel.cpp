@@ -286,7 +286,7 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
   if (!editor.document.current && !data_operation_runs(desktop))
     terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
                                             desktop.data().asset_store().get(),
-                                            desktop.data().derived.additional_themes_shown);
+                                            desktop.data().derived().additional_themes_shown);
   // 1 and 2.
   (void)panel_label(ui, editor.editor_status);
   named_section(desktop, ui, resources);
