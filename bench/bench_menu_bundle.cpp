@@ -61,7 +61,7 @@ void BM_UploadFrame(benchmark::State& state) {
   zk::ui::UiContext context;
   for (auto _ : state) {
     state.PauseTiming();
-    if (!desk.artwork.upload) zk::data_source::install_frontend_artwork(desk, context, set, "Imported.");
+    if (!desk.artwork().upload) zk::data_source::install_frontend_artwork(desk, context, set, "Imported.");
     state.ResumeTiming();
     benchmark::DoNotOptimize(zk::data_source::continue_artwork_upload(desk, context));
   }
@@ -77,7 +77,7 @@ void BM_InstallFullSet(benchmark::State& state) {
     zk::data_source::install_frontend_artwork(desk, context, set, "Imported.");
     while (zk::data_source::continue_artwork_upload(desk, context)) {
     }
-    benchmark::DoNotOptimize(desk.artwork.menu_textures.size());
+    benchmark::DoNotOptimize(desk.artwork().menu_textures.size());
   }
 }
 BENCHMARK(BM_InstallFullSet)->Unit(benchmark::kMillisecond);

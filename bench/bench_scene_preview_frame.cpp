@@ -9,6 +9,7 @@
 
 #include "zk/data_source/data_source_state.h"
 #include "zk/data_source/preview_jobs.h"
+#include "zk/data_source/walk_scene.h"
 #include "zk/formats/spr.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_jobs/scene_preview_jobs.h"
@@ -78,7 +79,7 @@ void BM_ScenePreviewFrame(benchmark::State& state) {
   scene_preview_page::ScenePreviewView view;
   scene_preview_page::accept_walk_scene(view, prepared);
   data_source::DataSourceState data;
-  data.derived.walk_scene = std::make_shared<data_source::PreparedWalkScene>(prepared);
+  data_source::keep_walk_scene(data, std::make_shared<data_source::PreparedWalkScene>(prepared));
   data_source::RecordPreviewJobs jobs(data);
   scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
                                                   "data\\spr\\wwalk.spr"};

@@ -107,7 +107,7 @@ class ClassicPagesImageTest : public pelmora_pictures::PictureTest {
   }
 
   [[nodiscard]] bool installed() const {
-    return desktop_->data().artwork.menu_textures.contains(227) && !desktop_->data().artwork.upload;
+    return desktop_->data().artwork().menu_textures.contains(227) && !desktop_->data().artwork().upload;
   }
   // Frames, each running the jobs the one before started, until `done` holds.
   template <class Done>
@@ -368,11 +368,11 @@ bool click_centre(ui_testkit::UiHarness& harness, std::optional<ui::WidgetId> id
 
 // A network game through the original-style pages, as its host sees it: a member on another desktop
 // over loopback joins by the host's address, taking the open team, and a line of chat goes each way
-// (the host's lobby); both get ready and the host closes the door and starts; after a turn each the host opens the match window; then the host's player surrenders
-// on its turns, the round ends on the results page, and Back to setup leads both to the
-// between-round page. The match window's picture is written for a person to look at, not compared:
-// the match behind it is placed by its own seed. The member's desktop runs its frames without
-// drawing them; every wait is bounded.
+// (the host's lobby); both get ready and the host closes the door and starts; after a turn each the host
+// opens the match window; then the host's player surrenders on its turns, the round ends on the results page,
+// and Back to setup leads both to the between-round page. The match window's picture is written for a person
+// to look at, not compared: the match behind it is placed by its own seed. The member's desktop runs its
+// frames without drawing them; every wait is bounded.
 TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
   using frontend_root::testing::TurnPlay;
@@ -410,7 +410,8 @@ TEST_F(ClassicNetworkHostImageTest, TheNetworkGamePagesOfAHost) {
   click(ui::Role::ListBoxOption, "Local network");
   click(ui::Role::Button, "Create a Game");
   click(ui::Role::Button, "Open Door");
-  ASSERT_TRUE(harness_->find_node(ui::Role::Button, "Close Door") != nullptr) << hosting.status_text << names();
+  ASSERT_TRUE(harness_->find_node(ui::Role::Button, "Close Door") != nullptr)
+      << hosting.status_text << names();
 
   // The member joins by the host's address and checks the host's Setup against its own data.
   member->store_player("Bob", 12);

@@ -73,7 +73,7 @@ class ImportedSettingsImageTest : public pelmora_pictures::PictureTest {
   }
 
   [[nodiscard]] bool installed() const {
-    return desktop_->data().artwork.menu_textures.contains(227) && !desktop_->data().artwork.upload;
+    return desktop_->data().artwork().menu_textures.contains(227) && !desktop_->data().artwork().upload;
   }
   void check(const std::string& name) {
     for (int i = 0; i < 2; ++i) pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());

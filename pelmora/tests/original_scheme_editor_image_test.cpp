@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "picture_check.h"
 #include "shell_arrangement.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
@@ -57,16 +58,19 @@ frontend_menu::DialogTemplate options_template() {
                                      static_cast<std::uint16_t>(r.cx), static_cast<std::uint16_t>(r.cy)};
   };
   frontend_menu::DialogTemplate t;
-  t.rect = frontend_menu::DialogRect{0, 0, static_cast<std::uint16_t>(scheme_frontend_options::kOptionsPageWidthUnits),
-                                     static_cast<std::uint16_t>(scheme_frontend_options::kOptionsPageHeightUnits)};
-  for (const scheme_frontend_options::OptionGroupBox& box : scheme_frontend_options::options_page_group_boxes())
+  t.rect = frontend_menu::DialogRect{
+      0, 0, static_cast<std::uint16_t>(scheme_frontend_options::kOptionsPageWidthUnits),
+      static_cast<std::uint16_t>(scheme_frontend_options::kOptionsPageHeightUnits)};
+  for (const scheme_frontend_options::OptionGroupBox& box :
+       scheme_frontend_options::options_page_group_boxes())
     t.control_rects[box.control] = exchanged(box.rect);
   const auto layouts = scheme_frontend_options::options_page_layout();
   for (const scheme_editor::OptionControlRow& row : scheme_editor::option_control_table()) {
     const scheme_frontend_options::OptionWordLayout& layout = layouts[row.word];
     t.control_rects[row.control] = exchanged(layout.control);
     if (layout.caption) t.control_rects[row.caption] = exchanged(*layout.caption);
-    if (layout.readout) t.control_rects[static_cast<std::uint16_t>(row.control + 1)] = exchanged(*layout.readout);
+    if (layout.readout)
+      t.control_rects[static_cast<std::uint16_t>(row.control + 1)] = exchanged(*layout.readout);
   }
   return t;
 }
@@ -89,7 +93,8 @@ frontend_menu::DialogTemplate row_template(std::uint8_t row) {
     }
     t.control_rects[field->caption] = {4, y, 120, 8};
     t.control_rects[field->input] = {4, static_cast<std::int16_t>(y + 10), 162, 22};
-    t.control_rects[static_cast<std::uint16_t>(field->input + 1)] = {170, static_cast<std::int16_t>(y + 14), 50, 8};
+    t.control_rects[static_cast<std::uint16_t>(field->input + 1)] = {170, static_cast<std::int16_t>(y + 14),
+                                                                     50, 8};
     y = static_cast<std::int16_t>(y + 36);
   }
   return t;
@@ -105,10 +110,10 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
     harness_ = picture_harness(nullptr);
     auto root = std::make_unique<frontend_root::OriginalRootFrame>(frontend_root::RootFrameParts{});
     std::vector<ui::Color32> pixels(64 * 64, ui::Color32::rgba(52, 74, 96, 255));
-    root->import_frontend_bitmap(dialog_geometry::kBackdropBitmapId,
-                                 ui::load_ui_texture(harness_->context(), "bitmap-227",
-                                                     ui::color_image_new({64, 64}, std::move(pixels)),
-                                                     ui::TextureOptions{}));
+    root->import_frontend_bitmap(
+        dialog_geometry::kBackdropBitmapId,
+        ui::load_ui_texture(harness_->context(), "bitmap-227",
+                            ui::color_image_new({64, 64}, std::move(pixels)), ui::TextureOptions{}));
     desktop_->set_frontend_root(std::move(root));
     desktop_->set_modern_menu(false);
     harness_->set_app(desktop_.get());
@@ -123,7 +128,8 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
   void open_editor(app::EditorKind kind) {
     ASSERT_TRUE(desktop_->open_editor_page(kind));
     scheme_editor::SchemeEditorDocuments& documents = shell::testing::arrange_scheme_documents(*desktop_);
-    auto options = scheme_editor::open_option_scheme_document(base::Bytes(testkit::write_default_option_scheme()));
+    auto options =
+        scheme_editor::open_option_scheme_document(base::Bytes(testkit::write_default_option_scheme()));
     ASSERT_TRUE(options);
     documents.options = *std::move(options);
     ASSERT_TRUE(scheme_editor::load_weapon_scheme_into_editor(documents, scheme_library::SchemeKind::Weapons,
@@ -133,9 +139,11 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
     state.automatic_load_started = true;
     state.user_scheme_entries = {
         SchemeRecord{.name = "Fast", .payload = testkit::write_default_option_scheme(), .is_weapons = false},
-        SchemeRecord{.name = "Long rounds", .payload = testkit::write_default_option_scheme(), .is_weapons = false},
+        SchemeRecord{
+            .name = "Long rounds", .payload = testkit::write_default_option_scheme(), .is_weapons = false},
         SchemeRecord{.name = "Fast", .payload = testkit::write_playable_weapon_scheme(), .is_weapons = true},
-        SchemeRecord{.name = "Only bazookas", .payload = testkit::write_playable_weapon_scheme(), .is_weapons = true}};
+        SchemeRecord{
+            .name = "Only bazookas", .payload = testkit::write_playable_weapon_scheme(), .is_weapons = true}};
     state.user_copy_name = "Fast";
   }
 
@@ -143,7 +151,8 @@ class OriginalSchemeEditorImageTest : public pelmora_pictures::PictureTest {
   // artwork of a desktop without a game-data folder.
   void use_templates(frontend_menu::DialogTemplates templates) {
     pelmora_pictures::apply_frame_textures(*renderer_, harness_->frame());
-    desktop_->edit_data_source().artwork.dialog_templates = std::move(templates);
+    data_source::test_support::installed_artwork(desktop_->edit_data_source()).dialog_templates =
+        std::move(templates);
   }
 
   // Frames whose new textures reach the renderer, as the program's own loop hands on each frame's:

@@ -27,6 +27,7 @@
 #include "zk/data_source/preview_jobs.h"
 #include "zk/data_source/result_pump.h"
 #include "zk/data_source/startup_search_results.h"
+#include "zk/data_source/walk_scene.h"
 #include "zk/presentation/camera_step.h"
 #include "zk/scene_preview/scene_preview.h"
 #include "zk/scene_preview_page/resource_image_preview_page.h"
@@ -82,7 +83,7 @@ class ScenePreviewImageTest : public pelmora_pictures::PictureTest {
                   const std::shared_ptr<data_source::PreparedWalkScene>& prepared,
                   const std::function<void(scene_preview_page::ScenePreviewView&)>& adjust = {}) {
     data_source::DataSourceState data;
-    data.derived.walk_scene = prepared;
+    data_source::keep_walk_scene(data, prepared);
     data_source::RecordPreviewJobs jobs(data);
     scene_preview_page::ScenePreviewSources sources{"Data/land.dat", "Data/Gfx/Gfx.dir",
                                                     "data\\spr\\wwalk.spr"};

@@ -56,7 +56,7 @@ void DesktopHub::store_player(std::string name, std::uint8_t nation) {
 }
 
 std::optional<std::string> DesktopHub::nation_string(std::uint8_t nation) const {
-  return frontend_nation_string(desktop_.language(), desktop_.data().artwork.selected_strings, nation);
+  return frontend_nation_string(desktop_.language(), desktop_.data().artwork().selected_strings, nation);
 }
 
 void DesktopHub::copy_text_to_clipboard(std::string text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "zk/data_source/speech_cue_fields.h"
 #include "zk/settings_sections/display_sections.h"
 #include "zk/shell/audio_preview_record.h"
 #include "zk/shell/desktop_state.h"
@@ -102,7 +103,9 @@ const std::string& DesktopState::speech_catalogue_file() const {
 }
 void DesktopState::edit_bank_catalogue_fields(
     const std::function<void(std::string& catalogue_file, std::string& source_bank_folder)>& edit) {
-  edit(audio_->speech_catalogue_file, data_.derived.source_bank_folder);
+  data_source::edit_source_bank_folder(data_, [&](std::string& source_bank_folder) {
+    edit(audio_->speech_catalogue_file, source_bank_folder);
+  });
 }
 std::string DesktopState::store_menu_preferences() {
   save_menu_preferences();

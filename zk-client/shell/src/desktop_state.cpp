@@ -304,7 +304,8 @@ void DesktopState::leave_with(Leave leave) {
   page_services_->read_bank_leave_fields(*this, leave_.fields.bank);
   DesktopLeaveServices services(*this);
   // The team editor's job marker, leave-after-save and status line are its record's own fields.
-  leave(LeavePageDesktop{shell_, leave_.fields, leave_.missions, *documents_.schemes, services, *team_editor_});
+  leave(
+      LeavePageDesktop{shell_, leave_.fields, leave_.missions, *documents_.schemes, services, *team_editor_});
   page_services_->take_bank_leave_fields(*this, leave_.fields.bank);
   terrain_editor_->leave_after_save = leave_.fields.terrain.leave_after_save;
   if (!leave_.fields.scheme.pending_request)
@@ -351,7 +352,7 @@ scheme_editor_storage::SchemeStorageDesk DesktopState::scheme_storage_desk() {
       .shell_page = static_cast<std::uint8_t>(shell_.page),
       .sub_page = shell_.sub_page,
       .setup_fingerprint = setup_fingerprint(),
-      .default_weapon_image = data_.artwork.default_weapon_scheme,
+      .default_weapon_image = data_.artwork().default_weapon_scheme,
   };
   // A line that a page other than a scheme page wrote, unchanged since, is that page's; a line
   // written since the frame began is taken as written here.
@@ -531,8 +532,8 @@ bool DesktopState::save_servers() {
   network_->servers.servers.relay = state.relay_server_text;
   network_->servers.draft.reset();
   if (state.drafts.servers_draft)
-    network_->servers.draft =
-        MultiplayerServers{state.drafts.servers_draft->first, state.drafts.servers_draft->second, state.drafts.lan_search_text};
+    network_->servers.draft = MultiplayerServers{
+        state.drafts.servers_draft->first, state.drafts.servers_draft->second, state.drafts.lan_search_text};
   else
     network_->servers.draft =
         MultiplayerServers{state.lobby_service_text, state.relay_server_text, state.drafts.lan_search_text};
@@ -865,7 +866,7 @@ base::Digest DesktopState::setup_fingerprint() const {
       .scene_sprite_archive = page_fields_.scene_sprite_archive,
       .scene_sprite_entry = page_fields_.scene_sprite_entry,
       .speech_catalogue_file = audio_->speech_catalogue_file,
-      .speech_bank_folder = data_.derived.source_bank_folder,
+      .speech_bank_folder = data_.derived().source_bank_folder,
       .text_size_factor = records_->comfort_display.text_scale,
   };
   return frontend_setup::setup_fingerprint(fields);

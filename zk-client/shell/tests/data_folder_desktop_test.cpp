@@ -94,7 +94,7 @@ TEST_F(DataFolderDesktop, TheStartupSearchInstallsTheThirdCandidateWhileTheFirst
   EXPECT_EQ(desktop->typed_data_folder(), folder);
   EXPECT_EQ(desktop->data_status(),
             "Found game data in " + folder + ". All required game files are present and readable.");
-  EXPECT_TRUE(desktop->data().derived.walk_preview_resources.has_value());
+  EXPECT_TRUE(desktop->data().derived().walk_preview_resources.has_value());
   EXPECT_EQ(remembered(), folder);
 
   // The next start tries the remembered folder first.
@@ -251,12 +251,12 @@ TEST(DesktopTextureLimit, ThePumpHoldsPreviewsToTheLimitTheWindowReported) {
 
   run_job(*desktop, harness, preview_job(64));
   EXPECT_EQ(desktop->data_status(), "Resource loaded.");
-  ASSERT_TRUE(desktop->data().derived.resource_preview_texture);
-  const ui::TextureId shown = desktop->data().derived.resource_preview_texture->id();
+  ASSERT_TRUE(desktop->data().derived().resource_preview_texture);
+  const ui::TextureId shown = desktop->data().derived().resource_preview_texture->id();
   run_job(*desktop, harness, preview_job(65));
   EXPECT_EQ(desktop->data_status(),
             "Image exceeds this display's 64-pixel texture limit. Previous preview retained.");
-  EXPECT_EQ(desktop->data().derived.resource_preview_texture->id(), shown);
+  EXPECT_EQ(desktop->data().derived().resource_preview_texture->id(), shown);
 
   // A side that is no number admits no texture.
   reported.max_texture_side = std::numeric_limits<float>::quiet_NaN();

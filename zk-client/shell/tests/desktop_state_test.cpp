@@ -182,7 +182,7 @@ TEST(DesktopState, TheSetupFingerprintFollowsThePageTheSetupTheTypedFolderAndThe
   EXPECT_NE(other_catalogue, other_folder);
   desktop->edit_bank_catalogue_fields(
       [](std::string&, std::string& source_bank_folder) { source_bank_folder = "Pirates"; });
-  EXPECT_EQ(desktop->data().derived.source_bank_folder, "Pirates");
+  EXPECT_EQ(desktop->data().derived().source_bank_folder, "Pirates");
   EXPECT_NE(desktop->setup_fingerprint(), other_catalogue);
 }
 

@@ -11,6 +11,7 @@
 #include "zk/data_source/data_status.h"
 #include "zk/data_source/folder_panel.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/data_source/speech_cue_fields.h"
 #include "zk/ui/choice_popup.h"
 #include "zk/ui/context.h"
 #include "zk/ui/popup_rows.h"
@@ -35,7 +36,7 @@ void sb_keep_in_view(const ui::Response& response, std::uint8_t& focus_bits, std
 }
 
 const SpeechCueCatalogue* loaded_catalogue(const data_source::DataSourceState& data) {
-  return static_cast<const SpeechCueCatalogue*>(data.derived.speech_cue_catalogue.get());
+  return static_cast<const SpeechCueCatalogue*>(data.derived().speech_cue_catalogue.get());
 }
 
 }  // namespace
@@ -44,9 +45,9 @@ SpeechPreviewView speech_preview_view(const data_source::DataSourceState& data, 
                                       std::uint8_t sub_page) {
   return SpeechPreviewView{.page = page,
                            .sub_page = sub_page,
-                           .bank_folder = data.derived.source_bank_folder,
+                           .bank_folder = data.derived().source_bank_folder,
                            .catalogue = loaded_catalogue(data),
-                           .selected = data.derived.speech_cue_selection.value_or(0),
+                           .selected = data.derived().speech_cue_selection.value_or(0),
                            .game_data_open = data.asset_store() != nullptr};
 }
 
@@ -92,14 +93,14 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
 
   const SpeechCueCatalogue* catalogue = loaded_catalogue(data);
   if (catalogue == nullptr) return load_started;
-  ui::text_label(ui, data.derived.speech_catalogue_summary);
+  ui::text_label(ui, data.derived().speech_catalogue_summary);
   if (catalogue->entries.empty()) {
     ui::text_label(ui, "This catalogue contains no speech cues.");
     return load_started;
   }
   std::uint64_t selected =
-      std::min<std::uint64_t>(data.derived.speech_cue_selection.value_or(0), catalogue->entries.size() - 1);
-  data.derived.speech_cue_selection = selected;
+      std::min<std::uint64_t>(data.derived().speech_cue_selection.value_or(0), catalogue->entries.size() - 1);
+  data_source::select_speech_cue(data, selected);
   const SpeechCueEntry& shown = catalogue->entries[selected];
   const ui::ChoicePopupResponse choice = ui::choice_popup(
       ui,
@@ -108,24 +109,26 @@ bool speech_bank_preview_section(SpeechBankSection& section, ui::Ui& ui) {
       [&](ui::Ui& list) {
         for (std::uint64_t i = 0; i < catalogue->entries.size(); ++i) {
           if (ui::popup_row(list, i == selected, catalogue->entries[i].name).clicked && i != selected) {
-            data.derived.speech_cue_selection = i;
+            data_source::select_speech_cue(data, i);
           }
         }
       });
   sb_keep_in_view(choice.anchor, focus, 2);
-  const SpeechCueEntry& entry = catalogue->entries[data.derived.speech_cue_selection.value_or(0)];
+  const SpeechCueEntry& entry = catalogue->entries[data.derived().speech_cue_selection.value_or(0)];
   ui::text_label(ui, fmt::format("WAV filename: {}", entry.wav_file.normalised));
   ui::text_label(ui, entry.description);
   ui::text_label(ui, "Speech bank folder (leave empty for the default bank)");
   ui::enabled_row(ui, idle, [&](ui::Ui& region) {
-    ui::StringTextBuffer buffer(data.derived.source_bank_folder);
-    sb_keep_in_view(
-        ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
-                                                       .id = ui::widget_id_from_key("speech-bank-folder"),
-                                                       .salt_id_with_parent = true,
-                                                       .hint_text = "Speech bank folder",
-                                                       .char_limit = kBankFolderChars}),
-        focus, 3);
+    data_source::edit_source_bank_folder(data, [&](std::string& folder) {
+      ui::StringTextBuffer buffer(folder);
+      sb_keep_in_view(
+          ui::text_edit_show(region, ui::TextEditOptions{.text = &buffer,
+                                                         .id = ui::widget_id_from_key("speech-bank-folder"),
+                                                         .salt_id_with_parent = true,
+                                                         .hint_text = "Speech bank folder",
+                                                         .char_limit = kBankFolderChars}),
+          focus, 3);
+    });
   });
   bool preview = false;
   bool stop = false;

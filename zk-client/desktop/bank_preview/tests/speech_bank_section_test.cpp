@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "zk/data_source/data_source_state.h"
+#include "zk/data_source/speech_cue_fields.h"
 #include "zk/ui/accessibility.h"
 #include "zk/ui/ui.h"
 #include "zk/ui_testkit/harness.h"
@@ -51,8 +53,9 @@ struct SectionRig {
   void install(std::vector<SpeechCueEntry> entries) {
     auto catalogue = std::make_shared<SpeechCueCatalogue>();
     catalogue->entries = std::move(entries);
-    data.derived.speech_cue_catalogue = catalogue;
-    data.derived.speech_catalogue_summary = "Data/Wav/names.wdb (10 bytes): 0 speech cues.";
+    data_source::test_support::folder_derived(data).speech_cue_catalogue = catalogue;
+    data_source::test_support::folder_derived(data).speech_catalogue_summary =
+        "Data/Wav/names.wdb (10 bytes): 0 speech cues.";
   }
   [[nodiscard]] bool shows(std::string_view text) const {
     for (const auto& [id, node] : harness.tree().nodes) {
@@ -88,9 +91,9 @@ TEST(SpeechBankSection, TheSelectedCueIsShownClampedAndStopAndRetryAlwaysAct) {
   rig.install({SpeechCueEntry{"Hello", assets::normalize_asset_path("HELLO.WAV").value(), "A greeting"},
                SpeechCueEntry{"Bye", assets::normalize_asset_path("BYE.WAV").value(), "A farewell"}});
   // A selection past the end is clamped to the last cue.
-  rig.data.derived.speech_cue_selection = 7;
+  data_source::select_speech_cue(rig.data, 7);
   rig.harness.frame();
-  EXPECT_EQ(rig.data.derived.speech_cue_selection, 1U);
+  EXPECT_EQ(rig.data.derived().speech_cue_selection, 1U);
   EXPECT_TRUE(rig.shows("WAV filename: BYE.WAV"));
   EXPECT_TRUE(rig.shows("A farewell"));
 

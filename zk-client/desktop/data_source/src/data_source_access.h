@@ -16,6 +16,8 @@ struct DataSourceAccess {
   [[nodiscard]] static UserTerrainSlot& user_terrain(DataSourceState& state) { return state.user_terrain_; }
   [[nodiscard]] static PendingOperationMarkers& markers(DataSourceState& state) { return state.markers_; }
   [[nodiscard]] static DataStatusLines& status(DataSourceState& state) { return state.status_; }
+  [[nodiscard]] static InstalledArtwork& artwork(DataSourceState& state) { return state.artwork_; }
+  [[nodiscard]] static FolderDerivedState& derived(DataSourceState& state) { return state.derived_; }
 };
 
 // The folder panel's fields.
@@ -51,6 +53,16 @@ struct DataSourceAccess {
 // The pages' status lines.
 [[nodiscard]] inline DataStatusLines& status_lines(DataSourceState& state) {
   return DataSourceAccess::status(state);
+}
+
+// The installed front-end artwork.
+[[nodiscard]] inline InstalledArtwork& installed_artwork(DataSourceState& state) {
+  return DataSourceAccess::artwork(state);
+}
+
+// What other views read from the open folder.
+[[nodiscard]] inline FolderDerivedState& folder_derived(DataSourceState& state) {
+  return DataSourceAccess::derived(state);
 }
 
 }  // namespace zk::data_source

@@ -289,8 +289,8 @@ void apply_inspected_data_folder(DataSourceState& state, DataFolderIndexed resul
   open_folder_fields(state).data_folder = std::move(result.folder);
   folder_inspection(state).indexed_file_count = result.file_count;
   // Nothing read from the previous folder survives it.
-  state.derived = FolderDerivedState{};
-  state.derived.scene_sources_open = true;
+  folder_derived(state) = FolderDerivedState{};
+  folder_derived(state).scene_sources_open = true;
   // The artwork of the previous folder goes with it; the front end imports the new folder's.
   clear_frontend_artwork(state);
   pending_markers(state).menu_art_import_attempted = false;

@@ -169,7 +169,7 @@ void install_frontend_artwork(DataSourceState& state, const ui::UiContext& conte
                               std::string status, ArtworkInstallHooks& hooks) {
   if (!shared) return;
   const menu_bundle::FrontendResourceSet& set = *shared;
-  InstalledArtwork& art = state.artwork;
+  InstalledArtwork& art = installed_artwork(state);
   const bool first = art.menu_textures.empty() && !art.upload;
 
   MultiplayerCells cells =
@@ -226,7 +226,7 @@ void install_frontend_artwork(DataSourceState& state, const ui::UiContext& conte
 }
 
 bool continue_artwork_upload(DataSourceState& state, const ui::UiContext& context) {
-  InstalledArtwork& art = state.artwork;
+  InstalledArtwork& art = installed_artwork(state);
   if (!art.upload) return false;
   ArtworkTextureUpload& upload = *art.upload;
   std::uint64_t pixels = 0;
@@ -259,7 +259,7 @@ bool continue_artwork_upload(DataSourceState& state, const ui::UiContext& contex
 }
 
 void clear_frontend_artwork(DataSourceState& state) {
-  state.artwork = InstalledArtwork{};
+  installed_artwork(state) = InstalledArtwork{};
   pending_markers(state).pending_artwork.reset();
 }
 

@@ -104,9 +104,9 @@ void apply_weapons_file(DataSourceState& state, PageRef page, WeaponsFileRead re
       return;
     }
   }
-  state.derived.weapon_scheme_caption = fmt::format("{} ({} bytes)", result.name, result.byte_count);
+  folder_derived(state).weapon_scheme_caption = fmt::format("{} ({} bytes)", result.name, result.byte_count);
   const std::string name = result.name;
-  state.derived.weapon_scheme = result.scheme;
+  folder_derived(state).weapon_scheme = result.scheme;
   handlers.replace_weapon_scheme(state, std::move(result), page);
   if (page.page == kPageSetup) handlers.scheme_to_setup_slot(state, kWeaponsScheme, name);
   show_data_status(state, DataStatusLine::General, "Weapon settings loaded. Changes are kept for this run.");
@@ -128,7 +128,7 @@ void apply_walk_scene(DataSourceState& state, const PumpFrame& frame, WalkSceneP
       }
     }
   }
-  FolderDerivedState& derived = state.derived;
+  FolderDerivedState& derived = folder_derived(state);
   if (result.scene->sprite_name) derived.walk_sprite_name = *result.scene->sprite_name;
   derived.walk_caption = fmt::format("Terrain: {}. Tumbet: {} from {}.", result.terrain_path,
                                      derived.walk_sprite_name, result.source);
@@ -155,7 +155,7 @@ void apply_resource_preview(DataSourceState& state, const PumpFrame& frame, Reso
                     *frame.max_texture_side));
     return;
   }
-  FolderDerivedState& derived = state.derived;
+  FolderDerivedState& derived = folder_derived(state);
   const bool kept =
       image && same_preview_source(derived.resource_preview_key, preview->key) &&
       derived.resource_preview_texture &&
@@ -303,10 +303,10 @@ void dispatch(DataSourceState& state, const PumpFrame& frame, DataJobMessage mes
                                        result.name, result.byte_count));
         } else if constexpr (std::is_same_v<T, SpeechCueCatalogueLoaded>) {
           if (is_editor_page(page.page) && page.sub_page == kSubPageSoundBanks) {
-            state.derived.speech_catalogue_summary = fmt::format(
+            folder_derived(state).speech_catalogue_summary = fmt::format(
                 "{} ({} bytes): {} speech cues.", result.name, result.byte_count, result.cue_count);
-            state.derived.speech_cue_catalogue = std::move(result.catalogue);
-            state.derived.speech_cue_selection.reset();
+            folder_derived(state).speech_cue_catalogue = std::move(result.catalogue);
+            folder_derived(state).speech_cue_selection.reset();
             show_data_status(state, DataStatusLine::General, "Speech cue catalogue loaded.");
           } else {
             show_data_status(state, DataStatusLine::General,

@@ -111,14 +111,13 @@ void take_search_outcome(DataSourceState& state, const PumpFrame& frame, ResultH
   auto& found = std::get<data_detection::StartupSearchFound>(*outcome);
   const std::string required = data_detection::required_files_message(found.report);
   std::string folder = found.folder;
-  pump_data_operation_results(
-      state, frame,
-      DataJobPoll{DataJobMessage{DataFolderIndexed{found.folder, std::move(found.report),
-                                                   std::move(found.store), found.file_count,
-                                                   std::move(found.bank_tool)}}},
-      handlers);
+  pump_data_operation_results(state, frame,
+                              DataJobPoll{DataJobMessage{DataFolderIndexed{
+                                  found.folder, std::move(found.report), std::move(found.store),
+                                  found.file_count, std::move(found.bank_tool)}}},
+                              handlers);
   folder_panel(state).typed_folder_path = valid_text(folder);
-  state.derived.walk_preview_resources = std::move(found.preview);
+  folder_derived(state).walk_preview_resources = std::move(found.preview);
   show_data_status(state, DataStatusLine::General,
                    fmt::format("Found game data in {}. {}", valid_text(folder), required));
   if (!state.remember_warning().empty()) status_lines(state).status_line += " " + state.remember_warning();

@@ -21,4 +21,12 @@ PendingOperationMarkers& pending_markers(DataSourceState& state) {
   return data_source::pending_markers(state);
 }
 
+InstalledArtwork& installed_artwork(DataSourceState& state) {
+  return data_source::installed_artwork(state);
+}
+
+FolderDerivedState& folder_derived(DataSourceState& state) {
+  return data_source::folder_derived(state);
+}
+
 }  // namespace zk::data_source::test_support

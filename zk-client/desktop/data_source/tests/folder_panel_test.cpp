@@ -90,14 +90,14 @@ TEST(FolderPanel, TheRevisionSaturatesAndThenRefusesTheSearchResult) {
 
 TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   DataSourceState state;
-  state.derived.scene_preview = std::make_shared<int>(1);
-  state.derived.scene_summary = "Terrain: Data/land.dat.";
-  state.derived.speech_cue_catalogue = std::make_shared<int>(2);
-  state.derived.speech_catalogue_summary = "names.wdb (10 bytes): 3 speech cues.";
-  state.derived.resource_preview = std::make_shared<int>(3);
-  state.derived.weapon_scheme = std::make_shared<int>(4);
-  state.derived.setup_record_import = std::make_shared<int>(5);
-  state.derived.walk_preview_resources = data_detection::StartupPreview{};
+  test_support::folder_derived(state).scene_preview = std::make_shared<int>(1);
+  test_support::folder_derived(state).scene_summary = "Terrain: Data/land.dat.";
+  test_support::folder_derived(state).speech_cue_catalogue = std::make_shared<int>(2);
+  test_support::folder_derived(state).speech_catalogue_summary = "names.wdb (10 bytes): 3 speech cues.";
+  test_support::folder_derived(state).resource_preview = std::make_shared<int>(3);
+  test_support::folder_derived(state).weapon_scheme = std::make_shared<int>(4);
+  test_support::folder_derived(state).setup_record_import = std::make_shared<int>(5);
+  test_support::folder_derived(state).walk_preview_resources = data_detection::StartupPreview{};
   data_source::test_support::pending_markers(state).audio_sample_requested = true;
   data_source::test_support::pending_markers(state).speech_preview_request = true;
   test_support::open_folder_fields(state).bank_tool = std::make_shared<const std::vector<std::uint8_t>>(3, 1);
@@ -112,15 +112,15 @@ TEST(FolderInstall, SwitchingFoldersDropsEverythingDerivedFromThePreviousOne) {
   apply_inspected_data_folder(state, DataFolderIndexed{"/games/c", std::nullopt, store, 1},
                               dropping_result_handlers());
   EXPECT_EQ(state.bank_tool(), nullptr);
-  EXPECT_EQ(state.derived.scene_preview, nullptr);
-  EXPECT_TRUE(state.derived.scene_summary.empty());
-  EXPECT_EQ(state.derived.speech_cue_catalogue, nullptr);
-  EXPECT_TRUE(state.derived.speech_catalogue_summary.empty());
-  EXPECT_EQ(state.derived.resource_preview, nullptr);
-  EXPECT_EQ(state.derived.weapon_scheme, nullptr);
-  EXPECT_EQ(state.derived.setup_record_import, nullptr);
-  EXPECT_FALSE(state.derived.walk_preview_resources);
-  EXPECT_TRUE(state.derived.scene_sources_open);
+  EXPECT_EQ(state.derived().scene_preview, nullptr);
+  EXPECT_TRUE(state.derived().scene_summary.empty());
+  EXPECT_EQ(state.derived().speech_cue_catalogue, nullptr);
+  EXPECT_TRUE(state.derived().speech_catalogue_summary.empty());
+  EXPECT_EQ(state.derived().resource_preview, nullptr);
+  EXPECT_EQ(state.derived().weapon_scheme, nullptr);
+  EXPECT_EQ(state.derived().setup_record_import, nullptr);
+  EXPECT_FALSE(state.derived().walk_preview_resources);
+  EXPECT_TRUE(state.derived().scene_sources_open);
   EXPECT_FALSE(state.audio_sample_requested());
   EXPECT_FALSE(state.speech_preview_request());
 }

@@ -47,8 +47,8 @@ struct Desk {
   // The frames of the texture upload; how many it took.
   int finish_upload() {
     int frames = 0;
-    while (state.artwork.upload) {
-      EXPECT_TRUE(state.artwork.menu_textures.empty()) << "the pages paint without art meanwhile";
+    while (state.artwork().upload) {
+      EXPECT_TRUE(state.artwork().menu_textures.empty()) << "the pages paint without art meanwhile";
       settle_pending_artwork(state, context);
       ++frames;
     }
@@ -63,7 +63,7 @@ TEST(FrontendArtwork, InstallsTexturesAndCells) {
   Desk desk;
   desk.start_import();
   desk.deliver();
-  const InstalledArtwork& art = desk.state.artwork;
+  const InstalledArtwork& art = desk.state.artwork();
   EXPECT_EQ(desk.state.menu_art_status(), "Imported.");
   EXPECT_FALSE(desk.state.menu_art_job());
   EXPECT_EQ(art.multiplayer_row_cells.size(), 698U) << "cells and resources at once";
@@ -94,15 +94,15 @@ TEST(FrontendArtwork, WaitsForThePointerAndInstallsAfterTheRelease) {
   desk.deliver();
   EXPECT_EQ(desk.state.menu_art_status(), kArtworkWaitsForPointer);
   EXPECT_TRUE(desk.state.pending_artwork());
-  EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
+  EXPECT_TRUE(desk.state.artwork().menu_textures.empty());
   settle_pending_artwork(desk.state, desk.context);
   EXPECT_TRUE(desk.state.pending_artwork()) << "still held";
   desk.hold_pointer(false);
   settle_pending_artwork(desk.state, desk.context);
   EXPECT_FALSE(desk.state.pending_artwork());
-  EXPECT_EQ(desk.state.artwork.multiplayer_small_cells.size(), 26U);
+  EXPECT_EQ(desk.state.artwork().multiplayer_small_cells.size(), 26U);
   desk.finish_upload();
-  EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
+  EXPECT_TRUE(desk.state.artwork().menu_textures.contains(227));
   EXPECT_EQ(desk.state.menu_art_status(), "Imported.");
 }
 
@@ -115,11 +115,11 @@ TEST(FrontendArtwork, WithoutAFrameTheSetWaitsForTheNextFrame) {
   EXPECT_FALSE(desk.state.menu_art_job());
   EXPECT_EQ(desk.state.menu_art_status(), kArtworkWaitsForPointer);
   ASSERT_TRUE(desk.state.pending_artwork());
-  EXPECT_TRUE(desk.state.artwork.multiplayer_small_cells.empty());
+  EXPECT_TRUE(desk.state.artwork().multiplayer_small_cells.empty());
   settle_pending_artwork(desk.state, desk.context);
   EXPECT_FALSE(desk.state.pending_artwork());
   desk.finish_upload();
-  EXPECT_TRUE(desk.state.artwork.menu_textures.contains(227));
+  EXPECT_TRUE(desk.state.artwork().menu_textures.contains(227));
   EXPECT_EQ(desk.state.menu_art_status(), "Imported.");
 
   Desk stale;
@@ -136,7 +136,7 @@ TEST(FrontendArtwork, StaleResultsAreRefused) {
   raise_folder_revision(desk.state);
   desk.deliver();
   EXPECT_EQ(desk.state.menu_art_status(), kStaleArtwork);
-  EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
+  EXPECT_TRUE(desk.state.artwork().menu_textures.empty());
 
   Desk waiting;
   waiting.start_import();
@@ -149,7 +149,7 @@ TEST(FrontendArtwork, StaleResultsAreRefused) {
 
   Desk unasked;
   unasked.deliver();
-  EXPECT_TRUE(unasked.state.artwork.menu_textures.empty()) << "no request, no installation";
+  EXPECT_TRUE(unasked.state.artwork().menu_textures.empty()) << "no request, no installation";
 }
 
 TEST(FrontendArtwork, StripsOfOtherSizesEmptyTheirList) {
@@ -172,7 +172,7 @@ TEST(FrontendArtwork, ASecondSetReplacesTheFirstsTextures) {
   desk.start_import();
   desk.deliver();
   desk.finish_upload();
-  const ui::TextureHandle old_backdrop = desk.state.artwork.menu_textures.at(227);
+  const ui::TextureHandle old_backdrop = desk.state.artwork().menu_textures.at(227);
   EXPECT_GT(old_backdrop.use_count(), 1);
   auto smaller = std::make_shared<menu_bundle::FrontendResourceSet>();
   smaller->menu_bitmaps = std::vector<menu_bundle::DecodedMenuBitmap>(
@@ -180,12 +180,12 @@ TEST(FrontendArtwork, ASecondSetReplacesTheFirstsTextures) {
   desk.start_import();
   desk.deliver(smaller);
   desk.finish_upload();
-  EXPECT_EQ(desk.state.artwork.menu_textures.size(), 16U);
+  EXPECT_EQ(desk.state.artwork().menu_textures.size(), 16U);
   EXPECT_EQ(old_backdrop.use_count(), 1) << "only this test still holds the first backdrop";
-  EXPECT_TRUE(desk.state.artwork.multiplayer_row_cells.empty());
-  EXPECT_TRUE(desk.state.artwork.cd_titles.empty());
+  EXPECT_TRUE(desk.state.artwork().multiplayer_row_cells.empty());
+  EXPECT_TRUE(desk.state.artwork().cd_titles.empty());
   clear_frontend_artwork(desk.state);
-  EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
+  EXPECT_TRUE(desk.state.artwork().menu_textures.empty());
 }
 
 }  // namespace

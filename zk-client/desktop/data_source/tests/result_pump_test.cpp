@@ -120,13 +120,13 @@ TEST(ResultPump, InlineResultsAndTheirSentences) {
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SpeechCueCatalogueLoaded{}));
   EXPECT_EQ(state.status_line(),
             "Catalogue finished loading outside Sound banks. Previous catalogue retained.");
-  state.derived.speech_cue_selection = 3;
+  test_support::folder_derived(state).speech_cue_selection = 3;
   pump_data_operation_results(
       state, {{kPageEditor, kSubPageSoundBanks}},
       message(SpeechCueCatalogueLoaded{"names.wdb", 640, std::make_shared<int>(1), 20}));
   EXPECT_EQ(state.status_line(), "Speech cue catalogue loaded.");
-  EXPECT_EQ(state.derived.speech_catalogue_summary, "names.wdb (640 bytes): 20 speech cues.");
-  EXPECT_FALSE(state.derived.speech_cue_selection);
+  EXPECT_EQ(state.derived().speech_catalogue_summary, "names.wdb (640 bytes): 20 speech cues.");
+  EXPECT_FALSE(state.derived().speech_cue_selection);
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(SetupRecordImported{}));
   EXPECT_EQ(state.status_line(), "Setup import finished outside Setup. Previous setup retained.");
   pump_data_operation_results(state, {{kPagePlay, 0}}, message(WeaponsFileRead{}));
@@ -300,14 +300,14 @@ TEST(ResultPump, APreviewOnePixelWiderThanTheDisplayTakesKeepsThePreviousOne) {
   const PumpFrame frame{.context = &context, .max_texture_side = 64};
   pump_data_operation_results(state, frame, preview_of(64, 1));
   EXPECT_EQ(state.status_line(), "Resource loaded.");
-  EXPECT_EQ(state.derived.resource_preview_caption, "Data/Gfx/a.img: IMG 8-bit (2 colours)");
-  ASSERT_TRUE(state.derived.resource_preview_texture);
-  const ui::TextureId shown = state.derived.resource_preview_texture->id();
+  EXPECT_EQ(state.derived().resource_preview_caption, "Data/Gfx/a.img: IMG 8-bit (2 colours)");
+  ASSERT_TRUE(state.derived().resource_preview_texture);
+  const ui::TextureId shown = state.derived().resource_preview_texture->id();
   pump_data_operation_results(state, frame, preview_of(65, 2));
   EXPECT_EQ(state.status_line(),
             "Image exceeds this display's 64-pixel texture limit. Previous preview retained.");
-  EXPECT_EQ(state.derived.resource_preview_texture->id(), shown);
-  EXPECT_EQ(state.derived.resource_preview_key->digest[0], 1);
+  EXPECT_EQ(state.derived().resource_preview_texture->id(), shown);
+  EXPECT_EQ(state.derived().resource_preview_key->digest[0], 1);
 }
 
 TEST(ResultPump, TheSamePreviewSourceAndSizeKeepsItsTexture) {
@@ -315,12 +315,12 @@ TEST(ResultPump, TheSamePreviewSourceAndSizeKeepsItsTexture) {
   DataSourceState state;
   const PumpFrame frame{.context = &context, .max_texture_side = 4096};
   pump_data_operation_results(state, frame, preview_of(8, 1));
-  const ui::TextureId first = state.derived.resource_preview_texture->id();
+  const ui::TextureId first = state.derived().resource_preview_texture->id();
   pump_data_operation_results(state, frame, preview_of(8, 1));
-  EXPECT_EQ(state.derived.resource_preview_texture->id(), first);
+  EXPECT_EQ(state.derived().resource_preview_texture->id(), first);
   // Another source of the same size is uploaded afresh.
   pump_data_operation_results(state, frame, preview_of(8, 3));
-  EXPECT_NE(state.derived.resource_preview_texture->id(), first);
+  EXPECT_NE(state.derived().resource_preview_texture->id(), first);
 }
 
 // A scheme editor whose weapon edits wait to be applied.
@@ -343,7 +343,7 @@ TEST(ResultPump, AWeaponSchemeOnTheEditorWithUnappliedEditsKeepsThem) {
   schemes.unapplied = false;
   pump_data_operation_results(state, editor, message(WeaponsFileRead{"Tumbets.wep", 5344, nullptr}), schemes);
   EXPECT_EQ(state.status_line(), "Weapon settings loaded. Changes are kept for this run.");
-  EXPECT_EQ(state.derived.weapon_scheme_caption, "Tumbets.wep (5344 bytes)");
+  EXPECT_EQ(state.derived().weapon_scheme_caption, "Tumbets.wep (5344 bytes)");
   EXPECT_EQ(schemes.replaced, 1);
 }
 
@@ -371,24 +371,24 @@ TEST(ResultPump, ALegacyInspectionOnSetupReplacesTheSummary) {
 
 TEST(ResultPump, AWalkSceneWithinTheTextureLimitReplacesTheShownScene) {
   DataSourceState state;
-  state.derived.walk_sprite_name = "data\\spr\\wwalk.spr";
+  test_support::folder_derived(state).walk_sprite_name = "data\\spr\\wwalk.spr";
   const PumpFrame frame{.max_texture_side = 2048};
   auto large = std::make_shared<const PreparedWalkScene>(
       PreparedWalkScene{{640, 320, 2049, 80}, std::nullopt, nullptr});
   pump_data_operation_results(state, frame, message(WalkScenePrepared{"Data/land.dat", "Gfx.dir", large}));
   EXPECT_EQ(state.status_line(),
             "Scene exceeds this display's 2048-pixel texture limit. Previous scene retained.");
-  EXPECT_EQ(state.derived.walk_scene, nullptr);
+  EXPECT_EQ(state.derived().walk_scene, nullptr);
   auto fits = std::make_shared<const PreparedWalkScene>(
       PreparedWalkScene{{640, 320, 2048, 80}, std::nullopt, nullptr});
   pump_data_operation_results(state, frame, message(WalkScenePrepared{"Data\\land.dat", "Gfx.dir", fits}));
   EXPECT_EQ(state.status_line(), "Terrain and tumbet loaded.");
-  EXPECT_EQ(state.derived.walk_caption,
+  EXPECT_EQ(state.derived().walk_caption,
             "Terrain: Data\\land.dat. Tumbet: data\\spr\\wwalk.spr from Gfx.dir.");
-  EXPECT_EQ(state.derived.walk_terrain_path, std::string("Data/land.dat"));
-  EXPECT_EQ(state.derived.walk_scene, fits);
+  EXPECT_EQ(state.derived().walk_terrain_path, std::string("Data/land.dat"));
+  EXPECT_EQ(state.derived().walk_scene, fits);
   pump_data_operation_results(state, frame, message(WalkScenePrepared{"../land.dat", "Gfx.dir", fits}));
-  EXPECT_FALSE(state.derived.walk_terrain_path);
+  EXPECT_FALSE(state.derived().walk_terrain_path);
 }
 
 TEST(StaleResults, EachTestInOrder) {

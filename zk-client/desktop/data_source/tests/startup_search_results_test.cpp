@@ -70,8 +70,8 @@ TEST(StartupSearchResults, TheThirdCandidateIsFoundAndInstalledInOneFrame) {
   EXPECT_EQ(state.typed_folder_path(), game.root());
   EXPECT_EQ(state.status_line(),
             "Found game data in " + game.root() + ". All required game files are present and readable.");
-  ASSERT_TRUE(state.derived.walk_preview_resources);
-  EXPECT_EQ(state.derived.walk_preview_resources->pose_value, 3);
+  ASSERT_TRUE(state.derived().walk_preview_resources);
+  EXPECT_EQ(state.derived().walk_preview_resources->pose_value, 3);
   EXPECT_FALSE(state.startup_search_pending());
   EXPECT_FALSE(state.path_editable_during_job());
 }

@@ -95,8 +95,8 @@
 
 namespace zk::frontend_root {
 
-using play_desk::SetupRow;
 using play_desk::PlayScreen;
+using play_desk::SetupRow;
 using team_setup_desk::desktop_team_pages_back;
 using team_setup_desk::draw_desktop_team_editor;
 using team_setup_desk::draw_desktop_team_library_page;
@@ -186,7 +186,7 @@ class ScreenMultiplayerPages final : public MultiplayerPages {
     // A game is hosted from the local match flow's setup unless the desktop was given another.
     if (desktop.hosted_setup() == nullptr && flow_)
       desktop.set_hosted_setup(std::make_shared<hotseat::DesktopHostedSetup>(desktop, *flow_));
-    const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+    const data_source::InstalledArtwork& artwork = desktop.data().artwork();
     status_icons_ = icon_strips(artwork.multiplayer_small_cells);
     member_icons_ = icon_strips(artwork.multiplayer_row_cells);
     const multiplayer_pages::MultiplayerIcons icons{status_icons_, member_icons_, &artwork.menu_textures};
@@ -388,7 +388,7 @@ void OriginalRootFrame::import_frontend_bitmap(std::uint16_t id, ui::TextureHand
 }
 
 void OriginalRootFrame::take_installed_bitmaps(const DesktopState& desktop) {
-  const dialog_geometry::FrontendBitmaps& installed = desktop.data().artwork.menu_textures;
+  const dialog_geometry::FrontendBitmaps& installed = desktop.data().artwork().menu_textures;
   const dialog_geometry::FrontendBitmaps& wanted = installed.empty() ? records_->handed : installed;
   if (!same_bitmaps(records_->bitmaps, wanted)) records_->bitmaps = wanted;
 }
@@ -549,8 +549,8 @@ void OriginalRootFrame::frontend_upkeep(DesktopState& desktop, const ui::UiConte
   // The samples are the installed set's, which belongs to the open folder (a folder change drops it,
   // a result of another folder is refused).
   frontend_samples::FrontendSampleFields& samples = records_->samples;
-  if (samples.samples != desktop.data().artwork.samples) {
-    samples.samples = desktop.data().artwork.samples;
+  if (samples.samples != desktop.data().artwork().samples) {
+    samples.samples = desktop.data().artwork().samples;
     samples.samples_root = desktop.asset_store();
   }
   // A sample left playing off the Audio options tab, or from another folder, stops with its message;
@@ -656,7 +656,7 @@ void OriginalRootFrame::route_escape(DesktopState& desktop, const ui::UiContext&
 terrain_frontend::TerrainPageResources OriginalRootFrame::terrain_page_resources(DesktopState& desktop) {
   // The page's texts follow the front-end strings of the installed artwork.
   frontend_menu::FrontendStringTables& texts = records_->terrain_page_texts;
-  const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+  const data_source::InstalledArtwork& artwork = desktop.data().artwork();
   if (artwork.selected_strings) {
     if (texts.base != *artwork.selected_strings) texts.base = *artwork.selected_strings;
   } else if (!texts.base.empty()) {
@@ -860,7 +860,7 @@ class FrontendPageServices final : public shell::ShellPageServices {
   // backdrop is imported, else the modern team editor.
   void team_editor_page(DesktopState& desktop, ui::Ui& ui) override {
     if (!desktop.menu().modern &&
-        draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
+        draw_desktop_team_library_page(desktop, ui, desktop.data().artwork().menu_textures, team_page_texts_,
                                        nullptr))
       return;
     draw_desktop_team_editor(desktop, ui, team_page_texts_, nullptr);

@@ -17,6 +17,7 @@
 #include "zk/chooser/chooser_import.h"
 #include "zk/data_source/data_status.h"
 #include "zk/data_source/result_pump.h"
+#include "zk/data_source/setup_record_import.h"
 #include "zk/data_source/user_content.h"
 #include "zk/data_source/user_terrain.h"
 #include "zk/formats/team_record.h"
@@ -130,7 +131,7 @@ class DesktopPageServices final : public shell::ShellPageServices {
   // while the original-style page cannot be drawn, so that the pages always hold a team editor.
   void team_editor_page(shell::DesktopState& desktop, ui::Ui& ui) override {
     if (!desktop.menu().modern &&
-        draw_desktop_team_library_page(desktop, ui, desktop.data().artwork.menu_textures, team_page_texts_,
+        draw_desktop_team_library_page(desktop, ui, desktop.data().artwork().menu_textures, team_page_texts_,
                                        banks_.get()))
       return;
     draw_desktop_team_editor(desktop, ui, team_page_texts_, banks_.get());
@@ -554,9 +555,9 @@ class DesktopResultHandlers final : public data_source::ResultHandlers {
       return;
     }
     desktop_.note_imported_game_setup(record->block);
-    state.derived.setup_record_caption = imported.name + " (" + std::to_string(imported.byte_count) +
-                                         " bytes): verified seed " + desktop_.shell().seed_text + ".";
-    state.derived.setup_record_import = std::move(imported.record);
+    std::string caption = imported.name + " (" + std::to_string(imported.byte_count) +
+                          " bytes): verified seed " + desktop_.shell().seed_text + ".";
+    data_source::keep_setup_record_import(state, std::move(imported.record), std::move(caption));
     data_source::show_data_status(state, data_source::DataStatusLine::General,
                                   "Setup record imported. Match validation is pending.");
   }

@@ -150,7 +150,7 @@ struct ArtworkRig {
     return harness.find_node(role, name);
   }
   [[nodiscard]] bool installed() {
-    return data().artwork.menu_textures.contains(227) && !data().artwork.upload;
+    return data().artwork().menu_textures.contains(227) && !data().artwork().upload;
   }
   // The import runs to its end and its artwork is installed.
   void import_artwork() {
@@ -185,14 +185,14 @@ TEST(ArtworkWalk, TheImportStartsOnHomeWaitsForThePointerAndInstallsAfterTheRele
   EXPECT_EQ(rig.data().menu_art_status(), data_source::kArtworkWaitsForPointer);
   rig.harness.frame();
   EXPECT_TRUE(rig.data().pending_artwork().has_value()) << "held while the button is down";
-  EXPECT_TRUE(rig.data().artwork.menu_textures.empty());
+  EXPECT_TRUE(rig.data().artwork().menu_textures.empty());
   rig.harness.release();
   rig.harness.frame();  // the release arrives in this frame
   rig.harness.frame();
   EXPECT_FALSE(rig.data().pending_artwork().has_value()) << "installed in the first frame after the release";
   rig.frames_until([&] { return rig.installed(); });
 
-  const data_source::InstalledArtwork& art = rig.data().artwork;
+  const data_source::InstalledArtwork& art = rig.data().artwork();
   ASSERT_TRUE(art.menu_textures.contains(227));
   EXPECT_EQ(ui::texture_meta(rig.harness.context(), art.menu_textures.at(227).id()),
             (std::array<std::uint64_t, 2>{638, 454}));
@@ -293,7 +293,7 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
   EXPECT_EQ(rig.data().menu_art_status(), data_source::kStaleArtwork);
   EXPECT_FALSE(rig.data().menu_art_job().has_value());
   rig.harness.frames(2);
-  EXPECT_TRUE(rig.data().artwork.menu_textures.empty()) << "the late result is not installed";
+  EXPECT_TRUE(rig.data().artwork().menu_textures.empty()) << "the late result is not installed";
   EXPECT_TRUE(rig.jobs.empty()) << "no import starts off the home and settings pages";
 
   // Back on Home the new folder is imported.
@@ -304,7 +304,7 @@ TEST(ArtworkWalk, ASecondFolderOpenedDuringTheImportRefusesItsResultAndIsImporte
   ASSERT_TRUE(rig.data().menu_art_job().has_value());
   EXPECT_EQ(rig.data().menu_art_job()->store, rig.desktop->asset_store());
   rig.import_artwork();
-  EXPECT_EQ(rig.data().artwork.multiplayer_row_cells.size(), 698U);
+  EXPECT_EQ(rig.data().artwork().multiplayer_row_cells.size(), 698U);
 }
 
 TEST(ArtworkWalk, CancelAndRetryOnTheSettingsPagesArtworkPanel) {
@@ -330,7 +330,7 @@ TEST(ArtworkWalk, CancelAndRetryOnTheSettingsPagesArtworkPanel) {
   rig.harness.frames(2);
   EXPECT_FALSE(rig.desktop->data_job_running());
   EXPECT_EQ(rig.data().menu_art_status(), artwork_panel::kArtworkCancelled);
-  EXPECT_TRUE(rig.data().artwork.menu_textures.empty());
+  EXPECT_TRUE(rig.data().artwork().menu_textures.empty());
   retry = rig.node(Role::Button, artwork_panel::kRetryArtwork);
   ASSERT_NE(retry, nullptr);
   EXPECT_FALSE(retry->disabled);

@@ -35,7 +35,6 @@
 #include "zk/audio/voices.h"
 #include "zk/bank_codec/bank_library_file.h"
 #include "zk/bank_editor/bank_confirmations.h"
-#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_storage/save_as.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
@@ -47,6 +46,7 @@
 #include "zk/bank_library/bank_library.h"
 #include "zk/bank_library/bank_names.h"
 #include "zk/bank_preview/speech_bank_section.h"
+#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/cue_audio_owner/desktop_audio.h"
 #include "zk/cue_present/cue_present.h"
 #include "zk/data_source/data_source_state.h"
@@ -90,7 +90,8 @@ struct BankEditorWalk {
   testkit::GameFolder user;
   testkit::GameFolder sounds;
   std::vector<std::uint8_t> fixture_wav = testkit::write_tone_wav(1, 11'025, 2'205, 660.0, 0.4F);
-  std::shared_ptr<audio::testing::FakeAudioOutput> output = std::make_shared<audio::testing::FakeAudioOutput>();
+  std::shared_ptr<audio::testing::FakeAudioOutput> output =
+      std::make_shared<audio::testing::FakeAudioOutput>();
   cue_audio_owner::DesktopAudio* audio = nullptr;
   std::unique_ptr<shell::DesktopState> desktop;
   ui_testkit::UiHarness harness{nullptr, ui::Vec2{1280.0F, 800.0F}};
@@ -225,7 +226,7 @@ struct BankEditorWalk {
     ASSERT_EQ(menu::menu_top(desktop->menu()), menu::MenuScreen::Home);
     desktop->set_modern_menu(false);
     // The front-end import that the home page starts gives the classic pages their artwork.
-    until([&] { return idle() && !desktop->data().artwork.menu_textures.empty() && button("Library"); },
+    until([&] { return idle() && !desktop->data().artwork().menu_textures.empty() && button("Library"); },
           "the classic Home page with its artwork");
     ASSERT_EQ(desktop->page(), ShellPage::Home);
   }
@@ -249,7 +250,8 @@ struct BankEditorWalk {
     }
     ASSERT_EQ(desktop->menu().ui.focus.focused, play);
     harness.key(ui::Key::Enter);
-    until([&] { return idle() && menu::menu_top(desktop->menu()) == menu::MenuScreen::Play; }, "the Play screen");
+    until([&] { return idle() && menu::menu_top(desktop->menu()) == menu::MenuScreen::Play; },
+          "the Play screen");
     ASSERT_EQ(desktop->page(), ShellPage::Setup) << report();
     const ui::WidgetId editor = ui::widget_id_from_key(menu_play::kTeamEditorKey);
     for (int i = 0; i < 12 && desktop->menu().ui.focus.focused != editor; ++i) {
@@ -269,11 +271,13 @@ struct BankEditorWalk {
     activate(Role::ComboBox, team_form::kTeamToEditLabel);
     const ui::AccessNode* first = nullptr;
     for (const auto& [id, node] : harness.tree().nodes)
-      if (node.role == Role::ListBoxOption && node.label && node.label->starts_with("Player 1")) first = &node;
+      if (node.role == Role::ListBoxOption && node.label && node.label->starts_with("Player 1"))
+        first = &node;
     ASSERT_NE(first, nullptr) << nodes();
     const std::string row = *first->label;
     activate(Role::ListBoxOption, row);
-    until([&] { return idle() && desktop->team_editor().field_draft.has_value(); }, "the chosen team's fields");
+    until([&] { return idle() && desktop->team_editor().field_draft.has_value(); },
+          "the chosen team's fields");
     ASSERT_EQ(desktop->team_editor().field_draft->name, "Player 1");
   }
   // The modern team editor's "Open sound banks": the modern bank editor screen on the Setup's bank
@@ -283,7 +287,8 @@ struct BankEditorWalk {
     activate(Role::Button, "Open sound banks");
     ASSERT_EQ(desktop->page(), ShellPage::SetupEditor) << report();
     ASSERT_EQ(desktop->shell().sub_page, data_source::kSubPageSoundBanks) << report();
-    until([&] { return idle() && button(kSaveBankLibrary) != nullptr; }, "the modern bank editor's saved library");
+    until([&] { return idle() && button(kSaveBankLibrary) != nullptr; },
+          "the modern bank editor's saved library");
     ASSERT_EQ(button(kBankFilesButton), nullptr) << "the modern screen, not the original-style window";
   }
   // Home, Library, and one of its sections.
@@ -295,7 +300,8 @@ struct BankEditorWalk {
   }
   // The bank editor window once the saved library's load, which its first frame starts, has answered.
   void until_bank_editor_idle() {
-    until([&] { return idle() && button(kBankFilesButton) != nullptr; }, "the bank editor window's saved library");
+    until([&] { return idle() && button(kBankFilesButton) != nullptr; },
+          "the bank editor window's saved library");
   }
   // The bank library window opened from the page's bank library button.
   void open_bank_files() {
@@ -359,7 +365,8 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
 
   // The bank library window loads the speech cue catalogue on the data worker.
   w.activate(Role::Button, bank_frontend_files::kLoadSpeechCatalogue);
-  w.until([&] { return w.idle() && w.enabled(bank_frontend_files::kSaveBankAs); }, "the speech cue catalogue");
+  w.until([&] { return w.idle() && w.enabled(bank_frontend_files::kSaveBankAs); },
+          "the speech cue catalogue");
   EXPECT_EQ(w.desktop->data().status_line(), "Speech cue catalogue loaded.");
 
   // "Save bank as…" with no bank chosen makes one from the catalogue in the new scheme dialog; it
@@ -388,7 +395,8 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   w.until([&] { return w.idle() && w.harness.find_node(Role::ListBoxOption, "yes.wav") != nullptr; },
           "the user sound folder's inspection");
   {
-    std::ifstream record(w.user.path(std::string(bank_editor_storage::kWavFolderRecordName)), std::ios::binary);
+    std::ifstream record(w.user.path(std::string(bank_editor_storage::kWavFolderRecordName)),
+                         std::ios::binary);
     const std::string folder{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
     EXPECT_EQ(folder, std::filesystem::canonical(w.sounds.root()).string());
   }
@@ -400,14 +408,16 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   w.activate(Role::Button, bank_frontend::kOpenSelectedWav);
   w.until(
       [&] {
-        return w.idle() && w.shows_label("User sound retained: 11025 Hz, 1 channels, 2205 frames. Save the bank "
-                                         "to commit it.");
+        return w.idle() && w.shows_label(
+                               "User sound retained: 11025 Hz, 1 channels, 2205 frames. Save the bank "
+                               "to commit it.");
       },
       "the user WAV's import");
   EXPECT_EQ(w.button(bank_frontend::kOpenSelectedWav), nullptr) << "the page closed";
 
   // Play previews the phrase: the user's sound on the speech channel of the output.
-  w.until([&] { return w.audio->host().output_state() == audio::AudioOutputState::Ready; }, "the audio output");
+  w.until([&] { return w.audio->host().output_state() == audio::AudioOutputState::Ready; },
+          "the audio output");
   w.activate(Role::Button, "Play");
   w.until([&] { return w.idle() && w.speech_voice(); }, "the phrase preview's voice on the speech channel");
   EXPECT_TRUE(w.shows_label(bank_editor::kPreviewPlaying));
@@ -452,7 +462,9 @@ TEST(BankEditorWalk, AUserBankMadeFromTheCatalogueSpeaksWithTheUsersWavForATeamA
   if (::testing::Test::HasFatalFailure()) return;
   // The user folder's starter teams are read on the worker; the first opens in the team details.
   w.until(
-      [&] { return w.idle() && w.desktop->team_editor().field_draft.has_value() && w.button("Choose speech bank"); },
+      [&] {
+        return w.idle() && w.desktop->team_editor().field_draft.has_value() && w.button("Choose speech bank");
+      },
       "the team library's first team in its details");
   EXPECT_EQ(w.desktop->team_editor().field_draft->name, "Player 1");
   EXPECT_EQ(w.desktop->team_editor().field_draft->speech_bank, "Default");
@@ -506,7 +518,8 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
 
   // The catalogue browser above the editor loads the speech cue catalogue on the data worker.
   w.activate(Role::Button, "Load speech cue catalogue");
-  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); }, "the speech cue catalogue");
+  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); },
+          "the speech cue catalogue");
   EXPECT_EQ(w.desktop->data().status_line(), "Speech cue catalogue loaded.");
   EXPECT_TRUE(w.shows_label(bank_preview::kSectionScope));
 
@@ -527,7 +540,8 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
   w.activate(Role::Button, "Inspect user sound folder");
   w.until([&] { return w.idle() && w.enabled(kReplacePhrase); }, "the user sound folder's inspection");
   {
-    std::ifstream record(w.user.path(std::string(bank_editor_storage::kWavFolderRecordName)), std::ios::binary);
+    std::ifstream record(w.user.path(std::string(bank_editor_storage::kWavFolderRecordName)),
+                         std::ios::binary);
     const std::string folder{std::istreambuf_iterator<char>(record), std::istreambuf_iterator<char>()};
     EXPECT_EQ(folder, std::filesystem::canonical(w.sounds.root()).string());
   }
@@ -538,13 +552,15 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
   w.activate(Role::Button, kReplacePhrase);
   w.until(
       [&] {
-        return w.idle() && w.shows_label("User sound retained: 11025 Hz, 1 channels, 2205 frames. Save the bank "
-                                         "to commit it.");
+        return w.idle() && w.shows_label(
+                               "User sound retained: 11025 Hz, 1 channels, 2205 frames. Save the bank "
+                               "to commit it.");
       },
       "the user WAV's import");
 
   // The phrase's preview plays the user's sound on the speech channel of the output.
-  w.until([&] { return w.audio->host().output_state() == audio::AudioOutputState::Ready; }, "the audio output");
+  w.until([&] { return w.audio->host().output_state() == audio::AudioOutputState::Ready; },
+          "the audio output");
   w.activate(Role::Button, "Preview edited sound");
   w.until([&] { return w.idle() && w.speech_voice(); }, "the phrase preview's voice on the speech channel");
   EXPECT_TRUE(w.shows_label(bank_editor::kPreviewPlaying));
@@ -559,7 +575,8 @@ TEST(BankEditorWalk, TheModernBankEditorScreenMakesTheBankAndHandsItToTheTeamAft
 
   // Saved atomically on the worker into the user folder: the bank with the user's bytes.
   w.activate(Role::Button, kSaveBankLibrary);
-  w.until([&] { return w.idle() && w.shows_label("Saved bank library unchanged"); }, "the bank library's save");
+  w.until([&] { return w.idle() && w.shows_label("Saved bank library unchanged"); },
+          "the bank library's save");
   {
     const bank_library::BankLibrary disk = w.banks_on_disk();
     ASSERT_EQ(disk.banks.size(), 1U);
@@ -615,7 +632,8 @@ TEST(BankEditorWalk, SavingFromTheUnsavedQuestionWritesTheBanksAndReturnsToTheTe
   w.open_modern_bank_editor();
   if (::testing::Test::HasFatalFailure()) return;
   w.activate(Role::Button, "Load speech cue catalogue");
-  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); }, "the speech cue catalogue");
+  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); },
+          "the speech cue catalogue");
   w.activate(Role::Button, "Create user bank from catalogue");
   w.activate(Role::Button, kSaveBankLibrary);
   w.until([&] { return w.idle() && w.shows_label("Saved bank library unchanged"); }, "the first save");
@@ -631,7 +649,8 @@ TEST(BankEditorWalk, SavingFromTheUnsavedQuestionWritesTheBanksAndReturnsToTheTe
   ASSERT_EQ(w.desktop->shell().sub_page, data_source::kSubPageSoundBanks) << "the question keeps the page";
   ASSERT_NE(w.button(bank_editor::kSaveAndReturn), nullptr) << w.nodes();
   w.activate(Role::Button, bank_editor::kSaveAndReturn);
-  w.until([&] { return w.idle() && w.desktop->shell().sub_page == 0; }, "the save and the return to the team");
+  w.until([&] { return w.idle() && w.desktop->shell().sub_page == 0; },
+          "the save and the return to the team");
   EXPECT_EQ(w.desktop->page(), ShellPage::SetupEditor) << w.report();
   const bank_library::BankLibrary disk = w.banks_on_disk();
   ASSERT_EQ(disk.banks.size(), 2U);
@@ -656,7 +675,8 @@ TEST(BankEditorWalk, TheModernBankEditorsWholeLifeFromTheTitleToTheTeamAfterARes
   w.open_modern_bank_editor();
   if (::testing::Test::HasFatalFailure()) return;
   w.activate(Role::Button, "Load speech cue catalogue");
-  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); }, "the speech cue catalogue");
+  w.until([&] { return w.idle() && w.enabled("Create user bank from catalogue"); },
+          "the speech cue catalogue");
   const std::string name_field = "User bank name (1\u201332 ASCII bytes)";
   // The bank the screen edits, as its drop-down names it.
   const auto editing = [&w] {

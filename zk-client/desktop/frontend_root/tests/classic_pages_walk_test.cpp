@@ -161,7 +161,7 @@ TEST(ClassicPagesWalk, EveryOriginalStylePageWithTheImportedArtworkIsVisitedAndL
   ClassicPagesWalk w;
   ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
   while (w.desktop->page() != ShellPage::Home) w.desktop->leave_current_page();
-  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
+  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork();
   w.until(
       [&] { return artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId) && !artwork.upload; },
       "the imported menu artwork");

@@ -244,7 +244,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
     return d_.desktop->data().status_line() == "Speech cue catalogue loaded.";
   })) << d_.desktop->data().status_line();
   EXPECT_EQ(
-      d_.desktop->data().derived.speech_catalogue_summary,
+      d_.desktop->data().derived().speech_catalogue_summary,
       fmt::format("Data/Wav/names.wdb ({} bytes): 1 speech cues.",
                   testkit::write_cue_list(std::vector<testkit::CueContent>{
                                               {"First phrase", std::string(cue_commit::speech_wav_names[0]),
@@ -252,7 +252,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
                       .size()));
 
   // A bank folder without the cue: its read fails, the default bank's file is read and played.
-  d_.desktop->edit_data_source().derived.source_bank_folder = "Missing";
+  data_source::test_support::folder_derived(d_.desktop->edit_data_source()).source_bank_folder = "Missing";
   frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
   const std::string played = fmt::format("Playing {}{} on Speech (default bank fallback).",
@@ -271,7 +271,7 @@ TEST_F(RootDesktopAudio, ASpeechCueOfAMissingBankFallsBackOnceAndPlaysOnTheSpeec
   EXPECT_FALSE(voice_on(AudioChannel::Speech));
 
   // Leaving the page while a read runs cancels it and drops the request: its answer plays nothing.
-  d_.desktop->edit_data_source().derived.source_bank_folder.clear();
+  data_source::test_support::folder_derived(d_.desktop->edit_data_source()).source_bank_folder.clear();
   frame();
   ASSERT_TRUE(harness_->click_node(ui::Role::Button, "Preview speech cue"));
   ASSERT_TRUE(d_.desktop->speech_preview().pending.has_value());
@@ -422,7 +422,7 @@ TEST_F(RootDesktopAudio, TheBankEditorPageOwnsTheCatalogueLoadItsBrowserStarts) 
   EXPECT_EQ(editor.catalogue_load_page, shown);
   ASSERT_TRUE(frames_until([&] { return d_.desktop->data().slot.empty(); }));
   frame();
-  EXPECT_NE(d_.desktop->data().derived.speech_cue_catalogue, nullptr);
+  EXPECT_NE(d_.desktop->data().derived().speech_cue_catalogue, nullptr);
   EXPECT_FALSE(editor.catalogue_load_page) << "an ended load is no page's";
 }
 
@@ -568,7 +568,7 @@ TEST_F(RootDesktopAudio, LeavingTheAudioOptionsTabOrTheSettingsPageStopsOnlyTheS
   // One tone, written once, in a buffer of each sample's own.
   const std::vector<std::uint8_t> sample_tone = testkit::write_tone_wav(1, 22'050, 22'050 * 30, 300.0, 0.5F);
   for (const std::uint16_t id : frontend_samples::kRequiredSampleIds)
-    d_.desktop->edit_data_source().artwork.samples[id] =
+    data_source::test_support::installed_artwork(d_.desktop->edit_data_source()).samples[id] =
         std::make_shared<const std::vector<std::uint8_t>>(sample_tone);
   // An effect cue of its own plays beside the samples all along.
   const auto effect = std::make_shared<const std::vector<std::uint8_t>>(

@@ -16,6 +16,7 @@
 
 #include "classic_setup_walk.h"
 #include "desktop_walk.h"
+#include "folder_panel_arrangement.h"
 #include "shell_arrangement.h"
 #include "zk/formats/team_record.h"
 #include "zk/frontend_root/frontend_root.h"
@@ -205,8 +206,9 @@ struct LibraryOfferWalk {
     image.size = {640, 480};
     image.source_size = {640.0F, 480.0F};
     image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
-    desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
-        227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
+    data_source::test_support::installed_artwork(desktop->edit_data_source())
+        .menu_textures.insert_or_assign(
+            227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
   }
   // The classic pages: a node of the last frame whose label starts with `prefix`.
   [[nodiscard]] bool shows_starting(std::string_view prefix) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fake_audio_output.h"
+#include "folder_panel_arrangement.h"
 #include "old_layout_library.h"
 #include "zk/assets/asset_error.h"
 #include "zk/assets/asset_path.h"
@@ -238,7 +239,7 @@ TEST(ModernMenuWalk, RandomNamesComeFromTheImportedListAndTheDesktopsRandomState
 
   // With the list, the whole team takes nine draws: the team name, then tumbets 1 to 8.
   const std::vector<std::string> names = {"Boggy", "Fizz", "Pip\\"};
-  w.desktop->edit_data_source().artwork.random_names = names;
+  data_source::test_support::installed_artwork(w.desktop->edit_data_source()).random_names = names;
   w.frontend_random = 12345;
   const std::vector<std::string> drawn = expected_draws(12345, 10, names);
   ASSERT_TRUE(w.harness.click_node(Role::Button, "Randomise"));

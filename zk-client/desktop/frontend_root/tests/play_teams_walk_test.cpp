@@ -86,7 +86,8 @@ struct PlayTeamsWalk {
     if (artwork) game.add_file("frontend.exe", testkit::write_full_frontend_exe());
     // The game data's "Default" speech bank: its folder holds one readable sound.
     if (speech) game.add_file("Data/Wav/Speech/Hello.wav", testkit::write_pcm_wav(1, 22'050, 16, 400));
-    if (library_teams > 0) user.add_file(team_library::kTeamLibraryFileName, saved_teams_library(library_teams));
+    if (library_teams > 0)
+      user.add_file(team_library::kTeamLibraryFileName, saved_teams_library(library_teams));
     if (pool_teams > 0) game.add_file("Teams/ZKTEAM.st1", testkit::write_numbered_team_pool(pool_teams));
     ::unsetenv(std::string(shell::kFirstPageVariable).c_str());
     shell::DataFolderDiscovery discovery = shell::DataFolderDiscovery::none();
@@ -261,7 +262,7 @@ struct PlayTeamsWalk {
   // Frames until the imported menu artwork is installed, with the original team page's backdrop;
   // the import runs on the data worker, so the wait is bounded in time.
   void until_artwork_installed() {
-    const data_source::InstalledArtwork& artwork = desktop->data().artwork;
+    const data_source::InstalledArtwork& artwork = desktop->data().artwork();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!(artwork.menu_textures.contains(dialog_geometry::kBackdropBitmapId) && !artwork.upload) &&
            std::chrono::steady_clock::now() < deadline) {
@@ -604,7 +605,8 @@ TEST(PlayTeamsWalk, AddCurrentSetupTeamsTakesTheBattlesGameDataTeamsIntoTheLibra
   w.key(Key::Enter);
   // Every record of the setup's pool is added, one id each in pool order.
   ASSERT_EQ(team.library_state.current.teams.size(), before + pool_records) << team.team_status;
-  EXPECT_EQ(team.team_status, "Added " + std::to_string(pool_records) + " teams. Save the library to keep them.");
+  EXPECT_EQ(team.team_status,
+            "Added " + std::to_string(pool_records) + " teams. Save the library to keep them.");
   EXPECT_EQ(team.library_state.undo.size(), undo_before + 1);
   const auto slot_name = [&](std::size_t i) -> std::string {
     if (!team.match_slots[i]) return "none";
@@ -614,7 +616,8 @@ TEST(PlayTeamsWalk, AddCurrentSetupTeamsTakesTheBattlesGameDataTeamsIntoTheLibra
   };
   EXPECT_EQ(slot_name(0), "Team 1");
   EXPECT_EQ(slot_name(1), "Team 2");
-  for (std::size_t i = 2; i < team.match_slots.size(); ++i) EXPECT_FALSE(team.match_slots[i].has_value()) << i;
+  for (std::size_t i = 2; i < team.match_slots.size(); ++i)
+    EXPECT_FALSE(team.match_slots[i].has_value()) << i;
 
   ASSERT_TRUE(w.tab_to(Role::Button, team_form::kSaveTeamLibraryButton)) << w.focus_name();
   w.key(Key::Enter);
@@ -748,7 +751,7 @@ TEST(PlayTeamsWalk, WithoutTheOriginalBackdropTheClassicLibraryTeamsShowTheTeamE
   PlayTeamsWalk w(0, 1);
   w.desktop->set_modern_menu(false);
   w.harness.frames(2);
-  ASSERT_FALSE(w.desktop->data().artwork.menu_textures.contains(dialog_geometry::kBackdropBitmapId));
+  ASSERT_FALSE(w.desktop->data().artwork().menu_textures.contains(dialog_geometry::kBackdropBitmapId));
   w.click_named(Role::Button, "Library");
   ASSERT_EQ(w.desktop->page(), shell::ShellPage::Library) << w.desktop->data_status();
   w.click_named(Role::Button, "Teams");

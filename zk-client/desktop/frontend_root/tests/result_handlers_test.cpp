@@ -299,7 +299,7 @@ TEST_F(ResultHandlersTest, AnImportedSetupRecordIsAppliedAndKeptForTheProfile) {
   EXPECT_EQ(status(), "Setup record imported. Match validation is pending.");
   EXPECT_EQ(d_.desktop->shell().seed_text, "700");
   EXPECT_EQ(d_.desktop->setup_memory().imported_game_setup, std::optional<std::vector<std::uint8_t>>(block));
-  EXPECT_EQ(d_.desktop->data().derived.setup_record_caption,
+  EXPECT_EQ(d_.desktop->data().derived().setup_record_caption,
             "Games/Cup.gam (3284 bytes): verified seed 700.");
 }
 

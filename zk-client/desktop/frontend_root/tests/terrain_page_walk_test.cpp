@@ -31,6 +31,7 @@
 #include "classic_setup_walk.h"
 #include "classic_start_library.h"
 #include "desktop_walk.h"
+#include "folder_panel_arrangement.h"
 #include "preparation_fixture.h"
 #include "shell_arrangement.h"
 #include "zk/action_replay/action_replay_owner.h"
@@ -208,8 +209,9 @@ struct TerrainPageWalk {
     image.size = {640, 480};
     image.source_size = {640.0F, 480.0F};
     image.pixels.assign(640U * 480U, ui::Color32::rgba(20, 40, 80, 255));
-    desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
-        227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
+    data_source::test_support::installed_artwork(desktop->edit_data_source())
+        .menu_textures.insert_or_assign(
+            227, ui::load_ui_texture(harness.context(), "walk bitmap 227", std::move(image), {}));
     click(Role::Button, "Terrain editor");
     ASSERT_EQ(desktop->page(), shell::ShellPage::SetupEditor);
     ASSERT_EQ(desktop->shell().sub_page, 3);
@@ -281,7 +283,9 @@ std::optional<std::string> help_of(const TerrainPageWalk& w, Role role, std::str
   if (node == nullptr) return std::string("no such control");
   return node->description;
 }
-std::optional<std::string> help_string(std::uint16_t id) { return "Help " + std::to_string(id); }
+std::optional<std::string> help_string(std::uint16_t id) {
+  return "Help " + std::to_string(id);
+}
 
 TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   TerrainPageWalk w;
@@ -290,7 +294,8 @@ TEST(TerrainPageWalk, TheClassicSetupsTerrainEditorIsTheOriginalTerrainPage) {
   frontend_menu::OriginalStringTable strings;
   for (const std::uint16_t id : std::array<std::uint16_t, 8>{286, 352, 353, 617, 626, 627, 628, 629})
     strings[id] = *help_string(id);
-  w.desktop->edit_data_source().artwork.selected_strings = std::move(strings);
+  data_source::test_support::installed_artwork(w.desktop->edit_data_source()).selected_strings =
+      std::move(strings);
   w.until_jobs_done();
   w.harness.frames(2);
 
@@ -781,8 +786,10 @@ TEST(TerrainPageWalk, WithTheImportedArtworkAMatchIsQuitAGeneratedLandscapeIsUse
   // The classic menus, whose home page imports the artwork by itself; then Play opens the Setup.
   ASSERT_NO_FATAL_FAILURE(test::walk_to_classic_setup(*w.steps, *w.desktop));
   while (w.desktop->page() != shell::ShellPage::Home) w.desktop->leave_current_page();
-  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
-  w.until([&] { return artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId) && !artwork.upload; });
+  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork();
+  w.until([&] {
+    return artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId) && !artwork.upload;
+  });
   ASSERT_TRUE(artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId))
       << w.desktop->data().menu_art_status();
   w.click(Role::Button, "Play");

@@ -583,8 +583,9 @@ TEST(WorkshopWalk,
   w.harness.frames(60);
   // The front end's strings, and a language whose labels are in use: the card reads the
   // language's table, and a string it lacks gives the built-in text.
-  w.desktop->edit_data_source().artwork.selected_strings = frontend_menu::OriginalStringTable{
-      {4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
+  data_source::test_support::installed_artwork(w.desktop->edit_data_source()).selected_strings =
+      frontend_menu::OriginalStringTable{
+          {4900, "Rocket launcher"}, {99, "Classic"}, {157, "Pick another name."}};
   auto language = std::make_shared<frontend_languages::LanguageDocument>();
   language->catalog.strings = {{4900, "Rakete"}, {99, "Klassisch"}, {157, "Anderer Name, bitte."}};
   shell::testing::arrange_language(*w.desktop).accepted = language;
@@ -754,7 +755,7 @@ TEST(WorkshopWalk, TheImportedWeaponDefaultsAndWeaponPagesShapeTheWeaponsTool) {
   WorkshopWalk w(false, true, false, true);
   w.walk_to_home();
   if (HasFatalFailure()) return;
-  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
+  const data_source::InstalledArtwork& artwork = w.desktop->data().artwork();
   for (int i = 0; i < 100 && (!artwork.default_weapon_scheme || artwork.upload); ++i) w.until_jobs_done();
   ASSERT_TRUE(artwork.default_weapon_scheme.has_value()) << w.desktop->data().menu_art_status();
   ASSERT_TRUE(artwork.dialog_templates.has_value());
@@ -866,7 +867,7 @@ TEST(WorkshopWalk, ASavedWeaponSchemeIsListedAndLoadsWithItsBytesAfterARestart) 
     install_frontend_root(*w.desktop);
     w.harness.set_app(w.desktop.get());
     w.walk_to_home();
-    const data_source::InstalledArtwork& artwork = w.desktop->data().artwork;
+    const data_source::InstalledArtwork& artwork = w.desktop->data().artwork();
     for (int i = 0; i < 100 && (!artwork.default_weapon_scheme || artwork.upload); ++i) w.until_jobs_done();
   };
   restart();
@@ -918,7 +919,7 @@ TEST(WorkshopWalk, TheOptionsToolOpensOnTheOriginalDefaults) {
   w.walk_to_home();
   if (HasFatalFailure()) return;
   // The front end's string of word 0's caption names its row; word 1 has none and keeps its own.
-  w.desktop->edit_data_source().artwork.selected_strings =
+  data_source::test_support::installed_artwork(w.desktop->edit_data_source()).selected_strings =
       frontend_menu::OriginalStringTable{{2031, "Round length"}};
   w.click_id(workshop::workshop_tool_id(2));
   EXPECT_EQ(w.desktop->page(), ShellPage::LibraryEditor);
@@ -2160,12 +2161,13 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   WorkshopWalk w(true, true, true);
   w.walk_to_hub();
   if (HasFatalFailure()) return;
-  w.desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
-      dialog_geometry::kLocalSetupBitmapId,
-      ui::load_ui_texture(
-          w.harness.context(), "bitmap-248",
-          ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
-          ui::TextureOptions{}));
+  data_source::test_support::installed_artwork(w.desktop->edit_data_source())
+      .menu_textures.insert_or_assign(
+          dialog_geometry::kLocalSetupBitmapId,
+          ui::load_ui_texture(
+              w.harness.context(), "bitmap-248",
+              ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+              ui::TextureOptions{}));
   w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
   w.until_jobs_done();
   ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
@@ -2249,12 +2251,13 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   const auto to_play = [&] {
     w.walk_to_hub();
     if (::testing::Test::HasFatalFailure()) return;
-    w.desktop->edit_data_source().artwork.menu_textures.insert_or_assign(
-        dialog_geometry::kLocalSetupBitmapId,
-        ui::load_ui_texture(
-            w.harness.context(), "bitmap-248",
-            ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
-            ui::TextureOptions{}));
+    data_source::test_support::installed_artwork(w.desktop->edit_data_source())
+        .menu_textures.insert_or_assign(
+            dialog_geometry::kLocalSetupBitmapId,
+            ui::load_ui_texture(
+                w.harness.context(), "bitmap-248",
+                ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+                ui::TextureOptions{}));
     w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
     w.until_jobs_done();
     ASSERT_EQ(w.top(), MenuScreen::Play);
@@ -2498,7 +2501,7 @@ TEST(WorkshopWalk, ThePlayPagesSchemeRowsAndPreviewAnswerClicksWithoutTheSetupAr
   WorkshopWalk w(true);
   w.walk_to_hub();
   if (HasFatalFailure()) return;
-  ASSERT_FALSE(w.desktop->data().artwork.menu_textures.contains(dialog_geometry::kLocalSetupBitmapId));
+  ASSERT_FALSE(w.desktop->data().artwork().menu_textures.contains(dialog_geometry::kLocalSetupBitmapId));
   w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
   w.until_jobs_done();
   ASSERT_EQ(w.desktop->page(), ShellPage::Setup);

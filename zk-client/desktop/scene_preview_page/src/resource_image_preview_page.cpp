@@ -36,7 +36,7 @@ constexpr ui::Color32 kRvNoteColour = ui::Color32::rgba(128, 128, 128, 255);
 
 // Takes the archive listing and a fitted camera from a preview the pump has just delivered.
 void rv_take_new_preview(ResourceImagePreview& page, const data_source::DataSourceState& data) {
-  const data_source::FolderDerivedState& derived = data.derived;
+  const data_source::FolderDerivedState& derived = data.derived();
   if (derived.resource_preview == page.seen_preview) return;
   page.seen_preview = derived.resource_preview;
   const auto preview = std::static_pointer_cast<const data_source::ResourcePreview>(derived.resource_preview);
@@ -158,14 +158,15 @@ void resource_image_preview_page(ResourceImagePreview& page, const data_source::
     static_cast<void>(ui::ui_spinner(ui));
     if (enabled_button(ui, "Cancel loading").clicked) jobs.cancel_data_operation();
   }
-  if (!data.derived.resource_preview_caption.empty()) {
+  if (!data.derived().resource_preview_caption.empty()) {
     static_cast<void>(ui::ui_separator(ui));
-    ui::wrapped_label(ui, data.derived.resource_preview_caption);
+    ui::wrapped_label(ui, data.derived().resource_preview_caption);
   }
 
   const auto preview =
-      std::static_pointer_cast<const data_source::ResourcePreview>(data.derived.resource_preview);
-  if (!data.derived.resource_preview_texture || !page.camera || preview == nullptr || !preview->image) return;
+      std::static_pointer_cast<const data_source::ResourcePreview>(data.derived().resource_preview);
+  if (!data.derived().resource_preview_texture || !page.camera || preview == nullptr || !preview->image)
+    return;
   presentation::CameraView& camera = *page.camera;
   presentation::set_camera_integral_zoom(camera, page.smooth);
   presentation::image_view_controls(ui, camera, "Fit image", "Classic (nearest)", "Adaptive (sharp)");
@@ -177,7 +178,7 @@ void resource_image_preview_page(ResourceImagePreview& page, const data_source::
       "of text "
       "size; Fit restores the whole image.",
       std::nullopt, kRvNoteColour);
-  const ui::TextureHandle& texture = *data.derived.resource_preview_texture;
+  const ui::TextureHandle& texture = *data.derived().resource_preview_texture;
   const float width = std::max(ui.available_width(), 1.0F);
   const float height = std::max(ui.max_rect().max.y - ui.cursor().y, kRvMinViewHeight);
   static_cast<void>(presentation::paint_image_viewport(ui, page.smooth, camera, texture.id(), width, height,

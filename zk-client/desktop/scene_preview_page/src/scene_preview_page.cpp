@@ -349,7 +349,7 @@ void scene_preview_window(ScenePreviewView& view, const data_source::DataSourceS
                           data_source::PreviewJobs& jobs, ScenePreviewSources& sources,
                           const std::array<std::uint8_t, 32>& setup_fingerprint, ui::Ui& ui) {
   // A new game-data folder drops the accepted scene; the page's copy goes with it.
-  if (view.loaded && data.derived.walk_scene == nullptr) {
+  if (view.loaded && data.derived().walk_scene == nullptr) {
     view.loaded.reset();
     const bool smooth = view.textures.smooth;
     view.textures = ScenePreviewTextures{};

@@ -115,7 +115,7 @@ TEST(ResourceImagePreviewPage, EachKindLoadsAndShowsInTheViewport) {
     EXPECT_NE(rig.harness.find_node(ui::Role::Image, kResourceImageLabel), nullptr) << c.filename;
     for (const char* control : {"Fit image", "1\u00d7 pixels", "Left", "Right", "Up", "Down"})
       EXPECT_NE(rig.harness.find_node(ui::Role::Button, control), nullptr) << control;
-    EXPECT_FALSE(rig.data.derived.resource_preview_caption.empty());
+    EXPECT_FALSE(rig.data.derived().resource_preview_caption.empty());
   }
 }
 

@@ -112,7 +112,7 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   rig.load();
   ASSERT_TRUE(rig.view.loaded.has_value()) << rig.data.status_line();
   EXPECT_EQ(rig.data.status_line(), "Terrain and tumbet loaded.");
-  EXPECT_EQ(rig.data.derived.walk_caption,
+  EXPECT_EQ(rig.data.derived().walk_caption,
             "Terrain: Data/land.dat. Tumbet: data\\spr\\wwalk.spr from Data/Gfx/Gfx.dir.");
   EXPECT_TRUE(rig.view.textures.scene_texture.has_value());
   EXPECT_TRUE(rig.view.textures.atlas_texture.has_value());
@@ -131,11 +131,11 @@ TEST(ScenePreviewPage, PromptsForALoadAndShowsTheLoadedScene) {
   EXPECT_EQ(rig.view.textures.last_atlas_image, atlas);
   // The handed-over scene itself did not walk.
   const auto handed = std::static_pointer_cast<const scene_preview_jobs::LoadedScenePreview>(
-      rig.data.derived.walk_scene->frames);
+      rig.data.derived().walk_scene->frames);
   EXPECT_EQ(handed->scene.walker->x, 100 << 16);
 
   // Another game-data folder drops the accepted scene, and the page's copy with it.
-  rig.data.derived = data_source::FolderDerivedState{};
+  data_source::test_support::folder_derived(rig.data) = data_source::FolderDerivedState{};
   rig.harness.frame();
   EXPECT_FALSE(rig.view.loaded.has_value());
   EXPECT_FALSE(rig.view.textures.scene_texture.has_value());

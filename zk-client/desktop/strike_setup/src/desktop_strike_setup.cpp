@@ -1,8 +1,8 @@
 // The column's services over the desktop: each import, inspection and profile job goes into the
 // desktop's data-job slot marked as the Setup page's own, with the setup fingerprint attached; the
 // answers are what the shell state and the slot hold now.
-#include "zk/assets/asset_error.h"
 #include "zk/strike_setup/desktop_strike_setup.h"
+#include "zk/assets/asset_error.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,14 +108,14 @@ class DesktopStrikeServices final : public StrikeSetupServices, public setup_ui:
   // The scene preview page loads its own scene when it opens.
   void start_scene_preview_load() override {}
   [[nodiscard]] bool scene_preview_loaded() const override {
-    return desktop_.data().derived.walk_scene != nullptr;
+    return desktop_.data().derived().walk_scene != nullptr;
   }
 
   [[nodiscard]] std::string landscape_path() const override {
     return host_.landscape_path ? host_.landscape_path() : std::string();
   }
   [[nodiscard]] std::optional<PreviewedLandscape> previewed_landscape() const override {
-    const data_source::FolderDerivedState& derived = desktop_.data().derived;
+    const data_source::FolderDerivedState& derived = desktop_.data().derived();
     if (derived.walk_scene == nullptr) return std::nullopt;
     PreviewedLandscape preview;
     preview.tumbet_sprite = derived.walk_scene->sprite_name.has_value();
@@ -291,7 +291,7 @@ void DesktopStrikeServices::setup_import_sections(ui::Ui& ui) {
       .weapon_scheme_filename = records_.weapon_scheme_filename,
       .team_pool_note = data.team_pool_caption(),
       .option_scheme_note = data.option_scheme_caption(),
-      .weapon_scheme_note = data.derived.weapon_scheme_caption,
+      .weapon_scheme_note = data.derived().weapon_scheme_caption,
       .team_pool = shell.team_pool ? &*shell.team_pool : nullptr,
       .team_picks = records_.team_picks,
       .option_summary = std::nullopt,

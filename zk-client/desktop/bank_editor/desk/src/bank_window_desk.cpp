@@ -52,15 +52,15 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
         .bank_tool = data.bank_tool(),
         .language = tool_language(desktop),
         .bitmaps = &bitmaps,
-        .catalogue = data.derived.speech_cue_catalogue == nullptr
+        .catalogue = data.derived().speech_cue_catalogue == nullptr
                          ? nullptr
                          : static_cast<const bank_preview::SpeechCueCatalogue*>(
-                               data.derived.speech_cue_catalogue.get()),
-        .source_bank_folder = data.derived.source_bank_folder,
+                               data.derived().speech_cue_catalogue.get()),
+        .source_bank_folder = data.derived().source_bank_folder,
         .typed_data_folder = data.typed_folder_path(),
         .catalogue_file_name = &catalogue_file,
         .source_bank_folder_field = &source_bank_folder,
-        .catalogue_summary = data.derived.speech_catalogue_summary,
+        .catalogue_summary = data.derived().speech_catalogue_summary,
         // The load reads the file named in the "Catalogue filename" field, which the workshop's speech
         // bank section edits too.
         .load_catalogue =

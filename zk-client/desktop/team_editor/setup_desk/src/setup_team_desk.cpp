@@ -299,7 +299,7 @@ bool draw_team_list_page(shell::DesktopState& desktop, ui::Ui& ui,
                          menu_workshop_screen::ModernBanks* banks, storage::TeamPagesDesk& pages,
                          storage::TeamEditorState& state, storage::TeamListFields& fields) {
   const data_source::DataSourceState& data = desktop.data();
-  const data_source::InstalledArtwork& artwork = data.artwork;
+  const data_source::InstalledArtwork& artwork = data.artwork();
   team_frontend_files::TeamListDesk list{
       .pages = pages,
       .teams = state,
@@ -333,7 +333,7 @@ bool draw_team_list_page(shell::DesktopState& desktop, ui::Ui& ui,
     const team_starters::RandomNamesDesk names{.data_job_idle = pages.slot.empty(),
                                                .shell_page = pages.shell_page,
                                                .sub_page = pages.sub_page,
-                                               .names = desktop.data().artwork.random_names,
+                                               .names = desktop.data().artwork().random_names,
                                                .random = random};
     auto chosen =
         team_starters::choose_random_team_names(names, storage::starter_target(state), draft, member);
@@ -359,7 +359,7 @@ bool draw_desktop_team_library_page(shell::DesktopState& desktop, ui::Ui& ui,
                                     frontend_menu::FrontendStringTables& tables,
                                     menu_workshop_screen::ModernBanks* banks) {
   const data_source::DataSourceState& data = desktop.data();
-  const data_source::InstalledArtwork& artwork = data.artwork;
+  const data_source::InstalledArtwork& artwork = data.artwork();
   use_installed_strings(artwork, tables);
   storage::TeamPagesDesk pages = pages_desk(desktop);
   reconcile_after_restore(desktop, pages);
@@ -412,7 +412,7 @@ void draw_desktop_team_editor(shell::DesktopState& desktop, ui::Ui& ui,
                               frontend_menu::FrontendStringTables& tables,
                               menu_workshop_screen::ModernBanks* banks) {
   const data_source::DataSourceState& data = desktop.data();
-  const data_source::InstalledArtwork& artwork = data.artwork;
+  const data_source::InstalledArtwork& artwork = data.artwork();
   use_installed_strings(artwork, tables);
   storage::TeamPagesDesk pages = pages_desk(desktop);
   reconcile_after_restore(desktop, pages);

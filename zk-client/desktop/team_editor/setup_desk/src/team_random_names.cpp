@@ -18,7 +18,7 @@ std::expected<void, std::string> draw_team_random_names(shell::DesktopState& des
   std::uint32_t& state = records.cd.random != nullptr ? *records.cd.random : records.frontend_random;
   terrain::FrontendRandom random{state};
   if (auto drawn =
-          team_starters::draw_random_team_names(desktop.data().artwork.random_names, random, team,
+          team_starters::draw_random_team_names(desktop.data().artwork().random_names, random, team,
                                                 one ? std::optional<std::size_t>(index) : std::nullopt);
       !drawn)
     return drawn;

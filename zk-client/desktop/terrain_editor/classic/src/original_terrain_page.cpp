@@ -442,7 +442,7 @@ bool original_terrain_page(shell::DesktopState& desktop, ui::Ui& ui, const Terra
     if (!editor.document.current && !busy_before)
       terrain_editor::start_on_listed_folders(editor.request_draft.theme, editor.request_draft.water,
                                               desktop.data().asset_store().get(),
-                                              desktop.data().derived.additional_themes_shown);
+                                              desktop.data().derived().additional_themes_shown);
     // 5. The template of the selected tab, and the page size it gives.
     PageFrame f{desktop, editor, resources, sections, selected_terrain_tab(desktop), {}, {}};
     const TabSpec& spec = kTabs[static_cast<std::size_t>(f.tab)];

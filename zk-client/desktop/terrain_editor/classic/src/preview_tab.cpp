@@ -130,9 +130,9 @@ void theme_choice(const shell::DesktopState& desktop, TerrainEditorState& editor
       terrain_editor::original_theme_caption(resources.strings ? *resources.strings : empty));
   const Rect control = dialog_geometry::template_control_rect(geometry, kThemeChoice, {105, 23, 91, 74});
   const std::vector<std::string> themes = terrain_editor::list_terrain_themes(
-      desktop.data().asset_store().get(), desktop.data().derived.additional_themes_shown);
+      desktop.data().asset_store().get(), desktop.data().derived().additional_themes_shown);
   terrain_editor::ThemeColourTable colours;
-  for (const auto& [folder, rgb] : desktop.data().artwork.theme_colours)
+  for (const auto& [folder, rgb] : desktop.data().artwork().theme_colours)
     colours.emplace(folder, ui::Color32::rgba(rgb[0], rgb[1], rgb[2], 255));
   terrain_editor::TerrainResourceValues values{editor.request_draft.theme, editor.request_draft.water};
   const std::vector<ui::WidgetId> before = ui::focus_candidates(ui.context());

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "zk/base/text_error.h"
+#include "zk/data_source/additional_themes.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
@@ -71,13 +72,13 @@ const TerrainCode* reusable_blank_code(const TerrainEditorState& editor, Terrain
 
 bool additional_themes_code_typed(const TerrainDesktop& desktop) {
   const TerrainEditorState& editor = desktop.editor;
-  const std::optional<std::string>& code = desktop.data.derived.additional_themes_code;
+  const std::optional<std::string>& code = desktop.data.derived().additional_themes_code;
   return editor.shape_code_kind != TerrainCodeKind::ShapeCode && code && editor.shape_code_text == *code;
 }
 
 void reveal_additional_themes(TerrainDesktop& desktop) {
   TerrainEditorState& editor = desktop.editor;
-  desktop.data.derived.additional_themes_shown = true;
+  data_source::note_additional_themes_code_entered(desktop.data);
   if (!editor.document.current) {
     editor.shape_code_text = terrain::format_terrain_code(editor.request_draft);
     editor.shape_code_kind = TerrainCodeKind::Canonical;

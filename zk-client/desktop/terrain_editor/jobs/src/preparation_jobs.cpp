@@ -145,7 +145,7 @@ std::expected<void, std::string> prepare_quick_game_landscape(TerrainDesktop& de
     return failure(kQuickGameBusyText);
   if (desktop.data.asset_store() == nullptr) return failure(kChooseOriginalDataText);
   const std::vector<std::string> themes = terrain_editor::list_terrain_themes(
-      desktop.data.asset_store().get(), desktop.data.derived.additional_themes_shown);
+      desktop.data.asset_store().get(), desktop.data.derived().additional_themes_shown);
   const std::vector<std::string> waters =
       terrain_editor::list_water_folders(desktop.data.asset_store().get());
   if (themes.empty() || waters.empty()) return failure(kQuickGameCatalogText);

@@ -204,23 +204,23 @@ TEST(ApplyShapeCode, RefusalsKeepTheStreamAndTakeNoIdentity) {
 
 TEST(ApplyShapeCode, TheAdditionalThemesCodeRevealsThemesInsteadOfPreparing) {
   CodeRig rig;
-  rig.data.derived.additional_themes_code = "GOLDRUSH";
+  data_source::test_support::folder_derived(rig.data).additional_themes_code = "GOLDRUSH";
   rig.editor.shape_code_kind = TerrainCodeKind::OriginalAscii;
   rig.editor.shape_code_text = "GOLDRUSH";
   apply_shape_code(rig.desktop, kModeCompleteTerrain, 0);
   EXPECT_EQ(rig.editor.editor_status, kAdditionalThemesText);
-  EXPECT_TRUE(rig.data.derived.additional_themes_shown);
+  EXPECT_TRUE(rig.data.derived().additional_themes_shown);
   EXPECT_EQ(rig.editor.request_draft.theme, "Data/Level/-Gold");
   EXPECT_EQ(rig.editor.shape_code_kind, TerrainCodeKind::Canonical);
   EXPECT_TRUE(rig.editor.terrain_job.none());
   EXPECT_TRUE(rig.data.slot.empty());
 
   CodeRig decimal;
-  decimal.data.derived.additional_themes_code = "12345";
+  data_source::test_support::folder_derived(decimal.data).additional_themes_code = "12345";
   decimal.editor.shape_code_text = "12345";
   apply_shape_code(decimal.desktop, kModeCompleteTerrain, 0);
   EXPECT_EQ(decimal.editor.editor_status, kPreviewStatus) << "typed as a decimal code it is an ordinary code";
-  EXPECT_FALSE(decimal.data.derived.additional_themes_shown);
+  EXPECT_FALSE(decimal.data.derived().additional_themes_shown);
 }
 
 terrain::SavedTerrain code_terrain(std::uint32_t seed, std::uint8_t cavern) {

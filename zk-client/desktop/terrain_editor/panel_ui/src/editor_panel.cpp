@@ -289,7 +289,7 @@ void draw_terrain_editor_panel(shell::DesktopState& desktop, ui::Ui& ui,
     desktop.edit_terrain_editor([&desktop](TerrainEditorState& edited) {
       terrain_editor::start_on_listed_folders(edited.request_draft.theme, edited.request_draft.water,
                                               desktop.data().asset_store().get(),
-                                              desktop.data().derived.additional_themes_shown);
+                                              desktop.data().derived().additional_themes_shown);
     });
   }
   // 1 and 2.

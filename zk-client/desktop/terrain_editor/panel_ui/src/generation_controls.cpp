@@ -204,7 +204,7 @@ void draw_terrain_generation_controls(shell::DesktopState& desktop, ui::Ui& ui) 
     percent_entry(ui, "Object amount (percent)", draft.object_amount);
     // 12 and 13: both lists are made again on every draw.
     const std::vector<std::string> themes =
-        terrain_editor::list_terrain_themes(data.asset_store().get(), data.derived.additional_themes_shown);
+        terrain_editor::list_terrain_themes(data.asset_store().get(), data.derived().additional_themes_shown);
     (void)terrain_editor::terrain_folder_choice(ui, "terrain-theme", "Terrain theme", draft.theme, themes);
     const std::vector<std::string> waters = data.asset_store() != nullptr
                                                 ? terrain_editor::terrain_water_folders(*data.asset_store())
@@ -242,7 +242,7 @@ void draw_terrain_generation_controls(shell::DesktopState& desktop, ui::Ui& ui) 
       const bool code_edited =
           editor.shape_code_text != before.code_text || editor.shape_code_kind != before.code_kind;
       const bool gate = editor.shape_code_kind == TerrainCodeKind::ShapeCode ||
-                        (!code_edited && editor.shape_code_text != data.derived.additional_themes_code);
+                        (!code_edited && editor.shape_code_text != data.derived().additional_themes_code);
       if (gate && editor.document.current) {
         const terrain::TerrainCode* source =
             editor.document.current->source_code ? &*editor.document.current->source_code : nullptr;

@@ -25,7 +25,7 @@ namespace {
 
 // A dialog keeps the press when the earlier game's template of it is loaded and offers no Cancel.
 [[nodiscard]] bool template_refuses_escape(const shell::DesktopState& desktop, std::uint16_t id) {
-  const std::optional<frontend_menu::DialogTemplates>& templates = desktop.data().artwork.dialog_templates;
+  const std::optional<frontend_menu::DialogTemplates>& templates = desktop.data().artwork().dialog_templates;
   if (!templates) return false;
   const auto found = templates->find(id);
   return found != templates->end() && !dialog_geometry::has_cancel_button(found->second);

@@ -228,7 +228,8 @@ TEST(GenerationControls, ChangesReachTheCurrentTerrainOnlyWhenComplete) {
     // The game data's code for its additional themes is no terrain source: never applied live.
     ControlsRig rig;
     rig.give_terrain();
-    rig.desktop->edit_data_source().derived.additional_themes_code = "Hills";
+    data_source::test_support::folder_derived(rig.desktop->edit_data_source()).additional_themes_code =
+        "Hills";
     rig.editor().shape_code_kind = TerrainCodeKind::OriginalAscii;
     const terrain::TerrainRequest before = rig.editor().document.current->request;
     rig.type_code("Hills");

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "folder_panel_arrangement.h"
 #include "shell_arrangement.h"
 #include "zk/data_source/data_source_state.h"
 #include "zk/frontend_menu/menu_resources.h"
@@ -111,7 +112,8 @@ TEST(TerrainEscape, ATemplateWithoutCancelKeepsTheDialogOpen) {
     EscapeRig rig;
     frontend_menu::DialogTemplates templates;
     templates.emplace(id, dialog_template(false));
-    rig.desktop->edit_data_source().artwork.dialog_templates = std::move(templates);
+    data_source::test_support::installed_artwork(rig.desktop->edit_data_source()).dialog_templates =
+        std::move(templates);
     if (id == kCodeDialogTemplate)
       rig.editor().code_dialog.emplace();
     else
@@ -122,7 +124,8 @@ TEST(TerrainEscape, ATemplateWithoutCancelKeepsTheDialogOpen) {
     EXPECT_EQ(rig.editor().code_dialog.has_value(), id == kCodeDialogTemplate);
     EXPECT_EQ(rig.editor().named_library.typed_name.has_value(), id == kSaveNameTemplate);
     // With Cancel the same press closes it.
-    rig.desktop->edit_data_source().artwork.dialog_templates->insert_or_assign(id, dialog_template(true));
+    data_source::test_support::installed_artwork(rig.desktop->edit_data_source())
+        .dialog_templates->insert_or_assign(id, dialog_template(true));
     EXPECT_TRUE(rig.escape());
     EXPECT_FALSE(rig.editor().code_dialog.has_value());
     EXPECT_FALSE(rig.editor().named_library.typed_name.has_value());

@@ -72,14 +72,14 @@ TEST(ArtworkFlow, ImportedWhileThePointerIsHeldAndInstalledAfterTheRelease) {
   data_source::accept_frontend_artwork(desk.state, desk.harness.context(), std::move(*imported));
   EXPECT_EQ(desk.state.menu_art_status(), data_source::kArtworkWaitsForPointer);
   desk.harness.frame();
-  EXPECT_TRUE(desk.state.artwork.menu_textures.empty()) << "held";
+  EXPECT_TRUE(desk.state.artwork().menu_textures.empty()) << "held";
   desk.harness.release();
   desk.harness.frame();  // the release arrives in this frame
   desk.harness.frame();
   EXPECT_FALSE(desk.state.pending_artwork()) << "installed in the first frame after the release";
-  EXPECT_EQ(desk.state.artwork.multiplayer_row_cells.size(), 698U);
-  for (int i = 0; i < 8 && desk.state.artwork.upload; ++i) desk.harness.frame();
-  const data_source::InstalledArtwork& art = desk.state.artwork;
+  EXPECT_EQ(desk.state.artwork().multiplayer_row_cells.size(), 698U);
+  for (int i = 0; i < 8 && desk.state.artwork().upload; ++i) desk.harness.frame();
+  const data_source::InstalledArtwork& art = desk.state.artwork();
   ASSERT_TRUE(art.menu_textures.contains(227));
   EXPECT_EQ(ui::texture_meta(desk.harness.context(), art.menu_textures.at(227).id()),
             (std::array<std::uint64_t, 2>{638, 454}));
@@ -100,7 +100,7 @@ TEST(ArtworkFlow, AResultForAPreviousFolderIsRefused) {
   desk.harness.frame();
   data_source::accept_frontend_artwork(desk.state, desk.harness.context(), std::move(*imported));
   EXPECT_EQ(desk.state.menu_art_status(), data_source::kStaleArtwork);
-  EXPECT_TRUE(desk.state.artwork.menu_textures.empty());
+  EXPECT_TRUE(desk.state.artwork().menu_textures.empty());
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ struct LanguageJob {
   std::uint64_t token = 0;
 };
 
-// What other views read from the open folder; installing another folder drops all of it.
+// What other views read from the open folder; installing another folder drops all of it. Only the
+// data source library's operations write it.
 struct FolderDerivedState {
   std::optional<data_detection::StartupPreview> walk_preview_resources;
   BoxedRecord resource_preview;
@@ -293,8 +294,9 @@ struct DataSourceState {
   [[nodiscard]] bool speech_preview_request() const { return markers_.speech_preview_request; }
   [[nodiscard]] bool scheme_load_awaited() const { return markers_.scheme_load_awaited; }
 
-  InstalledArtwork artwork;
-  FolderDerivedState derived;
+  // The installed front-end artwork and what other views read from the open folder.
+  [[nodiscard]] const InstalledArtwork& artwork() const { return artwork_; }
+  [[nodiscard]] const FolderDerivedState& derived() const { return derived_; }
   // The user terrain that match preparation takes for a landscape path that is its name.
   [[nodiscard]] const UserTerrainSlot& user_terrain() const { return user_terrain_; }
   // The last scene check that succeeded; it outlives a change of folder, as the record of what was
@@ -311,6 +313,8 @@ struct DataSourceState {
   LegacyInspectionFields legacy_;
   PendingOperationMarkers markers_;
   DataStatusLines status_;
+  InstalledArtwork artwork_;
+  FolderDerivedState derived_;
 };
 
 // Raises the revision by one, or at its maximum leaves it and refuses the startup search's result.

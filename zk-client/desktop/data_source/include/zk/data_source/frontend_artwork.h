@@ -67,6 +67,7 @@ struct ArtworkTextureUpload {
   std::map<std::uint16_t, ui::TextureHandle> video_preview_textures;
 };
 
+// What an installed import brought, as the pages read it; only the operations of this header write it.
 struct InstalledArtwork {
   std::optional<frontend_menu::OriginalStringTable> selected_strings;
   std::optional<frontend_menu::DialogTemplates> dialog_templates;

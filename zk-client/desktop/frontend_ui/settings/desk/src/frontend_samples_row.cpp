@@ -45,7 +45,7 @@ frontend_samples::SampleDesktop sample_desktop(shell::DesktopState& desktop,
 std::expected<void, std::string> play_frontend_sample(shell::DesktopState& desktop,
                                                       frontend_samples::FrontendSampleFields& fields,
                                                       std::uint16_t id, bool repeat) {
-  const auto& samples = desktop.data().artwork.samples;
+  const auto& samples = desktop.data().artwork().samples;
   const auto it = samples.find(id);
   if (it == samples.end() || it->second == nullptr)
     return std::unexpected(audio_error(audio_store::AudioError::ReadFailed));

@@ -27,7 +27,7 @@ class DesktopSettingsServices final : public settings_cd::OriginalSettingsServic
   void bind(shell::DesktopState& desktop, FrontendAudio& audio,
             const dialog_geometry::FrontendBitmaps& bitmaps, frontend_samples::FrontendSampleFields& samples,
             std::uint8_t choice) {
-    const data_source::InstalledArtwork& artwork = desktop.data().artwork;
+    const data_source::InstalledArtwork& artwork = desktop.data().artwork();
     desktop_ = &desktop;
     samples_ = &samples;
     choice_ = choice;

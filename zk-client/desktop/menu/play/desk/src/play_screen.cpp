@@ -120,7 +120,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
   }
   std::vector<std::string> terrain_themes() override {
     return terrain_editor::list_terrain_themes(desktop_.asset_store().get(),
-                                               desktop_.data().derived.additional_themes_shown);
+                                               desktop_.data().derived().additional_themes_shown);
   }
   std::vector<std::string> water_folders() override {
     return terrain_editor::list_water_folders(desktop_.asset_store().get());

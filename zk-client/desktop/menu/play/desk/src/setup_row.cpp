@@ -349,7 +349,7 @@ class DesktopSetupUpkeep final : public setup_memory::SetupUpkeepServices {
   void start_bank_library_load() override {}
   // The scene preview is the one the result pump accepted from the open folder.
   [[nodiscard]] bool scene_preview_loaded() const override {
-    return desktop_.data().derived.walk_scene != nullptr;
+    return desktop_.data().derived().walk_scene != nullptr;
   }
   // The source is offered only while the data worker is free (a running job would refuse the load;
   // the source is sent once the job has ended) and while the open folder holds it: a load that can
@@ -712,26 +712,25 @@ bool SetupRow::draw(shell::DesktopState& desktop, ui::Ui& root, hotseat::LocalMa
   DesktopSetupServices services(desktop, flow, audio, f.teams.tumbets_per_team, victories, f,
                                 dialog_geometry::frontend_bitmap_248(bitmaps) != nullptr);
   setup_page::SetupFrameDesktop frame_desktop{
-      .page = setup_page::SetupPageDesktop{.teams = f.teams,
-                                           .draft_teams = draft.teams.size(),
-                                           .victory_target = victories,
-                                           .data_operation_busy = desktop.data_job_running(),
-                                           .match_preparation = flow.state().preparation.has_value(),
-                                           .match_running = desktop.match_runtime() != nullptr,
-                                           .match_engine_installed = true,
-                                           .status_line = desktop.page_fields().status_line,
-                                           .show_status_line =
-                                               [&desktop](std::string sentence) {
-                                                 desktop.show_status_line(std::move(sentence));
-                                               },
-                                           .focus_start_request = f.focus_start_request,
-                                           .team_table_focus_marker = f.team_table_focus_marker,
-                                           .frontend_modal_open = modal,
-                                           .library = {.teams = library_teams,
-                                                       .selected = team_pages.selected_team},
-                                           .schemes = schemes,
-                                           .terrain = f.terrain,
-                                           .credit_notice = setup_credit_notice(desktop)},
+      .page =
+          setup_page::SetupPageDesktop{
+              .teams = f.teams,
+              .draft_teams = draft.teams.size(),
+              .victory_target = victories,
+              .data_operation_busy = desktop.data_job_running(),
+              .match_preparation = flow.state().preparation.has_value(),
+              .match_running = desktop.match_runtime() != nullptr,
+              .match_engine_installed = true,
+              .status_line = desktop.page_fields().status_line,
+              .show_status_line =
+                  [&desktop](std::string sentence) { desktop.show_status_line(std::move(sentence)); },
+              .focus_start_request = f.focus_start_request,
+              .team_table_focus_marker = f.team_table_focus_marker,
+              .frontend_modal_open = modal,
+              .library = {.teams = library_teams, .selected = team_pages.selected_team},
+              .schemes = schemes,
+              .terrain = f.terrain,
+              .credit_notice = setup_credit_notice(desktop)},
       .frontend_modal_open = f.more_options_open,
       .more_options_from_tab = f.more_options_from_tab,
       .focus_controls_tab_request = f.focus_controls_tab_request,

@@ -130,7 +130,9 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   }
   // The chat filter reads the preference itself.
   void set_censor_chat(bool /*censor*/) override {}
-  void set_full_window_battles(bool full_window) override { desktop_->choose_full_window_matches(full_window); }
+  void set_full_window_battles(bool full_window) override {
+    desktop_->choose_full_window_matches(full_window);
+  }
 
   // ---- Display ----
   pages::PagesSize pages_size() const override {
@@ -180,7 +182,7 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   // ---- Music ----
   std::vector<std::string> music_tracks() const override {
     const frontend_cd::CdOrderDesk& cd = desktop_->audio_records().cd;
-    const std::vector<std::string>& titles = desktop_->data().artwork.cd_titles;
+    const std::vector<std::string>& titles = desktop_->data().artwork().cd_titles;
     std::vector<std::string> tracks;
     tracks.reserve(cd.title_count);
     for (std::size_t i = 0; i < cd.title_count; ++i)
@@ -266,7 +268,9 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     return menu_hub::update_status_line(updater().update_status_snapshot());
   }
   bool update_check_allowed() const override { return updater_idle(updater().update_status_snapshot()); }
-  std::optional<std::string> never_updates_reason() const override { return updater().never_updates_reason(); }
+  std::optional<std::string> never_updates_reason() const override {
+    return updater().never_updates_reason();
+  }
   void start_update_check() override {
     if (frame_ != nullptr) updater().start_update_check(frame_->ui.context());
   }

@@ -16,12 +16,12 @@
 #include "zk/audio/audio_host.h"
 #include "zk/audio/voices.h"
 #include "zk/audio_store/audio_source.h"
-#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/bank_editor/bank_previews.h"
 #include "zk/bank_editor_picker/speech_bank_choice.h"
 #include "zk/bank_editor_storage/bank_job_results.h"
 #include "zk/bank_editor_storage/wav_folder_record.h"
 #include "zk/bank_preview/speech_cue_catalogue.h"
+#include "zk/banks_page/bank_editor_screen.h"
 #include "zk/data_source/data_job.h"
 #include "zk/data_source/data_job_message.h"
 #include "zk/data_source/data_source_state.h"
@@ -84,7 +84,7 @@ using scheme_page::SchemeKind;
 // edit of the one there (which its undo takes back): the option defaults are the program's own, the
 // weapon defaults those of the installed front-end import.
 std::expected<void, std::string> load_scheme_defaults(shell::DesktopState& desktop, SchemeKind kind) {
-  const std::optional<std::vector<std::uint8_t>>& imported = desktop.data().artwork.default_weapon_scheme;
+  const std::optional<std::vector<std::uint8_t>>& imported = desktop.data().artwork().default_weapon_scheme;
   if (kind == SchemeKind::Weapons && !imported)
     return std::unexpected(std::string("Original weapon defaults have not been imported yet."));
   const formats::OptionScheme option_defaults = formats::default_option_scheme();
@@ -100,7 +100,7 @@ void refresh_frontend_string_tables(const shell::DesktopState& desktop,
                                     frontend_menu::FrontendStringTables& tables,
                                     std::shared_ptr<const void>& tables_language) {
   const std::optional<frontend_menu::OriginalStringTable>& installed =
-      desktop.data().artwork.selected_strings;
+      desktop.data().artwork().selected_strings;
   if (installed ? tables.base != *installed : !tables.base.empty())
     tables.base = installed.value_or(frontend_menu::OriginalStringTable{});
   std::shared_ptr<const frontend_languages::LanguageDocument> language = desktop.language().accepted;
@@ -169,7 +169,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     return bank_editor_storage::list_original_speech_banks(paths);
   }
   std::optional<std::span<const bank_editor_storage::SpeechCue>> speech_cues() const override {
-    const data_source::BoxedRecord& loaded = desktop_.data().derived.speech_cue_catalogue;
+    const data_source::BoxedRecord& loaded = desktop_.data().derived().speech_cue_catalogue;
     if (loaded == nullptr) return std::nullopt;
     if (banks_.catalogue_source != loaded) {
       banks_.catalogue_source = loaded;
@@ -182,7 +182,7 @@ class DesktopBanks final : public banks_page::BankPageDesktop {
     return std::span<const bank_editor_storage::SpeechCue>(banks_.catalogue);
   }
   const bank_library::SpeechCueCatalogue* speech_cue_catalogue() const override {
-    const data_source::BoxedRecord& loaded = desktop_.data().derived.speech_cue_catalogue;
+    const data_source::BoxedRecord& loaded = desktop_.data().derived().speech_cue_catalogue;
     return loaded == nullptr ? nullptr : static_cast<const bank_preview::SpeechCueCatalogue*>(loaded.get());
   }
   // A load that could not start leaves the slot empty and its reason in the data status.
@@ -326,7 +326,8 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   }
   const frontend_menu::FrontendStringTables& string_tables() const override { return schemes_.tables; }
   const frontend_menu::DialogTemplates* weapon_page_templates() const override {
-    const std::optional<frontend_menu::DialogTemplates>& templates = desktop_.data().artwork.dialog_templates;
+    const std::optional<frontend_menu::DialogTemplates>& templates =
+        desktop_.data().artwork().dialog_templates;
     return templates ? &*templates : nullptr;
   }
   std::string& name_field() override { return schemes_.name; }
@@ -343,7 +344,7 @@ class DesktopSchemes final : public scheme_page::SchemePageDesktop {
   bool library_load_requested() const override { return desktop_.scheme_editor().automatic_load_started; }
   void note_library_load_requested() override { desktop_.note_scheme_library_load_requested(); }
   bool original_weapon_defaults_present() const override {
-    return desktop_.data().artwork.default_weapon_scheme.has_value();
+    return desktop_.data().artwork().default_weapon_scheme.has_value();
   }
   std::expected<void, std::string> load_original_scheme_defaults(SchemeKind kind) override {
     return load_scheme_defaults(desktop_, kind);
@@ -536,7 +537,8 @@ bool take_bank_library_saved(shell::DesktopState& desktop, ModernBanks& banks,
                              const data_source::UserContentSaved& saved) {
   const bank_editor_storage::SharedBankLibrary before = banks.editor.shared_library;
   const std::optional<bank_editor_storage::BankSaveFollowUp> follow =
-      bank_editor_storage::apply_bank_save_result(banks.editor, *banks.store, saved, bank_job_sources(desktop));
+      bank_editor_storage::apply_bank_save_result(banks.editor, *banks.store, saved,
+                                                  bank_job_sources(desktop));
   if (!follow) return false;
   if (banks.editor.shared_library != before && banks.publish) banks.publish(banks.editor.shared_library);
   // "Save then leave" and "Assign saved bank and return to team" leave once the banks are written.
@@ -593,7 +595,7 @@ void draw_modern_bank_editor(shell::DesktopState& desktop, ModernBanks& banks, u
       .sources = bank_job_sources(desktop),
       .data_status = data.status_line(),
       .catalogue = pages.speech_cue_catalogue(),
-      .source_bank_folder = data.derived.source_bank_folder,
+      .source_bank_folder = data.derived().source_bank_folder,
       .typed_data_folder = data.typed_folder_path(),
       // The outcome of "Enable or retry bank audio" (and of every other opening) is the audio's line.
       .audio_status = data.audio_status(),
@@ -649,7 +651,8 @@ void take_bank_leave_fields(ModernBanks& banks, shell::BankLeaveFields& fields) 
   if (std::exchange(fields.leave_after_save, false)) editor.return_after_save = true;
   // A load given up still counts as the saved library's answer, so that it is not started again.
   if (std::exchange(fields.kind_zero, false)) editor.library_settled = true;
-  if (fields.pending_request == shell::BankRequest::None && editor.job != bank_editor_storage::BankJob::None) {
+  if (fields.pending_request == shell::BankRequest::None &&
+      editor.job != bank_editor_storage::BankJob::None) {
     editor.job = bank_editor_storage::BankJob::None;
     editor.job_context.reset();
     editor.wav_choice_before.reset();
@@ -666,9 +669,13 @@ void stop_bank_preview(shell::DesktopState& desktop, ModernBanks& banks) {
   bank_editor::stop_bank_preview(banks.editor, desktop.data_job_slot(), desktop.audio_host());
 }
 
-bool bank_library_changed(const ModernBanks& banks) { return bank_editor_storage::bank_library_dirty(banks.editor); }
+bool bank_library_changed(const ModernBanks& banks) {
+  return bank_editor_storage::bank_library_dirty(banks.editor);
+}
 
-void reset_bank_workspace(ModernBanks& banks) { bank_editor_storage::discard_bank_edits(banks.editor); }
+void reset_bank_workspace(ModernBanks& banks) {
+  bank_editor_storage::discard_bank_edits(banks.editor);
+}
 
 bool take_bank_wav(shell::DesktopState& desktop, ModernBanks& banks,
                    data_source::BankSampleImported imported) {

@@ -73,10 +73,12 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
 
   ses::SchemeStorageDesk storage = desktop.scheme_storage_desk();
   ses::SchemeEditorState& state = storage.state;
-  const auto& templates = desktop.data().artwork.dialog_templates;
+  const auto& templates = desktop.data().artwork().dialog_templates;
   const frontend_menu::DialogTemplates* loaded = templates ? &*templates : nullptr;
   auto sound = [&desktop, &audio](std::uint8_t cue) { audio.request_frontend_sound(desktop, cue); };
-  auto fingerprint = [&desktop] { return std::optional<std::array<std::uint8_t, 32>>(desktop.setup_fingerprint()); };
+  auto fingerprint = [&desktop] {
+    return std::optional<std::array<std::uint8_t, 32>>(desktop.setup_fingerprint());
+  };
 
   // A save parked for the library goes on once no data operation runs, if the library is then loaded.
   scheme_frontend_save::SchemeSaveModalsDesk save{.storage = storage,
@@ -89,15 +91,16 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
                                                   .request_frontend_sound = sound};
   ses::resume_parked_scheme_save(storage, scheme_frontend_save::draft_source(save));
   // The library is read once without being asked, so that the preset row can name the working copy.
-  if (!state.scheme_library_loaded && !state.automatic_load_started && storage.slot.empty() && storage.user_folder) {
+  if (!state.scheme_library_loaded && !state.automatic_load_started && storage.slot.empty() &&
+      storage.user_folder) {
     state.automatic_load_started = true;
     ses::start_scheme_library_load(storage);
   }
 
   // The one reading of the slot that every control of this frame follows.
   storage.busy = !storage.slot.empty();
-  const bool page_disabled = storage.option_back_choice_open || storage.weapon_back_choice_open || state.tools_open ||
-                             state.delete_choice.has_value() || state.save_as_open ||
+  const bool page_disabled = storage.option_back_choice_open || storage.weapon_back_choice_open ||
+                             state.tools_open || state.delete_choice.has_value() || state.save_as_open ||
                              state.replace_confirmation.has_value();
   const Rect area = root.max_rect();
   const Vec2 content = frontend_ui::scheme_host_content_size(Vec2{area.width(), area.height()});
@@ -119,44 +122,50 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
       .high_contrast = frontend_controls::high_contrast_controls(desktop.comfort_display().comfort),
       .request_frontend_sound = sound,
       .setup_fingerprint = fingerprint};
-  scheme_frontend::SchemeFrameContext context{.page_disabled = page_disabled, .desk = frame_desk, .page_origin = origin, .kind = kind};
+  scheme_frontend::SchemeFrameContext context{
+      .page_disabled = page_disabled, .desk = frame_desk, .page_origin = origin, .kind = kind};
   {
     ui::UiBuilder builder;
     builder.id = ui::widget_id_with_key(root.id(), "original-scheme-editor");
-    builder.max_rect = Rect{origin, {origin.x + frontend_ui::kSchemeDialogSize.x, origin.y + frontend_ui::kSchemeDialogSize.y}};
+    builder.max_rect = Rect{
+        origin, {origin.x + frontend_ui::kSchemeDialogSize.x, origin.y + frontend_ui::kSchemeDialogSize.y}};
     ui::Ui region = ui::ui_new_child(root, builder);
     scheme_frontend::scheme_editor_pages(context, region);
   }
 
   // The strip under the page: files and tools, Undo, Redo and Apply.
   {
-    const frontend_ui::SchemeHostMode mode =
-        kind == SchemeKind::Weapons ? frontend_ui::SchemeHostMode::Weapons : frontend_ui::SchemeHostMode::Options;
+    const frontend_ui::SchemeHostMode mode = kind == SchemeKind::Weapons
+                                                 ? frontend_ui::SchemeHostMode::Weapons
+                                                 : frontend_ui::SchemeHostMode::Options;
     const frontend_ui::SchemeStripButtons strip =
         frontend_ui::scheme_strip_buttons(storage.documents, mode, storage.busy, page_disabled);
     const float y = origin.y + frontend_ui::kSchemeDialogSize.y;
     ui::UiBuilder builder;
     builder.id = ui::widget_id_with_key(root.id(), "original-scheme-extensions");
-    builder.max_rect = Rect{{origin.x, y}, {origin.x + frontend_ui::kSchemeDialogSize.x, y + frontend_ui::kSchemeStripHeight}};
+    builder.max_rect = Rect{
+        {origin.x, y}, {origin.x + frontend_ui::kSchemeDialogSize.x, y + frontend_ui::kSchemeStripHeight}};
     ui::Ui row = ui::ui_new_child(root, builder);
     if (page_disabled) row.set_enabled(false);
-    auto strip_rect = [&](float x, float width) { return Rect{{origin.x + x, y}, {origin.x + x + width, y + frontend_ui::kSchemeStripHeight}}; };
+    auto strip_rect = [&](float x, float width) {
+      return Rect{{origin.x + x, y}, {origin.x + x + width, y + frontend_ui::kSchemeStripHeight}};
+    };
     const bool files_enabled = strip.files && !page_disabled;
-    const ui::Response files = frontend_controls::original_push_button(row, strip_rect(0.0F, 137.0F), "scheme-more",
-                                                                       "Scheme files and tools", files_enabled,
-                                                                       state.tools_focus_return);
+    const ui::Response files = frontend_controls::original_push_button(
+        row, strip_rect(0.0F, 137.0F), "scheme-more", "Scheme files and tools", files_enabled,
+        state.tools_focus_return);
     // The focus request is one-shot: it was carried out, or cannot be.
     state.tools_focus_return = false;
     if (files.clicked && files_enabled) state.tools_open = true;
-    const ui::Response undo =
-        frontend_controls::original_push_button(row, strip_rect(143.0F, 70.0F), "original-options-undo", "Undo", strip.undo, false);
+    const ui::Response undo = frontend_controls::original_push_button(
+        row, strip_rect(143.0F, 70.0F), "original-options-undo", "Undo", strip.undo, false);
     if (undo.clicked && strip.undo) frontend_ui::scheme_host_undo(storage.documents, mode);
-    const ui::Response redo =
-        frontend_controls::original_push_button(row, strip_rect(219.0F, 70.0F), "original-options-redo", "Redo", strip.redo, false);
+    const ui::Response redo = frontend_controls::original_push_button(
+        row, strip_rect(219.0F, 70.0F), "original-options-redo", "Redo", strip.redo, false);
     if (redo.clicked && strip.redo) frontend_ui::scheme_host_redo(storage.documents, mode);
     const ui::Response apply = frontend_controls::original_push_button(
-        row, strip_rect(295.0F, 126.0F), "scheme-apply", kind == SchemeKind::Weapons ? "Apply weapons" : "Apply options",
-        strip.apply, false);
+        row, strip_rect(295.0F, 126.0F), "scheme-apply",
+        kind == SchemeKind::Weapons ? "Apply weapons" : "Apply options", strip.apply, false);
     if (apply.clicked && strip.apply) {
       if (kind == SchemeKind::Weapons) {
         ses::finish_weapon_editing(storage);
@@ -172,8 +181,8 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
                                                .game_data = desktop.asset_store(),
                                                .supplied = supplied,
                                                .setup_fingerprint = fingerprint};
-  scheme_frontend_save::draw_scheme_save_modals(save, root, kind,
-                                                [&] { scheme_frontend_files::scheme_tools_modal(files, kind, root.context()); });
+  scheme_frontend_save::draw_scheme_save_modals(
+      save, root, kind, [&] { scheme_frontend_files::scheme_tools_modal(files, kind, root.context()); });
   scheme_frontend::BackChoiceDesk option_back = option_back_desk(desktop, storage);
   scheme_frontend::option_back_choice_modal(option_back, root.context());
   scheme_frontend::BackChoiceDesk weapon_back = weapon_back_desk(desktop, storage);
@@ -183,14 +192,14 @@ bool OriginalSchemeEditor::draw(shell::DesktopState& desktop, ui::Ui& root, Fron
   if (context.tab_activated) sound(kTabCue);
   // A tab of another editor is kept as a continuation and leaves through the page-leave guard, as
   // Game controls and Back do; the requested editor opens once the leave has reached the Setup page.
-  const frontend_ui::SchemeHostMode mode =
-      kind == SchemeKind::Weapons ? frontend_ui::SchemeHostMode::Weapons : frontend_ui::SchemeHostMode::Options;
+  const frontend_ui::SchemeHostMode mode = kind == SchemeKind::Weapons ? frontend_ui::SchemeHostMode::Weapons
+                                                                       : frontend_ui::SchemeHostMode::Options;
   const ui::WidgetId continuation_id = ui::widget_id_from_key(frontend_ui::kSchemeContinuationKey);
   if (context.requested_tab >= 0) {
     const ui::WidgetMemoryGuard guard(root.context());
     guard.memory().put(continuation_id,
-                       frontend_ui::SchemeContinuation{.mode = mode,
-                                                       .editor_kind = static_cast<std::uint8_t>(context.requested_tab)});
+                       frontend_ui::SchemeContinuation{
+                           .mode = mode, .editor_kind = static_cast<std::uint8_t>(context.requested_tab)});
   }
   if (context.leave_requested || context.requested_tab >= 0) desktop.request_leave_page();
   follow_continuation(desktop, root.context(), mode, match_preparing);
@@ -228,7 +237,8 @@ void OriginalSchemeEditor::follow_continuation(shell::DesktopState& desktop, con
     static_cast<void>(guard.memory().take_value<frontend_ui::SchemeContinuation>(continuation_id));
   }
   if (step == frontend_ui::ContinuationStep::OpenEditor)
-    setup_modern::open_editor_from_setup(desktop, match_preparing, static_cast<app::EditorKind>(stored->editor_kind));
+    setup_modern::open_editor_from_setup(desktop, match_preparing,
+                                         static_cast<app::EditorKind>(stored->editor_kind));
 }
 
 }  // namespace zk::scheme_frontend_desktop

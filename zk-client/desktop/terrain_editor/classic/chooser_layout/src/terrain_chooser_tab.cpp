@@ -277,10 +277,10 @@ void theme_and_water(Frame& f, ui::Ui& ui, bool enabled) {
   TerrainEditorState& editor = f.editor;
   const assets::AssetStore* store = f.desktop.data().asset_store().get();
   const std::vector<std::string> themes =
-      terrain_editor::list_terrain_themes(store, f.desktop.data().derived.additional_themes_shown);
+      terrain_editor::list_terrain_themes(store, f.desktop.data().derived().additional_themes_shown);
   const std::vector<std::string> waters = terrain_editor::list_water_folders(store);
   terrain_editor::ThemeColourTable colours;
-  for (const auto& [folder, rgb] : f.desktop.data().artwork.theme_colours)
+  for (const auto& [folder, rgb] : f.desktop.data().artwork().theme_colours)
     colours.emplace(folder, ui::Color32::rgba(rgb[0], rgb[1], rgb[2], 255));
   const frontend_menu::FrontendStringTables empty;
   const frontend_menu::FrontendStringTables& strings = f.resources.strings ? *f.resources.strings : empty;
@@ -386,7 +386,7 @@ void run_action(Frame& f, const ui::UiContext& context, std::uint8_t action) {
       const FrontendClock clock =
           f.resources.clock ? f.resources.clock : FrontendClock(terrain_editor_jobs::frontend_clock_seconds);
       if (std::expected<void, std::string> refreshed = refresh_terrain_variations(
-              view, &context, clock, f.desktop.data().derived.additional_themes_shown);
+              view, &context, clock, f.desktop.data().derived().additional_themes_shown);
           !refreshed)
         editor.editor_status = std::move(refreshed.error());
       return;

@@ -303,7 +303,7 @@ class DesktopTerrainEditor final : public page::TerrainEditorPages {
   }
   std::vector<std::string> list_terrain_themes() const override {
     return terrain_editor::list_terrain_themes(desktop_.asset_store().get(),
-                                               desktop_.data().derived.additional_themes_shown);
+                                               desktop_.data().derived().additional_themes_shown);
   }
   std::vector<std::string> list_water_folders() const override {
     return terrain_editor::list_water_folders(desktop_.asset_store().get());
