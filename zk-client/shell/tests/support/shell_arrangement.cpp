@@ -1,6 +1,7 @@
 // The tests' direct arrangement of a desktop's records.
 #include "shell_arrangement.h"
 
+#include "zk/shell/audio_preview_record.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/last_battle_setup.h"
 #include "zk/shell/preference_records.h"
@@ -55,6 +56,10 @@ LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop) {
 
 scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop) {
   return *desktop.scheme_editor_;
+}
+
+DesktopAudioRecords& arrange_audio_records(DesktopState& desktop) {
+  return desktop.audio_->records;
 }
 
 }  // namespace zk::shell::testing

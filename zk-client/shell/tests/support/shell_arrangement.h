@@ -6,6 +6,7 @@
 // transitions.
 #pragma once
 
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 
@@ -34,5 +35,9 @@ namespace zk::shell::testing {
 // The scheme editor's state (its saved schemes, typed name, windows and questions, pending storage),
 // set without the pages or storage jobs that would have left it so.
 [[nodiscard]] scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop);
+
+// The audio records (levels, music files, CD order, frontend random state, audio preview), set
+// without the settings pages, the record reads at start or the draws that would have left them so.
+[[nodiscard]] DesktopAudioRecords& arrange_audio_records(DesktopState& desktop);
 
 }  // namespace zk::shell::testing
