@@ -55,6 +55,8 @@ struct BenchWindow {
   audio::AudioHost host{std::make_shared<platform::NullAudioOutput>()};
   bank_frontend::BankWindowRecord record;
   dialog_geometry::FrontendBitmaps bitmaps;
+  std::string data_status;
+  std::string audio_status;
 
   BenchWindow() {
     state.library = bank_library::new_bank_edit_history(library_of_256());
@@ -72,7 +74,9 @@ struct BenchWindow {
                    .audio = host},
         .record = record,
         .store = *store,
+        .data_status = data_status,
         .bitmaps = &bitmaps,
+        .audio_status = audio_status,
     };
     (void)bank_frontend::draw_bank_editor_window(desk, root);
   }

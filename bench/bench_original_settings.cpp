@@ -56,7 +56,7 @@ class BenchArtwork final : public settings_cd::OriginalSettingsServices {
 void bench_page(benchmark::State& state, std::uint8_t page) {
   auto desktop = shell::DesktopState::new_desktop(std::nullopt, shell::DataFolderDiscovery::none());
   shell::testing::arrange_shell(*desktop).page = shell::ShellPage::Settings;
-  frontend_cd::cd_order_action(desktop->audio_records().cd, 5);
+  desktop->apply_cd_order_action(5);
   settings_cd::OriginalSettingsState settings;
   settings.page_choice = page;
   BenchArtwork artwork;

@@ -90,6 +90,8 @@ struct BankWindow {
   dialog_geometry::FrontendBitmaps bitmaps;
   std::string catalogue_file = "Data/Wav/names.wdb";
   std::string source_folder;
+  std::string data_status;
+  std::string audio_status = "Audio output ready.";
 
   BankWindow() {
     bank_library::BankLibrary saved;
@@ -119,13 +121,13 @@ struct BankWindow {
         .record = record,
         .store = *store,
         .sources = {.game_data = game_data},
-        .data_status = "",
+        .data_status = data_status,
         .bank_tool = tool,
         .language = {},
         .bitmaps = &bitmaps,
         .catalogue_file_name = &catalogue_file,
         .source_bank_folder_field = &source_folder,
-        .audio_status = "Audio output ready.",
+        .audio_status = audio_status,
     };
     (void)bank_frontend::draw_bank_editor_window(desk, ui);
   }

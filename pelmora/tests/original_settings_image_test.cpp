@@ -98,7 +98,7 @@ class OriginalSettingsImageTest : public pelmora_pictures::PictureTest {
     add(451, framed_image(80, 25, ui::Color32::rgba(200, 200, 200, 255), ui::Color32::rgba(90, 90, 90, 255)));
     add(452, framed_image(80, 25, ui::Color32::rgba(240, 220, 140, 255), ui::Color32::rgba(90, 90, 90, 255)));
     // Without a user folder no CD order was loaded; Default makes the earlier game's nine.
-    frontend_cd::cd_order_action(desktop_->audio_records().cd, 5);
+    desktop_->apply_cd_order_action(5);
   }
 
   void check(std::uint8_t page, const std::string& name) {
@@ -127,14 +127,14 @@ TEST_F(OriginalSettingsImageTest, TheAudioOptionsTab) {
 
 TEST_F(OriginalSettingsImageTest, TheMusicOptionsTabWithTheSecondTrackUnchecked) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
-  desktop_->audio_records().cd.order->rows[1].checked = false;
+  shell::testing::arrange_audio_records(*desktop_).cd.order->rows[1].checked = false;
   check(settings_cd::kMusicOptionsTab, "original_settings_music.png");
 }
 
 TEST_F(OriginalSettingsImageTest, TheAudioLevelsPageWithAStagedChange) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
-  desktop_->audio_records().preferences.staged.levels[1].volume = 40;
-  desktop_->audio_records().preferences.staged.levels[0].muted = 1;
+  shell::testing::arrange_audio_records(*desktop_).preferences.staged.levels[1].volume = 40;
+  shell::testing::arrange_audio_records(*desktop_).preferences.staged.levels[0].muted = 1;
   check(settings_cd::kAudioLevelsPage, "original_settings_audio_levels.png");
 }
 

@@ -60,7 +60,7 @@ TEST_F(SettingsPageImageTest, ThePreviewKeysWaitingForTheLeftKey) {
 // order's nine tracks with the second unchecked.
 TEST_F(SettingsPageImageTest, TheAudioLevelsOutputPreviewAndCdOrder) {
   if (!surface_ready()) GTEST_SKIP() << "no display";
-  shell::DesktopAudioRecords& records = desktop_->audio_records();
+  shell::DesktopAudioRecords& records = shell::testing::arrange_audio_records(*desktop_);
   records.preferences.staged.levels[0].volume = 40;
   records.preferences.staged.levels[1].muted = 1;
   records.preview.file_name = "Data/Wav/Speech/Hello.wav";

@@ -1,5 +1,5 @@
 // The start-up load of the audio records: the channel levels, the music file pattern and the CD
-// order, in that order.
+// order, in that order; and the apply of a music file pattern chosen later.
 #include "zk/shell/audio_records.h"
 
 #include <utility>
@@ -9,6 +9,7 @@
 #include "zk/audio/audio_host.h"
 #include "zk/base/utf8.h"
 #include "zk/playlist/playlist.h"
+#include "zk/settings_file/record_storage.h"
 #include "zk/settings_file/user_folder.h"
 #include "zk/ui/status_line.h"
 
@@ -133,6 +134,34 @@ void load_audio_records(DesktopAudioRecords& records, audio::AudioHost& host,
   }
   if (!load_music_pattern(records, *folder, protected_folders)) return;
   load_cd_record(records, *folder);
+}
+
+bool apply_music_files(DesktopAudioRecords& records, std::span<const std::string> protected_folders,
+                       const std::string& pattern) {
+  const auto refuse = [&](std::string_view reason) {
+    records.music_status = fmt::format("{} {}", reason, kMusicFilesRetained);
+    return false;
+  };
+  if (auto checked = playlist::validate_music_pattern(pattern, kMusicPatternProbeTrack); !checked) {
+    return refuse(checked.error());
+  }
+  if (!records.music_storage) {
+    records.music_status = std::string(kMusicFilesForThisRun);
+  } else {
+    if (auto allowed =
+            settings_file::resolve_user_settings_path(protected_folders, records.music_storage->directory);
+        !allowed) {
+      return refuse(allowed.error().message());
+    }
+    if (auto written =
+            settings_file::write_settings_atomically(*records.music_storage, std::string_view(pattern));
+        !written) {
+      return refuse(written.error().message());
+    }
+    records.music_status = std::string(kMusicFilesSaved);
+  }
+  records.music_pattern = pattern;
+  return true;
 }
 
 }  // namespace zk::shell

@@ -83,9 +83,6 @@ const presentation::ComfortChoice& DesktopState::comfort() const {
 const std::string& DesktopState::menu_preferences_status() const {
   return records_->menu_status;
 }
-DesktopAudioRecords& DesktopState::audio_records() {
-  return audio_->records;
-}
 const DesktopAudioRecords& DesktopState::audio_records() const {
   return audio_->records;
 }

@@ -154,15 +154,15 @@ std::size_t scalar_count(std::string_view text) {
 }
 
 void sp_start_audio_preview(DesktopState& desktop) {
-  AudioPreviewFields& preview = desktop.audio_records().preview;
+  const AudioPreviewFields& preview = desktop.audio_records().preview;
   const data_source::DataSourceState& data = desktop.data();
   const std::size_t chars = scalar_count(preview.file_name);
   if (chars == 0 || chars > kMaxPreviewFileChars) {
-    preview.status = "Enter a relative WAV or OGG filename with 1 through 4096 characters.";
+    desktop.show_audio_preview_status("Enter a relative WAV or OGG filename with 1 through 4096 characters.");
     return;
   }
   if (data.asset_store() == nullptr) {
-    preview.status = "Choose a game-data folder before previewing audio.";
+    desktop.show_audio_preview_status("Choose a game-data folder before previewing audio.");
     return;
   }
   jobs::AudioSampleRequest request{
@@ -172,25 +172,25 @@ void sp_start_audio_preview(DesktopState& desktop) {
         return jobs::run_audio_sample_job(std::move(request), context);
       });
   if (!started) {
-    preview.status = started.error();
+    desktop.show_audio_preview_status(started.error());
     return;
   }
   desktop.note_audio_sample_requested();
-  preview.running = true;
-  preview.status = "Opening audio\u2026";
+  desktop.mark_audio_preview_running(true);
+  desktop.show_audio_preview_status("Opening audio\u2026");
 }
 
 void sp_audio(DesktopState& desktop, ui::Ui& ui) {
-  DesktopAudioRecords& records = desktop.audio_records();
+  const DesktopAudioRecords& records = desktop.audio_records();
   audio::AudioHost& host = desktop.audio_host();
   const data_source::DataSourceState& data = desktop.data();
   const bool idle = data.slot.empty();
   // The open ended (played or refused) once the pump no longer waits for it.
-  if (!data.audio_sample_requested()) records.preview.running = false;
+  if (!data.audio_sample_requested()) desktop.mark_audio_preview_running(false);
 
   ui::text_label(ui, "Audio", kHeadingSize);
   for (std::size_t channel = 0; channel < kChannelNames.size(); ++channel) {
-    audio::ChannelLevel& level = records.preferences.staged.levels[channel];
+    const audio::ChannelLevel& level = records.preferences.staged.levels[channel];
     ui::left_to_right_row(ui, [&](ui::Ui& row) {
       ui::text_label(row, kChannelNames[channel]);
       // The sliders of the three rows start at one place, after the widest channel name.
@@ -211,11 +211,15 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
                                     .show_value = true,
                                     .show_caption = false})
               .changed)
-        level.volume = std::min<std::uint8_t>(volume, 100);
+        desktop.stage_audio_level(
+            channel,
+            audio::ChannelLevel{.muted = level.muted, .volume = std::min<std::uint8_t>(volume, 100)});
       ui::text_label(row, fmt::format("{}", volume));
       bool muted = level.muted != 0;
       if (ui::toggle_button(row, ui::widget_text_from_str(fmt::format("Mute {}", lower)), muted).changed)
-        level.muted = muted ? 1 : 0;
+        desktop.stage_audio_level(
+            channel,
+            audio::ChannelLevel{.muted = static_cast<std::uint8_t>(muted ? 1 : 0), .volume = level.volume});
     });
   }
   ui::left_to_right_row(ui, [&](ui::Ui& row) {
@@ -239,26 +243,28 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
     }
     if (ui::text_button(row, "Stop all audio").clicked) {
       if (records.preview.running && !idle) desktop.cancel_data_job();
-      records.preview.running = false;
+      desktop.mark_audio_preview_running(false);
       stop_all_voices(host);
     }
   });
   ui::text_label(ui, "Preview a WAV or OGG from your selected data folder.");
   ui::enabled_row(ui, idle, [&](ui::Ui& region) {
-    ui::StringTextBuffer buffer(records.preview.file_name);
-    static_cast<void>(ui::text_edit_show(
-        region, ui::TextEditOptions{.text = &buffer,
-                                    .id = ui::widget_id_from_key("settings-audio-preview-file"),
-                                    .salt_id_with_parent = true,
-                                    .hint_text = "Audio file",
-                                    .char_limit = kMaxPreviewFileChars}));
+    desktop.edit_audio_preview_file([&](std::string& file_name) {
+      ui::StringTextBuffer buffer(file_name);
+      static_cast<void>(ui::text_edit_show(
+          region, ui::TextEditOptions{.text = &buffer,
+                                      .id = ui::widget_id_from_key("settings-audio-preview-file"),
+                                      .salt_id_with_parent = true,
+                                      .hint_text = "Audio file",
+                                      .char_limit = kMaxPreviewFileChars}));
+    });
   });
   ui::left_to_right_row(ui, [&](ui::Ui& row) {
     for (std::uint8_t channel = 0; channel < kChannelNames.size(); ++channel) {
       if (ui::selectable_label(row, ui::widget_text_from_str(kChannelNames[channel]),
                                records.preview.channel == channel)
               .clicked)
-        records.preview.channel = channel;
+        desktop.choose_audio_preview_channel(channel);
     }
   });
   const audio::AudioOutputState state = host.output_state();
@@ -274,18 +280,19 @@ void sp_audio(DesktopState& desktop, ui::Ui& ui) {
 
 // The CD order's rows with their checked flags, and the order's actions.
 void sp_cd_order(DesktopState& desktop, ui::Ui& ui) {
-  frontend_cd::CdOrderDesk& cd = desktop.audio_records().cd;
+  const frontend_cd::CdOrderDesk& cd = desktop.audio_records().cd;
   ui::text_label(ui, "CD order", kHeadingSize);
   if (cd.order) {
-    frontend_cd::CdOrder& order = *cd.order;
+    const frontend_cd::CdOrder& order = *cd.order;
     for (std::size_t row = 0; row < order.rows.size(); ++row) {
       ui::left_to_right_row(ui, [&](ui::Ui& line) {
         const std::string track = fmt::format(
             "Track {:02}", (order.rows[row].word & frontend_cd::kTitleMask) + frontend_cd::kFirstTitleTrack);
         if (ui::selectable_label(line, ui::widget_text_from_str(track), order.selected == row).clicked)
-          order.selected = row;
-        static_cast<void>(
-            ui::toggle_button(line, ui::widget_text_from_str("Plays in battles"), order.rows[row].checked));
+          desktop.select_cd_row(row);
+        bool checked = order.rows[row].checked;
+        if (ui::toggle_button(line, ui::widget_text_from_str("Plays in battles"), checked).changed)
+          desktop.check_cd_row(row, checked);
       });
     }
   }
@@ -293,7 +300,7 @@ void sp_cd_order(DesktopState& desktop, ui::Ui& ui) {
       "Move up", "Move down", "Check all", "Uncheck all", "Shuffle", "Default", "Apply CD order", "Reload"};
   ui::left_to_right_row(ui, [&](ui::Ui& row) {
     for (std::uint8_t action = 0; action < kActions.size(); ++action) {
-      if (ui::text_button(row, kActions[action]).clicked) frontend_cd::cd_order_action(cd, action);
+      if (ui::text_button(row, kActions[action]).clicked) desktop.apply_cd_order_action(action);
     }
   });
   if (!cd.status.empty()) ui::text_label(ui, cd.status);

@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "zk/data_source/data_source_state.h"
-#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 #include "zk/terrain_editor/terrain_editor_state.h"
@@ -17,11 +16,9 @@ terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
                                                        std::string_view setup_terrain_path,
                                                        bool match_running,
                                                        std::string_view setup_terrain_resource) {
-  DesktopAudioRecords& audio = desktop.audio_records();
-  std::uint32_t& random = audio.cd.random != nullptr ? *audio.cd.random : audio.frontend_random;
   terrain_editor_jobs::TerrainDesktop view{*desktop.terrain_editor_,
                                            desktop.edit_data_source(),
-                                           random,
+                                           desktop.frontend_random_stream(),
                                            static_cast<std::uint8_t>(desktop.shell().page),
                                            desktop.shell().sub_page,
                                            match_running || desktop.match_runtime() != nullptr,

@@ -98,7 +98,7 @@ TEST(TerrainEditorDesktop, ThePumpRestoresTheUserTerrainOnceAndEndsUnansweredJob
 TEST(TerrainEditorDesktop, PreparationsReadTheStreamTheAudioOwnsOnceAttached) {
   TerrainDesktopRig rig;
   std::uint32_t owned = 99;
-  rig.desktop->audio_records().cd.random = &owned;
+  testing::arrange_audio_records(*rig.desktop).cd.random = &owned;
   terrain_editor_jobs::TerrainDesktop view = terrain_desktop_of(*rig.desktop);
   EXPECT_EQ(&view.frontend_random_state, &owned);
 }

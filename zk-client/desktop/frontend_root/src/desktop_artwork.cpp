@@ -48,10 +48,8 @@ class DesktopInstallHooks final : public data_source::ArtworkInstallHooks {
       : desktop_(desktop), context_(context) {}
   void reload_cd_order(data_source::DataSourceState& /*state*/,
                        const std::vector<std::string>& titles) override {
-    frontend_cd::CdOrderDesk& cd = desktop_.audio_records().cd;
-    cd.title_count =
-        static_cast<std::uint8_t>(std::min<std::size_t>(titles.size(), frontend_cd::kCdOrderWords));
-    frontend_cd::load_cd_order(cd);
+    desktop_.reload_cd_order(
+        static_cast<std::uint8_t>(std::min<std::size_t>(titles.size(), frontend_cd::kCdOrderWords)));
   }
   void first_installation(data_source::DataSourceState& /*state*/) override {
     if (context_ != nullptr) focus_home_after_first_installation(desktop_, *context_);
@@ -96,9 +94,7 @@ class DesktopArtworkServices final : public frontend_ui::ArtworkServices {
     }
     desktop_.clear_frontend_artwork();
     // Without the set's titles the folder holds the earlier game's nine until an import says more.
-    frontend_cd::CdOrderDesk& cd = desktop_.audio_records().cd;
-    cd.title_count = shell::kStartupCdTitles;
-    frontend_cd::load_cd_order(cd);
+    desktop_.reload_cd_order(shell::kStartupCdTitles);
   }
 
   // The desktop's results arrive through the result pump; one handed here is installed the same way.

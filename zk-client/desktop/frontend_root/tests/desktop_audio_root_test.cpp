@@ -32,7 +32,6 @@
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/runtime/match_runtime.h"
-#include "zk/settings_cd/music_files.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
@@ -187,7 +186,7 @@ TEST_F(RootDesktopAudio, MusicFilesChosenOnTheSettingsPagesAreTheOnesTheMusicPla
   frame();
   EXPECT_EQ(audio_->desk().music_pattern, "Music/Track{NN}.wav") << "no saved pattern keeps the one in force";
   // The Music order tools page puts a pattern in force (this desktop has no user storage).
-  ASSERT_TRUE(settings_cd::apply_music_files(d_.desktop->audio_records(), {}, "Music/CD{N}.ogg"));
+  ASSERT_TRUE(d_.desktop->apply_music_files("Music/CD{N}.ogg"));
   frame();
   EXPECT_EQ(audio_->desk().music_pattern, "Music/CD{N}.ogg");
 }
@@ -496,7 +495,7 @@ TEST_F(RootDesktopAudio, TheSettingsPagePreviewsAFilePausesResumesAndStopsEveryV
   shell::testing::arrange_shell(*d_.desktop).page = shell::ShellPage::Settings;
   frame();
   EXPECT_TRUE(harness_->find_node(ui::Role::Label, "Output: Ready") != nullptr);
-  shell::AudioPreviewFields& preview = d_.desktop->audio_records().preview;
+  shell::AudioPreviewFields& preview = shell::testing::arrange_audio_records(*d_.desktop).preview;
 
   // Names of 4,097 characters are refused; 4,096 two-byte characters are a name like any other.
   preview.file_name = std::string(4'097, 'a');

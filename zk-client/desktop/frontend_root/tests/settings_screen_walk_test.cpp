@@ -23,6 +23,7 @@
 
 #include "desktop_walk.h"
 #include "fake_audio_output.h"
+#include "shell_arrangement.h"
 #include "zk/audio/audio_host.h"
 #include "zk/controller_input/gameplay_controls.h"
 #include "zk/frontend_cd/cd_order.h"
@@ -79,7 +80,7 @@ struct SettingsRig {
     desktop = DesktopState::new_desktop(game.root(), discovery);
     RootFrameParts parts;
     if (output) {
-      desktop->audio_records().music_pattern = "Music/Track{NN}.wav";
+      shell::testing::arrange_audio_records(*desktop).music_pattern = "Music/Track{NN}.wav";
       parts.audio = desktop_frontend_audio(output);
     }
     install_frontend_root(*desktop, std::move(parts));

@@ -1,6 +1,7 @@
 // The tests' direct arrangement of a desktop's records.
 #include "shell_arrangement.h"
 
+#include "zk/shell/audio_preview_record.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/last_battle_setup.h"
 #include "zk/shell/preference_records.h"
@@ -60,6 +61,10 @@ scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& de
 
 terrain_editor::TerrainEditorState& arrange_terrain_editor(DesktopState& desktop) {
   return *desktop.terrain_editor_;
+}
+
+DesktopAudioRecords& arrange_audio_records(DesktopState& desktop) {
+  return desktop.audio_->records;
 }
 
 }  // namespace zk::shell::testing

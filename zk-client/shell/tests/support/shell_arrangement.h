@@ -6,6 +6,7 @@
 // the desktop's named transitions.
 #pragma once
 
+#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/shell_state.h"
 
@@ -37,5 +38,9 @@ namespace zk::shell::testing {
 // The terrain editor's block (its document, drafts, family, job and library), set without the pages,
 // jobs or walks that would have left it so.
 [[nodiscard]] terrain_editor::TerrainEditorState& arrange_terrain_editor(DesktopState& desktop);
+
+// The audio records (levels, music files, CD order, frontend random state, audio preview), set
+// without the settings pages, the record reads at start or the draws that would have left them so.
+[[nodiscard]] DesktopAudioRecords& arrange_audio_records(DesktopState& desktop);
 
 }  // namespace zk::shell::testing

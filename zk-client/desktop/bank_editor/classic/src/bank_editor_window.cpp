@@ -66,7 +66,7 @@ bool draw_bank_editor_window(BankEditorWindowDesk& desk, ui::Ui& ui) {
   if (desk.bitmaps == nullptr || !desk.bitmaps->contains(dialog_geometry::kBackdropBitmapId)) return false;
   const ui::UiContext& context = ui.context();
 
-  storage::settle_bank_job(state, window.slot, desk.data_status, desk.sources);
+  storage::settle_bank_job(state, window.slot, desk.data_status.text(), desk.sources);
   if (!state.overwrite) state.save_as_snapshot.reset();
   if (!state.library_load_requested && window.slot.empty())
     storage::start_bank_library_load(state, desk.store, window.slot, desk.sources.user_folder, desk.sources);

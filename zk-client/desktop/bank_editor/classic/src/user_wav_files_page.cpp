@@ -156,7 +156,7 @@ UserWavFilesResponse draw_user_wav_files_page(UserWavFilesDesk& desk, const ui::
   (void)ui::ui_label(content, ui::widget_text_from_string(state.status), ui::kWrapAtWidth);
   if (!idle && state.job != storage::BankJob::None) {
     if (lists::focus_visible_button(content, "Cancel bank operation").clicked)
-      storage::cancel_bank_operation(state, desk.slot, desk.data_status, desk.sources);
+      storage::cancel_bank_operation(state, desk.slot, desk.data_status.text(), desk.sources);
   }
   ui::UiBuilder builder;
   builder.layout = 0;

@@ -72,25 +72,25 @@ struct FramedWindow {
   std::uint8_t page = kLibraryEditorPage;
   std::uint8_t sub_page = kBankSubPage;
   dialog_geometry::FrontendBitmaps bitmaps;
+  std::string data_status;
+  std::string audio_status;
   bool drew = false;
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
-                                  BankEditorWindowDesk desk{
-                                      .window = {.state = state,
-                                                 .shell_page = page,
-                                                 .sub_page = sub_page,
-                                                 .slot = slot,
-                                                 .audio = host},
-                                      .record = record,
-                                      .store = *store,
-                                      .sources = {.game_data = game_data},
-                                      .data_status = "",
-                                      .bank_tool = tool,
-                                      .language = language,
-                                      .bitmaps = &bitmaps,
-                                  };
-                                  drew = draw_bank_editor_window(desk, ui);
-                                },
-                                ui::Vec2{800.0F, 600.0F}};
+  ui_testkit::UiHarness harness{
+      [this](ui::Ui& ui) {
+        BankEditorWindowDesk desk{
+            .window = {.state = state, .shell_page = page, .sub_page = sub_page, .slot = slot, .audio = host},
+            .record = record,
+            .store = *store,
+            .sources = {.game_data = game_data},
+            .data_status = data_status,
+            .bank_tool = tool,
+            .language = language,
+            .bitmaps = &bitmaps,
+            .audio_status = audio_status,
+        };
+        drew = draw_bank_editor_window(desk, ui);
+      },
+      ui::Vec2{800.0F, 600.0F}};
 
   FramedWindow() {
     bitmaps.emplace(dialog_geometry::kBackdropBitmapId,

@@ -31,15 +31,17 @@ struct WavPage {
   data_source::DataJobSlot slot;
   bank_editor_storage::BankEditingState state;
   UserWavFilesResponse last;
-  ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
-                                  UserWavFilesDesk desk{.state = state, .slot = slot, .audio = host};
-                                  const UserWavFilesResponse r = draw_user_wav_files_page(desk, ui.context());
-                                  // Each answer is kept until the test looks at it.
-                                  last.open_selected = last.open_selected || r.open_selected;
-                                  last.cancelled = last.cancelled || r.cancelled;
-                                  last.dismissed = last.dismissed || r.dismissed;
-                                },
-                                ui::Vec2{800.0F, 600.0F}};
+  std::string data_status;
+  ui_testkit::UiHarness harness{
+      [this](ui::Ui& ui) {
+        UserWavFilesDesk desk{.state = state, .slot = slot, .audio = host, .data_status = data_status};
+        const UserWavFilesResponse r = draw_user_wav_files_page(desk, ui.context());
+        // Each answer is kept until the test looks at it.
+        last.open_selected = last.open_selected || r.open_selected;
+        last.cancelled = last.cancelled || r.cancelled;
+        last.dismissed = last.dismissed || r.dismissed;
+      },
+      ui::Vec2{800.0F, 600.0F}};
   [[nodiscard]] bool enabled(std::string_view name) const {
     const ui::AccessNode* node = harness.find_node(Role::Button, name);
     EXPECT_NE(node, nullptr) << name;

@@ -11,6 +11,7 @@
 #include "zk/frontend_languages/language_document.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
 #include "zk/shell/desktop_state.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::bank_editor_desk {
 namespace {
@@ -48,7 +49,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
         .record = record,
         .store = *banks->store,
         .sources = menu_workshop_screen::bank_job_sources(desktop),
-        .data_status = data.status_line(),
+        .data_status = desktop.data_status_view(),
         .bank_tool = data.bank_tool(),
         .language = tool_language(desktop),
         .bitmaps = &bitmaps,
@@ -68,7 +69,7 @@ bool draw_desktop_bank_editor_window(shell::DesktopState& desktop, ui::Ui& root,
               desktop.start_speech_cue_catalogue_load(
                   bank_preview::speech_cue_catalogue_job(desktop.speech_catalogue_file()));
             },
-        .audio_status = data.audio_status(),
+        .audio_status = desktop.audio_status_view(),
         .retry_audio = [&desktop] { desktop.request_audio_retry(); },
         .returning_to_team = desktop.leave_fields().bank.saved_shell.has_value(),
         .leave = [&desktop] { desktop.leave_current_page(); },

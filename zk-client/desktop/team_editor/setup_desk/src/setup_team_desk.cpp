@@ -22,7 +22,6 @@
 #include "zk/multiplayer/multiplayer_state.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_selectors/scheme_selectors.h"
-#include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
 #include "zk/shell/leave_page.h"
 #include "zk/shell/shell_state.h"
@@ -327,17 +326,17 @@ bool draw_team_list_page(shell::DesktopState& desktop, ui::Ui& ui,
   desk.random_names = [&desktop, &pages, &state](
                           team_library::TeamFields& draft,
                           std::optional<std::size_t> member) -> std::expected<void, std::string> {
-    shell::DesktopAudioRecords& records = desktop.audio_records();
-    std::uint32_t& seed = records.cd.random != nullptr ? *records.cd.random : records.frontend_random;
-    terrain::FrontendRandom random{seed};
-    const team_starters::RandomNamesDesk names{.data_job_idle = pages.slot.empty(),
-                                               .shell_page = pages.shell_page,
-                                               .sub_page = pages.sub_page,
-                                               .names = desktop.data().artwork().random_names,
-                                               .random = random};
-    auto chosen =
-        team_starters::choose_random_team_names(names, storage::starter_target(state), draft, member);
-    if (chosen) seed = random.state;
+    std::expected<void, std::string> chosen;
+    desktop.draw_frontend_random([&](std::uint32_t& seed) {
+      terrain::FrontendRandom random{seed};
+      const team_starters::RandomNamesDesk names{.data_job_idle = pages.slot.empty(),
+                                                 .shell_page = pages.shell_page,
+                                                 .sub_page = pages.sub_page,
+                                                 .names = desktop.data().artwork().random_names,
+                                                 .random = random};
+      chosen = team_starters::choose_random_team_names(names, storage::starter_target(state), draft, member);
+      if (chosen) seed = random.state;
+    });
     return chosen;
   };
   if (banks != nullptr)

@@ -38,6 +38,10 @@ inline constexpr std::size_t kMaxPreviewFileChars = 4'096;
 
 inline constexpr std::string_view kAudioSettingsLoaded = "Audio settings loaded.";
 inline constexpr std::string_view kPatternNotUtf8 = "Saved music file pattern is not UTF-8.";
+inline constexpr std::string_view kMusicFilesRetained = "The previous music files are retained.";
+inline constexpr std::string_view kMusicFilesSaved = "Music files saved.";
+inline constexpr std::string_view kMusicFilesForThisRun =
+    "Music files apply for this run; user storage is unavailable.";
 
 // The settings page's audio preview: the typed game-data file, the channel it plays on (0 Music, 1
 // Effects, 2 Speech), whether its open runs, and what the last click gave.
@@ -70,6 +74,15 @@ void load_audio_records(DesktopAudioRecords& records, audio::AudioHost& host,
                         const ui::StatusLine& audio_status,
                         const std::expected<std::string, base::TextError>& folder,
                         std::span<const std::string> protected_folders);
+
+// Checks `pattern` with track 2; then writes it as the whole content of the music files record (or,
+// without user storage, keeps it for the run) and puts it in force. A refusal says why on the music
+// status, followed by `kMusicFilesRetained`, and leaves the pattern in force as it was.
+// `protected_folders` are the game-data folders no user record may be written into. True when the
+// pattern was put in force.
+[[nodiscard]] bool apply_music_files(DesktopAudioRecords& records,
+                                     std::span<const std::string> protected_folders,
+                                     const std::string& pattern);
 
 // Puts every channel level of `settings` on the host and its live voices.
 void apply_audio_levels(audio::AudioHost& host, const audio_settings::AudioSettings& settings);

@@ -81,6 +81,14 @@ namespace zk::audio {
 class AudioHost;
 }
 
+namespace zk::audio {
+struct ChannelLevel;
+}  // namespace zk::audio
+
+namespace zk::terrain_editor_jobs {
+struct TerrainDesktop;
+}  // namespace zk::terrain_editor_jobs
+
 namespace zk::data_source {
 class ResultHandlers;
 struct FrontendLanguageLoaded;
@@ -130,9 +138,6 @@ namespace zk::terrain_editor {
 struct TerrainEditorState;
 enum class ScenePreviewScaleMode : std::uint8_t;
 }  // namespace zk::terrain_editor
-namespace zk::terrain_editor_jobs {
-struct TerrainDesktop;
-}
 
 namespace zk::scheme_editor_storage {
 struct SchemeEditorState;
@@ -233,6 +238,7 @@ team_editor_storage::TeamListFields& arrange_team_list_fields(DesktopState& desk
 LastBattleSetupState& arrange_last_battle_setup(DesktopState& desktop);
 scheme_editor_storage::SchemeEditorState& arrange_scheme_editor(DesktopState& desktop);
 terrain_editor::TerrainEditorState& arrange_terrain_editor(DesktopState& desktop);
+DesktopAudioRecords& arrange_audio_records(DesktopState& desktop);
 }  // namespace testing
 
 class DesktopState final : public ui::DesktopApp, public controller_input::MatchInputDesktop {
@@ -953,7 +959,6 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // The audio records loaded at start (levels, music file pattern, CD order) and the audio host the
   // settings page acts on: the program's once it is attached, before that a host on the null device.
   void load_audio_records(const std::expected<std::string, base::TextError>& user_folder);
-  [[nodiscard]] DesktopAudioRecords& audio_records();
   [[nodiscard]] const DesktopAudioRecords& audio_records() const;
   [[nodiscard]] audio::AudioHost& audio_host();
   // The program's audio takes over: its host gets the levels in force, and the CD order's shuffles
@@ -967,6 +972,31 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // "Retry audio device" asks the audio for an opening; the audio's next frame takes the request.
   void request_audio_retry();
   [[nodiscard]] bool take_audio_retry_request();
+
+  // The audio records' changes, each named by what happened. The frontend random state is kept
+  // after the Setup's terrain request drew from it; a cosmetic draw (random team names) takes the
+  // one stream the desktop's cosmetic draws share for one call: the program's audio's once attached.
+  void keep_frontend_random(std::uint32_t state);
+  void draw_frontend_random(const std::function<void(std::uint32_t& state)>& draw);
+  // The CD order is read again for a game-data folder with `title_count` titles. The order's page
+  // actions, and the modern menu's variant on one row with the menu sound it asks for afterwards
+  // (frontend_cd::battle_music_action). A row of the order being edited is selected or checked.
+  void reload_cd_order(std::uint8_t title_count);
+  void apply_cd_order_action(std::uint8_t action);
+  [[nodiscard]] std::uint8_t apply_battle_music_action(std::uint8_t action, std::size_t row);
+  void select_cd_row(std::size_t row);
+  void check_cd_row(std::size_t row, bool checked);
+  // One channel's level is staged; "Apply audio settings" puts the staged levels in force.
+  void stage_audio_level(std::size_t channel, audio::ChannelLevel level);
+  // The music files chosen on a settings page: checked, saved and put in force, or refused on the
+  // music status (shell::apply_music_files). True when the pattern was put in force.
+  [[nodiscard]] bool apply_music_files(const std::string& pattern);
+  // The settings page's audio preview: its open runs or ended, its channel was chosen, its last
+  // click's outcome, and its file name field edited in place for one call.
+  void mark_audio_preview_running(bool running);
+  void choose_audio_preview_channel(std::uint8_t channel);
+  void show_audio_preview_status(std::string status);
+  void edit_audio_preview_file(const std::function<void(std::string& file_name)>& edit);
 
   // The game-data folders that no user record may be read from or written into.
   [[nodiscard]] std::vector<std::string> data_protected_folders() const { return protected_folders(); }
@@ -1046,6 +1076,11 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   friend LastBattleSetupState& testing::arrange_last_battle_setup(DesktopState& desktop);
   friend scheme_editor_storage::SchemeEditorState& testing::arrange_scheme_editor(DesktopState& desktop);
   friend terrain_editor::TerrainEditorState& testing::arrange_terrain_editor(DesktopState& desktop);
+
+  // The one cosmetic random stream: the program's audio's once attached, before that the desktop's.
+  [[nodiscard]] std::uint32_t& frontend_random_stream();
+  friend DesktopAudioRecords& testing::arrange_audio_records(DesktopState& desktop);
+  // The terrain editor's view of the desktop for one call holds that stream and the editor's block.
   friend terrain_editor_jobs::TerrainDesktop terrain_desktop_of(DesktopState& desktop,
                                                                 std::string_view setup_terrain_path,
                                                                 bool match_running,

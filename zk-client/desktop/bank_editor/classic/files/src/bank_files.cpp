@@ -233,7 +233,7 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
     if (!desk.slot.empty()) state.catalogue_load_page = desk.page;
   }
   ui::wrapped_label(ui, std::string(desk.catalogue_summary));
-  ui::wrapped_label(ui, std::string(desk.data_status));
+  ui::wrapped_label(ui, desk.data_status.text());
   {
     const bool before = ui.enabled();
     ui.set_enabled(before && idle && selected);
@@ -257,14 +257,14 @@ bool bank_files_page(BankFilesDesk& desk, ui::Ui& ui) {
     if (desk.retry_audio) desk.retry_audio();
     ui::request_repaint(ui.context());
   }
-  ui::wrapped_label(ui, std::string(desk.audio_status));
+  ui::wrapped_label(ui, desk.audio_status.text());
   ui::wrapped_label(
       ui, std::string(storage::bank_library_dirty(state) ? kUnsavedBankChanges : kSavedLibraryUnchanged));
   ui::wrapped_label(ui, state.status);
   const bool catalogue_here = state.catalogue_load_page && *state.catalogue_load_page == desk.page;
   if (!idle && (state.job != storage::BankJob::None || catalogue_here)) {
     if (lists::focus_visible_button(ui, kCancelBankOperation).clicked)
-      storage::cancel_bank_operation(state, desk.slot, desk.data_status, desk.sources, desk.page);
+      storage::cancel_bank_operation(state, desk.slot, desk.data_status.text(), desk.sources, desk.page);
   }
   if (desk.returning_to_team && lists::focus_visible_button_enabled(ui, idle, kAssignAndReturn).clicked &&
       idle) {

@@ -45,6 +45,8 @@ struct Files {
   std::string catalogue_file = "Data/Wav/names.wdb";
   std::string source_folder;
   std::shared_ptr<const assets::AssetStore> game_data;
+  std::string data_status;
+  std::string audio_status;
   std::vector<std::string> loads;
   ui_testkit::UiHarness harness{[this](ui::Ui& ui) {
                                   BankFilesDesk desk{
@@ -53,9 +55,11 @@ struct Files {
                                       .slot = slot,
                                       .audio = host,
                                       .sources = {.game_data = game_data},
+                                      .data_status = data_status,
                                       .catalogue_file_name = &catalogue_file,
                                       .source_bank_folder = &source_folder,
                                       .load_catalogue = [this] { loads.push_back(catalogue_file); },
+                                      .audio_status = audio_status,
                                       .returning_to_team = returning};
                                   bank_files_window(desk, ui.context());
                                 },

@@ -89,14 +89,14 @@ void describe(const ui::Ui& ui, const ui::Response& response, ui::WidgetKind kin
 }
 
 void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices& services, ui::Ui& ui) {
-  shell::DesktopAudioRecords& records = desktop.audio_records();
+  const shell::DesktopAudioRecords& records = desktop.audio_records();
   // A retry asked for on this page is confirmed here once the root frame has opened the output: the
   // page is where the user waits for it (a stale token goes).
   if (services.take_audio_retry_confirmation(desktop, ui.context(), true))
     desktop.show_audio_status(std::string(kAudioOutputReady));
   ui::wrapped_label(ui, "Channel levels");
   for (const ChannelRow& channel : kChannelRows) {
-    audio::ChannelLevel& pending = records.preferences.staged.levels[channel.channel];
+    const audio::ChannelLevel& pending = records.preferences.staged.levels[channel.channel];
     std::uint8_t volume = pending.volume;
     bool muted = pending.muted != 0;
     bool changed = false;
@@ -116,7 +116,9 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
       changed = cued(line, mute).changed || changed;
     });
     if (changed)
-      pending = audio::ChannelLevel{.muted = static_cast<std::uint8_t>(muted ? 1 : 0), .volume = volume};
+      desktop.stage_audio_level(
+          channel.channel,
+          audio::ChannelLevel{.muted = static_cast<std::uint8_t>(muted ? 1 : 0), .volume = volume});
   }
   const audio::AudioOutputState output = desktop.audio_host().output_state();
   const bool open = output == audio::AudioOutputState::Ready || output == audio::AudioOutputState::Suspended;
@@ -136,8 +138,8 @@ void audio_levels_page(shell::DesktopState& desktop, AdditionalSettingsServices&
 }
 
 void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
-  shell::DesktopAudioRecords& records = desktop.audio_records();
-  frontend_cd::CdOrderDesk& cd = records.cd;
+  const shell::DesktopAudioRecords& records = desktop.audio_records();
+  const frontend_cd::CdOrderDesk& cd = records.cd;
   ui::wrapped_label(ui, kMusicTracksNote);
   std::optional<std::uint8_t> clicked;
   ui::left_to_right_row(ui, [&](ui::Ui& line) {
@@ -148,7 +150,7 @@ void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
       if (!clicked || entry.action > *clicked) clicked = entry.action;
     }
   });
-  if (clicked) frontend_cd::cd_order_action(cd, *clicked);
+  if (clicked) desktop.apply_cd_order_action(*clicked);
   (void)ui::ui_separator(ui);
   ui::wrapped_label(ui, "Game music files (additional setting, not part of the original game)");
   ui::wrapped_label(
@@ -176,7 +178,7 @@ void music_order_page(shell::DesktopState& desktop, ui::Ui& ui) {
     if (button(line, "Apply music files").clicked) chosen = edit.text;
     if (button(line, "Default music files").clicked) chosen = std::string(kDefaultMusicPattern);
   });
-  if (chosen && apply_music_files(records, desktop.data_protected_folders(), *chosen)) edit.text = *chosen;
+  if (chosen && desktop.apply_music_files(*chosen)) edit.text = *chosen;
   {
     const ui::WidgetMemoryGuard guard(ui.context());
     guard.memory().put(edit_id, std::move(edit));

@@ -289,7 +289,7 @@ void audio_options_tab(shell::DesktopState& desktop, OriginalSettingsState& stat
 void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& services,
                        OriginalSettingsState& state, ui::Ui& page, DialogGeometry& geometry) {
   const frontend_menu::FrontendStringTables& strings = services.string_tables();
-  frontend_cd::CdOrderDesk& cd = desktop.audio_records().cd;
+  const frontend_cd::CdOrderDesk& cd = desktop.audio_records().cd;
   const ui::Rect list =
       dialog_geometry::template_control_rect(geometry, 2092, DialogUnitsRect{42, 28, 178, 148});
   frontend_controls::paint_bevel(
@@ -313,17 +313,19 @@ void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& s
       const auto [time, pointer] = ui::with_input(page.context(), [](ui::InputState& input) {
         return std::pair{input.time, input.pointer};
       });
-      frontend_cd::CdOrder& order = *cd.order;
+      const frontend_cd::CdOrder& order = *cd.order;
       (void)ui::scroll_area_show(
           region, ui::ScrollArea{.id_salt = ui::widget_id_from_key("original-cd-rows").value},
           [&](ui::Ui& rows) {
             const std::size_t count = std::min(order.rows.size(), frontend_cd::kCdOrderWords);
             for (std::size_t i = 0; i < count; ++i) {
-              frontend_cd::CdOrderRow& row = order.rows[i];
+              const frontend_cd::CdOrderRow& row = order.rows[i];
               const auto track = row.word & frontend_cd::kTitleMask;
               const std::string name = services.cd_track_name(track).value_or(fmt::format("Track {}", track));
               ui::Ui line = ui::ui_new_child(rows, ui::UiBuilder{.id_salt = i, .layout = 0});
-              const ui::Response box = ui::toggle_button(line, ui::widget_text_from_str(""), row.checked);
+              bool checked = row.checked;
+              const ui::Response box = ui::toggle_button(line, ui::widget_text_from_str(""), checked);
+              if (box.changed) desktop.check_cd_row(i, checked);
               ui::update_widget_node(line.context(), box.id,
                                      [&](ui::AccessNode& node) { node.label = "Include " + name; });
               if (list_text) hints::accessible_text_node(line, box, list_text);
@@ -337,7 +339,7 @@ void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& s
               if (list_text) hints::accessible_text_node(line, entry, list_text);
               frontend_controls::paint_focus_cue(line, entry, selected ? kWhite : kBlack, kDottedOutline);
               if (entry.clicked) {
-                order.selected = i;
+                desktop.select_cd_row(i);
                 if (!released) sound = true;
                 if (released && pointer) {
                   const bool second =
@@ -347,7 +349,7 @@ void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& s
                       std::hypot(pointer->x - state.cd_last_click->pointer.x,
                                  pointer->y - state.cd_last_click->pointer.y) <= kDoubleClickDistance;
                   if (second) {
-                    row.checked = !row.checked;
+                    desktop.check_cd_row(i, !row.checked);
                     state.cd_last_click.reset();
                   } else {
                     state.cd_last_click = CdRowClick{i, time, *pointer};
@@ -380,7 +382,7 @@ void music_options_tab(shell::DesktopState& desktop, OriginalSettingsServices& s
     hints::describe_from_source(page, button, strings, entry.control);
     if (button.clicked) command = entry.command;
   }
-  if (command) frontend_cd::cd_order_action(cd, *command);
+  if (command) desktop.apply_cd_order_action(*command);
   dialog_geometry::apply_dialog_tab_order(geometry, page);
 }
 

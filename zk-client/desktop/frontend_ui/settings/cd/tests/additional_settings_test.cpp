@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "shell_arrangement.h"
 #include "zk/settings_cd/music_files.h"
 #include "zk/shell/audio_records.h"
 #include "zk/shell/desktop_state.h"
@@ -110,12 +111,14 @@ TEST(AdditionalSettings, APatternWithoutPlaceholderKeepsThePreviousMusicFiles) {
   ASSERT_NE(field, nullptr);
   EXPECT_EQ(field->value, "music/Track{NN}.oggx");
 
-  const bool applied = apply_music_files(rig.desktop->audio_records(), {}, "Music/Song.ogg");
+  const bool applied =
+      shell::apply_music_files(shell::testing::arrange_audio_records(*rig.desktop), {}, "Music/Song.ogg");
   EXPECT_FALSE(applied);
   EXPECT_EQ(rig.desktop->audio_records().music_status,
             "The music file pattern needs {NN} or {N} for the track number. The previous music files are "
             "retained.");
-  EXPECT_FALSE(apply_music_files(rig.desktop->audio_records(), {}, "../{NN}.ogg"));
+  EXPECT_FALSE(
+      shell::apply_music_files(shell::testing::arrange_audio_records(*rig.desktop), {}, "../{NN}.ogg"));
   EXPECT_TRUE(rig.desktop->audio_records().music_status.starts_with("Invalid music file path: "));
 }
 
@@ -128,7 +131,8 @@ TEST(AdditionalSettings, DefaultMusicFilesAreSavedAndReadBackByANewDesktop) {
   EXPECT_EQ(rig.music_file(), "music/Track{NN}.ogg");
   EXPECT_EQ(rig.harness.find_node(Role::TextInput, "Game music file pattern")->value, "music/Track{NN}.ogg");
 
-  ASSERT_TRUE(apply_music_files(rig.desktop->audio_records(), {}, "Music\\CD{N}.FLAC"));
+  ASSERT_TRUE(
+      shell::apply_music_files(shell::testing::arrange_audio_records(*rig.desktop), {}, "Music\\CD{N}.FLAC"));
   rig.start();
   EXPECT_EQ(rig.desktop->audio_records().music_pattern, "Music\\CD{N}.FLAC");
   EXPECT_EQ(music_pattern_in_force(rig.desktop->audio_records()), "Music\\CD{N}.FLAC");
@@ -136,7 +140,7 @@ TEST(AdditionalSettings, DefaultMusicFilesAreSavedAndReadBackByANewDesktop) {
 
 TEST(AdditionalSettings, WithoutUserStorageThePatternAppliesForTheRun) {
   shell::DesktopAudioRecords records;
-  ASSERT_TRUE(apply_music_files(records, {}, "T{N}.wav"));
+  ASSERT_TRUE(shell::apply_music_files(records, {}, "T{N}.wav"));
   EXPECT_EQ(records.music_status, "Music files apply for this run; user storage is unavailable.");
   EXPECT_EQ(records.music_pattern, "T{N}.wav");
 }
@@ -235,7 +239,7 @@ TEST(AdditionalSettings, TheAudioDevicePageConfirmsARetryOnceItsTokenIsTaken) {
 
 TEST(AdditionalSettings, WithoutACdOrderOnlyDefaultCdCanBeEnabled) {
   BodyRig rig;
-  rig.desktop->audio_records().cd.order.reset();
+  shell::testing::arrange_audio_records(*rig.desktop).cd.order.reset();
   rig.harness.frame();
   for (std::string_view name :
        {"Move up", "Move down", "Shuffle CD", "Apply CD order", "Cancel CD changes"}) {

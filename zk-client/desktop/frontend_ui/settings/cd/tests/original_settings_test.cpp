@@ -270,7 +270,7 @@ TEST(OriginalSettingsPage, AFailedPlayKeepsThePlaybackAndStillAdvances) {
 
 TEST(OriginalSettingsPage, CdRowsFlipOnADoubleClickAndNeverExceedNine) {
   PageRig rig;
-  frontend_cd::CdOrderDesk& cd = rig.desktop->audio_records().cd;
+  frontend_cd::CdOrderDesk& cd = shell::testing::arrange_audio_records(*rig.desktop).cd;
   cd.title_count = 9;
   cd.order = frontend_cd::default_cd_order(9).value();
   rig.state.page_choice = kMusicOptionsTab;
@@ -292,7 +292,7 @@ TEST(OriginalSettingsPage, CdRowsFlipOnADoubleClickAndNeverExceedNine) {
 
 TEST(OriginalSettingsPage, ClicksOnDifferentRowsOnlyMoveTheSelectionAndAThirdClickStartsAgain) {
   PageRig rig;
-  frontend_cd::CdOrderDesk& cd = rig.desktop->audio_records().cd;
+  frontend_cd::CdOrderDesk& cd = shell::testing::arrange_audio_records(*rig.desktop).cd;
   cd.title_count = 9;
   cd.order = frontend_cd::default_cd_order(9).value();
   rig.state.page_choice = kMusicOptionsTab;
@@ -315,7 +315,7 @@ TEST(OriginalSettingsPage, ClicksOnDifferentRowsOnlyMoveTheSelectionAndAThirdCli
 
 TEST(OriginalSettingsPage, WithoutACdOrderTheListIsUnavailableAndTheButtonsDisabled) {
   PageRig rig;
-  rig.desktop->audio_records().cd.order.reset();
+  shell::testing::arrange_audio_records(*rig.desktop).cd.order.reset();
   rig.state.page_choice = kMusicOptionsTab;
   rig.harness.frame();
   for (std::string_view name : {"Select all", "Deselect all"}) {
@@ -385,7 +385,7 @@ TEST(OriginalSettingsPage, EndToEndFromTheSettingsEntryThroughEveryRecord) {
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Music order tools"));
   rig.harness.frame();
   ASSERT_TRUE(rig.harness.click_node(Role::Button, "Default CD"));
-  frontend_cd::CdOrderDesk& cd = rig.desktop->audio_records().cd;
+  frontend_cd::CdOrderDesk& cd = shell::testing::arrange_audio_records(*rig.desktop).cd;
   ASSERT_TRUE(cd.order.has_value());
   cd.order->selected = 0;
   const std::uint32_t first = cd.order->rows[0].word;

@@ -20,7 +20,6 @@
 #include "zk/audio_settings/audio_settings.h"
 #include "zk/platform/audio.h"
 #include "zk/preferences/audio_preferences.h"
-#include "zk/settings_cd/music_files.h"
 #include "zk/settings_file/record_storage.h"
 #include "zk/shell/audio_records.h"
 #include "zk/testkit/game_folder.h"
@@ -53,7 +52,7 @@ struct Saves {
   }
   // Saves version `v` of both records as the pages' Apply buttons do; true when both succeeded.
   bool save(std::size_t v) {
-    const bool music = apply_music_files(records, {}, kPatterns[v]);
+    const bool music = shell::apply_music_files(records, {}, kPatterns[v]);
     records.preferences.staged = levels(v);
     preferences::save_audio_preferences(*host, records.preferences, {});
     return music && host->level(audio::AudioChannel::Effects) == levels(v).levels[1];

@@ -135,7 +135,7 @@ class DesktopPlayServices final : public menu_play::PlayServices {
                                                   std::string_view status) override {
     if (auto started = start_setup_landscape(desktop_, terrain_, plan.request, plan.mode, status); !started)
       return started;
-    desktop_.audio_records().frontend_random = random_state;
+    desktop_.keep_frontend_random(random_state);
     return {};
   }
   // The shell's terrain editor stacked on the setup. Where the menu shows its own terrain tool for

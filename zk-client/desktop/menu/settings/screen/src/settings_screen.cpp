@@ -79,12 +79,12 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
   // ---- Audio ----
   pages::AudioLevels& audio_levels() override { return levels_; }
   void apply_audio_levels() override {
-    audio_settings::AudioSettings& staged = desktop_->audio_records().preferences.staged;
     for (std::size_t channel = 0; channel < levels_.size(); ++channel)
-      staged.levels[channel] = audio::ChannelLevel{
-          .muted = levels_[channel].muted, .volume = std::min<std::uint8_t>(levels_[channel].level, 100)};
+      desktop_->stage_audio_level(
+          channel, audio::ChannelLevel{.muted = levels_[channel].muted,
+                                       .volume = std::min<std::uint8_t>(levels_[channel].level, 100)});
     // The playing voices follow at once; the record is written when the page is left.
-    shell::apply_audio_levels(desktop_->audio_host(), staged);
+    shell::apply_audio_levels(desktop_->audio_host(), desktop_->audio_records().preferences.staged);
   }
   std::string save_audio_preferences() override {
     desktop_->apply_audio_settings();
@@ -205,11 +205,10 @@ class DesktopSettings final : public pages::SettingsDesktop, public pages::Reset
     return entries;
   }
   void edit_music_order(std::uint8_t kind, std::size_t entry) override {
-    frontend_cd::CdOrderDesk& cd = desktop_->audio_records().cd;
     // The edit saves the order; a refusal or a failed save is told in the footer.
-    if (frontend_cd::battle_music_action(cd, kind, entry) == kFailureSound) {
+    if (desktop_->apply_battle_music_action(kind, entry) == kFailureSound) {
       refuse();
-      fields_->footer = cd.status;
+      fields_->footer = desktop_->audio_records().cd.status;
     }
   }
   // The track's music file of the opened game data plays alone on the Music channel, in place of

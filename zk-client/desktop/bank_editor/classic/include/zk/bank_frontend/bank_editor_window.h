@@ -16,6 +16,7 @@
 #include "zk/data_detection/bank_tool_file.h"
 #include "zk/dialog_geometry/dialog_geometry.h"
 #include "zk/ui/geometry.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::audio {
 class AudioHost;
@@ -77,8 +78,9 @@ struct BankEditorWindowDesk {
   // The opened game data (its identity keys the tool cache), its folder and generation, the user
   // folder.
   bank_editor_storage::BankJobSources sources;
-  // The data source's status line: the sentence of a job that ended without its answer.
-  std::string_view data_status;
+  // The data source's status line: the sentence of a job that ended without its answer. The line is
+  // read where it is needed, so that a write to it earlier in the frame is seen.
+  ui::StatusLine data_status;
   // The tool's bytes the game data's inspection read; none without a readable tool.
   data_detection::BankToolBytes bank_tool;
   // The front end's text language.
@@ -98,7 +100,7 @@ struct BankEditorWindowDesk {
   std::string* source_bank_folder_field = nullptr;
   std::string_view catalogue_summary;
   std::function<void()> load_catalogue{};
-  std::string_view audio_status;
+  ui::StatusLine audio_status;
   std::function<void()> retry_audio{};
   bool returning_to_team = false;
   bool high_contrast = false;

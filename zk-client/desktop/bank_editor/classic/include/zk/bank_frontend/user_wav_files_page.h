@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::assets {
 struct AssetStore;
@@ -62,7 +63,8 @@ struct UserWavFilesDesk {
   data_source::DataJobSlot& slot;
   audio::AudioHost& audio;
   bank_editor_storage::BankJobSources sources;
-  std::string_view data_status;
+  // The data source's status line, read when a cancel settles the bank job.
+  ui::StatusLine data_status;
   // The folder typed in the game-data panel, protected like the game data.
   std::string_view typed_data_folder;
 };

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "zk/bank_editor_storage/bank_editing_state.h"
+#include "zk/ui/status_line.h"
 
 namespace zk::audio {
 class AudioHost;
@@ -63,7 +64,8 @@ struct BankFilesDesk {
   data_source::DataJobSlot& slot;
   audio::AudioHost& audio;
   bank_editor_storage::BankJobSources sources;
-  std::string_view data_status;
+  // The data source's and the audio's status lines, read where they are shown.
+  ui::StatusLine data_status;
   // The speech cue catalogue's file and source bank folder fields, a loaded catalogue's summary, and
   // the start of its load; none leaves the catalogue commands out.
   std::string* catalogue_file_name = nullptr;
@@ -73,7 +75,7 @@ struct BankFilesDesk {
   std::function<void()> load_catalogue{};
   // The page shown, for a catalogue load it started.
   bank_editor_storage::BankPage page{};
-  std::string_view audio_status;
+  ui::StatusLine audio_status;
   std::function<void()> retry_audio{};
   // The editor was opened from the team editor, and its leave.
   bool returning_to_team = false;
