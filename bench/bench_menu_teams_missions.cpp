@@ -12,6 +12,7 @@
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_missions/missions_page.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
 #include "zk/ui/ui.h"
@@ -27,7 +28,7 @@ class TeamsDesktop final : public menu_teams::TeamsPageDesktop {
  public:
   bool data_job_idle() const override { return true; }
   std::string status_line() const override { return {}; }
-  void start_library_load(menu_teams::TeamsEditorState&) override {}
+  void start_library_load(menu_teams::TeamsEditorState&, team_editor_storage::TeamEditorState&) override {}
   std::expected<void, std::string> start_library_save(const team_library::TeamLibraryDocument&) override {
     return {};
   }
@@ -37,7 +38,7 @@ class TeamsDesktop final : public menu_teams::TeamsPageDesktop {
     return std::unexpected(std::string());
   }
   void sync_play_teams() override {}
-  void visit_started(menu_teams::TeamsEditorState&) override {}
+  void visit_started(menu_teams::TeamsEditorState&, team_editor_storage::TeamEditorState&) override {}
   void play_cached_sound(std::uint8_t) override {}
 
  private:
@@ -111,6 +112,7 @@ class PageApp final : public ui::DesktopApp {
 void BM_TeamsFrame200Teams(benchmark::State& state) {
   TeamsDesktop desktop;
   menu_teams::TeamsEditorState teams;
+  team_editor_storage::TeamEditorState pages;
   menu_teams::TeamsPageState page;
   team_library::TeamLibrary library;
   for (std::uint64_t id = 1; id <= 200; ++id) {
@@ -121,12 +123,12 @@ void BM_TeamsFrame200Teams(benchmark::State& state) {
     library.teams.push_back({id, record});
   }
   library.next_team_id = 201;
-  teams.library = team_library::open_team_library_document(std::move(library));
+  pages.library_state = team_library::open_team_library_document(std::move(library));
   teams.ready = true;
   teams.load_requested = true;
-  menu_teams::select_team_for_editing(teams, true, 1);
+  menu_teams::select_team_for_editing(pages, true, 1);
   PageApp app([&](menu::MenuFrame& frame, const ui::Rect& rect) {
-    benchmark::DoNotOptimize(menu_teams::menu_teams_page(desktop, teams, page, frame, rect, 1.0));
+    benchmark::DoNotOptimize(menu_teams::menu_teams_page(desktop, teams, pages, page, frame, rect, 1.0));
   });
   bench_frames::FrameRunner frames(app, {1280.0F, 800.0F});
   frames.measure(state, {});

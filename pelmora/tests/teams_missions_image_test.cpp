@@ -24,6 +24,7 @@
 #include "zk/menu_missions/missions_page.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/testkit/game_folder.h"
 #include "zk/testkit/team_writer.h"
 #include "zk/ui/input.h"
@@ -54,7 +55,7 @@ class PictureTeamsDesktop final : public menu_teams::TeamsPageDesktop {
  public:
   bool data_job_idle() const override { return true; }
   std::string status_line() const override { return {}; }
-  void start_library_load(menu_teams::TeamsEditorState&) override {}
+  void start_library_load(menu_teams::TeamsEditorState&, team_editor_storage::TeamEditorState&) override {}
   std::expected<void, std::string> start_library_save(const team_library::TeamLibraryDocument&) override {
     return {};
   }
@@ -64,7 +65,7 @@ class PictureTeamsDesktop final : public menu_teams::TeamsPageDesktop {
     return std::unexpected(std::string("none"));
   }
   void sync_play_teams() override {}
-  void visit_started(menu_teams::TeamsEditorState&) override {}
+  void visit_started(menu_teams::TeamsEditorState&, team_editor_storage::TeamEditorState&) override {}
   void play_cached_sound(std::uint8_t) override {}
 
  private:
@@ -111,7 +112,7 @@ class TeamsMissionsPages final : public menu::MenuScreenPages {
   bool screen_page(menu::MenuState& state, menu::MenuFrame& frame, const ui::Rect& content,
                    MenuScreen screen) override {
     if (screen == MenuScreen::Teams) {
-      (void)menu_teams::menu_teams_page(teams_desktop, teams, teams_page, frame, content,
+      (void)menu_teams::menu_teams_page(teams_desktop, teams, team_pages, teams_page, frame, content,
                                         state.transition_start);
       return true;
     }
@@ -125,6 +126,7 @@ class TeamsMissionsPages final : public menu::MenuScreenPages {
 
   PictureTeamsDesktop teams_desktop;
   menu_teams::TeamsEditorState teams;
+  team_editor_storage::TeamEditorState team_pages;
   menu_teams::TeamsPageState teams_page;
   PictureMissionsDesktop missions_desktop;
   menu_missions::MissionsPageView missions;
@@ -161,10 +163,10 @@ class TeamsMissionsImageTest : public pelmora_pictures::PictureTest {
                      {3, record("Crabs", 75, "Default", {5, 5, 0}, 55)},
                      {4, record("Dragonflies", 0, "", {0, 0, 0}, 0)}};
     library.next_team_id = 5;
-    pages_.teams.library = team_library::open_team_library_document(std::move(library));
+    pages_.team_pages.library_state = team_library::open_team_library_document(std::move(library));
     pages_.teams.ready = true;
     pages_.teams.load_requested = true;
-    menu_teams::select_team_for_editing(pages_.teams, true, 3);
+    menu_teams::select_team_for_editing(pages_.team_pages, true, 3);
   }
 
   TeamsMissionsPages pages_;
@@ -191,11 +193,11 @@ TEST_F(TeamsMissionsImageTest, TheStatisticsTable) {
 TEST_F(TeamsMissionsImageTest, TheLeaveQuestionAfterAnUnsavedTeamEdit) {
   if (!surface_ready()) return;
   teams_library();
-  ASSERT_TRUE(pages_.teams.working_team.has_value());
-  team_library::TeamFields edited = *pages_.teams.working_team;
+  ASSERT_TRUE(pages_.team_pages.field_draft.has_value());
+  team_library::TeamFields edited = *pages_.team_pages.field_draft;
   edited.name = "Hermit Crabs";
-  menu_teams::replace_working_team(pages_.teams, std::move(edited));
-  ASSERT_EQ(menu_teams::request_teams_leave(pages_.teams), menu_teams::TeamsLeave::Ask);
+  menu_teams::replace_working_team(pages_.team_pages, std::move(edited));
+  ASSERT_EQ(menu_teams::request_teams_leave(pages_.teams, pages_.team_pages), menu_teams::TeamsLeave::Ask);
   press_back_ = true;
   const std::vector<std::uint8_t> pixels = picture("teams", 4);
   EXPECT_EQ(pages_.teams_page.overlay, menu_teams::TeamsOverlay::LeaveQuestion) << "Back asked";

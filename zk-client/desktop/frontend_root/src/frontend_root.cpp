@@ -321,16 +321,13 @@ struct OriginalRootFrame::Records {
   scheme_frontend_desktop::OriginalSchemeEditor schemes;
   // The supplied About document and its load, shared with the result handlers that accept it.
   std::shared_ptr<frontend_ui::AboutFields> about = std::make_shared<frontend_ui::AboutFields>();
-  std::shared_ptr<ModernTeams> teams;
+  std::shared_ptr<ModernTeams> teams = std::make_shared<ModernTeams>();
   // The network game's match: its start, the end reason it shares and the shared replay it leaves.
   multiplayer_tick::DesktopNetworkMatch network_match;
-
-  explicit Records(team_editor_storage::TeamEditorState* shared)
-      : teams(shared != nullptr ? std::make_shared<ModernTeams>(*shared) : std::make_shared<ModernTeams>()) {}
 };
 
 OriginalRootFrame::OriginalRootFrame(RootFrameParts parts)
-    : parts_(std::move(parts)), records_(std::make_unique<Records>(parts_.team_editor)) {
+    : parts_(std::move(parts)), records_(std::make_unique<Records>()) {
   if (!parts_.audio) parts_.audio = std::make_unique<FrontendAudio>();
   if (!parts_.match_host) parts_.match_host = std::make_unique<match_hosting::MatchHost>();
   if (!parts_.local_match) parts_.local_match = desktop_match::desktop_local_match_flow(std::nullopt);
@@ -899,12 +896,7 @@ void install_frontend_root(DesktopState& desktop, RootFrameParts parts) {
   std::shared_ptr<bank_editor_storage::BankLibraryStore> bank_library = std::move(parts.bank_library);
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library = std::move(parts.scheme_library);
   std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain = std::move(parts.terrain);
-  // The modern Teams screen is made over the desktop's team pages' state, which it edits for the run.
-  std::unique_ptr<OriginalRootFrame> root;
-  desktop.edit_team_editor([&parts, &root](team_editor_storage::TeamEditorState& shared) {
-    parts.team_editor = &shared;
-    root = std::make_unique<OriginalRootFrame>(std::move(parts));
-  });
+  auto root = std::make_unique<OriginalRootFrame>(std::move(parts));
   root->use_scene_preview(scene_preview);
   std::shared_ptr<frontend_ui::AboutFields> about = root->about_fields();
   std::shared_ptr<ModernTeams> teams = root->modern_teams();

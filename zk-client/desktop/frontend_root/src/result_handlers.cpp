@@ -258,18 +258,30 @@ class ModernTeamLibrary final : public data_source::UserContentLibrary {
   ModernTeamLibrary(shell::DesktopState& desktop, ModernTeams* teams) : desktop_(desktop), teams_(teams) {}
   bool take_loaded(data_source::DataSourceState& /*state*/,
                    const data_source::UserContentLoaded& loaded) override {
-    if (teams_page_job()) return take_team_library_loaded(*teams_, loaded);
+    if (teams_page_job()) {
+      bool taken = false;
+      desktop_.edit_team_editor([&](team_editor_storage::TeamEditorState& pages) {
+        taken = take_team_library_loaded(*teams_, pages, loaded);
+      });
+      return taken;
+    }
     return take_team_editor_loaded(desktop_, loaded);
   }
   bool take_saved(data_source::DataSourceState& /*state*/,
                   const data_source::UserContentSaved& saved) override {
-    if (teams_page_job()) return take_team_library_saved(*teams_, saved);
+    if (teams_page_job()) {
+      bool taken = false;
+      desktop_.edit_team_editor([&](team_editor_storage::TeamEditorState& pages) {
+        taken = take_team_library_saved(pages, saved);
+      });
+      return taken;
+    }
     return take_team_editor_saved(desktop_, saved);
   }
 
  private:
   [[nodiscard]] bool teams_page_job() const {
-    return teams_ != nullptr && team_editor_storage::storage_owner(teams_->editor.shared) ==
+    return teams_ != nullptr && team_editor_storage::storage_owner(desktop_.team_editor()) ==
                                     team_editor_storage::StorageOwner::TeamsPage;
   }
 

@@ -153,7 +153,6 @@ class OriginalBankDesktop : public ::testing::Test {
     root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
         .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()),
         .local_match = flow_,
-        .team_editor = &shell::testing::arrange_team_editor(*desktop_),
     });
     // The page services over the root frame's bank editor, as the program installs them: the leave
     // hands the bank chosen there to the team.

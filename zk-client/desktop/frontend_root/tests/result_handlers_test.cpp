@@ -379,8 +379,7 @@ TEST_F(ResultHandlersTest, ALibraryJobIsAnsweredByTheFrontEndThatStartedIt) {
       {"the original-style load off the team pages", storage::StorageOwner::ClassicPages, false,
        shell::ShellPage::Home, storage::kNoSavedTeamLibrary, false},
   };
-  auto teams =
-      std::make_shared<team_setup_desk::ModernTeams>(shell::testing::arrange_team_editor(*d_.desktop));
+  auto teams = std::make_shared<team_setup_desk::ModernTeams>();
   std::unique_ptr<data_source::ResultHandlers> handlers =
       desktop_result_handlers(*d_.desktop, flow_, nullptr, nullptr, teams);
   storage::TeamEditorState& record = shell::testing::arrange_team_editor(*d_.desktop);

@@ -87,7 +87,6 @@ class SetupTeamsWalk : public ::testing::TestWithParam<bool> {
     root_ = std::make_unique<OriginalRootFrame>(RootFrameParts{
         .match_host = desktop_match::hosted_match(std::nullopt, flow_->match_end()),
         .local_match = flow_,
-        .team_editor = &shell::testing::arrange_team_editor(*desktop_),
     });
     desktop_->set_page_services(desktop_page_services(flow_));
     desktop_->set_result_handlers(desktop_result_handlers(*desktop_, flow_, nullptr, nullptr,

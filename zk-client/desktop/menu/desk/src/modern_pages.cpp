@@ -56,7 +56,7 @@ class DesktopPlayLink final : public play_link::PlayLinkDesktop {
     return teams_.link.state == play_link::LinkState::None ? nullptr : &teams_.play;
   }
   [[nodiscard]] std::span<const team_library::LibraryTeam> library_teams() const override {
-    return teams_.editor.library.current.teams;
+    return desktop_.team_editor().library_state.current.teams;
   }
   [[nodiscard]] play_link::PlaySetupTeams setup_teams() const override {
     return {.positions = desktop_.shell().pool_slots, .tumbet_counts = flow_.state().settings.tumbet_counts};
@@ -91,7 +91,8 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   [[nodiscard]] bool data_job_idle() const override { return desktop_.data().slot.empty(); }
   [[nodiscard]] std::string status_line() const override { return desktop_.data().status_line(); }
 
-  void start_library_load(menu_teams::TeamsEditorState& state) override {
+  void start_library_load(menu_teams::TeamsEditorState& state,
+                          team_editor_storage::TeamEditorState& pages) override {
     const std::optional<std::string>& folder = desktop_.user_folder();
     if (!folder) {
       // Without user storage the library lives for the run, seeded with the starter teams.
@@ -100,16 +101,16 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
     }
     // The setup's team operations or a quick game already read the saved library into the one
     // working library: reading it again would drop what they added.
-    if (state.shared.library_loaded) {
+    if (pages.library_loaded) {
       state.ready = true;
       return;
     }
     if (auto started = team_editor_storage::start_team_library_load(desktop_.data_job_slot(), *folder);
         !started) {
-      state.status = started.error();
+      pages.team_status = started.error();
       return;
     }
-    menu_teams::mark_teams_load(state);
+    menu_teams::mark_teams_load(pages);
   }
 
   [[nodiscard]] std::expected<void, std::string> start_library_save(
@@ -162,14 +163,15 @@ class DesktopTeams final : public menu_teams::TeamsPageDesktop {
   // A new visit answers the Play page's request: the battle's teams are found in the library (those
   // found are linked to their library teams), and the team to edit, or a new team, is selected. A
   // visit that does not come from the Setup page drops the request.
-  void visit_started(menu_teams::TeamsEditorState& state) override {
+  void visit_started(menu_teams::TeamsEditorState& state,
+                     team_editor_storage::TeamEditorState& pages) override {
     play_link::TeamEditorLink& link = teams_.link;
     if (desktop_.page() != shell::ShellPage::Setup) {
       link.state = play_link::LinkState::None;
       return;
     }
     if (link.state == play_link::LinkState::None || link.request == play_link::LinkRequest::Handled) return;
-    const std::optional<std::string> refused = play_link::answer_link_request(link, state);
+    const std::optional<std::string> refused = play_link::answer_link_request(link, state, pages);
     play_link::PlayTeamsState& play = teams_.play;
     for (std::size_t i = 0; i < link.found.size() && i < play.slots.size(); ++i)
       if (link.found[i].first) play.slots[i] = {true, link.found[i].second};
@@ -320,16 +322,19 @@ class ModernMenuPages final : public menu::MenuScreenPages {
     switch (screen) {
       case menu::MenuScreen::Teams: {
         teams_desktop_.lend_frame(&frame);
-        const bool leave = menu_teams::menu_teams_page(teams_desktop_, teams_->editor, teams_->page, frame,
-                                                       content, state.transition_start);
+        bool leave = false;
+        desktop_.edit_team_editor([&](team_editor_storage::TeamEditorState& pages) {
+          leave = menu_teams::menu_teams_page(teams_desktop_, teams_->editor, pages, teams_->page, frame,
+                                              content, state.transition_start);
+        });
         teams_desktop_.lend_frame(nullptr);
         // The voice choices offer the saved banks: they are read once the page's own jobs are done.
         load_saved_banks(desktop_, *teams_->banks);
         // Confirm edits the focused team; on the team the form already shows it has nothing to do,
         // so the footer does not offer it there.
-        if (teams_->page.overlay == menu_teams::TeamsOverlay::None && teams_->editor.selection &&
-            frame.focus.focused ==
-                ui::widget_id_from_key_index(menu_teams::kTeamsRosterKey, *teams_->editor.selection))
+        const std::optional<std::uint64_t>& selected = desktop_.team_editor().selected_team;
+        if (teams_->page.overlay == menu_teams::TeamsOverlay::None && selected &&
+            frame.focus.focused == ui::widget_id_from_key_index(menu_teams::kTeamsRosterKey, *selected))
           state.page_prompts = std::vector<menu::MenuPromptEntry>{{menu::MenuAction::Extra, "Randomise"},
                                                                   {menu::MenuAction::Back, "Back"}};
         if (leave && !frame.focus.actions.back) state.events.push_back({menu::MenuRootEventKind::Back, 0});

@@ -26,92 +26,74 @@ std::string team_kind_label(std::int64_t control_word, std::string_view extra) {
   return fmt::format("{} · {}", kind, extra);
 }
 
-TeamsEditorState::TeamsEditorState()
-    : own_(std::make_unique<team_editor_storage::TeamEditorState>()),
-      shared(*own_),
-      selection(shared.selected_team),
-      library(shared.library_state),
-      status(shared.team_status),
-      working_team(shared.field_draft),
-      remembered_skill(shared.last_computer_difficulty) {}
-
-TeamsEditorState::TeamsEditorState(team_editor_storage::TeamEditorState& pages)
-    : shared(pages),
-      selection(pages.selected_team),
-      library(pages.library_state),
-      status(pages.team_status),
-      working_team(pages.field_draft),
-      remembered_skill(pages.last_computer_difficulty) {}
-
-TeamsEditorState::~TeamsEditorState() = default;
-
-TeamStorageOperation teams_storage_operation(const TeamsEditorState& state) noexcept {
+TeamStorageOperation teams_storage_operation(const team_editor_storage::TeamEditorState& pages) noexcept {
   namespace storage = team_editor_storage;
-  if (storage::storage_owner(state.shared) != storage::StorageOwner::TeamsPage)
-    return TeamStorageOperation::Idle;
-  return std::holds_alternative<storage::SavePending>(state.shared.pending_storage)
-             ? TeamStorageOperation::Saving
-             : TeamStorageOperation::Loading;
+  if (storage::storage_owner(pages) != storage::StorageOwner::TeamsPage) return TeamStorageOperation::Idle;
+  return std::holds_alternative<storage::SavePending>(pages.pending_storage) ? TeamStorageOperation::Saving
+                                                                             : TeamStorageOperation::Loading;
 }
 
-void mark_teams_load(TeamsEditorState& state) {
-  state.shared.pending_storage =
-      team_editor_storage::LoadPending{team_editor_storage::StorageOwner::TeamsPage};
+void mark_teams_load(team_editor_storage::TeamEditorState& pages) {
+  pages.pending_storage = team_editor_storage::LoadPending{team_editor_storage::StorageOwner::TeamsPage};
 }
 
-void mark_teams_save(TeamsEditorState& state) {
-  state.shared.pending_storage =
-      team_editor_storage::SavePending{state.library.current, team_editor_storage::StorageOwner::TeamsPage};
+void mark_teams_save(team_editor_storage::TeamEditorState& pages) {
+  pages.pending_storage = team_editor_storage::SavePending{pages.library_state.current,
+                                                           team_editor_storage::StorageOwner::TeamsPage};
 }
 
-void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t team_id) {
-  state.working_team =
-      select ? team_editor_storage::library_team_fields(state.library.current, team_id) : std::nullopt;
-  if (!state.working_team) {
-    state.selection.reset();
-    state.remembered_skill = kDefaultComputerSkill;
+void select_team_for_editing(team_editor_storage::TeamEditorState& pages, bool select,
+                             std::uint64_t team_id) {
+  pages.field_draft =
+      select ? team_editor_storage::library_team_fields(pages.library_state.current, team_id) : std::nullopt;
+  if (!pages.field_draft) {
+    pages.selected_team.reset();
+    pages.last_computer_difficulty = kDefaultComputerSkill;
     return;
   }
-  state.selection = team_id;
-  const std::int32_t control = state.working_team->controller;
-  state.remembered_skill = control != 0 ? control : kDefaultComputerSkill;
+  pages.selected_team = team_id;
+  const std::int32_t control = pages.field_draft->controller;
+  pages.last_computer_difficulty = control != 0 ? control : kDefaultComputerSkill;
 }
 
-void reselect_team(TeamsEditorState& state, bool prefer, std::uint64_t team_id) {
-  if (teams_storage_operation(state) == TeamStorageOperation::Saving) return;
+void reselect_team(const TeamsEditorState& state, team_editor_storage::TeamEditorState& pages, bool prefer,
+                   std::uint64_t team_id) {
+  if (teams_storage_operation(pages) == TeamStorageOperation::Saving) return;
+  TeamLibraryDocument& library = pages.library_state;
   if (state.user_storage) {
-    if (team_library::has_unsaved_team_changes(state.library))
-      team_library::revert_team_library(state.library);
-  } else if (state.selection && team_library::is_new_team(state.library, *state.selection)) {
-    static_cast<void>(team_library::delete_library_team(state.library, *state.selection));
+    if (team_library::has_unsaved_team_changes(library)) team_library::revert_team_library(library);
+  } else if (pages.selected_team && team_library::is_new_team(library, *pages.selected_team)) {
+    static_cast<void>(team_library::delete_library_team(library, *pages.selected_team));
   }
-  if (prefer && team_library::find_library_team(state.library.current, team_id) != nullptr) {
-    select_team_for_editing(state, true, team_id);
-  } else if (!state.library.current.teams.empty()) {
-    select_team_for_editing(state, true, state.library.current.teams.front().id);
+  if (prefer && team_library::find_library_team(library.current, team_id) != nullptr) {
+    select_team_for_editing(pages, true, team_id);
+  } else if (!library.current.teams.empty()) {
+    select_team_for_editing(pages, true, library.current.teams.front().id);
   } else {
-    select_team_for_editing(state, false, 0);
+    select_team_for_editing(pages, false, 0);
   }
 }
 
-void replace_working_team(TeamsEditorState& state, TeamFields team) {
-  if (state.selection) state.working_team = std::move(team);
+void replace_working_team(team_editor_storage::TeamEditorState& pages, TeamFields team) {
+  if (pages.selected_team) pages.field_draft = std::move(team);
 }
 
-bool teams_have_unsaved_edits(const TeamsEditorState& state) {
+bool teams_have_unsaved_edits(const TeamsEditorState& state,
+                              const team_editor_storage::TeamEditorState& pages) {
   if (!state.ready) return false;
-  if (state.user_storage && team_library::has_unsaved_team_changes(state.library)) return true;
-  if (!state.user_storage && state.selection && team_library::is_new_team(state.library, *state.selection))
+  const TeamLibraryDocument& library = pages.library_state;
+  if (state.user_storage && team_library::has_unsaved_team_changes(library)) return true;
+  if (!state.user_storage && pages.selected_team && team_library::is_new_team(library, *pages.selected_team))
     return true;
-  return team_editor_storage::team_draft_differs(state.library.current, state.selection, state.working_team);
+  return team_editor_storage::team_draft_differs(library.current, pages.selected_team, pages.field_draft);
 }
 
-void switch_team_controller(TeamsEditorState& state, TeamFields& copy) {
+void switch_team_controller(team_editor_storage::TeamEditorState& pages, TeamFields& copy) {
   if (copy.controller != 0) {
-    state.remembered_skill = copy.controller;
+    pages.last_computer_difficulty = copy.controller;
     copy.controller = 0;
   } else {
-    copy.controller = std::clamp(state.remembered_skill, kMinComputerSkill, kMaxComputerSkill);
+    copy.controller = std::clamp(pages.last_computer_difficulty, kMinComputerSkill, kMaxComputerSkill);
   }
 }
 
@@ -137,21 +119,22 @@ std::string_view voice_sample_for(std::uint64_t counter) noexcept {
   return kVoiceSamples[counter % kVoiceSamples.size()];
 }
 
-std::expected<void, std::string> check_team_save(const TeamsEditorState& state) {
-  if (!state.selection || !state.working_team)
+std::expected<void, std::string> check_team_save(const team_editor_storage::TeamEditorState& pages) {
+  if (!pages.selected_team || !pages.field_draft)
     return std::unexpected(std::string(team_library::kChooseTeamFirst));
-  return team_library::check_team_name(state.library.current, *state.selection, state.working_team->name);
+  return team_library::check_team_name(pages.library_state.current, *pages.selected_team,
+                                       pages.field_draft->name);
 }
 
-void trim_working_team_name(TeamsEditorState& state) {
-  if (state.working_team)
-    state.working_team->name = std::string(base::trim_ascii_space(state.working_team->name));
+void trim_working_team_name(team_editor_storage::TeamEditorState& pages) {
+  if (pages.field_draft)
+    pages.field_draft->name = std::string(base::trim_ascii_space(pages.field_draft->name));
 }
 
-std::expected<void, std::string> validate_team_fields(TeamsEditorState& state) {
-  if (!state.selection || !state.working_team)
+std::expected<void, std::string> validate_team_fields(team_editor_storage::TeamEditorState& pages) {
+  if (!pages.selected_team || !pages.field_draft)
     return std::unexpected(std::string(team_library::kChooseTeamFirst));
-  return team_library::validate_team_fields(state.library, *state.selection, *state.working_team);
+  return team_library::validate_team_fields(pages.library_state, *pages.selected_team, *pages.field_draft);
 }
 
 std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(TeamLibraryDocument& library) {
@@ -161,44 +144,45 @@ std::expected<std::array<std::uint64_t, 2>, std::string> add_starter_teams(TeamL
   return std::array<std::uint64_t, 2>{(*added)[0], (*added)[1]};
 }
 
-TeamsLeave request_teams_leave(const TeamsEditorState& state) {
-  if (teams_storage_operation(state) == TeamStorageOperation::Saving) return TeamsLeave::WaitForSave;
-  return teams_have_unsaved_edits(state) ? TeamsLeave::Ask : TeamsLeave::Leave;
+TeamsLeave request_teams_leave(const TeamsEditorState& state,
+                               const team_editor_storage::TeamEditorState& pages) {
+  if (teams_storage_operation(pages) == TeamStorageOperation::Saving) return TeamsLeave::WaitForSave;
+  return teams_have_unsaved_edits(state, pages) ? TeamsLeave::Ask : TeamsLeave::Leave;
 }
 
-void confirm_teams_discard(TeamsEditorState& state) {
-  const std::optional<std::uint64_t> selected = state.selection;
-  reselect_team(state, selected.has_value(), selected.value_or(0));
+void confirm_teams_discard(TeamsEditorState& state, team_editor_storage::TeamEditorState& pages) {
+  const std::optional<std::uint64_t> selected = pages.selected_team;
+  reselect_team(state, pages, selected.has_value(), selected.value_or(0));
   state.discard_on_visit = true;
 }
 
-void start_teams_visit(TeamsEditorState& state) {
-  if (teams_storage_operation(state) == TeamStorageOperation::Saving) return;
-  if (state.discard_on_visit || !teams_have_unsaved_edits(state)) {
-    const std::optional<std::uint64_t> selected = state.selection;
-    reselect_team(state, selected.has_value(), selected.value_or(0));
+void start_teams_visit(TeamsEditorState& state, team_editor_storage::TeamEditorState& pages) {
+  if (teams_storage_operation(pages) == TeamStorageOperation::Saving) return;
+  if (state.discard_on_visit || !teams_have_unsaved_edits(state, pages)) {
+    const std::optional<std::uint64_t> selected = pages.selected_team;
+    reselect_team(state, pages, selected.has_value(), selected.value_or(0));
   }
   state.discard_on_visit = false;
 }
 
-TeamSaveNotice finish_team_save(TeamsEditorState& state, std::string_view pending_title,
+TeamSaveNotice finish_team_save(team_editor_storage::TeamEditorState& pages, std::string_view pending_title,
                                 const std::expected<TeamLibrary, std::string>& result) {
-  state.shared.pending_storage = team_editor_storage::NoStorage{};
+  pages.pending_storage = team_editor_storage::NoStorage{};
   if (result) {
     // The saved copy is the one written; edits made since the job started stay in the working copy.
-    team_library::note_library_saved(state.library, *result);
-    state.status = std::string(kTeamLibrarySavedText);
+    team_library::note_library_saved(pages.library_state, *result);
+    pages.team_status = std::string(kTeamLibrarySavedText);
   } else {
-    state.status = base::end_sentence(result.error()) + std::string(kRetainedSuffix);
+    pages.team_status = base::end_sentence(result.error()) + std::string(kRetainedSuffix);
   }
-  if (!team_library::has_unsaved_team_changes(state.library)) return {pending_title, {}, false};
-  return {kNotSaved, state.status, true};
+  if (!team_library::has_unsaved_team_changes(pages.library_state)) return {pending_title, {}, false};
+  return {kNotSaved, pages.team_status, true};
 }
 
-void note_lost_team_job(TeamsEditorState& state, std::string_view status_line) {
-  if (teams_storage_operation(state) == TeamStorageOperation::Idle) return;
-  state.status = fmt::format("{}{}", status_line, kRetainedSuffix);
-  state.shared.pending_storage = team_editor_storage::NoStorage{};
+void note_lost_team_job(team_editor_storage::TeamEditorState& pages, std::string_view status_line) {
+  if (teams_storage_operation(pages) == TeamStorageOperation::Idle) return;
+  pages.team_status = fmt::format("{}{}", status_line, kRetainedSuffix);
+  pages.pending_storage = team_editor_storage::NoStorage{};
 }
 
 float roster_content_height(std::size_t rows, float u) noexcept {

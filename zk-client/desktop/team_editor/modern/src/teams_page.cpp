@@ -19,6 +19,7 @@
 #include "zk/menu/menu_values.h"
 #include "zk/menu/menu_widgets.h"
 #include "zk/menu_teams_editor/team_widgets.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_starters/starter_teams.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -85,8 +86,8 @@ void centred_text(const ui::Painter& painter, const Rect& r, std::string_view te
   menu::paint_menu_text(painter, r.center().x - m.x / 2.0F, r.center().y - m.y / 2.0F, text, size, style);
 }
 
-bool editing_enabled(const TeamsPageDesktop& desktop, const TeamsEditorState& state) {
-  return desktop.data_job_idle() && teams_storage_operation(state) != TeamStorageOperation::Saving;
+bool editing_enabled(const TeamsPageDesktop& desktop, const team_editor_storage::TeamEditorState& pages) {
+  return desktop.data_job_idle() && teams_storage_operation(pages) != TeamStorageOperation::Saving;
 }
 
 std::string voice_of(const TeamRecord& record) {
@@ -104,6 +105,7 @@ void refuse(MenuFrame& frame, std::string title, std::string message) {
 struct PageFrame {
   TeamsPageDesktop& desktop;
   TeamsEditorState& state;
+  team_editor_storage::TeamEditorState& pages;
   TeamsPageState& page;
   MenuFrame& frame;
   Rect rect;
@@ -158,7 +160,7 @@ void failure_panel(PageFrame& p) {
   const Rect content = menu::menu_panel(p.frame, form_rect(p), "Teams", 7);
   const float height =
       menu::paint_menu_body_text(p.frame.ui.painter(), content.min.x, content.min.y, content.width(),
-                                 "Your team library could not be opened. " + p.state.status, p.u, kInk);
+                                 "Your team library could not be opened. " + p.pages.team_status, p.u, kInk);
   const float top = content.min.y + height + 1.2F * p.u;
   const WidgetId retry = key(kTeamsRetryKey);
   menu::register_focus_order(p.frame.focus, retry);
@@ -166,15 +168,15 @@ void failure_panel(PageFrame& p) {
       p.frame, retry, Rect{{content.min.x, top}, {content.min.x + 9.0F * p.u, top + 2.8F * p.u}}, "Try again",
       menu::MenuButtonStyle::Primary, true);
   if (response.activated && p.desktop.data_job_idle() &&
-      teams_storage_operation(p.state) == TeamStorageOperation::Idle) {
+      teams_storage_operation(p.pages) == TeamStorageOperation::Idle) {
     p.state.load_requested = true;
-    p.desktop.start_library_load(p.state);
+    p.desktop.start_library_load(p.state, p.pages);
   }
 }
 
 // Library readiness; true when the page proper is drawn.
 bool library_ready(PageFrame& p) {
-  if (teams_storage_operation(p.state) == TeamStorageOperation::Loading) {
+  if (teams_storage_operation(p.pages) == TeamStorageOperation::Loading) {
     loading_panel(p);
     return false;
   }
@@ -185,7 +187,7 @@ bool library_ready(PageFrame& p) {
   }
   if (!p.state.user_storage) {
     p.state.load_requested = true;
-    seed_starter_teams(p.state);
+    seed_starter_teams(p.pages);
     p.state.ready = true;
     return true;
   }
@@ -194,8 +196,8 @@ bool library_ready(PageFrame& p) {
     return false;
   }
   p.state.load_requested = true;
-  p.desktop.start_library_load(p.state);
-  if (teams_storage_operation(p.state) == TeamStorageOperation::Idle && !p.state.ready) {
+  p.desktop.start_library_load(p.state, p.pages);
+  if (teams_storage_operation(p.pages) == TeamStorageOperation::Idle && !p.state.ready) {
     failure_panel(p);
     return false;
   }
@@ -214,7 +216,7 @@ void roster(PageFrame& p) {
   const ui::Painter painter = ui::make_painter(
       p.frame.ui.context(), p.frame.ui.painter().layer,
       Rect{{column.min.x - 1.5F * u, column.min.y - 0.4F * u}, {column.max.x + 2.0F * u, column.max.y}});
-  const auto& entries = p.state.library.current.teams;
+  const auto& entries = p.pages.library_state.current.teams;
   const float visible = column.height();
   const float content = roster_content_height(entries.size(), u);
 
@@ -247,14 +249,14 @@ void roster(PageFrame& p) {
   float y = column.min.y + 0.5F * u - p.page.roster_scroll;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const LibraryTeam& team = entries[i];
-    const bool selected = p.state.selection == team.id;
+    const bool selected = p.pages.selected_team == team.id;
     std::string name = base::escape_legacy_text(team_library::team_name_bytes(team.record));
     std::int64_t control = static_cast<std::uint32_t>(team_library::team_controller(team.record));
     std::string voice = voice_of(team.record);
-    if (selected && p.state.working_team) {
-      name = p.state.working_team->name;
-      control = p.state.working_team->controller;
-      voice = p.state.working_team->speech_bank;
+    if (selected && p.pages.field_draft) {
+      name = p.pages.field_draft->name;
+      control = p.pages.field_draft->controller;
+      voice = p.pages.field_draft->speech_bank;
     }
     const std::string kind = team_kind_label(control, voice);
     const Rect base{{column.min.x + 0.5F * u, y}, {column.max.x - 0.5F * u, y + 3.9F * u}};
@@ -307,7 +309,7 @@ void roster(PageFrame& p) {
 }
 
 void form(PageFrame& p) {
-  if (!p.state.selection || !p.state.working_team) return;
+  if (!p.pages.selected_team || !p.pages.field_draft) return;
   const float u = p.u;
   const Rect card = form_rect(p);
   const ui::Painter& painter = p.frame.ui.painter();
@@ -315,9 +317,9 @@ void form(PageFrame& p) {
                          menu::PaperCardLook{u, p.frame.motion.high_contrast, {}});
   const Rect content{{card.min.x + 1.4F * u, card.min.y + 1.3F * u},
                      {card.max.x - 1.4F * u, card.max.y - 1.3F * u}};
-  TeamFields copy = *p.state.working_team;
+  TeamFields copy = *p.pages.field_draft;
   const bool enabled = p.enabled;
-  const bool is_new = team_library::is_new_team(p.state.library, *p.state.selection);
+  const bool is_new = team_library::is_new_team(p.pages.library_state, *p.pages.selected_team);
 
   // Header: Randomise, the controller switch and the name field, from the right.
   const float header_bottom = content.min.y + 3.8F * u;
@@ -338,7 +340,7 @@ void form(PageFrame& p) {
                                                                  controller, true, is_new && enabled);
   if (chip_response.activated) {
     if (is_new && enabled) {
-      switch_team_controller(p.state, copy);
+      switch_team_controller(p.pages, copy);
     } else {
       refuse(p.frame, "Controller is fixed", "Choose Human or Computer when creating a team.");
     }
@@ -464,22 +466,22 @@ void form(PageFrame& p) {
                           menu::menu_style(colour, menu::kMenuPlainStyle));
     ui::painter_line_segment(painter, {link.min.x, ty + m.y}, {link.min.x + m.x, ty + m.y},
                              ui::Stroke{1.5F, colour});
-    if (response.activated && enabled) choose(p, TeamsPageAction::AskDelete, *p.state.selection);
+    if (response.activated && enabled) choose(p, TeamsPageAction::AskDelete, *p.pages.selected_team);
     const Rect save{{content.max.x - 7.0F * u, footer_top}, {content.max.x, content.max.y}};
     const Rect cancel = shifted(save, -7.8F * u, 0.0F);
     if (menu::menu_button(p.frame, key(kTeamsCancelKey), cancel, "Cancel", menu::MenuButtonStyle::Outline,
                           enabled)
             .activated &&
         enabled)
-      choose(p, TeamsPageAction::Cancel, *p.state.selection);
+      choose(p, TeamsPageAction::Cancel, *p.pages.selected_team);
     if (menu::menu_button(p.frame, key(kTeamsSaveKey), save, "Save", menu::MenuButtonStyle::Primary, enabled)
             .activated &&
         enabled)
-      choose(p, TeamsPageAction::Save, *p.state.selection);
+      choose(p, TeamsPageAction::Save, *p.pages.selected_team);
   }
 
-  if (copy.controller != 0) p.state.remembered_skill = copy.controller;
-  if (copy != *p.state.working_team) replace_working_team(p.state, std::move(copy));
+  if (copy.controller != 0) p.pages.last_computer_difficulty = copy.controller;
+  if (copy != *p.pages.field_draft) replace_working_team(p.pages, std::move(copy));
 }
 
 ui::Rect screen_of(const MenuFrame& frame) {
@@ -488,8 +490,8 @@ ui::Rect screen_of(const MenuFrame& frame) {
 
 void delete_confirmation(PageFrame& p) {
   const float u = p.u;
-  const std::string name = p.state.selection == p.page.delete_id && p.state.working_team
-                               ? p.state.working_team->name
+  const std::string name = p.pages.selected_team == p.page.delete_id && p.pages.field_draft
+                               ? p.pages.field_draft->name
                                : std::string();
   const Rect content = menu::menu_modal_frame(p.frame, screen_of(p.frame), 34.0F * u, 17.0F * u,
                                               fmt::format("Delete {}?", name), std::string_view("s265"),
@@ -512,42 +514,44 @@ void delete_confirmation(PageFrame& p) {
     return;
   p.page.overlay = TeamsOverlay::None;
   TeamsEditorState& state = p.state;
+  team_editor_storage::TeamEditorState& pages = p.pages;
   const std::uint64_t id = p.page.delete_id;
-  if (team_library::is_new_team(state.library, id)) {
+  if (team_library::is_new_team(pages.library_state, id)) {
     // A team that was never kept: choosing nothing again discards it, and no save starts.
-    select_team_for_editing(state, true, id);
-    reselect_team(state, false, 0);
+    select_team_for_editing(pages, true, id);
+    reselect_team(state, pages, false, 0);
     menu::show_menu_notice(p.frame.motion, p.frame.notice, "Team removed", "");
     p.desktop.sync_play_teams();
   } else {
-    reselect_team(state, true, id);
-    if (auto removed = team_library::delete_library_team(state.library, id); !removed) {
+    reselect_team(state, pages, true, id);
+    if (auto removed = team_library::delete_library_team(pages.library_state, id); !removed) {
       refuse(p.frame, "Not deleted", removed.error());
     } else {
-      select_team_for_editing(state, false, 0);
+      select_team_for_editing(pages, false, 0);
       if (!state.user_storage) {
         menu::show_menu_notice(p.frame.motion, p.frame.notice, "Team removed", "");
         p.desktop.sync_play_teams();
       } else {
-        auto started = p.desktop.start_library_save(state.library);
-        if (!state.library.current.teams.empty())
-          select_team_for_editing(state, true, state.library.current.teams.front().id);
+        auto started = p.desktop.start_library_save(pages.library_state);
+        if (!pages.library_state.current.teams.empty())
+          select_team_for_editing(pages, true, pages.library_state.current.teams.front().id);
         if (started) {
-          mark_teams_save(state);
-          state.status = std::string(kSavingTeamLibraryText);
+          mark_teams_save(pages);
+          pages.team_status = std::string(kSavingTeamLibraryText);
           p.page.pending_notice = "Team deleted";
         } else {
-          state.status = base::end_sentence(started.error()) + std::string(kRetainedSuffix);
-          refuse(p.frame, "Not deleted", state.status);
+          pages.team_status = base::end_sentence(started.error()) + std::string(kRetainedSuffix);
+          refuse(p.frame, "Not deleted", pages.team_status);
         }
       }
     }
   }
-  if (!state.selection) {
-    reselect_team(state, false, 0);
-    if (auto added = team_library::upsert_team(state.library)) select_team_for_editing(state, true, *added);
+  if (!pages.selected_team) {
+    reselect_team(state, pages, false, 0);
+    if (auto added = team_library::upsert_team(pages.library_state))
+      select_team_for_editing(pages, true, *added);
   }
-  if (state.selection) p.frame.focus.focused = key_index(kTeamsRosterKey, *state.selection);
+  if (pages.selected_team) p.frame.focus.focused = key_index(kTeamsRosterKey, *pages.selected_team);
 }
 
 void statistics_overlay(PageFrame& p) {
@@ -590,7 +594,7 @@ void statistics_overlay(PageFrame& p) {
                    {content.center().x + 4.5F * u, content.max.y}};
   const Rect area{{content.min.x, rule_y + 0.2F * u}, {content.max.x, close.min.y - 0.8F * u}};
   const std::vector<TeamStatisticsRow> rows =
-      team_statistics_rows(p.state.library.current.teams, p.page.sort);
+      team_statistics_rows(p.pages.library_state.current.teams, p.page.sort);
   const float row_height = 2.1F * u;
   ui::with_input(p.frame.ui.context(), [&](ui::InputState& input) {
     if (input.pointer && area.contains(*input.pointer) && input.smooth_scroll.y != 0.0F) {
@@ -684,7 +688,7 @@ void leave_question(PageFrame& p) {
                         menu::MenuButtonStyle::Primary, true)
           .activated) {
     p.page.overlay = TeamsOverlay::None;
-    confirm_teams_discard(p.state);
+    confirm_teams_discard(p.state, p.pages);
     p.leave = true;
   }
 }
@@ -704,7 +708,7 @@ void handle_back(PageFrame& p) {
     return;
   }
   menu::clear_menu_actions(p.frame.focus);
-  switch (request_teams_leave(p.state)) {
+  switch (request_teams_leave(p.state, p.pages)) {
     case TeamsLeave::WaitForSave:
       p.page.deferred_back = true;
       return;
@@ -732,35 +736,38 @@ bool apply_random_team_names(TeamsPageDesktop& desktop, MenuFrame& frame, TeamFi
   return true;
 }
 
-void seed_starter_teams(TeamsEditorState& state) {
-  if (!state.library.current.teams.empty() || team_library::has_unsaved_team_changes(state.library)) return;
-  state.library = team_library::open_team_library_document(team_starters::build_starter_teams());
-  state.selection.reset();
-  state.working_team.reset();
-  state.remembered_skill = kDefaultComputerSkill;
-  state.status = std::string(team_starters::kStarterTeamsReady);
+void seed_starter_teams(team_editor_storage::TeamEditorState& pages) {
+  if (!pages.library_state.current.teams.empty() ||
+      team_library::has_unsaved_team_changes(pages.library_state))
+    return;
+  pages.library_state = team_library::open_team_library_document(team_starters::build_starter_teams());
+  pages.selected_team.reset();
+  pages.field_draft.reset();
+  pages.last_computer_difficulty = kDefaultComputerSkill;
+  pages.team_status = std::string(team_starters::kStarterTeamsReady);
 }
 
-void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPageState& page,
+void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
+                             team_editor_storage::TeamEditorState& pages, TeamsPageState& page,
                              MenuFrame& frame, TeamsPageAction action, std::uint64_t team_id) {
   switch (action) {
     case TeamsPageAction::Select:
-      if (state.selection != team_id) reselect_team(state, true, team_id);
-      if (state.working_team) desktop.preview_team_voice(state.working_team->speech_bank, "Hello.wav");
+      if (pages.selected_team != team_id) reselect_team(state, pages, true, team_id);
+      if (pages.field_draft) desktop.preview_team_voice(pages.field_draft->speech_bank, "Hello.wav");
       frame.focus.focused = ui::widget_id_from_key(kTeamsNameKey);
       return;
     case TeamsPageAction::NewTeam: {
-      const std::optional<std::uint64_t> selected = state.selection;
-      reselect_team(state, selected.has_value(), selected.value_or(0));
-      auto added = team_library::upsert_team(state.library);
+      const std::optional<std::uint64_t> selected = pages.selected_team;
+      reselect_team(state, pages, selected.has_value(), selected.value_or(0));
+      auto added = team_library::upsert_team(pages.library_state);
       if (!added) {
         refuse(frame, "No room", added.error());
         return;
       }
-      select_team_for_editing(state, true, *added);
+      select_team_for_editing(pages, true, *added);
       frame.cues.push_back(kCueTeamCreated);
-      TeamFields copy = *state.working_team;
-      if (desktop.random_names(copy, false, 0)) replace_working_team(state, std::move(copy));
+      TeamFields copy = *pages.field_draft;
+      if (desktop.random_names(copy, false, 0)) replace_working_team(pages, std::move(copy));
       frame.focus.focused = ui::widget_id_from_key(kTeamsNameKey);
       return;
     }
@@ -772,12 +779,12 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
       return;
     case TeamsPageAction::Cancel: {
       frame.cues.push_back(menu::kCueBack);
-      const std::optional<std::uint64_t> selected = state.selection;
-      reselect_team(state, selected.has_value(), selected.value_or(0));
-      if (!state.selection) {
-        reselect_team(state, false, 0);
-        if (auto added = team_library::upsert_team(state.library))
-          select_team_for_editing(state, true, *added);
+      const std::optional<std::uint64_t> selected = pages.selected_team;
+      reselect_team(state, pages, selected.has_value(), selected.value_or(0));
+      if (!pages.selected_team) {
+        reselect_team(state, pages, false, 0);
+        if (auto added = team_library::upsert_team(pages.library_state))
+          select_team_for_editing(pages, true, *added);
       }
       return;
     }
@@ -789,47 +796,48 @@ void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
       page.statistics_scroll = 0.0F;
       return;
     case TeamsPageAction::Save: {
-      trim_working_team_name(state);
-      if (auto checked = check_team_save(state); !checked) {
+      trim_working_team_name(pages);
+      if (auto checked = check_team_save(pages); !checked) {
         refuse(frame, std::string(kCantSaveYet), checked.error());
         return;
       }
       if (!state.user_storage) {
-        if (auto kept = validate_team_fields(state); !kept) {
+        if (auto kept = validate_team_fields(pages); !kept) {
           refuse(frame, std::string(kCantSaveYet), kept.error());
           return;
         }
-        team_library::note_library_saved(state.library, state.library.current);
-        select_team_for_editing(state, true, *state.selection);
+        team_library::note_library_saved(pages.library_state, pages.library_state.current);
+        select_team_for_editing(pages, true, *pages.selected_team);
         menu::show_menu_notice(frame.motion, frame.notice, std::string(kKeptForNow),
                                std::string(kKeptForNowText));
         desktop.sync_play_teams();
         return;
       }
-      const TeamLibraryDocument before = state.library;
-      if (auto written = validate_team_fields(state); !written) {
-        state.status = written.error();
-        refuse(frame, std::string(kCantSaveYet), state.status);
+      const TeamLibraryDocument before = pages.library_state;
+      if (auto written = validate_team_fields(pages); !written) {
+        pages.team_status = written.error();
+        refuse(frame, std::string(kCantSaveYet), pages.team_status);
         return;
       }
-      if (auto started = desktop.start_library_save(state.library); !started) {
-        state.library = before;
-        state.status = started.error();
-        refuse(frame, std::string(kCantSaveYet), state.status);
+      if (auto started = desktop.start_library_save(pages.library_state); !started) {
+        pages.library_state = before;
+        pages.team_status = started.error();
+        refuse(frame, std::string(kCantSaveYet), pages.team_status);
         return;
       }
-      mark_teams_save(state);
-      state.status = std::string(kSavingTeamLibraryText);
-      select_team_for_editing(state, true, *state.selection);
+      mark_teams_save(pages);
+      pages.team_status = std::string(kSavingTeamLibraryText);
+      select_team_for_editing(pages, true, *pages.selected_team);
       page.pending_notice = "Team saved";
       return;
     }
   }
 }
 
-bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPageState& page,
-                     MenuFrame& frame, const Rect& rect, double entered_at) {
-  PageFrame p{desktop, state, page, frame, rect, frame.unit, false, std::nullopt, false};
+bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state,
+                     team_editor_storage::TeamEditorState& pages, TeamsPageState& page, MenuFrame& frame,
+                     const Rect& rect, double entered_at) {
+  PageFrame p{desktop, state, pages, page, frame, rect, frame.unit, false, std::nullopt, false};
   // A new visit: overlays close, the roster returns to its top.
   if (!page.visit_marker || *page.visit_marker != entered_at) {
     page.visit_marker = entered_at;
@@ -838,8 +846,8 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
     page.roster_scroll = 0.0F;
     page.last_focus.reset();
   }
-  if (teams_storage_operation(state) != TeamStorageOperation::Idle && desktop.data_job_idle())
-    note_lost_team_job(state, desktop.status_line());
+  if (teams_storage_operation(pages) != TeamStorageOperation::Idle && desktop.data_job_idle())
+    note_lost_team_job(pages, desktop.status_line());
 
   // The strip of tumbets above the form.
   if (frame.art != nullptr) {
@@ -864,37 +872,39 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
     }
     return false;
   }
-  p.enabled = editing_enabled(desktop, state);
+  p.enabled = editing_enabled(desktop, pages);
 
-  if (page.entering && teams_storage_operation(state) != TeamStorageOperation::Saving) {
+  if (page.entering && teams_storage_operation(pages) != TeamStorageOperation::Saving) {
     page.entering = false;
-    start_teams_visit(state);
-    desktop.visit_started(state);
-    if (!state.selection) {
-      reselect_team(state, false, 0);
-      if (auto added = team_library::upsert_team(state.library)) select_team_for_editing(state, true, *added);
+    start_teams_visit(state, pages);
+    desktop.visit_started(state, pages);
+    if (!pages.selected_team) {
+      reselect_team(state, pages, false, 0);
+      if (auto added = team_library::upsert_team(pages.library_state))
+        select_team_for_editing(pages, true, *added);
     }
-    if (state.selection) frame.focus.focused = key_index(kTeamsRosterKey, *state.selection);
+    if (pages.selected_team) frame.focus.focused = key_index(kTeamsRosterKey, *pages.selected_team);
   }
-  if (page.pending_notice && teams_storage_operation(state) != TeamStorageOperation::Saving) {
+  if (page.pending_notice && teams_storage_operation(pages) != TeamStorageOperation::Saving) {
     const std::string_view title = *page.pending_notice;
     page.pending_notice.reset();
-    if (!team_library::has_unsaved_team_changes(state.library)) {
+    if (!team_library::has_unsaved_team_changes(pages.library_state)) {
       menu::show_menu_notice(frame.motion, frame.notice, std::string(title), "");
       desktop.sync_play_teams();
     } else {
-      refuse(frame, std::string(kNotSaved), state.status);
+      refuse(frame, std::string(kNotSaved), pages.team_status);
     }
   }
-  if (page.deferred_back && teams_storage_operation(state) != TeamStorageOperation::Saving) {
+  if (page.deferred_back && teams_storage_operation(pages) != TeamStorageOperation::Saving) {
     page.deferred_back = false;
-    if (request_teams_leave(state) == TeamsLeave::Ask) {
+    if (request_teams_leave(state, pages) == TeamsLeave::Ask) {
       open_overlay(p, TeamsOverlay::LeaveQuestion);
     } else {
       p.leave = true;
     }
   }
-  if (state.selection) menu::register_focus_order(frame.focus, key_index(kTeamsRosterKey, *state.selection));
+  if (pages.selected_team)
+    menu::register_focus_order(frame.focus, key_index(kTeamsRosterKey, *pages.selected_team));
 
   roster(p);
   form(p);
@@ -916,12 +926,13 @@ bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPa
   frame.focus.layer = page_layer;
 
   // The Extra action randomises the whole working team.
-  if (page.overlay == TeamsOverlay::None && frame.focus.actions.extra && p.enabled && state.working_team) {
-    TeamFields copy = *state.working_team;
-    if (apply_random_team_names(desktop, frame, copy, false, 0)) replace_working_team(state, std::move(copy));
+  if (page.overlay == TeamsOverlay::None && frame.focus.actions.extra && p.enabled && pages.field_draft) {
+    TeamFields copy = *pages.field_draft;
+    if (apply_random_team_names(desktop, frame, copy, false, 0)) replace_working_team(pages, std::move(copy));
   }
   handle_back(p);
-  if (p.action) apply_teams_page_action(desktop, state, page, frame, p.action->first, p.action->second);
+  if (p.action)
+    apply_teams_page_action(desktop, state, pages, page, frame, p.action->first, p.action->second);
   return p.leave;
 }
 

@@ -112,30 +112,30 @@ struct UserFolder {
 
 TEST(TeamLibrarySave, TheSaveJobWritesTheUserFolderAndTheLoadReadsItBack) {
   UserFolder user;
-  TeamsEditorState state;
-  state.library = test::library_of({{1, team_record("Alpha")}});
-  state.ready = true;
-  const auto id = team_library::upsert_team(state.library);
+  test::TeamsRecords state;
+  state.pages.library_state = test::library_of({{1, team_record("Alpha")}});
+  state.editor.ready = true;
+  const auto id = team_library::upsert_team(state.pages.library_state);
   ASSERT_TRUE(id.has_value());
   data_source::DataJobSlot slot;
-  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
-  mark_teams_save(state);
+  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.pages.library_state).has_value());
+  mark_teams_save(state.pages);
   // The slot holds one job: another start is refused meanwhile.
-  EXPECT_FALSE(start_team_library_save(slot, user.folder(), state.library).has_value());
+  EXPECT_FALSE(start_team_library_save(slot, user.folder(), state.pages.library_state).has_value());
   data_source::DataJobPoll poll =
       data_source::test_support::wait_for_data_job(slot, "the team library job's answer");
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
-  const auto result = team_library_save_result(*message, state.library.current);
+  const auto result = team_library_save_result(*message, state.pages.library_state.current);
   ASSERT_TRUE(result.has_value());
   ASSERT_TRUE(result->has_value()) << result->error();
-  const TeamSaveNotice notice = finish_team_save(state, "Team saved", *result);
+  const TeamSaveNotice notice = finish_team_save(state.pages, "Team saved", *result);
   EXPECT_EQ(notice.title, "Team saved");
-  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.pages.library_state));
   const auto loaded = load_team_library_file(user.folder());
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
-  EXPECT_EQ(loaded->current.teams, state.library.current.teams);
-  EXPECT_EQ(loaded->current.next_team_id, state.library.current.next_team_id);
+  EXPECT_EQ(loaded->current.teams, state.pages.library_state.current.teams);
+  EXPECT_EQ(loaded->current.next_team_id, state.pages.library_state.current.next_team_id);
 }
 
 TEST(TeamLibraryLoad, TheLoadJobReadsTheFileAndReportsAnAbsentOrDamagedOne) {
@@ -186,25 +186,25 @@ TEST(TeamLibrarySave, AReadOnlyUserFolderKeepsTheOldFileAndTheWorkingCopy) {
       GTEST_SKIP() << "the superuser can write here and the folder cannot be made immutable";
   }
 
-  TeamsEditorState state;
-  state.library = old;
-  state.ready = true;
-  ASSERT_TRUE(team_library::upsert_team(state.library).has_value());
+  test::TeamsRecords state;
+  state.pages.library_state = old;
+  state.editor.ready = true;
+  ASSERT_TRUE(team_library::upsert_team(state.pages.library_state).has_value());
   data_source::DataJobSlot slot;
-  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
-  mark_teams_save(state);
+  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.pages.library_state).has_value());
+  mark_teams_save(state.pages);
   data_source::DataJobPoll poll =
       data_source::test_support::wait_for_data_job(slot, "the team library job's answer");
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
-  const auto result = team_library_save_result(*message, state.library.current);
+  const auto result = team_library_save_result(*message, state.pages.library_state.current);
   ASSERT_TRUE(result.has_value());
   EXPECT_FALSE(result->has_value());
-  const TeamSaveNotice notice = finish_team_save(state, "Team saved", *result);
+  const TeamSaveNotice notice = finish_team_save(state.pages, "Team saved", *result);
   EXPECT_EQ(notice.title, "Not saved");
   EXPECT_TRUE(notice.refusal);
   EXPECT_TRUE(notice.text.ends_with(" Existing teams retained.")) << notice.text;
-  EXPECT_EQ(state.library.current.teams.size(), 2U);
+  EXPECT_EQ(state.pages.library_state.current.teams.size(), 2U);
   if (user.immutable) user.immutable = !set_immutable(user.root, false);
   fs::permissions(user.root, fs::perms::owner_all);
   EXPECT_EQ(user.file(), old_bytes);
@@ -216,27 +216,27 @@ TEST(TeamLibrarySave, ASaveJobThatDiesKeepsTheOldFileAndSaysNotSaved) {
   ASSERT_TRUE(save_team_library_file(user.folder(), old).has_value());
   const std::vector<std::uint8_t> old_bytes = user.file();
 
-  TeamsEditorState state;
-  state.library = old;
-  state.ready = true;
-  ASSERT_TRUE(delete_library_team(state.library, 1).has_value());
+  test::TeamsRecords state;
+  state.pages.library_state = old;
+  state.editor.ready = true;
+  ASSERT_TRUE(delete_library_team(state.pages.library_state, 1).has_value());
   data_source::DataJobSlot slot;
   // The worker is lost before it runs: its body is dropped and the channel closes unanswered.
   slot.start_thread = [](std::string_view, std::function<void()> body) -> std::expected<void, std::string> {
     body = nullptr;
     return {};
   };
-  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.library).has_value());
-  mark_teams_save(state);
+  ASSERT_TRUE(start_team_library_save(slot, user.folder(), state.pages.library_state).has_value());
+  mark_teams_save(state.pages);
   data_source::DataJobPoll poll = data_source::poll_data_job(slot);
   auto* message = std::get_if<data_source::DataJobMessage>(&poll);
   ASSERT_NE(message, nullptr);
-  const auto result = team_library_save_result(*message, state.library.current);
+  const auto result = team_library_save_result(*message, state.pages.library_state.current);
   ASSERT_TRUE(result.has_value());
-  const TeamSaveNotice notice = finish_team_save(state, "Team deleted", *result);
+  const TeamSaveNotice notice = finish_team_save(state.pages, "Team deleted", *result);
   EXPECT_EQ(notice.title, "Not saved");
-  EXPECT_TRUE(state.library.current.teams.empty());
-  EXPECT_EQ(state.library.saved.teams.size(), 1U);
+  EXPECT_TRUE(state.pages.library_state.current.teams.empty());
+  EXPECT_EQ(state.pages.library_state.saved.teams.size(), 1U);
   EXPECT_EQ(user.file(), old_bytes);
   const auto loaded = load_team_library_file(user.folder());
   ASSERT_TRUE(loaded.has_value());
@@ -248,26 +248,26 @@ TEST(TeamLibraryFile, AFileOfAnEarlierBuildLoadsAndTheNextSaveWritesTheCurrentLa
   const std::vector<std::uint8_t> old = team_library::test::old_layout_team_library();
   std::ofstream(user.root / std::string(kTeamLibraryFileName), std::ios::binary)
       .write(reinterpret_cast<const char*>(old.data()), static_cast<std::streamsize>(old.size()));
-  TeamsEditorState state;
+  test::TeamsRecords state;
   auto loaded = load_team_library_file(user.folder());
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
-  state.library = std::move(*loaded);
-  state.ready = true;
-  ASSERT_EQ(state.library.current.teams.size(), 3U);
-  EXPECT_EQ(state.library.current.teams[1].id, 3U);
-  EXPECT_EQ(state.library.current.teams[1].record, team_record("Bots", 75, "Posh"));
-  EXPECT_EQ(state.library.current.next_team_id, 6U);
+  state.pages.library_state = std::move(*loaded);
+  state.editor.ready = true;
+  ASSERT_EQ(state.pages.library_state.current.teams.size(), 3U);
+  EXPECT_EQ(state.pages.library_state.current.teams[1].id, 3U);
+  EXPECT_EQ(state.pages.library_state.current.teams[1].record, team_record("Bots", 75, "Posh"));
+  EXPECT_EQ(state.pages.library_state.current.next_team_id, 6U);
 
-  select_team_for_editing(state, true, 3);
-  state.working_team->name = "Robots";
-  ASSERT_TRUE(validate_team_fields(state).has_value());
-  ASSERT_TRUE(save_team_library_file(user.folder(), state.library).has_value());
+  select_team_for_editing(state.pages, true, 3);
+  state.pages.field_draft->name = "Robots";
+  ASSERT_TRUE(validate_team_fields(state.pages).has_value());
+  ASSERT_TRUE(save_team_library_file(user.folder(), state.pages.library_state).has_value());
   const std::vector<std::uint8_t> written = user.file();
   ASSERT_EQ(written.size(), 96U + 3 * 420);
   EXPECT_EQ(base::read_u32_le(written, 8), 2U);
   const auto again = load_team_library_file(user.folder());
   ASSERT_TRUE(again.has_value()) << again.error();
-  EXPECT_EQ(again->current, state.library.current);
+  EXPECT_EQ(again->current, state.pages.library_state.current);
   EXPECT_EQ(team_library::decode_team_fields(again->current.teams[1].record).name, "Robots");
 }
 

@@ -14,12 +14,12 @@ namespace {
 
 using test::team_record;
 
-// A state with its library read: the state holds its library by reference, so it is made in place.
-struct ReadyState : TeamsEditorState {
+// The page's fields with their library read, beside the team pages' record that holds it.
+struct ReadyState : test::TeamsRecords {
   explicit ReadyState(std::vector<LibraryTeam> entries, bool storage = true) {
-    library = test::library_of(std::move(entries));
-    user_storage = storage;
-    ready = true;
+    pages.library_state = test::library_of(std::move(entries));
+    editor.user_storage = storage;
+    editor.ready = true;
   }
 };
 
@@ -37,17 +37,17 @@ TEST(TeamKindLabel, NamesTheController) {
 
 TEST(SelectTeamForEditing, TheSkillFollowsAComputerTeamOnly) {
   ReadyState state({{1, team_record("Alpha")}, {2, team_record("Bots", 30)}});
-  select_team_for_editing(state, true, 2);
-  EXPECT_EQ(state.selection, 2U);
-  EXPECT_EQ(state.remembered_skill, 30);
-  ASSERT_TRUE(state.working_team.has_value());
-  EXPECT_EQ(state.working_team->name, "Bots");
-  select_team_for_editing(state, true, 1);
-  EXPECT_EQ(state.remembered_skill, 50);
-  select_team_for_editing(state, true, 9);
-  EXPECT_FALSE(state.selection.has_value());
-  EXPECT_FALSE(state.working_team.has_value());
-  EXPECT_EQ(state.remembered_skill, 50);
+  select_team_for_editing(state.pages, true, 2);
+  EXPECT_EQ(state.pages.selected_team, 2U);
+  EXPECT_EQ(state.pages.last_computer_difficulty, 30);
+  ASSERT_TRUE(state.pages.field_draft.has_value());
+  EXPECT_EQ(state.pages.field_draft->name, "Bots");
+  select_team_for_editing(state.pages, true, 1);
+  EXPECT_EQ(state.pages.last_computer_difficulty, 50);
+  select_team_for_editing(state.pages, true, 9);
+  EXPECT_FALSE(state.pages.selected_team.has_value());
+  EXPECT_FALSE(state.pages.field_draft.has_value());
+  EXPECT_EQ(state.pages.last_computer_difficulty, 50);
 }
 
 TEST(DeleteLibraryTeam, TwiceAnswersChooseATeamFirstAndLeavesTheHistories) {
@@ -97,41 +97,41 @@ TEST(ImportTeamRecord, AnIdenticalRecordIsReportedUnderItsId) {
 
 TEST(ReselectTeam, DropsUnsavedEditsWithStorageAndOnlyTheUnkeptNewTeamWithout) {
   ReadyState stored({{1, team_record("Alpha")}, {2, team_record("Beta")}});
-  ASSERT_TRUE(delete_library_team(stored.library, 1).has_value());
-  reselect_team(stored, true, 1);
-  EXPECT_EQ(stored.library.current.teams.size(), 2U);
-  EXPECT_EQ(stored.selection, 1U);
+  ASSERT_TRUE(delete_library_team(stored.pages.library_state, 1).has_value());
+  reselect_team(stored.editor, stored.pages, true, 1);
+  EXPECT_EQ(stored.pages.library_state.current.teams.size(), 2U);
+  EXPECT_EQ(stored.pages.selected_team, 1U);
 
   ReadyState run({{1, team_record("Alpha")}}, false);
-  const auto id = team_library::upsert_team(run.library);
+  const auto id = team_library::upsert_team(run.pages.library_state);
   ASSERT_TRUE(id.has_value());
-  select_team_for_editing(run, true, *id);
-  reselect_team(run, true, 1);
-  EXPECT_EQ(run.library.current.teams.size(), 1U);
-  EXPECT_EQ(run.selection, 1U);
+  select_team_for_editing(run.pages, true, *id);
+  reselect_team(run.editor, run.pages, true, 1);
+  EXPECT_EQ(run.pages.library_state.current.teams.size(), 1U);
+  EXPECT_EQ(run.pages.selected_team, 1U);
 }
 
 TEST(ReselectTeam, DoesNothingWhileASaveRuns) {
   ReadyState state({{1, team_record("Alpha")}});
-  ASSERT_TRUE(delete_library_team(state.library, 1).has_value());
-  mark_teams_save(state);
-  reselect_team(state, true, 1);
-  EXPECT_TRUE(state.library.current.teams.empty());
+  ASSERT_TRUE(delete_library_team(state.pages.library_state, 1).has_value());
+  mark_teams_save(state.pages);
+  reselect_team(state.editor, state.pages, true, 1);
+  EXPECT_TRUE(state.pages.library_state.current.teams.empty());
 }
 
 TEST(ControllerSwitch, ANewComputerTeamTakesTheRememberedSkill) {
   ReadyState state({});
-  const auto id = team_library::upsert_team(state.library);
+  const auto id = team_library::upsert_team(state.pages.library_state);
   ASSERT_TRUE(id.has_value());
-  select_team_for_editing(state, true, *id);
-  TeamFields copy = *state.working_team;
-  switch_team_controller(state, copy);
+  select_team_for_editing(state.pages, true, *id);
+  TeamFields copy = *state.pages.field_draft;
+  switch_team_controller(state.pages, copy);
   EXPECT_EQ(copy.controller, 50);
   EXPECT_FALSE(step_computer_skill(copy, 25).has_value());
   EXPECT_EQ(copy.controller, 75);
-  switch_team_controller(state, copy);
+  switch_team_controller(state.pages, copy);
   EXPECT_EQ(copy.controller, 0);
-  switch_team_controller(state, copy);
+  switch_team_controller(state.pages, copy);
   EXPECT_EQ(copy.controller, 75);
 }
 
@@ -179,9 +179,9 @@ TEST(CheckTeamSave, RefusesNoTeamBlankNamesAndNamesThatDifferOnlyInCase) {
        {Case{"   ", "Give the team a name."}, Case{"ALPHA", "Another team already has this name."},
         Case{"Ölfarn", "Another team already has this name."}, Case{"Gamma", ""}}) {
     ReadyState state({{1, team_record("Alpha")}, {2, team_record("\xD6LFARN")}, {3, team_record("Beta")}});
-    select_team_for_editing(state, true, 3);
-    state.working_team->name = c.name;
-    const auto checked = check_team_save(state);
+    select_team_for_editing(state.pages, true, 3);
+    state.pages.field_draft->name = c.name;
+    const auto checked = check_team_save(state.pages);
     if (c.refusal.empty()) {
       EXPECT_TRUE(checked.has_value()) << c.name;
     } else {
@@ -190,7 +190,7 @@ TEST(CheckTeamSave, RefusesNoTeamBlankNamesAndNamesThatDifferOnlyInCase) {
     }
   }
   ReadyState none({{1, team_record("Alpha")}});
-  EXPECT_EQ(check_team_save(none).error(), "Choose a team first.");
+  EXPECT_EQ(check_team_save(none.pages).error(), "Choose a team first.");
 }
 
 TEST(ValidateTeamFields, ChecksTheFieldLimitsAndTheEncoding) {
@@ -298,144 +298,143 @@ TEST(AddStarterTeams, PlayerOneAndPlayerTwoAreTheStarterRecords) {
   EXPECT_TRUE(library.new_team_ids.empty());
 
   // Seeding a run without stored teams installs the same two as the saved library.
-  TeamsEditorState state;
-  seed_starter_teams(state);
-  EXPECT_EQ(state.library.current.teams, library.current.teams);
-  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
+  test::TeamsRecords state;
+  seed_starter_teams(state.pages);
+  EXPECT_EQ(state.pages.library_state.current.teams, library.current.teams);
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.pages.library_state));
 }
 
 TEST(KeepWithoutStorage, ANewTeamKeptForTheRunSurvivesChoosingAnother) {
   ReadyState state({{1, team_record("Alpha")}}, false);
-  const auto id = team_library::upsert_team(state.library);
+  const auto id = team_library::upsert_team(state.pages.library_state);
   ASSERT_TRUE(id.has_value());
-  select_team_for_editing(state, true, *id);
-  state.working_team->name = "Kept";
-  ASSERT_TRUE(check_team_save(state).has_value());
-  ASSERT_TRUE(validate_team_fields(state).has_value());
-  EXPECT_FALSE(is_new_team(state.library, *id));
-  reselect_team(state, true, 1);
-  ASSERT_TRUE((team_library::find_library_team(state.library.current, *id) != nullptr));
-  EXPECT_EQ(
-      team_library::decode_team_fields(team_library::find_library_team(state.library.current, *id)->record)
-          .name,
-      "Kept");
+  select_team_for_editing(state.pages, true, *id);
+  state.pages.field_draft->name = "Kept";
+  ASSERT_TRUE(check_team_save(state.pages).has_value());
+  ASSERT_TRUE(validate_team_fields(state.pages).has_value());
+  EXPECT_FALSE(is_new_team(state.pages.library_state, *id));
+  reselect_team(state.editor, state.pages, true, 1);
+  ASSERT_TRUE((team_library::find_library_team(state.pages.library_state.current, *id) != nullptr));
+  EXPECT_EQ(team_library::decode_team_fields(
+                team_library::find_library_team(state.pages.library_state.current, *id)->record)
+                .name,
+            "Kept");
 }
 
 TEST(CancelNewTeam, TheOnlyNewTeamIsReplacedByAFreshOne) {
   ReadyState state({});
-  const auto first = team_library::upsert_team(state.library);
+  const auto first = team_library::upsert_team(state.pages.library_state);
   ASSERT_TRUE(first.has_value());
-  select_team_for_editing(state, true, *first);
+  select_team_for_editing(state.pages, true, *first);
   // Cancel: the working library goes back to the saved one, and an empty library gets a new team.
-  reselect_team(state, true, *first);
-  EXPECT_FALSE(state.selection.has_value());
-  reselect_team(state, false, 0);
-  const auto fresh = team_library::upsert_team(state.library);
+  reselect_team(state.editor, state.pages, true, *first);
+  EXPECT_FALSE(state.pages.selected_team.has_value());
+  reselect_team(state.editor, state.pages, false, 0);
+  const auto fresh = team_library::upsert_team(state.pages.library_state);
   ASSERT_TRUE(fresh.has_value());
-  select_team_for_editing(state, true, *fresh);
-  EXPECT_TRUE(is_new_team(state.library, *fresh));
-  EXPECT_EQ(state.library.current.teams.size(), 1U);
-  EXPECT_EQ(state.working_team->name, "New team");
+  select_team_for_editing(state.pages, true, *fresh);
+  EXPECT_TRUE(is_new_team(state.pages.library_state, *fresh));
+  EXPECT_EQ(state.pages.library_state.current.teams.size(), 1U);
+  EXPECT_EQ(state.pages.field_draft->name, "New team");
 }
 
 TEST(GuardedLeave, UnsavedEditsAreDroppedOnlyAfterAConfirmedDiscard) {
   ReadyState state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
-  select_team_for_editing(state, true, 1);
-  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Leave);
-  state.working_team->name = "Renamed";
-  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Ask);
+  select_team_for_editing(state.pages, true, 1);
+  EXPECT_EQ(request_teams_leave(state.editor, state.pages), TeamsLeave::Leave);
+  state.pages.field_draft->name = "Renamed";
+  EXPECT_EQ(request_teams_leave(state.editor, state.pages), TeamsLeave::Ask);
 
   // Coming back without a confirmed discard keeps the edit where it was left.
-  start_teams_visit(state);
-  ASSERT_TRUE(state.working_team.has_value());
-  EXPECT_EQ(state.working_team->name, "Renamed");
+  start_teams_visit(state.editor, state.pages);
+  ASSERT_TRUE(state.pages.field_draft.has_value());
+  EXPECT_EQ(state.pages.field_draft->name, "Renamed");
 
-  confirm_teams_discard(state);
-  EXPECT_EQ(state.working_team->name, "Alpha");
-  start_teams_visit(state);
-  EXPECT_EQ(state.working_team->name, "Alpha");
-  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Leave);
+  confirm_teams_discard(state.editor, state.pages);
+  EXPECT_EQ(state.pages.field_draft->name, "Alpha");
+  start_teams_visit(state.editor, state.pages);
+  EXPECT_EQ(state.pages.field_draft->name, "Alpha");
+  EXPECT_EQ(request_teams_leave(state.editor, state.pages), TeamsLeave::Leave);
 
-  ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
-  EXPECT_EQ(request_teams_leave(state), TeamsLeave::Ask);
-  mark_teams_save(state);
-  EXPECT_EQ(request_teams_leave(state), TeamsLeave::WaitForSave);
+  ASSERT_TRUE(delete_library_team(state.pages.library_state, 2).has_value());
+  EXPECT_EQ(request_teams_leave(state.editor, state.pages), TeamsLeave::Ask);
+  mark_teams_save(state.pages);
+  EXPECT_EQ(request_teams_leave(state.editor, state.pages), TeamsLeave::WaitForSave);
 }
 
 TEST(FinishTeamSave, AFailedSaveKeepsTheWorkingCopyAndSaysNotSaved) {
   ReadyState state({{1, team_record("Alpha")}, {2, team_record("Beta")}});
-  ASSERT_TRUE(delete_library_team(state.library, 2).has_value());
-  mark_teams_save(state);
+  ASSERT_TRUE(delete_library_team(state.pages.library_state, 2).has_value());
+  mark_teams_save(state.pages);
   const TeamSaveNotice failed =
-      finish_team_save(state, "Team deleted", std::unexpected(std::string("Disk full.")));
+      finish_team_save(state.pages, "Team deleted", std::unexpected(std::string("Disk full.")));
   EXPECT_EQ(failed.title, "Not saved");
   EXPECT_EQ(failed.text, "Disk full. Existing teams retained.");
   EXPECT_TRUE(failed.refusal);
-  EXPECT_EQ(teams_storage_operation(state), TeamStorageOperation::Idle);
-  EXPECT_EQ(state.library.current.teams.size(), 1U);
-  EXPECT_EQ(state.library.saved.teams.size(), 2U);
+  EXPECT_EQ(teams_storage_operation(state.pages), TeamStorageOperation::Idle);
+  EXPECT_EQ(state.pages.library_state.current.teams.size(), 1U);
+  EXPECT_EQ(state.pages.library_state.saved.teams.size(), 2U);
 
-  const TeamLibrary written = state.library.current;
-  mark_teams_save(state);
-  const TeamSaveNotice saved = finish_team_save(state, "Team deleted", written);
+  const TeamLibrary written = state.pages.library_state.current;
+  mark_teams_save(state.pages);
+  const TeamSaveNotice saved = finish_team_save(state.pages, "Team deleted", written);
   EXPECT_EQ(saved.title, "Team deleted");
   EXPECT_FALSE(saved.refusal);
-  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.pages.library_state));
 }
 
 TEST(LostTeamJob, TheOperationEndsWithTheStatusLine) {
-  TeamsEditorState state;
-  mark_teams_save(state);
-  note_lost_team_job(state, "The data job stopped.");
-  EXPECT_EQ(teams_storage_operation(state), TeamStorageOperation::Idle);
-  EXPECT_EQ(state.status, "The data job stopped. Existing teams retained.");
+  test::TeamsRecords state;
+  mark_teams_save(state.pages);
+  note_lost_team_job(state.pages, "The data job stopped.");
+  EXPECT_EQ(teams_storage_operation(state.pages), TeamStorageOperation::Idle);
+  EXPECT_EQ(state.pages.team_status, "The data job stopped. Existing teams retained.");
 }
 
-// The Teams page and the original-style team pages work on one record: what one selects, edits,
-// says or remembers is what the other finds, and closing the team editor closes the page's team.
+// The Teams page's functions and the original-style team pages work on one record: what one
+// selects, edits, says or remembers is what the other finds, and closing the team editor closes the
+// page's team.
 TEST(SharedTeamPages, EachFrontEndSeesTheOthersSelectionDraftStatusAndSkill) {
   team_editor_storage::TeamEditorState pages;
   pages.library_state = test::library_of({{1, team_record("Alpha")}, {2, team_record("Bots", 30)}});
-  TeamsEditorState teams(pages);
+  TeamsEditorState teams;
   teams.ready = true;
 
-  select_team_for_editing(teams, true, 2);
+  select_team_for_editing(pages, true, 2);
   EXPECT_EQ(pages.selected_team, 2U);
   ASSERT_TRUE(pages.field_draft.has_value());
   EXPECT_EQ(pages.field_draft->name, "Bots");
   EXPECT_EQ(pages.last_computer_difficulty, 30);
-  TeamFields renamed = *teams.working_team;
+  TeamFields renamed = *pages.field_draft;
   renamed.name = "Robots";
-  replace_working_team(teams, renamed);
+  replace_working_team(pages, renamed);
   EXPECT_EQ(pages.field_draft->name, "Robots");
 
   // A bank brought back to the original-style form's draft is the page's working team's voice.
   ASSERT_TRUE(team_editor_storage::assign_draft_speech_bank(pages, "Default").has_value());
-  ASSERT_TRUE(teams.working_team.has_value());
-  EXPECT_EQ(teams.working_team->speech_bank, "Default");
+  ASSERT_TRUE(pages.field_draft.has_value());
+  EXPECT_EQ(pages.field_draft->speech_bank, "Default");
 
   team_editor_storage::select_first_library_team(pages);
-  EXPECT_EQ(teams.selection, 1U);
-  ASSERT_TRUE(teams.working_team.has_value());
-  EXPECT_EQ(teams.working_team->name, "Alpha");
+  EXPECT_EQ(pages.selected_team, 1U);
+  ASSERT_TRUE(pages.field_draft.has_value());
+  EXPECT_EQ(pages.field_draft->name, "Alpha");
 
-  mark_teams_save(teams);
-  note_lost_team_job(teams, "The data job stopped.");
+  mark_teams_save(pages);
+  note_lost_team_job(pages, "The data job stopped.");
   EXPECT_EQ(pages.team_status, "The data job stopped. Existing teams retained.");
-  pages.team_status = std::string(team_editor_storage::kTeamLibraryRestored);
-  EXPECT_EQ(teams.status, team_editor_storage::kTeamLibraryRestored);
 
-  TeamFields computer = *teams.working_team;
+  TeamFields computer = *pages.field_draft;
   computer.controller = 70;
-  switch_team_controller(teams, computer);
+  switch_team_controller(pages, computer);
   EXPECT_EQ(pages.last_computer_difficulty, 70);
   team_editor_storage::reset_team_workspace(pages);
-  EXPECT_EQ(teams.remembered_skill, kDefaultComputerSkill);
+  EXPECT_EQ(pages.last_computer_difficulty, kDefaultComputerSkill);
 
   team_editor_storage::close_team_editor(pages);
-  EXPECT_FALSE(teams.selection.has_value());
-  EXPECT_FALSE(teams.working_team.has_value());
-  EXPECT_EQ(request_teams_leave(teams), TeamsLeave::Leave);
+  EXPECT_FALSE(pages.selected_team.has_value());
+  EXPECT_FALSE(pages.field_draft.has_value());
+  EXPECT_EQ(request_teams_leave(teams, pages), TeamsLeave::Leave);
 }
 
 TEST(RosterScroll, StaysWithinTheContentAndShowsTheFocusedRow) {

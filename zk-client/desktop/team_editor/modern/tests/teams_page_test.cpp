@@ -15,6 +15,7 @@
 #include "zk/data_source/data_job.h"
 #include "zk/menu/menu_focus.h"
 #include "zk/menu_teams/teams_page.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_editor_storage/team_library_file.h"
 #include "zk/ui/context.h"
 #include "zk/ui/input.h"
@@ -43,13 +44,13 @@ class FolderDesktop final : public TeamsPageDesktop {
   explicit FolderDesktop(std::string folder) : folder_(std::move(folder)) {}
   bool data_job_idle() const override { return slot.empty() && !other_job; }
   std::string status_line() const override { return "The data job stopped."; }
-  void start_library_load(TeamsEditorState& state) override {
+  void start_library_load(TeamsEditorState& state, team_editor_storage::TeamEditorState& pages) override {
     auto loaded = load_team_library_file(folder_);
     if (!loaded) {
-      state.status = loaded.error();
+      pages.team_status = loaded.error();
       return;
     }
-    state.library = std::move(*loaded);
+    pages.library_state = std::move(*loaded);
     state.ready = true;
   }
   std::expected<void, std::string> start_library_save(const TeamLibraryDocument& library) override {
@@ -65,15 +66,15 @@ class FolderDesktop final : public TeamsPageDesktop {
     return std::unexpected(std::string("Original random names are missing."));
   }
   void sync_play_teams() override { ++syncs; }
-  void visit_started(TeamsEditorState&) override { ++visits; }
+  void visit_started(TeamsEditorState&, team_editor_storage::TeamEditorState&) override { ++visits; }
   void play_cached_sound(std::uint8_t) override {}
 
-  // The job pump of a frame: a finished save is applied to the editing state.
-  void pump(TeamsEditorState& state) {
+  // The job pump of a frame: a finished save is applied to the team pages' record.
+  void pump(team_editor_storage::TeamEditorState& pages) {
     data_source::DataJobPoll poll = data_source::poll_data_job(slot);
     if (auto* message = std::get_if<data_source::DataJobMessage>(&poll)) {
       if (auto result = team_library_save_result(*message, written))
-        static_cast<void>(finish_team_save(state, "", *result));
+        static_cast<void>(finish_team_save(pages, "", *result));
     }
   }
 
@@ -95,6 +96,7 @@ class FolderDesktop final : public TeamsPageDesktop {
 struct TeamsWalk {
   fs::path root;
   TeamsEditorState state;
+  team_editor_storage::TeamEditorState pages;
   TeamsPageState page;
   menu::MenuUiState menu;
   std::unique_ptr<FolderDesktop> desktop;
@@ -110,7 +112,7 @@ struct TeamsWalk {
     desktop = std::make_unique<FolderDesktop>(root.string());
     harness = std::make_unique<ui_testkit::UiHarness>(
         [this](ui::Ui& ui) {
-          desktop->pump(state);
+          desktop->pump(pages);
           menu.cues.clear();
           menu::update_menu_motion_clock(menu.motion, 0.0, 0.0F, true, false);
           menu::begin_menu_input_frame(menu, ui.context());
@@ -118,7 +120,7 @@ struct TeamsWalk {
           const ui::Rect screen = ui::screen_rect(ui.context());
           const ui::Rect rect{{screen.min.x + 32.0F, screen.min.y + 80.0F},
                               {screen.max.x - 32.0F, screen.max.y - 48.0F}};
-          left = menu_teams_page(*desktop, state, page, frame, rect, entered_at) || left;
+          left = menu_teams_page(*desktop, state, pages, page, frame, rect, entered_at) || left;
           menu.focus.layer = 0;
         },
         ui::Vec2{1280.0F, 800.0F});
@@ -161,36 +163,36 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
   ASSERT_TRUE(walk.state.ready);
   EXPECT_TRUE(walk.has("Alpha: Human"));
   EXPECT_TRUE(walk.has("Beta: Human · Posh"));
-  EXPECT_EQ(walk.state.selection, 1U);
+  EXPECT_EQ(walk.pages.selected_team, 1U);
 
   // A new team, named through its field.
   ASSERT_TRUE(walk.click("+ New team"));
   walk.frames(1);
-  ASSERT_TRUE(walk.state.selection.has_value());
-  const std::uint64_t created = *walk.state.selection;
-  EXPECT_EQ(walk.state.working_team->name, "New team");
+  ASSERT_TRUE(walk.pages.selected_team.has_value());
+  const std::uint64_t created = *walk.pages.selected_team;
+  EXPECT_EQ(walk.pages.field_draft->name, "New team");
   EXPECT_EQ(walk.menu.notice.title, "");
   const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
   ASSERT_TRUE(name_field.has_value());
   walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Wasps"));
   walk.frames(2);
-  EXPECT_EQ(walk.state.working_team->name, "Wasps");
+  EXPECT_EQ(walk.pages.field_draft->name, "Wasps");
 
   // Computer, then skill 75 from the "Good" preset and 25 steps.
   ASSERT_TRUE(walk.click("Controller: Human"));
   walk.frames(1);
-  EXPECT_EQ(walk.state.working_team->controller, 50);
+  EXPECT_EQ(walk.pages.field_draft->controller, 50);
   // A click focuses the row and steps it once; the arrow keys step it on.
   ASSERT_TRUE(walk.harness->click_node(Role::Slider, "CPU skill: 50"));
   for (int i = 0; i < 24; ++i) walk.key(ui::Key::ArrowRight);
   walk.frames(1);
-  EXPECT_EQ(walk.state.working_team->controller, 75);
+  EXPECT_EQ(walk.pages.field_draft->controller, 75);
   EXPECT_TRUE(walk.has("Wasps: Computer · skill 75 · Default"));
 
   ASSERT_TRUE(walk.click("Save"));
-  EXPECT_EQ(teams_storage_operation(walk.state), TeamStorageOperation::Saving);
+  EXPECT_EQ(teams_storage_operation(walk.pages), TeamStorageOperation::Saving);
   walk.wait_for_job();
-  EXPECT_EQ(teams_storage_operation(walk.state), TeamStorageOperation::Idle);
+  EXPECT_EQ(teams_storage_operation(walk.pages), TeamStorageOperation::Idle);
   EXPECT_EQ(walk.menu.notice.title, "Team saved");
   EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Alpha", "Beta", "Wasps"}));
   EXPECT_EQ(walk.desktop->syncs, 1);
@@ -209,7 +211,7 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
   // Delete Beta after the confirmation; the save writes the library without it.
   ASSERT_TRUE(walk.click("Beta: Human · Posh"));
   walk.frames(1);
-  EXPECT_EQ(walk.state.selection, 2U);
+  EXPECT_EQ(walk.pages.selected_team, 2U);
   EXPECT_EQ(walk.desktop->spoken.back(), "Posh/Hello.wav");
   ASSERT_TRUE(walk.click("Delete team"));
   walk.frames(1);
@@ -225,8 +227,8 @@ TEST(TeamsPageWalk, CreateNameComputerSkillSaveStatisticsAndDelete) {
   walk.wait_for_job();
   EXPECT_EQ(walk.menu.notice.title, "Team deleted");
   EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Alpha", "Wasps"}));
-  EXPECT_TRUE(walk.state.selection.has_value());
-  EXPECT_NE(walk.state.selection, 2U);
+  EXPECT_TRUE(walk.pages.selected_team.has_value());
+  EXPECT_NE(walk.pages.selected_team, 2U);
   static_cast<void>(created);
 }
 
@@ -239,7 +241,7 @@ TEST(TeamsPageWalk, TheSwitchTakesEveryClickAndANameIsSavedWithoutItsBlanks) {
   ASSERT_TRUE(walk.state.ready);
   ASSERT_TRUE(walk.click("+ New team"));
   walk.frames(1);
-  ASSERT_TRUE(walk.state.working_team.has_value());
+  ASSERT_TRUE(walk.pages.field_draft.has_value());
   const ui::AccessNode* chip = walk.harness->node(ui::widget_id_from_key(kTeamsControllerKey));
   ASSERT_NE(chip, nullptr);
   ASSERT_TRUE(chip->bounds.has_value());
@@ -249,13 +251,13 @@ TEST(TeamsPageWalk, TheSwitchTakesEveryClickAndANameIsSavedWithoutItsBlanks) {
   };
   walk.harness->click_at(centre_of(*chip));
   walk.frames(1);
-  ASSERT_EQ(walk.state.working_team->controller, kDefaultComputerSkill);
+  ASSERT_EQ(walk.pages.field_draft->controller, kDefaultComputerSkill);
   chip = walk.harness->node(ui::widget_id_from_key(kTeamsControllerKey));
   const ui::Vec2 edge{static_cast<float>((*chip->bounds)[0] + 3.0), centre_of(*chip).y};
   for (const std::int32_t expected : {0, kDefaultComputerSkill, 0}) {
     walk.harness->click_at(edge);
     walk.frames(1);
-    EXPECT_EQ(walk.state.working_team->controller, expected);
+    EXPECT_EQ(walk.pages.field_draft->controller, expected);
   }
 
   const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
@@ -267,7 +269,7 @@ TEST(TeamsPageWalk, TheSwitchTakesEveryClickAndANameIsSavedWithoutItsBlanks) {
   EXPECT_EQ(walk.menu.notice.title, "Team saved");
   const std::vector<std::string> names = walk.file_names();
   EXPECT_NE(std::ranges::find(names, "Wasps"), names.end());
-  EXPECT_EQ(walk.state.working_team->name, "Wasps");
+  EXPECT_EQ(walk.pages.field_draft->name, "Wasps");
 
   walk.key(ui::Key::Escape);
   walk.frames(1);
@@ -284,33 +286,33 @@ TEST(TeamsPageWalk, LeavingWithUnsavedEditsAsksAndOnlyAConfirmedDiscardDropsThem
   ASSERT_TRUE(name_field.has_value());
   walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Renamed"));
   walk.frames(2);
-  ASSERT_EQ(walk.state.working_team->name, "Renamed");
+  ASSERT_EQ(walk.pages.field_draft->name, "Renamed");
 
   walk.key(ui::Key::Escape);
   EXPECT_FALSE(walk.left);
   EXPECT_EQ(walk.page.overlay, TeamsOverlay::LeaveQuestion);
   walk.frames(1);
-  EXPECT_EQ(walk.state.working_team->name, "Renamed");
+  EXPECT_EQ(walk.pages.field_draft->name, "Renamed");
   ASSERT_TRUE(walk.click("Keep editing"));
   EXPECT_EQ(walk.page.overlay, TeamsOverlay::None);
-  EXPECT_EQ(walk.state.working_team->name, "Renamed");
+  EXPECT_EQ(walk.pages.field_draft->name, "Renamed");
 
   // A new visit without a confirmed discard keeps the edit.
   walk.entered_at = 2.0;
   walk.frames(2);
-  EXPECT_EQ(walk.state.working_team->name, "Renamed");
+  EXPECT_EQ(walk.pages.field_draft->name, "Renamed");
 
   walk.key(ui::Key::Escape);
   ASSERT_EQ(walk.page.overlay, TeamsOverlay::LeaveQuestion);
   walk.frames(1);
   ASSERT_TRUE(walk.click("Discard"));
   EXPECT_TRUE(walk.left);
-  EXPECT_EQ(walk.state.working_team->name, "Alpha");
+  EXPECT_EQ(walk.pages.field_draft->name, "Alpha");
   EXPECT_EQ(walk.file_names(), (std::vector<std::string>{"Alpha"}));
   walk.entered_at = 3.0;
   walk.left = false;
   walk.frames(2);
-  EXPECT_EQ(walk.state.working_team->name, "Alpha");
+  EXPECT_EQ(walk.pages.field_draft->name, "Alpha");
   walk.key(ui::Key::Escape);
   EXPECT_TRUE(walk.left);
 }
@@ -320,9 +322,9 @@ TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibraries
   walk.frames(3);
   ASSERT_TRUE(walk.state.ready);
   // An empty library: a "New team" is added and selected at once.
-  ASSERT_EQ(walk.state.library.current.teams.size(), 1U);
-  const std::uint64_t first = *walk.state.selection;
-  EXPECT_TRUE(is_new_team(walk.state.library, first));
+  ASSERT_EQ(walk.pages.library_state.current.teams.size(), 1U);
+  const std::uint64_t first = *walk.pages.selected_team;
+  EXPECT_TRUE(is_new_team(walk.pages.library_state, first));
   ASSERT_TRUE(walk.click("Delete team"));
   walk.frames(1);
   const auto& b = *walk.harness->node(ui::widget_id_from_key(kTeamsDeleteGoKey))->bounds;
@@ -330,9 +332,9 @@ TEST(TeamsPageWalk, DeletingATeamCreatedInThisVisitStartsNoSaveAndEmptyLibraries
   walk.frames(1);
   EXPECT_EQ(walk.desktop->saves, 0);
   EXPECT_EQ(walk.menu.notice.title, "Team removed");
-  ASSERT_EQ(walk.state.library.current.teams.size(), 1U);
-  EXPECT_TRUE(walk.state.selection.has_value());
-  EXPECT_EQ(walk.state.working_team->name, "New team");
+  ASSERT_EQ(walk.pages.library_state.current.teams.size(), 1U);
+  EXPECT_TRUE(walk.pages.selected_team.has_value());
+  EXPECT_EQ(walk.pages.field_draft->name, "New team");
 
   // Saving a blank name is refused with its sentence.
   const auto name_field = walk.harness->find_node_id(Role::TextInput, "Team name");
@@ -362,7 +364,7 @@ TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningS
   const auto& b = *walk.harness->node(go)->bounds;
   walk.harness->click_at({static_cast<float>((b[0] + b[2]) / 2), static_cast<float>((b[1] + b[3]) / 2)});
   walk.frames(1);
-  EXPECT_EQ(walk.state.library.current.teams.size(), 2U);
+  EXPECT_EQ(walk.pages.library_state.current.teams.size(), 2U);
   walk.desktop->other_job = false;
   walk.key(ui::Key::Escape);
   EXPECT_EQ(walk.page.overlay, TeamsOverlay::None);
@@ -375,7 +377,7 @@ TEST(TeamsPageWalk, DeleteIsDisabledWhileTheWorkerIsBusyAndBackWaitsForARunningS
   walk.harness->push(ui::InputEvent::set_value_text(*name_field, "Aardvarks"));
   walk.frames(2);
   ASSERT_TRUE(walk.click("Save"));
-  ASSERT_EQ(teams_storage_operation(walk.state), TeamStorageOperation::Saving);
+  ASSERT_EQ(teams_storage_operation(walk.pages), TeamStorageOperation::Saving);
   walk.harness->key(ui::Key::Escape);
   walk.harness->frames(1);
   EXPECT_TRUE(walk.page.deferred_back || walk.left);
@@ -393,9 +395,9 @@ TEST(TeamsPageWalk, ADamagedLibraryFileShowsTheFailurePanelAndKeepsTheFile) {
   }
   walk.frames(3);
   EXPECT_FALSE(walk.state.ready);
-  EXPECT_EQ(walk.state.status, team_library::kInvalidTeamLibrary);
+  EXPECT_EQ(walk.pages.team_status, team_library::kInvalidTeamLibrary);
   EXPECT_TRUE(walk.has("Try again"));
-  EXPECT_TRUE(walk.state.library.current.teams.empty());
+  EXPECT_TRUE(walk.pages.library_state.current.teams.empty());
   ASSERT_TRUE(walk.click("Try again"));
   EXPECT_FALSE(walk.state.ready);
   std::ifstream in(walk.root / std::string(kTeamLibraryFileName), std::ios::binary);
@@ -441,8 +443,8 @@ TEST(TeamsPageWalk, RandomNamesThatAreMissingAreRefusedWithTheirSentenceAndTheNa
   EXPECT_EQ(walk.menu.notice.title, "No random names");
   EXPECT_EQ(walk.menu.notice.message, "Original random names are missing.");
   EXPECT_NE(std::ranges::find(walk.menu.cues, menu::kCueRefused), walk.menu.cues.end());
-  EXPECT_EQ(walk.state.working_team->name, "Alpha");
-  EXPECT_EQ(walk.state.working_team->member_names[0], "T1");
+  EXPECT_EQ(walk.pages.field_draft->name, "Alpha");
+  EXPECT_EQ(walk.pages.field_draft->member_names[0], "T1");
 }
 
 // A desktop whose random names are drawn from a fixed list, or are missing.
@@ -450,7 +452,7 @@ class NamesDesktop final : public TeamsPageDesktop {
  public:
   bool data_job_idle() const override { return true; }
   std::string status_line() const override { return {}; }
-  void start_library_load(TeamsEditorState&) override {}
+  void start_library_load(TeamsEditorState&, team_editor_storage::TeamEditorState&) override {}
   std::expected<void, std::string> start_library_save(const TeamLibraryDocument&) override { return {}; }
   std::span<const std::string> voice_choices() const override { return {}; }
   void preview_team_voice(std::string_view, std::string_view) override {}
@@ -465,7 +467,7 @@ class NamesDesktop final : public TeamsPageDesktop {
     return {};
   }
   void sync_play_teams() override {}
-  void visit_started(TeamsEditorState&) override {}
+  void visit_started(TeamsEditorState&, team_editor_storage::TeamEditorState&) override {}
   void play_cached_sound(std::uint8_t code) override { cached.push_back(code); }
 
   static constexpr std::string_view kMissing =

@@ -1,4 +1,5 @@
-// Team records and libraries for the Teams page's tests, written by the test kit's team writer.
+// Team records and libraries for the Teams page's tests, written by the test kit's team writer, and
+// the page's fields beside the team pages' record they edit.
 #pragma once
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include <vector>
 
 #include "zk/base/bytes.h"
+#include "zk/menu_teams/teams_editor.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/team_library/team_library_document.h"
 #include "zk/testkit/team_writer.h"
 
@@ -50,5 +53,12 @@ inline team_library::TeamLibraryDocument library_of(std::vector<team_library::Li
   library.teams = std::move(teams);
   return team_library::open_team_library_document(std::move(library));
 }
+
+// The Teams page's own fields beside the team pages' record that its functions take, as the desktop
+// keeps them.
+struct TeamsRecords {
+  TeamsEditorState editor;
+  team_editor_storage::TeamEditorState pages;
+};
 
 }  // namespace zk::menu_teams::test

@@ -22,18 +22,18 @@ namespace play_link = menu_teams_play_link;
 
 // The editing state after a library was read: an absent file or an empty library gets the starter
 // teams.
-void apply_loaded_library(menu_teams::TeamsEditorState& state,
+void apply_loaded_library(menu_teams::TeamsEditorState& state, team_editor_storage::TeamEditorState& pages,
                           const std::expected<team_library::TeamLibraryDocument, std::string>& result) {
-  state.shared.pending_storage = team_editor_storage::NoStorage{};
+  pages.pending_storage = team_editor_storage::NoStorage{};
   if (!result) {
-    state.status = result.error();
+    pages.team_status = result.error();
     return;
   }
-  state.library = *result;
-  state.shared.library_loaded = true;
-  state.selection.reset();
-  state.working_team.reset();
-  menu_teams::seed_starter_teams(state);
+  pages.library_state = *result;
+  pages.library_loaded = true;
+  pages.selected_team.reset();
+  pages.field_draft.reset();
+  menu_teams::seed_starter_teams(pages);
   state.ready = true;
 }
 
@@ -68,24 +68,25 @@ void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
   teams.play = std::move(play);
 }
 
-bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded) {
-  if (menu_teams::teams_storage_operation(teams.editor) != menu_teams::TeamStorageOperation::Loading)
-    return false;
+bool take_team_library_loaded(ModernTeams& teams, team_editor_storage::TeamEditorState& pages,
+                              const data_source::UserContentLoaded& loaded) {
+  if (menu_teams::teams_storage_operation(pages) != menu_teams::TeamStorageOperation::Loading) return false;
   const std::optional<std::expected<team_library::TeamLibraryDocument, std::string>> result =
       team_editor_storage::team_library_load_result(data_source::DataJobMessage{loaded});
   if (!result) return false;
-  apply_loaded_library(teams.editor, *result);
+  apply_loaded_library(teams.editor, pages, *result);
   return true;
 }
 
-bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved) {
-  const auto* pending = std::get_if<team_editor_storage::SavePending>(&teams.editor.shared.pending_storage);
+bool take_team_library_saved(team_editor_storage::TeamEditorState& pages,
+                             const data_source::UserContentSaved& saved) {
+  const auto* pending = std::get_if<team_editor_storage::SavePending>(&pages.pending_storage);
   if (pending == nullptr || pending->owner != team_editor_storage::StorageOwner::TeamsPage) return false;
   const std::optional<std::expected<team_library::TeamLibrary, std::string>> result =
       team_editor_storage::team_library_save_result(data_source::DataJobMessage{saved}, pending->snapshot);
   if (!result) return false;
   // The page shows the outcome through its pending notice.
-  static_cast<void>(menu_teams::finish_team_save(teams.editor, "", *result));
+  static_cast<void>(menu_teams::finish_team_save(pages, "", *result));
   return true;
 }
 

@@ -65,9 +65,6 @@ struct ScenePreviewView;
 namespace zk::terrain_frontend {
 struct TerrainPageResources;
 }
-namespace zk::team_editor_storage {
-struct TeamEditorState;
-}
 
 namespace zk::play_landscape {
 struct PlayTerrainJob;
@@ -151,9 +148,6 @@ struct RootFrameParts {
   std::shared_ptr<scheme_page::SchemeLibraryStore> scheme_library;
   // The workshop's terrain tool record; a new one when none is given.
   std::shared_ptr<workshop_terrain_screen::ModernTerrain> terrain;
-  // The desktop's team pages' state, whose working library the modern Teams screen edits; without
-  // one the screen keeps a library of its own.
-  team_editor_storage::TeamEditorState* team_editor = nullptr;
 };
 
 using team_setup_desk::ModernTeams;

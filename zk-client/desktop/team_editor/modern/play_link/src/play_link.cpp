@@ -6,6 +6,7 @@
 
 #include "zk/formats/team_record.h"
 #include "zk/menu_teams/teams_editor.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 
 namespace zk::menu_teams_play_link {
 
@@ -122,31 +123,34 @@ PlayLinkOutcome link_play_teams(PlayLinkDesktop& desktop) {
 
 namespace zk::menu_teams_play_link {
 
-std::optional<std::string> answer_link_request(TeamEditorLink& link, menu_teams::TeamsEditorState& state) {
+std::optional<std::string> answer_link_request(TeamEditorLink& link,
+                                               const menu_teams::TeamsEditorState& state,
+                                               team_editor_storage::TeamEditorState& pages) {
   if (link.state == LinkState::None || link.request == LinkRequest::Handled) return std::nullopt;
-  link.found = find_setup_teams(link.setup_records, state.library.current.teams);
+  link.found = find_setup_teams(link.setup_records, pages.library_state.current.teams);
   const LinkRequest request = std::exchange(link.request, LinkRequest::Handled);
   if (request == LinkRequest::EditTeam) {
     if (link.team_index < link.found.size() && link.found[link.team_index].first) {
-      menu_teams::reselect_team(state, true, link.found[link.team_index].second);
+      menu_teams::reselect_team(state, pages, true, link.found[link.team_index].second);
       return std::nullopt;
     }
     if (link.team_index >= link.setup_records.size()) return std::string(kTeamCouldNotBeOpened);
-    const std::optional<std::uint64_t> selected = state.selection;
-    menu_teams::reselect_team(state, selected.has_value(), selected.value_or(0));
-    auto imported = team_library::take_in_team_record(state.library, link.setup_records[link.team_index]);
+    const std::optional<std::uint64_t> selected = pages.selected_team;
+    menu_teams::reselect_team(state, pages, selected.has_value(), selected.value_or(0));
+    auto imported =
+        team_library::take_in_team_record(pages.library_state, link.setup_records[link.team_index]);
     if (!imported) return std::move(imported.error());
-    if (!imported->already_present) menu_teams::select_team_for_editing(state, true, imported->id);
+    if (!imported->already_present) menu_teams::select_team_for_editing(pages, true, imported->id);
     link.state = LinkState::Edited;
     link.edited_index = link.team_index;
     link.edited_team_id = imported->id;
     return std::nullopt;
   }
-  const std::optional<std::uint64_t> selected = state.selection;
-  menu_teams::reselect_team(state, selected.has_value(), selected.value_or(0));
-  auto added = team_library::upsert_team(state.library);
+  const std::optional<std::uint64_t> selected = pages.selected_team;
+  menu_teams::reselect_team(state, pages, selected.has_value(), selected.value_or(0));
+  auto added = team_library::upsert_team(pages.library_state);
   if (!added) return std::move(added.error());
-  menu_teams::select_team_for_editing(state, true, *added);
+  menu_teams::select_team_for_editing(pages, true, *added);
   link.selected_is_new = true;
   link.selected_team_id = *added;
   return std::nullopt;

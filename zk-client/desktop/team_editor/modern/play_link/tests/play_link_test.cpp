@@ -7,6 +7,7 @@
 #include "zk/formats/team_record.h"
 #include "zk/menu_teams/teams_editor.h"
 #include "zk/menu_teams_play_link/play_link.h"
+#include "zk/team_editor_storage/team_editor_state.h"
 #include "zk/testkit/team_writer.h"
 
 namespace zk::menu_teams_play_link {
@@ -162,33 +163,35 @@ namespace {
 
 TEST(AnswerLinkRequest, EditingAFoundTeamSelectsItAndAMissingOneIsImported) {
   menu_teams::TeamsEditorState state;
-  state.library = loaded_library({{4, record_named("Alpha")}, {7, record_named("Beta")}});
+  team_editor_storage::TeamEditorState pages;
+  pages.library_state = loaded_library({{4, record_named("Alpha")}, {7, record_named("Beta")}});
   state.ready = true;
   TeamEditorLink link;
   link.state = LinkState::Present;
   link.request = LinkRequest::EditTeam;
   link.team_index = 1;
   link.setup_records = {record_named("Alpha"), record_named("Beta")};
-  EXPECT_FALSE(answer_link_request(link, state).has_value());
-  EXPECT_EQ(state.selection, 7U);
+  EXPECT_FALSE(answer_link_request(link, state, pages).has_value());
+  EXPECT_EQ(pages.selected_team, 7U);
   EXPECT_EQ(link.request, LinkRequest::Handled);
-  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_FALSE(answer_link_request(link, state, pages).has_value());
 
   link.request = LinkRequest::EditTeam;
   link.team_index = 1;
   link.setup_records = {record_named("Alpha"), record_named("Gamma")};
-  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_FALSE(answer_link_request(link, state, pages).has_value());
   EXPECT_EQ(link.state, LinkState::Edited);
   EXPECT_EQ(link.edited_team_id, 8U);
-  EXPECT_EQ(state.selection, 8U);
+  EXPECT_EQ(pages.selected_team, 8U);
   // The battle's team is part of the library, not an edit of it: nothing unsaved, no undo step.
-  EXPECT_FALSE(team_library::is_new_team(state.library, 8));
-  EXPECT_FALSE(team_library::has_unsaved_team_changes(state.library));
-  EXPECT_TRUE(state.library.undo.empty());
+  EXPECT_FALSE(team_library::is_new_team(pages.library_state, 8));
+  EXPECT_FALSE(team_library::has_unsaved_team_changes(pages.library_state));
+  EXPECT_TRUE(pages.library_state.undo.empty());
 
   link.request = LinkRequest::EditTeam;
   link.team_index = 5;
-  EXPECT_EQ(answer_link_request(link, state), std::optional<std::string>("This team could not be opened."));
+  EXPECT_EQ(answer_link_request(link, state, pages),
+            std::optional<std::string>("This team could not be opened."));
 }
 
 // Cancelling the form of a battle team that the link took in drops the form's edits and keeps the
@@ -197,48 +200,50 @@ TEST(AnswerLinkRequest, CancellingATakenInTeamKeepsItInTheLibrary) {
   for (const bool user_storage : {true, false}) {
     SCOPED_TRACE(user_storage ? "user storage" : "no user storage");
     menu_teams::TeamsEditorState state;
+    team_editor_storage::TeamEditorState pages;
     state.user_storage = user_storage;
-    state.library = loaded_library({{1, record_named("Alpha")}});
+    pages.library_state = loaded_library({{1, record_named("Alpha")}});
     state.ready = true;
     TeamEditorLink link;
     link.state = LinkState::Present;
     link.request = LinkRequest::EditTeam;
     link.team_index = 0;
     link.setup_records = {record_named("Red Rockets")};
-    ASSERT_FALSE(answer_link_request(link, state).has_value());
-    ASSERT_EQ(state.selection, 2U);
-    state.working_team->name = "Renamed";
-    EXPECT_TRUE(menu_teams::teams_have_unsaved_edits(state));
+    ASSERT_FALSE(answer_link_request(link, state, pages).has_value());
+    ASSERT_EQ(pages.selected_team, 2U);
+    pages.field_draft->name = "Renamed";
+    EXPECT_TRUE(menu_teams::teams_have_unsaved_edits(state, pages));
     // Cancel and Back both reselect the current team.
-    menu_teams::reselect_team(state, true, 2);
-    EXPECT_EQ(state.selection, 2U);
-    ASSERT_TRUE(state.working_team.has_value());
-    EXPECT_EQ(state.working_team->name, "Red Rockets");
-    ASSERT_EQ(state.library.current.teams.size(), 2U);
-    EXPECT_FALSE(menu_teams::teams_have_unsaved_edits(state));
+    menu_teams::reselect_team(state, pages, true, 2);
+    EXPECT_EQ(pages.selected_team, 2U);
+    ASSERT_TRUE(pages.field_draft.has_value());
+    EXPECT_EQ(pages.field_draft->name, "Red Rockets");
+    ASSERT_EQ(pages.library_state.current.teams.size(), 2U);
+    EXPECT_FALSE(menu_teams::teams_have_unsaved_edits(state, pages));
     // A new visit starts from the saved library, which holds the team too.
-    menu_teams::start_teams_visit(state);
-    EXPECT_TRUE(team_library::find_library_team(state.library.current, 2) != nullptr);
+    menu_teams::start_teams_visit(state, pages);
+    EXPECT_TRUE(team_library::find_library_team(pages.library_state.current, 2) != nullptr);
 
-    auto added = team_library::upsert_team(state.library);
+    auto added = team_library::upsert_team(pages.library_state);
     ASSERT_TRUE(added.has_value());
-    menu_teams::select_team_for_editing(state, true, *added);
-    menu_teams::reselect_team(state, true, *added);
-    EXPECT_FALSE(team_library::find_library_team(state.library.current, *added) != nullptr);
-    EXPECT_TRUE(team_library::find_library_team(state.library.current, 2) != nullptr);
+    menu_teams::select_team_for_editing(pages, true, *added);
+    menu_teams::reselect_team(state, pages, true, *added);
+    EXPECT_FALSE(team_library::find_library_team(pages.library_state.current, *added) != nullptr);
+    EXPECT_TRUE(team_library::find_library_team(pages.library_state.current, 2) != nullptr);
   }
 }
 
 TEST(AnswerLinkRequest, ANewTeamRequestAddsAndSelectsANewTeam) {
   menu_teams::TeamsEditorState state;
-  state.library = loaded_library({{1, record_named("Alpha")}});
+  team_editor_storage::TeamEditorState pages;
+  pages.library_state = loaded_library({{1, record_named("Alpha")}});
   TeamEditorLink link;
   link.state = LinkState::Present;
   link.request = LinkRequest::NewTeam;
-  EXPECT_FALSE(answer_link_request(link, state).has_value());
+  EXPECT_FALSE(answer_link_request(link, state, pages).has_value());
   EXPECT_TRUE(link.selected_is_new);
-  EXPECT_EQ(state.selection, link.selected_team_id);
-  EXPECT_EQ(state.working_team->name, "New team");
+  EXPECT_EQ(pages.selected_team, link.selected_team_id);
+  EXPECT_EQ(pages.field_draft->name, "New team");
 }
 
 }  // namespace

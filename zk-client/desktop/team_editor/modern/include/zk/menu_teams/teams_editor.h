@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,38 +56,17 @@ inline constexpr std::string_view kUnsavedText =
 // answered by their rules, not this page's).
 enum class TeamStorageOperation : std::uint8_t { Idle, Loading, Saving };
 
-// The Teams page's editing state, one per run, made over the team pages' state (the desktop's) so
-// that every team page of the run works on one record: the selected team, its working team (the
-// draft the original-style pages open in their form), the status text, the remembered computer
-// skill and the working library are that record's fields under the names this page gives them. A
-// state made on its own holds a team pages' state of its own.
+// The Teams page's own fields, one per run. What the page edits is the team pages' record (the
+// desktop's), which every team page of the run shares and which the page's functions take for each
+// call: its `selected_team`, its `field_draft` (the decoded selected team, which the original-style
+// pages open in their form), its `team_status`, its `last_computer_difficulty`, its working library
+// `library_state` and its storage marker `pending_storage`.
 struct TeamsEditorState {
-  TeamsEditorState();
-  explicit TeamsEditorState(team_editor_storage::TeamEditorState& pages);
-  TeamsEditorState(const TeamsEditorState&) = delete;
-  TeamsEditorState& operator=(const TeamsEditorState&) = delete;
-  ~TeamsEditorState();
-
- private:
-  std::unique_ptr<team_editor_storage::TeamEditorState> own_;
-
- public:
-  team_editor_storage::TeamEditorState& shared;
-  // `selected_team` of the shared record.
-  std::optional<std::uint64_t>& selection;
-  // The saved and the working library with their histories; the working one is `library.current`.
-  TeamLibraryDocument& library;
-  // `team_status` of the shared record.
-  std::string& status;
-  // `field_draft` of the shared record: the decoded selected team.
-  std::optional<TeamFields>& working_team;
-  // `last_computer_difficulty` of the shared record.
-  std::int32_t& remembered_skill;
-  // Ready once the library was read or seeded for the run. The job this page waits for is marked
-  // in the shared record's `pending_storage`, owned by this page.
   // False when the user data folder cannot be used: the library then lives for the run.
   bool user_storage = true;
   bool load_requested = false;
+  // Ready once the library was read or seeded for the run. The job this page waits for is marked
+  // in the team pages' `pending_storage`, owned by this page.
   bool ready = false;
   // Set by a confirmed discard of unsaved edits on leaving: the next visit starts from the saved
   // library. Without it a new visit keeps the edits where they were left.
@@ -96,12 +74,13 @@ struct TeamsEditorState {
 };
 
 // The storage operation of the Teams page (above).
-[[nodiscard]] TeamStorageOperation teams_storage_operation(const TeamsEditorState& state) noexcept;
+[[nodiscard]] TeamStorageOperation teams_storage_operation(
+    const team_editor_storage::TeamEditorState& pages) noexcept;
 // Marks a load this page started as the job the team pages wait for.
-void mark_teams_load(TeamsEditorState& state);
+void mark_teams_load(team_editor_storage::TeamEditorState& pages);
 // Marks a save this page started: the marker holds the working library as the save writes it, which
 // becomes the saved library when the save answers.
-void mark_teams_save(TeamsEditorState& state);
+void mark_teams_save(team_editor_storage::TeamEditorState& pages);
 
 // `team_kind_label`: "Human" for control word 0, else "Computer · skill {n}"; a non-empty extra text
 // follows after " · ".
@@ -110,23 +89,25 @@ void mark_teams_save(TeamsEditorState& state);
 // Chooses the team the editor works on: with `select` and a working team of that id, it becomes the
 // selection with its decoded record; otherwise nothing is selected. The remembered skill follows a
 // computer team's control word and is 50 otherwise.
-void select_team_for_editing(TeamsEditorState& state, bool select, std::uint64_t team_id);
+void select_team_for_editing(team_editor_storage::TeamEditorState& pages, bool select, std::uint64_t team_id);
 
 // Chooses a team again after the library may have changed: nothing while a save runs; otherwise
 // unsaved library edits are dropped (with user storage) or a never kept new team is removed
 // (without), then the preferred id, else the first team, else nothing is selected.
-void reselect_team(TeamsEditorState& state, bool prefer, std::uint64_t team_id);
+void reselect_team(const TeamsEditorState& state, team_editor_storage::TeamEditorState& pages, bool prefer,
+                   std::uint64_t team_id);
 
 // The given team becomes the working team while a team is selected; otherwise it is dropped.
-void replace_working_team(TeamsEditorState& state, TeamFields team);
+void replace_working_team(team_editor_storage::TeamEditorState& pages, TeamFields team);
 
 // The working team differs from its record in the working library, or the working library from the
 // saved one: leaving would drop something.
-[[nodiscard]] bool teams_have_unsaved_edits(const TeamsEditorState& state);
+[[nodiscard]] bool teams_have_unsaved_edits(const TeamsEditorState& state,
+                                            const team_editor_storage::TeamEditorState& pages);
 
 // The form's controller switch on the copy: computer to human remembers the skill, human to
 // computer takes the remembered skill limited to 1..100.
-void switch_team_controller(TeamsEditorState& state, TeamFields& copy);
+void switch_team_controller(team_editor_storage::TeamEditorState& pages, TeamFields& copy);
 
 // A skill step on the copy: limited to 1..100; at a bound the value stays and cue 6 is returned.
 [[nodiscard]] std::optional<std::uint8_t> step_computer_skill(TeamFields& copy, std::int32_t step);
@@ -142,15 +123,17 @@ void switch_team_controller(TeamsEditorState& state, TeamFields& copy);
 
 // The checks of a save before anything is written, in order: a selected working team, a name that
 // is not blank, no other team of the same name under full lower-casing.
-[[nodiscard]] std::expected<void, std::string> check_team_save(const TeamsEditorState& state);
+[[nodiscard]] std::expected<void, std::string> check_team_save(
+    const team_editor_storage::TeamEditorState& pages);
 
 // The working team's name loses the blanks typed before and after it, so that a saved name is the
 // name the user sees ("New team wins!", never "New team  wins!").
-void trim_working_team_name(TeamsEditorState& state);
+void trim_working_team_name(team_editor_storage::TeamEditorState& pages);
 
 // The working team written into the working library by the team field rules; "Choose a team first."
 // without a selected working team.
-[[nodiscard]] std::expected<void, std::string> validate_team_fields(TeamsEditorState& state);
+[[nodiscard]] std::expected<void, std::string> validate_team_fields(
+    team_editor_storage::TeamEditorState& pages);
 
 // Adds the two starter teams "Player 1" and "Player 2" (new teams renamed, stored through
 // `validate_team_fields`); their ids in order.
@@ -166,11 +149,12 @@ enum class TeamsLeave : std::uint8_t {
   // A save runs: the leave waits for its result.
   WaitForSave,
 };
-[[nodiscard]] TeamsLeave request_teams_leave(const TeamsEditorState& state);
+[[nodiscard]] TeamsLeave request_teams_leave(const TeamsEditorState& state,
+                                             const team_editor_storage::TeamEditorState& pages);
 // The discard was confirmed: the edits are dropped and the next visit starts clean.
-void confirm_teams_discard(TeamsEditorState& state);
+void confirm_teams_discard(TeamsEditorState& state, team_editor_storage::TeamEditorState& pages);
 // A new visit: only a confirmed discard (or nothing unsaved) reselects from the saved library.
-void start_teams_visit(TeamsEditorState& state);
+void start_teams_visit(TeamsEditorState& state, team_editor_storage::TeamEditorState& pages);
 
 // Applies a finished library save: on success the working copy is kept and the team chosen again;
 // on failure the working copy stays and the status says so. The notice title and text to show.
@@ -179,10 +163,11 @@ struct TeamSaveNotice {
   std::string text;
   bool refusal = false;
 };
-[[nodiscard]] TeamSaveNotice finish_team_save(TeamsEditorState& state, std::string_view pending_title,
+[[nodiscard]] TeamSaveNotice finish_team_save(team_editor_storage::TeamEditorState& pages,
+                                              std::string_view pending_title,
                                               const std::expected<TeamLibrary, std::string>& result);
 // The worker ended without a result while a storage operation was marked.
-void note_lost_team_job(TeamsEditorState& state, std::string_view status_line);
+void note_lost_team_job(team_editor_storage::TeamEditorState& pages, std::string_view status_line);
 
 // The roster's scroll rule: the offset after making the focused item visible, clamped to the
 // content. `item_top` and `item_height` of the focused item, if it changed this frame.

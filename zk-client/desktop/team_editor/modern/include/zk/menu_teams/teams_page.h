@@ -94,9 +94,9 @@ class TeamsPageDesktop {
   [[nodiscard]] virtual bool data_job_idle() const = 0;
   // The desktop's status line, which a lost job's message repeats.
   [[nodiscard]] virtual std::string status_line() const = 0;
-  // Starts the load of the saved library; on success the load is marked as this page's
-  // (`mark_teams_load`), so that the page's storage operation becomes Loading.
-  virtual void start_library_load(TeamsEditorState& state) = 0;
+  // Starts the load of the saved library; on success the load is marked as this page's in the team
+  // pages' record (`mark_teams_load`), so that the page's storage operation becomes Loading.
+  virtual void start_library_load(TeamsEditorState& state, team_editor_storage::TeamEditorState& pages) = 0;
   // Starts saving the working library; the refusal's sentence when it did not start.
   [[nodiscard]] virtual std::expected<void, std::string> start_library_save(
       const TeamLibraryDocument& library) = 0;
@@ -110,7 +110,7 @@ class TeamsPageDesktop {
   // The Play page follows the library after a kept change.
   virtual void sync_play_teams() = 0;
   // A new visit started: the Play page's editing request, if any, is answered.
-  virtual void visit_started(TeamsEditorState& state) = 0;
+  virtual void visit_started(TeamsEditorState& state, team_editor_storage::TeamEditorState& pages) = 0;
   // The menu's cached sound of a code.
   virtual void play_cached_sound(std::uint8_t code) = 0;
 };
@@ -123,15 +123,18 @@ class TeamsPageDesktop {
                                            TeamFields& team, bool one, std::size_t index);
 
 // Starter teams for a run without user storage: installed while the library is empty and unchanged.
-void seed_starter_teams(TeamsEditorState& state);
+void seed_starter_teams(team_editor_storage::TeamEditorState& pages);
 
 // Performs a page action after the frame's widgets were drawn.
-void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPageState& page,
+void apply_teams_page_action(TeamsPageDesktop& desktop, TeamsEditorState& state,
+                             team_editor_storage::TeamEditorState& pages, TeamsPageState& page,
                              menu::MenuFrame& frame, TeamsPageAction action, std::uint64_t team_id);
 
-// Draws one frame. `entered_at` is the root's time of entering the screen (a new value is a new
-// visit). True when the page is to be left (the root's Back).
-[[nodiscard]] bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state, TeamsPageState& page,
+// Draws one frame over the page's fields and the team pages' record it edits. `entered_at` is the
+// root's time of entering the screen (a new value is a new visit). True when the page is to be left
+// (the root's Back).
+[[nodiscard]] bool menu_teams_page(TeamsPageDesktop& desktop, TeamsEditorState& state,
+                                   team_editor_storage::TeamEditorState& pages, TeamsPageState& page,
                                    menu::MenuFrame& frame, const ui::Rect& rect, double entered_at);
 
 }  // namespace zk::menu_teams

@@ -25,15 +25,11 @@ struct TeamEditorState;
 
 namespace zk::team_setup_desk {
 
-// The Teams screen's records, kept for the run: the editing state of the user's team library (its
-// storage marker is the team pages' shared one) and the page's fields. The Play page's request
-// (the link) and the Play page's teams as the link reads and rewrites them live here too: both
-// screens reach them.
+// The Teams screen's records, kept for the run: the editing state of the user's team library and
+// the page's fields (what the screen edits, its storage marker among it, is the desktop's team
+// pages' record, handed to the page for each frame). The Play page's request (the link) and the
+// Play page's teams as the link reads and rewrites them live here too: both screens reach them.
 struct ModernTeams {
-  ModernTeams() = default;
-  // The screen over the desktop's team pages' state and its working library.
-  explicit ModernTeams(team_editor_storage::TeamEditorState& shared) : editor(shared) {}
-
   menu_teams::TeamsEditorState editor;
   menu_teams::TeamsPageState page;
   menu_teams_play_link::TeamEditorLink link;
@@ -52,9 +48,11 @@ void request_team_editor(ModernTeams& teams, const formats::TeamPool* pool,
                          const std::array<std::uint8_t, menu_teams_play_link::kPlayTeamSlots>& tumbets,
                          std::uint8_t mode, std::uint64_t pool_index);
 
-// A finished load or save of the team library, applied by the Teams page's rules when the shared
-// marker says the page started the job; false for the answers of other jobs.
-bool take_team_library_loaded(ModernTeams& teams, const data_source::UserContentLoaded& loaded);
-bool take_team_library_saved(ModernTeams& teams, const data_source::UserContentSaved& saved);
+// A finished load or save of the team library, applied to the team pages' record by the Teams
+// page's rules when its marker says the page started the job; false for the answers of other jobs.
+bool take_team_library_loaded(ModernTeams& teams, team_editor_storage::TeamEditorState& pages,
+                              const data_source::UserContentLoaded& loaded);
+bool take_team_library_saved(team_editor_storage::TeamEditorState& pages,
+                             const data_source::UserContentSaved& saved);
 
 }  // namespace zk::team_setup_desk

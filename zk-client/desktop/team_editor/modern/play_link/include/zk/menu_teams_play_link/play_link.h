@@ -23,6 +23,9 @@ class TeamPool;
 namespace zk::menu_teams {
 struct TeamsEditorState;
 }
+namespace zk::team_editor_storage {
+struct TeamEditorState;
+}
 
 namespace zk::menu_teams_play_link {
 
@@ -125,6 +128,7 @@ namespace zk::menu_teams_play_link {
 // in the library, then the team to edit is chosen (imported when the library lacks it) or a new
 // team is added. The refusal is the message of the notice "Can't open this team".
 [[nodiscard]] std::optional<std::string> answer_link_request(TeamEditorLink& link,
-                                                             menu_teams::TeamsEditorState& state);
+                                                             const menu_teams::TeamsEditorState& state,
+                                                             team_editor_storage::TeamEditorState& pages);
 
 }  // namespace zk::menu_teams_play_link
