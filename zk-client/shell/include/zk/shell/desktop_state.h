@@ -404,8 +404,8 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   void request_home_focus(std::uint8_t item) { page_fields_.home.exit.home_focus_request = item; }
   void return_home_from(std::uint8_t destination) { page_fields_.home.home_return_destination = destination; }
   // The shell's own pages write the fields in place (the settings page's file and scene checks
-  // among them), and so do the shell's tests; the pages of other groups read `page_fields()` and
-  // change it through the transitions above.
+  // among them), and so do the shell's tests; the page groups above the shell read `page_fields()`
+  // and change it through the transitions above.
   [[nodiscard]] ShellPageFields& edit_page_fields() { return page_fields_; }
   [[nodiscard]] ShellPageServices& page_services() { return *page_services_; }
   // The pages of the page groups above the shell, which the shell's dispatch draws through them.
