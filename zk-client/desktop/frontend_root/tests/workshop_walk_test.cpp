@@ -2152,6 +2152,18 @@ TEST(TerrainWorkshopScreen, WithoutGameDataTheCanvasShowsTheMaskAndAnImportIsRef
   EXPECT_EQ(*desktop->terrain_editor().document.current->drawing, shore_drawing());
 }
 
+// The Play page's setup picture as a black 4 x 4 texture, so that its preview draws without the
+// game data's bitmap.
+void install_black_setup_picture(WorkshopWalk& w) {
+  data_source::test_support::installed_artwork(w.desktop->edit_data_source())
+      .menu_textures.insert_or_assign(
+          dialog_geometry::kLocalSetupBitmapId,
+          ui::load_ui_texture(
+              w.harness.context(), "bitmap-248",
+              ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
+              ui::TextureOptions{}));
+}
+
 // From the Play page, "Browse terrain" opens the terrain tool stacked on the battle setup with the
 // chooser showing (the front end's setup artwork is loaded, so the menu draws the tool). Back from
 // the chooser, and Cancel on the editor under it, go back to Play with the setup as it was; opened
@@ -2161,13 +2173,7 @@ TEST(WorkshopWalk, ThePlayPagesTerrainPreviewOpensTheChooserWhoseMissionCardBeco
   WorkshopWalk w(true, true, true);
   w.walk_to_hub();
   if (HasFatalFailure()) return;
-  data_source::test_support::installed_artwork(w.desktop->edit_data_source())
-      .menu_textures.insert_or_assign(
-          dialog_geometry::kLocalSetupBitmapId,
-          ui::load_ui_texture(
-              w.harness.context(), "bitmap-248",
-              ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
-              ui::TextureOptions{}));
+  install_black_setup_picture(w);
   w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
   w.until_jobs_done();
   ASSERT_EQ(w.desktop->page(), ShellPage::Setup);
@@ -2251,13 +2257,7 @@ TEST(WorkshopWalk, AMissionLandscapeChosenOnPlayIsTheSetupsLandscapeAgainAfterAR
   const auto to_play = [&] {
     w.walk_to_hub();
     if (::testing::Test::HasFatalFailure()) return;
-    data_source::test_support::installed_artwork(w.desktop->edit_data_source())
-        .menu_textures.insert_or_assign(
-            dialog_geometry::kLocalSetupBitmapId,
-            ui::load_ui_texture(
-                w.harness.context(), "bitmap-248",
-                ui::color_image_new({4, 4}, std::vector<ui::Color32>(16, ui::Color32::rgba(0, 0, 0, 255))),
-                ui::TextureOptions{}));
+    install_black_setup_picture(w);
     w.click_id(ui::widget_id_from_key_pair("menu-hub-card", "Play"));
     w.until_jobs_done();
     ASSERT_EQ(w.top(), MenuScreen::Play);
