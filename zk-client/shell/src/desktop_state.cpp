@@ -42,6 +42,7 @@
 #include "zk/match_normal/match_menu_record.h"
 #include "zk/menu_art_import/menu_art_import.h"
 #include "zk/multiplayer/multiplayer_state.h"
+#include "zk/multiplayer/page_transitions.h"
 #include "zk/platform/audio.h"
 #include "zk/platform/gamepad.h"
 #include "zk/preferences/menu_record.h"
@@ -684,6 +685,10 @@ void DesktopState::store_connection(std::uint8_t connection) {
   settings.connection = connection;
   save_multiplayer_settings(network_->settings, protected_folders());
   if (!network_->settings.status.empty()) multiplayer_state_->status_text = network_->settings.status;
+}
+
+void DesktopState::keep_library_team_pool(std::span<const std::uint8_t> records) {
+  multiplayer::keep_library_team_pool(*multiplayer_state_, records);
 }
 
 void DesktopState::remember_applied_battle_setup(const battle_setup::BattleSetup& applied) {

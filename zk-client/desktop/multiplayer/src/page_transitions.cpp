@@ -1,10 +1,13 @@
 #include "zk/multiplayer/page_transitions.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "zk/formats/team_record.h"
 #include "zk/multiplayer/leave_session.h"
 #include "zk/net/network_error.h"
 #include "zk/network_host/join_request.h"
@@ -240,6 +243,17 @@ void abandon_relay_hosting(MultiplayerState& state) {
   if (state.multiplayer_job && std::holds_alternative<RelayHostingJob>(*state.multiplayer_job))
     state.multiplayer_job.reset();
   state.status_text.clear();
+}
+
+void keep_library_team_pool(MultiplayerState& state, std::span<const std::uint8_t> records) {
+  std::optional<formats::TeamPool>& kept = state.library_team_pool;
+  if (kept ? std::ranges::equal(kept->bytes(), records) : records.empty()) return;
+  auto pool = formats::retain_team_pool(base::Bytes(records));
+  if (records.empty() || !pool) {
+    kept.reset();
+    return;
+  }
+  kept = std::move(*pool);
 }
 
 }  // namespace zk::multiplayer

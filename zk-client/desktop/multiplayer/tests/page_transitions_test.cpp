@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "loopback_lobby.h"
 #include "zk/assets/asset_store.h"
+#include "zk/formats/team_record.h"
 #include "zk/multiplayer/page_transitions.h"
 #include "zk/network_host/host_lobby.h"
 #include "zk/ui/texture.h"
@@ -218,6 +220,30 @@ TEST(PageTransitions, TheRoomPagesBoardAndItsRecipientsStayInsideTheRoom) {
   EXPECT_EQ(room.private_recipients.size(), kMaxRoomRecipients - 1);
   EXPECT_EQ(room.private_recipients.front(), net::PeerId{10});
   EXPECT_EQ(room.name, "Friday");
+}
+
+// The own teams' pool follows the library's records: new records replace it, the same records keep
+// the pool it holds, and no records or records that are no whole pool drop it.
+TEST(PageTransitions, TheLibraryTeamPoolFollowsTheLibrarysRecords) {
+  const std::vector<std::uint8_t> one(formats::kTeamRecordBytes, 'a');
+  const std::vector<std::uint8_t> two(2 * formats::kTeamRecordBytes, 'b');
+  MultiplayerState state = new_multiplayer_state();
+  keep_library_team_pool(state, one);
+  ASSERT_TRUE(state.library_team_pool);
+  EXPECT_TRUE(std::ranges::equal(state.library_team_pool->bytes(), one));
+  const std::uint8_t* held = state.library_team_pool->bytes().data();
+  keep_library_team_pool(state, one);
+  EXPECT_EQ(state.library_team_pool->bytes().data(), held);
+  keep_library_team_pool(state, two);
+  ASSERT_TRUE(state.library_team_pool);
+  EXPECT_EQ(state.library_team_pool->record_count(), 2U);
+  keep_library_team_pool(state, std::span(two).first(formats::kTeamRecordBytes + 1));
+  EXPECT_FALSE(state.library_team_pool);
+  keep_library_team_pool(state, one);
+  keep_library_team_pool(state, {});
+  EXPECT_FALSE(state.library_team_pool);
+  keep_library_team_pool(state, {});
+  EXPECT_FALSE(state.library_team_pool);
 }
 
 }  // namespace

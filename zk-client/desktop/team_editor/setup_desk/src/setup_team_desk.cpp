@@ -19,7 +19,6 @@
 #include "zk/frontend_menu/menu_resources.h"
 #include "zk/hotseat/local_match_flow.h"
 #include "zk/menu_workshop_screen/workshop_screen.h"
-#include "zk/multiplayer/multiplayer_state.h"
 #include "zk/setup_modern/battle_setup_restoration.h"
 #include "zk/setup_selectors/scheme_selectors.h"
 #include "zk/shell/desktop_state.h"
@@ -212,14 +211,7 @@ void keep_network_team_library(shell::DesktopState& desktop) {
   std::vector<std::uint8_t> records;
   for (std::size_t i = 0; i < teams.size() && i < formats::kMaxTeamPoolRecords; ++i)
     records.insert(records.end(), teams[i].record.begin(), teams[i].record.end());
-  std::optional<formats::TeamPool>& kept = desktop.own_multiplayer_state().library_team_pool;
-  if (kept ? std::ranges::equal(kept->bytes(), records) : records.empty()) return;
-  auto pool = formats::retain_team_pool(base::Bytes(records));
-  if (records.empty() || !pool) {
-    kept.reset();
-    return;
-  }
-  kept = std::move(*pool);
+  desktop.keep_library_team_pool(records);
 }
 
 std::string setup_credit_notice(const shell::DesktopState& desktop) {

@@ -859,6 +859,9 @@ class DesktopState final : public ui::DesktopApp, public controller_input::Match
   // composition and the screens that apply their pages' actions to it, and the harnesses that stand
   // in for them. A page never takes it.
   [[nodiscard]] multiplayer::MultiplayerState& own_multiplayer_state() { return *multiplayer_state_; }
+  // The user's team library's first team records, in library order, as the own teams of a player
+  // whose network setup holds no team pool take them.
+  void keep_library_team_pool(std::span<const std::uint8_t> records);
   // What the network game's lobby asks of the desktop: the open game data, the chat preferences and
   // word list, and the match of a Setup prepared with the runtime built on it.
   [[nodiscard]] network_host::MultiplayerDesktop& multiplayer_desktop();

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -146,5 +147,10 @@ void remember_local_address(MultiplayerState& state, std::string address);
 // The relay registration of a game about to be hosted is abandoned (its answer is never read),
 // with the status line.
 void abandon_relay_hosting(MultiplayerState& state);
+
+// The user's team library as it is now, its first teams' records in library order: the own teams'
+// pool is rebuilt only when the records differ from those it holds, and dropped when there are none
+// or they do not make a pool.
+void keep_library_team_pool(MultiplayerState& state, std::span<const std::uint8_t> records);
 
 }  // namespace zk::multiplayer
